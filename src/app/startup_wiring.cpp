@@ -590,6 +590,9 @@ StartupHooks makeStartupHooks() {
     // A markup Save pressed counts as a still: its picture is what the user asked to keep.
     other.stillsInProgress = [] { return ScreenshotManager::shared().stillsInProgress() + PendingSaves::count(); };
     other.noticesInFlight = [] { return UserNotificationCenter::current().requestsInFlight(); };
+    // A Save of a very large picture may outlast the stills' bound on a busy processor: it is
+    // waited for while its render and writing advance.
+    other.stillsProgress = [] { return PendingSaves::progress(); };
     QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate),
                                  QuitWorkFinisher::kDefaultBoundMs, std::move(other));
   };

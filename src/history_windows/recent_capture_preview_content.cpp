@@ -196,6 +196,7 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   const quint64 generation = m_generation;
   QThreadPool::globalInstance()->start(
       [self, generation, image, file, losses, recordCopy, recordInPlace, pending = PendingSaves::begin()] {
+        const PendingSaves::WorkingHere working;
         const QStringList lost = losses(image, file);
         QMetaObject::invokeMethod(QCoreApplication::instance(),
                                   [self, generation, image, file, lost, recordCopy, recordInPlace, pending] {
@@ -305,6 +306,7 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
   PendingSaves::Token pending = PendingSaves::begin();
   QThreadPool::globalInstance()->start([image, file, asCopy, editing, recordCopy = std::move(recordCopy),
                                         recordInPlace = std::move(recordInPlace), pending = std::move(pending)] {
+    const PendingSaves::WorkingHere working;
     bool copy = asCopy;
     if (!copy && editing.inPlaceLosses) {
       const QStringList lost = editing.inPlaceLosses(image, file);
@@ -359,6 +361,7 @@ void RecentCapturePreviewContent::writeEditedScreenshot(
   PendingSaves::Token pending = PendingSaves::begin();
   QThreadPool::globalInstance()->start([image, target, asCopy, record = std::move(record), write = std::move(write),
                                         done = std::move(done), pending = std::move(pending)] {
+    const PendingSaves::WorkingHere working;
     int errorNumber = 0;
     const std::optional<QString> written = write(image, target, !asCopy, &errorNumber);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [written, errorNumber, record, done, pending] {

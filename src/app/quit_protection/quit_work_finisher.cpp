@@ -5,6 +5,8 @@
 #include "recording/manager/recording_manager.h"
 
 #include <QPointer>
+
+#include <algorithm>
 #include <memory>
 
 namespace QuitWorkFinisher {
@@ -34,6 +36,7 @@ int countOf(const std::function<int()>& count) { return count ? count() : 0; }
 struct Part {
   bool waiting = false;
   qint64 deadline = 0;
+  qint64 began = 0;
 };
 
 struct Wait {
@@ -44,7 +47,20 @@ struct Wait {
   Part recordings;
   Part stills;
   Part notices;
+  quint64 stillsProgress = 0;
 };
+
+Part startedAt(qint64 now, int boundMs) { return {true, now + boundMs, now}; }
+
+// A still that advanced since the last look gets its bound again from now, within the ceiling.
+void extendAdvancingStills(Wait& wait, qint64 now) {
+  if (!wait.stills.waiting || !wait.other.stillsProgress) return;
+  const quint64 progress = wait.other.stillsProgress();
+  if (progress == wait.stillsProgress) return;
+  wait.stillsProgress = progress;
+  const qint64 extended = std::min(now + kStillsBoundMs, wait.stills.began + kAdvancingStillsCeilingMs);
+  if (extended > wait.stills.deadline) wait.stills.deadline = extended;
+}
 
 bool recordingsPending(const Wait& wait) { return wait.recording && hasUnfinishedWork(*wait.recording); }
 
@@ -69,8 +85,10 @@ void poll(const std::shared_ptr<Wait>& wait) {
   // A screenshot asked for while the recording finishes is kept too, within the same bound.
   if (!wait->stills.waiting && wait->stills.deadline == 0 && countOf(wait->other.stillsInProgress) > 0) {
     qlog(QStringLiteral("⏳ Quit: waiting for a screenshot asked for during the quit to be saved"));
-    wait->stills = {true, now + kStillsBoundMs};
+    wait->stills = startedAt(now, kStillsBoundMs);
+    if (wait->other.stillsProgress) wait->stillsProgress = wait->other.stillsProgress();
   }
+  extendAdvancingStills(*wait, now);
   const bool recordings =
       holds(wait->recordings, recordingsPending(*wait), now, QStringLiteral("✅ Quit: recording finished, quitting"),
             QStringLiteral("⚠️ Quit: recording still finishing after the wait, quitting anyway"));
@@ -123,11 +141,12 @@ void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function
   if (recordings) {
     qlog(QStringLiteral("⏳ Quit: stopping the recording and waiting for its file before quitting"));
     stopEverything(recording);
-    wait->recordings = {true, now + boundMs};
+    wait->recordings = startedAt(now, boundMs);
   }
   if (stills > 0) {
     qlog(QStringLiteral("⏳ Quit: waiting for %1 screenshot(s) to be saved before quitting").arg(stills));
-    wait->stills = {true, now + kStillsBoundMs};
+    wait->stills = startedAt(now, kStillsBoundMs);
+    if (wait->other.stillsProgress) wait->stillsProgress = wait->other.stillsProgress();
   }
   scheduler.after(0, [wait] { poll(wait); });
 }

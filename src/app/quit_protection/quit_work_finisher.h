@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 
 class RecordingManager;
@@ -16,6 +18,10 @@ constexpr int kDefaultBoundMs = 10000;
 // Stills and their notices together stay well inside the 3 s a session manager (or the user who
 // pressed Quit) allows before it gives up on us.
 constexpr int kStillsBoundMs = 2000;
+// A still whose work is seen to advance (a Save of a very large picture on a busy processor) is
+// waited for past that bound as long as it goes on advancing, up to this; one that stops
+// advancing for kStillsBoundMs is left.
+constexpr int kAdvancingStillsCeilingMs = 20000;
 constexpr int kNoticesBoundMs = 500;
 constexpr int kPollMs = 50;
 
@@ -23,6 +29,8 @@ constexpr int kPollMs = 50;
 struct OtherWork {
   std::function<int()> stillsInProgress;
   std::function<int()> noticesInFlight;
+  // Changes while the stills' work advances; empty: their bound is fixed.
+  std::function<quint64()> stillsProgress;
 };
 
 // A recording runs, is stopping, or a file of one is still being written.

@@ -48,10 +48,14 @@
 #include "web/capture/web_capture_output_folder.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSemaphore>
 #include <QMenu>
 #include <QTimer>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 class StartupWiringTest : public QObject {
   Q_OBJECT
@@ -88,6 +92,49 @@ class StartupWiringTest : public QObject {
     QVERIFY(!terminated);
     QTRY_VERIFY_WITH_TIMEOUT(terminated, 10000);
     QVERIFY(!writing);
+    QCOMPARE(PendingSaves::count(), 0);
+  }
+
+  // A Save still being rendered or written when the quit begins (a very large picture on a busy
+  // processor takes longer than the stills' 2 s) is waited for while its work advances; one whose
+  // thread is stuck holds the quit no longer than that bound.
+  void aQuitWaitsForASaveWhileItAdvances_data() {
+    QTest::addColumn<bool>("advancing");
+    QTest::newRow("rendering for 4 s") << true;
+    QTest::newRow("stuck") << false;
+  }
+  void aQuitWaitsForASaveWhileItAdvances() {
+    QFETCH(bool, advancing);
+    QSemaphore stuck;
+    std::atomic<bool> finished{false};
+    std::thread save([&, token = PendingSaves::begin()]() mutable {
+      const PendingSaves::WorkingHere working;
+      QElapsedTimer busy;
+      busy.start();
+      if (advancing) {
+        volatile quint64 work = 0;
+        while (!busy.hasExpired(4000)) work = work + 1;
+      } else {
+        stuck.acquire();
+      }
+      finished = true;
+      token.reset();
+    });
+    bool terminated = false;
+    QElapsedTimer quitting;
+    quitting.start();
+    m_hooks.finishWorkBeforeQuit([&] { terminated = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(terminated, 30000);
+    const qint64 leftAfter = quitting.elapsed();
+    qInfo("left %lld ms after the quit began", leftAfter);
+    if (advancing) {
+      QVERIFY2(finished, qPrintable(QStringLiteral("left after %1 ms with the save unwritten").arg(leftAfter)));
+    } else {
+      QVERIFY(!finished);
+      QVERIFY2(leftAfter < 3500, qPrintable(QString::number(leftAfter)));
+      stuck.release();
+    }
+    save.join();
     QCOMPARE(PendingSaves::count(), 0);
   }
 

@@ -494,6 +494,7 @@ void ScreenshotMarkupEditorView::renderInBackground(std::function<void(const QIm
   QThreadPool::globalInstance()->start([deliver = std::move(deliver), pending = std::move(pending),
                                         source = sourceImage(), objects = std::move(objects),
                                         crop = m_document->cropRect(), output = m_outputSize] {
+    const PendingSaves::WorkingHere working;
     std::optional<QImage> image = render(source, objects, crop, output);
     if (!image) return;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [deliver, pending, image = std::move(*image)] {

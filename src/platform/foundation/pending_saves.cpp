@@ -4,13 +4,47 @@
 #include <QMutex>
 #include <QPair>
 
+#include <QFile>
+
 #include <atomic>
+#include <ctime>
+#include <pthread.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<int> pending{0};
 QMutex awaitingLock;
 quint64 lastAwaiting = 0;
 QList<QPair<quint64, std::function<void()>>> awaiting;
+
+struct Worker {
+  quint64 id = 0;
+  clockid_t cpuClock{};
+  pid_t thread = 0;
+};
+// Held while a worker's clock or counters are read: its thread cannot end (and its clock go)
+// in the middle.
+QMutex workersLock;
+quint64 lastWorker = 0;
+QList<Worker> workers;
+// What the workers that have finished did, each finish counting as progress of its own.
+quint64 finishedParts = 0;
+
+quint64 cpuNanoseconds(clockid_t clock) {
+  timespec now{};
+  if (::clock_gettime(clock, &now) != 0) return 0;
+  return quint64(now.tv_sec) * 1000000000ull + quint64(now.tv_nsec);
+}
+
+// What the thread has handed to write() so far (the "wchar" of its io counters).
+quint64 bytesWritten(pid_t thread) {
+  QFile io(QStringLiteral("/proc/self/task/%1/io").arg(thread));
+  if (!io.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : io.readAll().split('\n'))
+    if (line.startsWith("wchar:")) return line.mid(6).trimmed().toULongLong();
+  return 0;
+}
 }  // namespace
 
 namespace PendingSaves {
@@ -48,6 +82,34 @@ void settleForQuit() {
   // Outside the lock: a settle lets its own token go.
   for (const auto& entry : now)
     if (entry.second) entry.second();
+}
+
+WorkingHere::WorkingHere() {
+  Worker worker;
+  if (::pthread_getcpuclockid(::pthread_self(), &worker.cpuClock) != 0) return;
+  worker.thread = ::gettid();
+  QMutexLocker locker(&workersLock);
+  worker.id = m_id = ++lastWorker;
+  workers.append(worker);
+}
+
+WorkingHere::~WorkingHere() {
+  if (m_id == 0) return;
+  QMutexLocker locker(&workersLock);
+  for (qsizetype i = 0; i < workers.size(); ++i)
+    if (workers.at(i).id == m_id) {
+      // What it did stays counted, so that the measure only grows.
+      finishedParts += cpuNanoseconds(workers.at(i).cpuClock) + bytesWritten(workers.at(i).thread) + 1;
+      workers.removeAt(i);
+      break;
+    }
+}
+
+quint64 progress() {
+  QMutexLocker locker(&workersLock);
+  quint64 sum = finishedParts;
+  for (const Worker& worker : workers) sum += cpuNanoseconds(worker.cpuClock) + bytesWritten(worker.thread);
+  return sum;
 }
 
 }  // namespace PendingSaves

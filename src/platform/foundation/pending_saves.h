@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 #include <memory>
 
@@ -20,5 +22,23 @@ int count();
 Token awaitingAnswer(std::function<void()> settle);
 // Settles every save awaiting an answer; a quit calls it before it waits for the saves. Main thread.
 void settleForQuit();
+
+// Marks the calling thread, for the guard's lifetime, as doing a pending save's work (its render,
+// its encoding and writing): a large picture can take longer than a quit's bound for screenshots,
+// and a quit tells a save that advances from one that is stuck by what its threads do.
+class WorkingHere {
+ public:
+  WorkingHere();
+  ~WorkingHere();
+  WorkingHere(const WorkingHere&) = delete;
+  WorkingHere& operator=(const WorkingHere&) = delete;
+
+ private:
+  quint64 m_id = 0;
+};
+
+// Changes whenever a thread marked working spends processor time or writes bytes, or finishes its
+// part: compared between two moments, it says whether the saves advanced. Any thread.
+quint64 progress();
 
 }  // namespace PendingSaves

@@ -10,6 +10,7 @@
 #include "settings/store/app_settings.h"
 
 #include <QtTest>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -154,6 +155,44 @@ class QuitDecisionTest : public QObject {
     stills = notices = 0;
     QuitWorkFinisher::finishThen(recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
     QCOMPARE(done, 3);
+  }
+
+  // A still seen to advance (a Save of a very large picture on a busy processor) holds the quit
+  // past the stills' bound until it is saved; one that stops advancing is left a bound after its
+  // last step; one that advances for ever is left at the ceiling.
+  void aStillThatAdvancesIsWaitedForWithinACeiling_data() {
+    QTest::addColumn<int>("advancesForMs");  // then it stops advancing
+    QTest::addColumn<int>("savedAfterMs");   // -1: never
+    QTest::addColumn<int>("quitAfterMs");
+    using QuitWorkFinisher::kAdvancingStillsCeilingMs;
+    using QuitWorkFinisher::kStillsBoundMs;
+    QTest::newRow("saved after 4.8 s of work") << 5000 << 4800 << 4800;
+    QTest::newRow("stuck after 3 s") << 3000 << -1 << 3000 + kStillsBoundMs;
+    QTest::newRow("never advances") << 0 << -1 << kStillsBoundMs;
+    QTest::newRow("advances for ever") << 2 * kAdvancingStillsCeilingMs << -1 << kAdvancingStillsCeilingMs;
+  }
+  void aStillThatAdvancesIsWaitedForWithinACeiling() {
+    QFETCH(int, advancesForMs);
+    QFETCH(int, savedAfterMs);
+    QFETCH(int, quitAfterMs);
+    QuitRig rig;
+    TestScheduler& scheduler = rig.scheduler;
+    int stills = 1;
+    quint64 progress = 0;
+    QuitWorkFinisher::OtherWork other{[&] { return stills; }, {}, [&] { return progress; }};
+    int done = 0;
+    int doneAtMs = -1;
+    QuitWorkFinisher::finishThen(rig.recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    for (int ms = 0; ms <= 3 * QuitWorkFinisher::kAdvancingStillsCeilingMs && done == 0;
+         ms += QuitWorkFinisher::kPollMs) {
+      if (ms < advancesForMs) ++progress;
+      if (savedAfterMs >= 0 && ms >= savedAfterMs) stills = 0;
+      scheduler.advance(QuitWorkFinisher::kPollMs);
+      if (done > 0) doneAtMs = ms + QuitWorkFinisher::kPollMs;
+    }
+    QCOMPARE(done, 1);
+    QVERIFY2(std::abs(doneAtMs - quitAfterMs) <= 3 * QuitWorkFinisher::kPollMs,
+             qPrintable(QStringLiteral("left after %1 ms").arg(doneAtMs)));
   }
 };
 
