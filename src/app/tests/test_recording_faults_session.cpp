@@ -262,29 +262,49 @@ class RecordingFaultsSessionTest : public QObject {
   // next recording would go to (Videos): a movie that decodes, at least 2 s long, listed once as
   // incomplete.
   // Moved to another disk (a copy, then a delete), it is gone the same way: the notice says the
-  // folder was moved or removed, and where what was recorded is kept.
+  // folder was moved or removed, and where what was recorded is kept. Renamed first (the writer
+  // follows it there) and then moved away, the notice names the folder it was followed to.
   void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded_data() {
     QTest::addColumn<bool>("movedAway");
-    QTest::newRow("rm -rf") << false;
-    QTest::newRow("mv to another file system") << true;
+    QTest::addColumn<bool>("renamedFirst");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("label");
+    const QString sc = QStringLiteral("sc"), appcore = QStringLiteral("appcore");
+    QTest::newRow("rm -rf") << false << false << sc << QStringLiteral("MobilityCore");
+    QTest::newRow("mv to another file system") << true << false << sc << QStringLiteral("MobilityCore");
+    QTest::newRow("renamed, then mv to another file system") << true << true << sc << QStringLiteral("MobilityCore");
+    QTest::newRow("AppCore, renamed, then removed") << false << true << appcore << QStringLiteral("AppCore");
   }
   void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded() {
     QFETCH(bool, movedAway);
+    QFETCH(bool, renamedFirst);
+    QFETCH(QString, engine);
+    QFETCH(QString, label);
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/quillora-moved-XXXXXX"));
     QVERIFY(elsewhere.isValid());
     TestEnvironment::IsolatedHome home;
     const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
     QVERIFY(QDir().mkpath(folder));
-    faultSeed(QStringLiteral("sc"));
+    faultSeed(engine);
     faultSeedOutputFolder(folder);
     const int noticesBefore = faultNotices().size();
     QuilloraAppProcess app;
-    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
     app.pump(3000);
     QVERIFY(!QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files).isEmpty());
+    // Where the writer last had the folder: renamed, it is followed within half a second.
+    QString named = folder;
+    if (renamedFirst) {
+      named = QDir::home().filePath(QStringLiteral("Renamed Recordings"));
+      QProcess rename;
+      rename.start(QStringLiteral("mv"), {QStringLiteral("--"), folder, named});
+      QVERIFY(rename.waitForFinished(10000) && rename.exitCode() == 0);
+      QVERIFY2(app.waitForLine(QStringLiteral("was moved with its folder"), 5000), qPrintable(app.log()));
+      app.pump(500);
+    }
     QProcess remove;
-    if (movedAway) remove.start(QStringLiteral("mv"), {QStringLiteral("--"), folder, elsewhere.filePath(QStringLiteral("Rec"))});
-    else remove.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), folder});
+    if (movedAway) remove.start(QStringLiteral("mv"), {QStringLiteral("--"), named, elsewhere.filePath(QStringLiteral("Rec"))});
+    else remove.start(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), named});
     QVERIFY(remove.waitForFinished(10000) && remove.exitCode() == 0);
     QElapsedTimer sinceRemoved;
     sinceRemoved.start();
@@ -296,10 +316,10 @@ class RecordingFaultsSessionTest : public QObject {
     const QStringList failures = faultNotices().mid(noticesBefore).filter(QStringLiteral("Recording Failed\n"));
     QCOMPARE(failures.size(), 1);
     qInfo("%s", qPrintable(failures.first()));
-    QVERIFY2(failures.first().contains(QStringLiteral("the folder %1 was moved or removed").arg(folder)) &&
+    QVERIFY2(failures.first().contains(QStringLiteral("the folder %1 was moved or removed").arg(named)) &&
                  failures.first().contains(QStringLiteral("saved to Videos")),
              qPrintable(failures.first()));
-    QVERIFY(!QFileInfo::exists(folder));  // never made again
+    QVERIFY(!QFileInfo::exists(folder) && !QFileInfo::exists(named));  // never made again
 
     const QStringList movies = faultMovies();
     QCOMPARE(movies.size(), 1);
