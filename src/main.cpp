@@ -6,6 +6,7 @@
 #include "launcher/quick_action_forwarder.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/desktop/display_connection_loss.h"
+#include "platform/desktop/gnome_session_client.h"
 #include "platform/desktop/session_manager_end.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
   DisplayConnectionLoss::install([&quillora] { quillora.finishAfterLostDisplay(); });
   // The session manager's end of the session reaches us as a quit: the same finishing.
   SessionManagerEnd::install([&quillora] { quillora.terminateAfterFinishingWork(); });
+  // GNOME's session manager ends its registered clients over the bus, and waits for our answer
+  // once the work is finished.
+  GnomeSessionClient::install(QApplication::desktopFileName(),
+                              {[&quillora](GnomeSessionClient::Answer answer) {
+                                 quillora.terminateAfterFinishingWork(std::move(answer));
+                               },
+                               [&quillora] { quillora.terminateAfterFinishingWork(); }});
 
   const int status = quillora.exec();
   FileChooser::install(nullptr);

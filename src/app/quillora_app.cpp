@@ -99,16 +99,35 @@ void QuilloraApp::requestTermination() {
   finishWorkThenTerminate();
 }
 
-void QuilloraApp::terminateAfterFinishingWork() {
+void QuilloraApp::terminateAfterFinishingWork(BeforeLeaving beforeLeaving) {
+  // Already leaving: whoever waits is told at once.
+  if (m_terminated) {
+    if (beforeLeaving) beforeLeaving([] {});
+    return;
+  }
+  if (beforeLeaving) m_beforeLeaving.append(std::move(beforeLeaving));
   // A later ending (the SIGHUP that follows a session's SIGTERM, the display going away at
   // logout, a signal after Quit) joins the finishing under way: cutting it short would leave the
   // movie unfinished. The finishing's own bound still ends it.
-  if (m_terminated || m_finishingWork) return;
+  if (m_finishingWork) return;
   if (m_delegate.isSecondCopy() || !m_hooks.finishWorkBeforeQuit) {
-    terminateNow();
+    leaveOnceTold();
     return;
   }
   finishWorkThenTerminate();
+}
+
+void QuilloraApp::leaveOnceTold() {
+  if (m_beforeLeaving.isEmpty()) {
+    terminateNow();
+    return;
+  }
+  // One at a time, each when the last has been told.
+  const BeforeLeaving next = m_beforeLeaving.takeFirst();
+  QPointer<QuilloraApp> self(this);
+  next([self] {
+    if (self) self->leaveOnceTold();
+  });
 }
 
 void QuilloraApp::finishWorkThenTerminate() {
@@ -118,7 +137,7 @@ void QuilloraApp::finishWorkThenTerminate() {
   PortalRequest::withdrawAll();
   QPointer<QuilloraApp> self(this);
   m_hooks.finishWorkBeforeQuit([self] {
-    if (self) self->terminateNow();
+    if (self) self->leaveOnceTold();
   });
 }
 

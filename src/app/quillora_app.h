@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class Scheduler;
 class SingleInstanceManager;
 class UserNotificationCenter;
@@ -35,7 +37,10 @@ class QuilloraApp : public QObject {
   // Termination that cannot be refused (SIGTERM at logout, SIGINT): quit protection is not
   // asked, but a recording still gets its file finished (bounded) before the application leaves.
   // A request while a finishing runs joins it.
-  void terminateAfterFinishingWork();
+  // `beforeLeaving`, once the work is finished: told so (the desktop's session manager waits for
+  // our answer); the process leaves when it calls the `leave` it is given.
+  using BeforeLeaving = std::function<void(std::function<void()> leave)>;
+  void terminateAfterFinishingWork(BeforeLeaving beforeLeaving = {});
   // Clean up and leave the event loop.
   void terminateNow();
   void exitOnceTheDesktopAnswered();
@@ -47,6 +52,8 @@ class QuilloraApp : public QObject {
  private:
   // Once started, the quit cannot be taken back: it waits only for the files to be written.
   void finishWorkThenTerminate();
+  // Tells each who waits for the finishing, then terminates.
+  void leaveOnceTold();
 
   StartupHooks m_hooks;
   Scheduler& m_scheduler;
@@ -56,4 +63,5 @@ class QuilloraApp : public QObject {
   bool m_launched = false;
   bool m_terminated = false;
   bool m_finishingWork = false;  // an allowed quit waits for the recording's file
+  QList<BeforeLeaving> m_beforeLeaving;
 };

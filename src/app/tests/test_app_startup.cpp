@@ -30,6 +30,8 @@ struct Recorder {
   QStringList calls;
   QList<QUrl> signIns;
   bool allowQuit = true;
+  bool holdFinishing = false;       // the work in flight finishes when the test calls `finished`
+  std::function<void()> finished;
   std::function<void()> quitCommand;  // the status menu's "Quit Quillora", as connected at start-up
 
   StartupHooks hooks() {
@@ -63,7 +65,8 @@ struct Recorder {
     h.shouldTerminate = [this] { return allowQuit; };
     h.finishWorkBeforeQuit = [this](std::function<void()> terminate) {
       calls.append(QStringLiteral("finishWorkBeforeQuit"));
-      terminate();
+      if (holdFinishing) finished = std::move(terminate);
+      else terminate();
     };
     h.observeQuitCommand = [this](std::function<void()> request) { quitCommand = std::move(request); };
     return h;
@@ -167,6 +170,40 @@ class AppStartupTest : public QObject {
                                  QStringLiteral("🧹 App: Cleaning up all resources"),
                                  QStringLiteral("🔓 Single instance lock released")}));
     QVERIFY(!QFile(f.singleInstance.lockFilePath()).exists());
+  }
+
+  // The desktop's session manager, told that the session ends while a finishing runs (a SIGTERM
+  // came first), is answered once that work is finished, and the clean-up waits for its answer
+  // to be taken; told after the application has left, it is answered at once.
+  void theSessionsEndIsAnsweredOnceTheWorkIsFinished() {
+    Fixture f;
+    f.recorder.holdFinishing = true;
+    QuilloraApp app({}, f.recorder.hooks(), f.singleInstance, f.scheduler, f.notifications);
+    app.finishLaunching();
+    f.recorder.calls.clear();
+    app.terminateAfterFinishingWork();
+    QStringList told;
+    std::function<void()> leave;
+    app.terminateAfterFinishingWork([&](std::function<void()> go) {
+      told << QStringLiteral("session manager");
+      leave = std::move(go);
+    });
+    QCOMPARE(f.recorder.calls, QStringList{QStringLiteral("finishWorkBeforeQuit")});  // joined, not run twice
+    QVERIFY(told.isEmpty());
+    QVERIFY(f.recorder.finished);
+    f.recorder.finished();
+    QCOMPARE(told, QStringList{QStringLiteral("session manager")});
+    QVERIFY(!f.recorder.calls.contains(QStringLiteral("endAccountPresence")));
+    QVERIFY(leave);
+    leave();
+    QVERIFY(f.recorder.calls.contains(QStringLiteral("endAccountPresence")));
+
+    app.terminateAfterFinishingWork([&](std::function<void()> go) {
+      told << QStringLiteral("again");
+      go();
+    });
+    QCOMPARE(told, (QStringList{QStringLiteral("session manager"), QStringLiteral("again")}));
+    QCOMPARE(f.recorder.calls.count(QStringLiteral("finishWorkBeforeQuit")), 1);
   }
 
   void aSecondCopyStopsAtTheLock() {

@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include "app/tests/fixtures/mini_session_manager.h"
+#include "app/tests/fixtures/stand_in_gnome_session_manager.h"
 #include "app/tests/fixtures/private_display.h"
 
 namespace {
@@ -569,6 +570,46 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
     QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
+
+    const QStringList movies = faultMovies();
+    QCOMPARE(movies.size(), 1);
+    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
+    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
+    const QStringList notices = faultNotices().mid(noticesBefore);
+    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
+    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // GNOME's session manager ends the session while a recording runs: asked whether the session may
+  // end, the application says yes at once (quit protection does not hold a logout); told to end,
+  // it finishes the recording — a standard movie, listed once, one notice — and only then answers,
+  // and leaves when it is stopped.
+  void theGnomeSessionsEndFinishesTheRecording() {
+    TestEnvironment::IsolatedHome home;
+    faultSeed(QStringLiteral("sc"));
+    StandInGnomeSessionManager manager;
+    QVERIFY(manager.waitForLine(QStringLiteral("ready"), 10000));
+    const int noticesBefore = faultNotices().size();
+    QuilloraAppProcess app;
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.registrationOf(app.processId()).isEmpty(), 10000);
+    const QStringList registration = manager.registrationOf(app.processId());
+    QCOMPARE(registration.value(0), QStringLiteral("quillora"));
+    const QString client = registration.value(2);
+    app.pump(3000);
+    manager.endSessionOf(client);
+    QVERIFY2(manager.waitForLine(QStringLiteral("response query ") + client + QStringLiteral(" yes"), 5000),
+             qPrintable(manager.output() + QLatin1Char('\n') + app.log()));
+    QVERIFY2(manager.waitForLine(QStringLiteral("response end ") + client + QStringLiteral(" yes"), 15000),
+             qPrintable(manager.output() + QLatin1Char('\n') + app.log()));
+    QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
+    // The answer came once the file was finished.
+    QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
+    QCOMPARE(manager.count(QStringLiteral("response end ") + client), 1);
+    qInfo("%s", qPrintable(manager.output()));
 
     const QStringList movies = faultMovies();
     QCOMPARE(movies.size(), 1);
