@@ -13,25 +13,33 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
+#include "platform/testing/tray_host.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -195,6 +203,115 @@ class EmptyBus {
   QString m_address;
 };
 
+// xdotool on `display` (the test's own X server, or the session's).
+QString onDisplay(const QString& display, const QStringList& arguments) {
+  QProcess xdotool;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display);
+  xdotool.setProcessEnvironment(environment);
+  xdotool.start(QStringLiteral("xdotool"), arguments);
+  xdotool.waitForFinished(10000);
+  return QString::fromUtf8(xdotool.readAllStandardOutput());
+}
+
+// The shown windows of process `pid` on `display`, with where they are.
+QHash<QString, QRect> windowsOf(const QString& display, qint64 pid) {
+  QHash<QString, QRect> windows;
+  const QStringList ids = onDisplay(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                              QString::number(pid)})
+                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (const QString& id : ids) {
+    QHash<QString, int> shell;
+    for (const QString& line : onDisplay(display, {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      if (const qsizetype at = line.indexOf(QLatin1Char('=')); at > 0) shell.insert(line.left(at), line.mid(at + 1).toInt());
+    if (shell.value(QStringLiteral("WIDTH")) > 100)
+      windows.insert(id, QRect(shell.value(QStringLiteral("X")), shell.value(QStringLiteral("Y")),
+                               shell.value(QStringLiteral("WIDTH")), shell.value(QStringLiteral("HEIGHT"))));
+  }
+  return windows;
+}
+
+// The window of `pid` that shows up after those `before` (the one just opened); null if none in 10 s.
+QRect newWindowOf(const QString& display, qint64 pid, const QHash<QString, QRect>& before) {
+  QElapsedTimer waiting;
+  waiting.start();
+  while (waiting.elapsed() < 10000) {
+    const QHash<QString, QRect> now = windowsOf(display, pid);
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+      if (!before.contains(it.key())) {
+        QTest::qWait(1500);  // laid out and painted
+        return windowsOf(display, pid).value(it.key());
+      }
+    QTest::qWait(200);
+  }
+  return {};
+}
+
+void clickAt(const QString& display, const QRect& window, int x, int y) {
+  onDisplay(display, {QStringLiteral("mousemove"), QString::number(window.x() + x), QString::number(window.y() + y),
+                      QStringLiteral("click"), QStringLiteral("1")});
+  QTest::qWait(400);
+}
+
+void dragIn(const QString& display, const QRect& window, QPoint from, QPoint to) {
+  const QPoint start = window.topLeft() + from;
+  onDisplay(display, {QStringLiteral("mousemove"), QString::number(start.x()), QString::number(start.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1")});
+  for (int step = 1; step <= 5; ++step) {
+    const QPoint at = start + (to - from) * step / 5;
+    onDisplay(display, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    QTest::qWait(30);
+  }
+  onDisplay(display, {QStringLiteral("mouseup"), QStringLiteral("1")});
+  QTest::qWait(300);
+}
+
+// How much the grey of the 61x61 pixels around `centre` varies: random pixels vary by about 70,
+// a blurred patch of them by a few.
+double greyDeviation(const QImage& image, QPoint centre) {
+  double sum = 0, squares = 0;
+  int n = 0;
+  for (int y = centre.y() - 30; y <= centre.y() + 30; ++y)
+    for (int x = centre.x() - 30; x <= centre.x() + 30; ++x) {
+      const double grey = qGray(image.pixel(x, y));
+      sum += grey;
+      squares += grey * grey;
+      ++n;
+    }
+  const double mean = sum / n;
+  return std::sqrt(std::max(0.0, squares / n - mean * mean));
+}
+
+// A 5000x3000 PNG of random pixels: slow to blur and to encode, as a large screenshot is.
+const QByteArray& largeNoisyPng() {
+  static const QByteArray png = [] {
+    QImage picture(5000, 3000, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) line[x] = random.generate() | 0xff000000u;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG", 100);
+    return bytes;
+  }();
+  return png;
+}
+
+// The tray menu's last item, "Quit Quillora", chosen by keyboard.
+void quitFromTheTrayMenu() {
+  std::optional<QPoint> icon;
+  QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
+                            qPrintable(TrayHost::windowTree()), 10000);
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon->x()),
+                                                   QString::number(icon->y()), QStringLiteral("click"), QStringLiteral("3")});
+  QTest::qWait(700);
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+}
+
 }  // namespace
 
 class StillFaultsSessionTest : public QObject {
@@ -303,6 +420,112 @@ class StillFaultsSessionTest : public QObject {
       QTest::qWait(1000);
       QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));
     }
+  }
+
+  // A Save pressed in the markup editor of the running application (a 5000x3000 screenshot with
+  // three blur boxes, which takes seconds to render and encode) just before the application is
+  // ended — Quit from the tray, SIGTERM, SIGINT, SIGHUP, or its display going away — is written
+  // all the same: the picture decodes with its blur, is listed once, and nothing hidden is left.
+  void aPressedMarkupSaveIsWrittenWhateverEndsTheApp_data() {
+    QTest::addColumn<QString>("ending");
+    for (const char* ending : {"Quit", "SIGTERM", "SIGINT", "SIGHUP", "display lost"}) QTest::newRow(ending) << QString::fromLatin1(ending);
+  }
+  void aPressedMarkupSaveIsWrittenWhateverEndsTheApp() {
+    QFETCH(QString, ending);
+    const bool lost = ending == QLatin1String("display lost");
+    TestEnvironment::IsolatedHome home;
+    std::optional<PrivateDisplay> own;
+    const QByteArray sessionDisplay = qgetenv("DISPLAY");
+    if (lost) {
+      own.emplace();
+      QVERIFY(!own->name().isEmpty());
+      qputenv("DISPLAY", own->name().toUtf8());
+    }
+    const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    std::optional<TrayHost> tray;
+    if (ending == QLatin1String("Quit")) {
+      if (TrayHost::executable().isEmpty()) QSKIP("trayer is not installed (scripts/bootstrap)");
+      QVERIFY(tray.emplace().start());
+    }
+    QuilloraAppProcess app;
+    qputenv("DISPLAY", sessionDisplay);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const int noticesBefore = int(stillNotices().size());
+
+    // A screenshot of ours, listed; then made large and noisy in place (the history keeps it).
+    onDisplay(display, {QStringLiteral("key"), QStringLiteral("super+shift+3")});
+    QTRY_COMPARE_WITH_TIMEOUT(stillFiles().size(), 1, 10000);
+    const QString shot = stillFiles().first();
+    QTRY_COMPARE_WITH_TIMEOUT(stillHistoryCount(QFileInfo(shot).fileName()), 1, 10000);
+    {
+      QFile file(shot);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      QCOMPARE(file.write(largeNoisyPng()), largeNoisyPng().size());
+    }
+    const QByteArray before = largeNoisyPng();
+
+    // Settings Sections → Save Location → Recent captures → the row's preview → edit.
+    QHash<QString, QRect> shown = windowsOf(display, app.processId());
+    onDisplay(display, {QStringLiteral("key"), QStringLiteral("alt+super+p")});
+    const QRect launcher = newWindowOf(display, app.processId(), shown);
+    QVERIFY2(!launcher.isNull(), qPrintable(app.log().right(2000)));
+    shown = windowsOf(display, app.processId());
+    clickAt(display, launcher, 133, 328);
+    const QRect settings = newWindowOf(display, app.processId(), shown);
+    QVERIFY2(!settings.isNull(), "the settings window did not open");
+    onDisplay(display, {QStringLiteral("mousemove"), QString::number(settings.x() + 450), QString::number(settings.y() + 436)});
+    for (int i = 0; i < 15; ++i) onDisplay(display, {QStringLiteral("click"), QStringLiteral("5")});
+    QTest::qWait(800);
+    shown = windowsOf(display, app.processId());
+    clickAt(display, settings, 670, 503);
+    const QRect preview = newWindowOf(display, app.processId(), shown);
+    QVERIFY2(!preview.isNull(), "the preview did not open");
+    clickAt(display, preview, 580, 18);  // the title bar's edit control
+    QTest::qWait(1500);
+    clickAt(display, preview, 297, 83);  // the redaction tool
+    clickAt(display, preview, 485, 115);  // its Blur style
+    for (int i = 0; i < 3; ++i) dragIn(display, preview, QPoint(120 + 150 * i, 250), QPoint(220 + 150 * i, 420));
+    clickAt(display, preview, 312, 153);  // Save
+
+    // Ended while the picture renders.
+    if (ending == QLatin1String("Quit")) quitFromTheTrayMenu();
+    else if (lost) own->end();
+    else QVERIFY(::kill(pid_t(app.processId()), ending == QLatin1String("SIGTERM") ? SIGTERM
+                                                : ending == QLatin1String("SIGINT") ? SIGINT : SIGHUP) == 0);
+    QVERIFY2(app.waitForExit(30000), qPrintable(app.log().right(3000)));
+    QTest::qWait(1000);
+    QStringList said;
+    for (const QString& line : app.log().split(QLatin1Char('\n')))
+      if (line.contains(QLatin1String("Quit:")) || line.contains(QLatin1String("termination")) || line.contains(QLatin1String("display connection")))
+        said << line;
+    qInfo("%s", qPrintable(said.join(QStringLiteral(" | "))));
+    // The ending came while the Save was under way, and was held for it.
+    QVERIFY2(app.contains(QStringLiteral("⏳ Quit: waiting for 1 screenshot(s) to be saved")), qPrintable(said.join(QLatin1Char('\n'))));
+
+    QImageReader reader(shot);
+    const QImage saved = reader.read();
+    QVERIFY2(!saved.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(saved.size(), QSize(5000, 3000));
+    {
+      QFile file(shot);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QVERIFY2(file.readAll() != before, "the edit was not written");
+    }
+    for (const QPoint centre : {QPoint(780, 1200), QPoint(2000, 1200), QPoint(3220, 1200)})
+      QVERIFY2(greyDeviation(saved, centre) < 12, qPrintable(QStringLiteral("not blurred at %1,%2: %3")
+                                                               .arg(centre.x()).arg(centre.y()).arg(greyDeviation(saved, centre))));
+    QVERIFY(greyDeviation(saved, QPoint(4500, 2500)) > 40);  // the rest is as it was
+    QCOMPARE(stillFiles().size(), 1);
+    QCOMPARE(stillHistoryCount(QFileInfo(shot).fileName()), 1);
+    const QStringList notices = stillNotices().mid(noticesBefore);
+    QCOMPARE(notices.filter(QStringLiteral("Screenshot Captured\n")).size(), 1);
+    QVERIFY2(notices.filter(QRegularExpression(QStringLiteral("not saved|could not|Failed"), QRegularExpression::CaseInsensitiveOption)).isEmpty(),
+             qPrintable(notices.join(QLatin1Char('\n'))));
+    QStringList hidden;
+    QDirIterator left(home.path(), {QStringLiteral(".quillora-*"), QStringLiteral(".Screenshot*")}, QDir::Files | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    while (left.hasNext()) hidden << left.next();
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
   }
 
   // The output folder's disk has free inodes but no free byte: the screenshot's notice says the
