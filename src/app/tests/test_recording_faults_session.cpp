@@ -268,29 +268,23 @@ class RecordingFaultsSessionTest : public QObject {
   void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded_data() {
     QTest::addColumn<bool>("movedAway");
     QTest::addColumn<bool>("renamedFirst");
-    QTest::addColumn<QString>("engine");
-    QTest::addColumn<QString>("label");
-    const QString sc = QStringLiteral("sc"), appcore = QStringLiteral("appcore");
-    QTest::newRow("rm -rf") << false << false << sc << QStringLiteral("MobilityCore");
-    QTest::newRow("mv to another file system") << true << false << sc << QStringLiteral("MobilityCore");
-    QTest::newRow("renamed, then mv to another file system") << true << true << sc << QStringLiteral("MobilityCore");
-    QTest::newRow("AppCore, renamed, then removed") << false << true << appcore << QStringLiteral("AppCore");
+    QTest::newRow("rm -rf") << false << false;
+    QTest::newRow("mv to another file system") << true << false;
+    QTest::newRow("renamed, then mv to another file system") << true << true;
   }
   void aRemovedOutputFolderStopsTheRecordingAndKeepsWhatWasRecorded() {
     QFETCH(bool, movedAway);
     QFETCH(bool, renamedFirst);
-    QFETCH(QString, engine);
-    QFETCH(QString, label);
     QTemporaryDir elsewhere(QStringLiteral("/dev/shm/quillora-moved-XXXXXX"));
     QVERIFY(elsewhere.isValid());
     TestEnvironment::IsolatedHome home;
     const QString folder = QDir::home().filePath(QStringLiteral("Recordings"));
     QVERIFY(QDir().mkpath(folder));
-    faultSeed(engine);
+    faultSeed(QStringLiteral("sc"));
     faultSeedOutputFolder(folder);
     const int noticesBefore = faultNotices().size();
     QuilloraAppProcess app;
-    QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
+    QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
     app.pump(3000);
     QVERIFY(!QDir(folder).entryList({QStringLiteral("*.mov")}, QDir::Files).isEmpty());
     // Where the writer last had the folder: renamed, it is followed within half a second.

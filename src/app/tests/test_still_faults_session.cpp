@@ -301,14 +301,20 @@ const QByteArray& largeNoisyPng() {
   return png;
 }
 
-// The tray menu's last item, "Quit Quillora", chosen by keyboard.
-void quitFromTheTrayMenu() {
+// Where the tray shows our icon (looked for before the moment the quit must come quickly).
+QPoint trayIcon() {
   std::optional<QPoint> icon;
-  QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
-                            qPrintable(TrayHost::windowTree()), 10000);
-  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon->x()),
-                                                   QString::number(icon->y()), QStringLiteral("click"), QStringLiteral("3")});
-  QTest::qWait(700);
+  QElapsedTimer waiting;
+  waiting.start();
+  while (!(icon = TrayHost::iconCentre(QStringLiteral("Quillora"))) && waiting.elapsed() < 10000) QTest::qWait(200);
+  return icon.value_or(QPoint());
+}
+
+// The tray menu's last item, "Quit Quillora", chosen by keyboard.
+void quitFromTheTrayMenu(QPoint icon) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon.x()),
+                                                   QString::number(icon.y()), QStringLiteral("click"), QStringLiteral("3")});
+  QTest::qWait(300);
   SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
 }
 
@@ -485,10 +491,14 @@ class StillFaultsSessionTest : public QObject {
     clickAt(display, preview, 297, 83);  // the redaction tool
     clickAt(display, preview, 485, 115);  // its Blur style
     for (int i = 0; i < 3; ++i) dragIn(display, preview, QPoint(120 + 150 * i, 250), QPoint(220 + 150 * i, 420));
-    clickAt(display, preview, 312, 153);  // Save
+    const QPoint icon = ending == QLatin1String("Quit") ? trayIcon() : QPoint();
+    if (ending == QLatin1String("Quit")) QVERIFY2(!icon.isNull(), qPrintable(TrayHost::windowTree()));
+    onDisplay(display, {QStringLiteral("mousemove"), QString::number(preview.x() + 312), QString::number(preview.y() + 153),
+                        QStringLiteral("click"), QStringLiteral("1")});  // Save
+    QTest::qWait(150);  // the press reached the editor
 
     // Ended while the picture renders.
-    if (ending == QLatin1String("Quit")) quitFromTheTrayMenu();
+    if (ending == QLatin1String("Quit")) quitFromTheTrayMenu(icon);
     else if (lost) own->end();
     else QVERIFY(::kill(pid_t(app.processId()), ending == QLatin1String("SIGTERM") ? SIGTERM
                                                 : ending == QLatin1String("SIGINT") ? SIGINT : SIGHUP) == 0);
