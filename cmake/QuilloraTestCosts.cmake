@@ -5,6 +5,9 @@
 # test session and as nothing otherwise; a name that no longer exists is ignored.
 set(quillora_test_costs
   quillora_platform_media_test_movie_writer_timing 120
+  quillora_app_test_recording_endings_session 150
+  quillora_app_test_recording_faults_session 140
+  quillora_app_test_still_faults_session 120
   quillora_recording_appcore_engine_test_app_core_record_session 89
   quillora_web_capture_test_web_capture_probe_session 85
   quillora_camera_controller_test_camera_record_session 83
