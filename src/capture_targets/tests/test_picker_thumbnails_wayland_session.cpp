@@ -1,0 +1,99 @@
+// The Focus Display picker's thumbnails on a Wayland desktop (mutter, PipeWire and the portal
+// front end, with the session's test backend in place of the desktop's dialogs): cut from one
+// still the desktop gives per opening, taken before the picker shows.
+#include "platform/testing/test_registry.h"
+#include "capture_targets/picker_desktop_still.h"
+#include "capture_targets/tests/picker_thumbnails_fixture.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
+
+#include <QJsonObject>
+
+namespace {
+
+int screenshotRequests() {
+  int n = 0;
+  for (const QJsonValue& call : TestPortalBackend::calls())
+    if (call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Screenshot")) ++n;
+  return n;
+}
+
+}  // namespace
+
+class PickerThumbnailsWaylandSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
+
+  void init() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::clearCalls());
+    m_pictures = picturesFolderNow();
+  }
+
+  // The desktop's file for each still is gone; nothing else in Pictures changed.
+  void cleanup() { QCOMPARE(picturesFolderNow(), m_pictures); }
+
+  // A native window XWayland cannot see is in its display's thumbnail, the picker is not (what is
+  // beneath it shows), and the whole opening, Refresh included, asks the desktop once.
+  void thumbnailsAreTheDesktopsPixelsFromOneStill() {
+    const QColor red(230, 40, 20);
+    WaylandColourWindow window(red, QSize(1800, 1000), QStringLiteral("picker thumbnails"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty(), "the Wayland window never showed in mutter's frames");
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    QCOMPARE(displays.size(), 2);
+
+    WaylandFocusDisplayPicker picker;
+    picker.open();
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    DisplayRecordingPickerPanel* panel = picker.panel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    for (const PickerTestDisplay& display : displays) {
+      const std::optional<QImage> thumbnail = picker.loader()->thumbnail(display.id);
+      QVERIFY2(thumbnail, qPrintable(display.connector));
+      QCOMPARE(thumbnail->size(), QSize(192, 108));
+      const QRect shown = inThumbnail(where, display, *thumbnail);
+      if (!shown.isEmpty()) QVERIFY2(WaylandSession::isSolid(*thumbnail, shown, red, 6), qPrintable(display.connector));
+      // Where the picker is now, its display's thumbnail shows what mutter shows beneath it.
+      const QRect underPanel = inThumbnail(panel->frameGeometry() & where, display, *thumbnail);
+      if (!underPanel.isEmpty()) QVERIFY2(WaylandSession::isSolid(*thumbnail, underPanel, red, 6), qPrintable(display.connector));
+    }
+    QCOMPARE(screenshotRequests(), 1);
+
+    auto* refresh = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
+    QVERIFY(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    QTest::qWait(500);
+    QCOMPARE(screenshotRequests(), 1);
+  }
+
+  // When the desktop refuses, the picker still shows, with the plain placeholder, and the desktop
+  // is not asked again: not for the retry, not for Refresh.
+  void aRefusalIsAskedOnceAndShowsThePlaceholder() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("refuse")));
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    WaylandFocusDisplayPicker picker;
+    picker.open();
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    for (const PickerTestDisplay& display : displays) {
+      QVERIFY(!picker.loader()->thumbnail(display.id));
+      QVERIFY(picker.loader()->failedDisplayIDs().contains(display.id));
+    }
+    QVERIFY(picker.controller->isPanelShown());
+    auto* refresh = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
+    QVERIFY(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    QTest::qWait(500);
+    QCOMPARE(screenshotRequests(), 1);
+  }
+
+ private:
+  QMap<QString, QByteArray> m_pictures;
+};
+
+QUILLORA_TEST_MAIN(PickerThumbnailsWaylandSessionTest)
+#include "test_picker_thumbnails_wayland_session.moc"
