@@ -4,6 +4,8 @@
 #include "platform/testing/test_registry.h"
 #include "capture_targets/picker_desktop_still.h"
 #include "capture_targets/tests/picker_thumbnails_fixture.h"
+#include "capture_targets/window_manager_overlay_model.h"
+#include "platform/testing/test_windows.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
@@ -89,6 +91,31 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QVERIFY(picker.waitUntilSettled(idsOf(displays)));
     QTest::qWait(500);
     QCOMPARE(screenshotRequests(), 1);
+  }
+
+  // The window picker cuts each listed window's frame from one desktop still, whatever the
+  // number of windows and retries.
+  void windowThumbnailsAreCutFromOneStill() {
+    TestWindows helper;
+    QVERIFY(helper.start({QStringLiteral("Picker Red:Painter:400x200:ff0000"), QStringLiteral("Picker Blue:Painter:300x200:0000ff")}));
+    QTest::qWait(500);  // composited by the desktop
+    WindowManagerOverlayModelEnvironment environment = WindowManagerOverlayModelEnvironment::standard();
+    environment.desktopStill = std::make_shared<PickerDesktopStill>();
+    WindowManagerOverlayModel model(WindowManagerOverlaySession::singleScreenshot(false), environment);
+    WindowPickerThumbnailLoader& loader = model.thumbnailLoader();
+    const QList<QColor> colours{QColor(255, 0, 0), QColor(0, 0, 255)};
+    for (int i = 0; i < 2; ++i) {
+      const quint32 id = helper.windows[i].id;
+      QTRY_VERIFY_WITH_TIMEOUT(loader.thumbnail(id).has_value(), 20000);
+      const QImage thumbnail = *loader.thumbnail(id);
+      QVERIFY2(thumbnail.width() == 192 || thumbnail.height() == 192, qPrintable(helper.windows[i].title));
+      const QColor middle = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+      QVERIFY2(qAbs(middle.red() - colours[i].red()) < 8 && qAbs(middle.blue() - colours[i].blue()) < 8 && middle.green() < 8,
+               qPrintable(helper.windows[i].title + QLatin1Char(' ') + middle.name()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!loader.isProcessing() && loader.pendingQueue().isEmpty(), 20000);
+    QCOMPARE(screenshotRequests(), 1);
+    QCOMPARE(environment.desktopStill->requests(), 1);
   }
 
  private:
