@@ -6,6 +6,7 @@
 #include "capture_targets/display_recording_picker_controller.h"
 #include "capture_targets/views/display_recording_picker_panel.h"
 #include "capture_targets/views/display_recording_picker_view.h"
+#include "capture_targets/views/picker_panel_window.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
@@ -44,6 +45,10 @@ struct WaylandFocusDisplayPicker {
   }
   ~WaylandFocusDisplayPicker() { controller->cancelSelection(); }
 
+  // The panel opens where the user last left it.
+  void placePanel(const QRect& frame) {
+    PickerPanelFrame::save(*defaults, DisplayRecordingPickerPanelController::kFrameKey, QRectF(frame));
+  }
   void open() { controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {}); }
   DisplayRecordingPickerView* view() const { return panel ? panel->view() : nullptr; }
   DisplayPickerThumbnailLoader* loader() const { return view() ? &view()->thumbnailLoader() : nullptr; }
