@@ -63,6 +63,10 @@ struct WaylandFocusDisplayPicker {
   }
 };
 
+// What the session's compositor calls its virtual monitors (its display configuration's
+// "display-name").
+inline const QString kDesktopsName = QStringLiteral("MetaVendor");
+
 // XWayland's monitors, left to right, and the compositor's name for each: Meta-0 at the origin.
 struct PickerTestDisplay {
   quint32 id = 0;

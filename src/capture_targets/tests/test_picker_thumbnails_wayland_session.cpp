@@ -3,7 +3,10 @@
 // still the desktop gives per opening, taken before the picker shows.
 #include "platform/testing/test_registry.h"
 #include "capture_targets/picker_desktop_still.h"
+#include "capture/screenshot/screenshot_manager.h"
 #include "capture_targets/tests/picker_thumbnails_fixture.h"
+#include "platform/capture/desktop_monitor_names.h"
+#include "platform/capture/screen_descriptions.h"
 #include "capture_targets/window_manager_overlay_model.h"
 #include "platform/testing/test_windows.h"
 #include "platform/testing/test_environment.h"
@@ -121,6 +124,37 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!loader.isProcessing() && loader.pendingQueue().isEmpty(), 20000);
     QCOMPARE(screenshotRequests(), 1);
     QCOMPARE(environment.desktopStill->requests(), 1);
+  }
+
+  // The displays are called what the desktop calls them (its display configuration), wherever a
+  // user reads it: the picker's cards and the file name it predicts, and the Focus Display
+  // screenshot's; XWayland's output names stay the identifiers they were.
+  void displaysAreNamedAsTheDesktopNamesThem() {
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    QCOMPARE(displays.size(), 2);
+    DesktopMonitorNames::watch();
+    for (const PickerTestDisplay& display : displays)
+      QTRY_COMPARE_WITH_TIMEOUT(DesktopMonitorNames::nameAt(display.geometry.topLeft()), std::optional<QString>(kDesktopsName), 10000);
+    for (const ScreenDescription& screen : ScreenDescriptions::current()) {
+      QCOMPARE(screen.name, kDesktopsName);
+      QVERIFY2(screen.connectorName.startsWith(QStringLiteral("XWAYLAND")), qPrintable(screen.connectorName));
+    }
+    for (const RandrMonitor& monitor : RandrMonitors::current())
+      QVERIFY2(monitor.name.startsWith(QStringLiteral("XWAYLAND")), qPrintable(monitor.name));
+
+    WaylandFocusDisplayPicker picker;
+    picker.open();
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    for (const PickerTestDisplay& display : displays) {
+      const ConnectedDisplayItem* item = picker.controller->model()->item(display.id);
+      QVERIFY(item);
+      QCOMPARE(item->editableDisplayName, kDesktopsName);
+      QVERIFY2(item->defaultLabel.startsWith(kDesktopsName + QStringLiteral(" — ")), qPrintable(item->defaultLabel));
+      QVERIFY2(item->predictedOutputFileName.contains(QStringLiteral("MetaVendor")) &&
+                   !item->predictedOutputFileName.contains(QStringLiteral("XWAYLAND")),
+               qPrintable(item->predictedOutputFileName));
+    }
+    QCOMPARE(ScreenshotEnvironment::standard().displayLabel(displays[1].id), kDesktopsName);
   }
 
  private:
