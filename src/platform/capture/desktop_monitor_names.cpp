@@ -76,6 +76,10 @@ void setKnown(const QList<Monitor>& monitors) { g_known = monitors; }
 QList<Monitor> fromCurrentState(const QVariantList& arguments) {
   if (arguments.size() < 3 || !arguments[1].canConvert<QDBusArgument>() || !arguments[2].canConvert<QDBusArgument>())
     return {};
+  // Read only the shape this was written for: another would be read as garbage.
+  if (arguments[1].value<QDBusArgument>().currentSignature() != QLatin1String("a((ssss)a(siiddada{sv})a{sv})") ||
+      arguments[2].value<QDBusArgument>().currentSignature() != QLatin1String("a(iiduba(ssss)a{sv})"))
+    return {};
   // The monitors: a((ssss)a(siiddada{sv})a{sv}), their names in the properties.
   QHash<QString, QString> names;
   {
