@@ -7,7 +7,10 @@
 #include "capture_targets/tests/picker_thumbnails_fixture.h"
 #include "platform/capture/desktop_monitor_names.h"
 #include "platform/capture/screen_descriptions.h"
+#include "capture_targets/views/window_manager_picker_panel.h"
+#include "capture_targets/window_manager_overlay_controller.h"
 #include "capture_targets/window_manager_overlay_model.h"
+#include "platform/testing/session_tools.h"
 #include "platform/testing/test_windows.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
@@ -155,6 +158,37 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
                qPrintable(item->predictedOutputFileName));
     }
     QCOMPARE(ScreenshotEnvironment::standard().displayLabel(displays[1].id), kDesktopsName);
+  }
+
+  // The window picker's panel is not in the pictures of the windows beneath it: the desktop's still
+  // is taken before the panel shows.
+  void theWindowPickerIsNotInItsOwnPictures() {
+    TestWindows helper;
+    QVERIFY(helper.start({QStringLiteral("Beneath The Picker:Painter:1200x800:ff0000")}));
+    QTest::qWait(500);  // composited by the desktop
+    const quint32 id = helper.windows.first().id;
+    const QHash<QString, int> geometry = SessionTools::windowGeometry(QString::number(id));
+    const QRect where(geometry.value(QStringLiteral("X")), geometry.value(QStringLiteral("Y")),
+                      geometry.value(QStringLiteral("WIDTH")), geometry.value(QStringLiteral("HEIGHT")));
+    QVERIFY(!where.isEmpty());
+    auto defaults = UserDefaults::makeScratch();
+    PickerPanelFrame::save(*defaults, WindowManagerPickerPanelController::kFrameKey,
+                           QRectF(QRect(where.center() - QPoint(460, 280), QSize(920, 560))));
+    WindowManagerOverlayController controller(std::make_unique<WindowManagerPickerPanelController>(defaults.get()),
+                                              WindowManagerOverlayController::Environment::standard());
+    controller.presentWindowScreenshotPicker(false, 1, false, [](std::optional<QList<quint32>>) {});
+    QTRY_VERIFY_WITH_TIMEOUT(controller.model() && controller.model()->thumbnailLoader().thumbnail(id), 20000);
+    const std::optional<quint32> panel = controller.panelWindowID();
+    QVERIFY(panel);
+    const QHash<QString, int> panelGeometry = SessionTools::windowGeometry(QString::number(*panel));
+    const QRect panelAt(panelGeometry.value(QStringLiteral("X")), panelGeometry.value(QStringLiteral("Y")),
+                        panelGeometry.value(QStringLiteral("WIDTH")), panelGeometry.value(QStringLiteral("HEIGHT")));
+    QVERIFY2(where.contains(panelAt.center()), "the picker is not over the window");
+    const QImage thumbnail = *controller.model()->thumbnailLoader().thumbnail(id);
+    const QRect middle(thumbnail.width() / 4, thumbnail.height() / 4, thumbnail.width() / 2, thumbnail.height() / 2);
+    QVERIFY(WaylandSession::isSolid(thumbnail, middle, QColor(255, 0, 0), 6));
+    QCOMPARE(screenshotRequests(), 1);
+    controller.dismissPicker();
   }
 
  private:
