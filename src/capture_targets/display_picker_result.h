@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
+
+class PickerDesktopStill;
 
 // Why the display picker opens: the wording of its view follows it.
 enum class DisplayRecordingPickerIntent { recordStart, screenshotStart };
@@ -18,4 +21,7 @@ struct DisplayPickerResult {
 namespace DisplayPickerPanelSlot {
 std::optional<quint32> pickerPanelWindowNumber();
 void setPickerPanelWindowNumber(std::optional<quint32> windowNumber);
+// The desktop still the open picker's thumbnails are cut from, where they are (none on X11).
+std::shared_ptr<PickerDesktopStill> openingStill();
+void setOpeningStill(std::shared_ptr<PickerDesktopStill> still);
 }  // namespace DisplayPickerPanelSlot

@@ -1,8 +1,10 @@
 #include "capture_targets/display_picker_thumbnail_loader.h"
 
 #include "capture_targets/display_picker_result.h"
+#include "capture_targets/picker_desktop_still.h"
 #include "capture_targets/window_picker_thumbnail_loader.h"
 #include "platform/capture/floating_toolkit_sck_exclusion.h"
+#include "platform/capture/randr_monitors.h"
 #include "platform/capture/shareable_content.h"
 #include "platform/capture/still_capture_worker.h"
 #include "platform/capture/xcb_still_capture.h"
@@ -13,6 +15,7 @@
 #include "settings/store/app_settings.h"
 
 #include <QPointer>
+#include <QThreadPool>
 #include <memory>
 
 namespace DisplayPickerSCKThumbnailCapture {
@@ -99,15 +102,44 @@ void capture(quint32 displayID, const Inputs& inputs, Completion completion) {
   });
 }
 
+void cutFromStill(const std::shared_ptr<PickerDesktopStill>& still, quint32 displayID, Completion completion) {
+  QThreadPool::globalInstance()->start([still, displayID, completion] {
+    const StillPicture picture = still->wait(StillSource::forSession().answerTimeoutMs());
+    std::optional<QImage> image;
+    if (picture.ok()) {
+      for (const RandrMonitor& monitor : RandrMonitors::current()) {
+        if (monitor.displayID != displayID) continue;
+        const QImage cut = PickerDesktopStill::cut(picture.image, monitor.geometry, kMaxPixels);
+        if (!cut.isNull()) image = cut;
+      }
+      if (!image) qlog(QStringLiteral("DisplayPickerSCKThumbnailCapture: the desktop still does not show display ") + QString::number(displayID));
+    }
+    Scheduler::main().async([completion, image] { completion(image); });
+  });
+}
+
 }  // namespace DisplayPickerSCKThumbnailCapture
 
+namespace {
+
+DisplayPickerThumbnailLoader::Capturer sessionCapturer() {
+  if (std::shared_ptr<PickerDesktopStill> still = DisplayPickerPanelSlot::openingStill()) {
+    return [still](quint32 displayID, DisplayPickerSCKThumbnailCapture::Completion done) {
+      DisplayPickerSCKThumbnailCapture::cutFromStill(still, displayID, std::move(done));
+    };
+  }
+  return [](quint32 displayID, DisplayPickerSCKThumbnailCapture::Completion done) {
+    DisplayPickerSCKThumbnailCapture::capture(displayID, DisplayPickerSCKThumbnailCapture::Inputs::current(), std::move(done));
+  };
+}
+
+}  // namespace
+
 DisplayPickerThumbnailLoader::DisplayPickerThumbnailLoader(QObject* parent)
-    : DisplayPickerThumbnailLoader(
-          [](quint32 displayID, DisplayPickerSCKThumbnailCapture::Completion done) {
-            DisplayPickerSCKThumbnailCapture::capture(displayID, DisplayPickerSCKThumbnailCapture::Inputs::current(),
-                                                      std::move(done));
-          },
-          Scheduler::main(), parent) {}
+    : DisplayPickerThumbnailLoader(sessionCapturer(), Scheduler::main(), parent) {
+  // The still's answer may wait for the user's: a thumbnail that waits for it is not stalled.
+  if (DisplayPickerPanelSlot::openingStill()) m_captureTimeoutMs = StillSource::forSession().answerTimeoutMs() + kCaptureTimeoutMs;
+}
 
 DisplayPickerThumbnailLoader::DisplayPickerThumbnailLoader(Capturer capturer, Scheduler& scheduler, QObject* parent)
     : QObject(parent), m_capturer(std::move(capturer)), m_scheduler(scheduler) {}
@@ -157,7 +189,7 @@ void DisplayPickerThumbnailLoader::serve() {
   const qint64 generation = m_generation;
   QPointer<DisplayPickerThumbnailLoader> self(this);
   // A capture that never answers (a grabbed or hung X server) must not hold the queue.
-  m_scheduler.after(kCaptureTimeoutMs, [self, attempt, next, generation] {
+  m_scheduler.after(m_captureTimeoutMs, [self, attempt, next, generation] {
     if (self) self->finish(attempt, next.displayID, std::nullopt, generation, next.isRetry);
   }, this);
   m_capturer(next.displayID, [self, attempt, next, generation](std::optional<QImage> image) {

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PickerDesktopStill;
 class Scheduler;
 
 // One small picture of a display as a recording of it would show it: the excluded applications,
@@ -32,6 +34,9 @@ struct Inputs {
 using Completion = std::function<void(std::optional<QImage>)>;
 // Runs on the still-capture worker; the completion runs once, on the main thread.
 void capture(quint32 displayID, const Inputs& inputs, Completion completion);
+// The display's part of the picker's desktop still (waited for on a worker); the completion
+// runs once, on the main thread.
+void cutFromStill(const std::shared_ptr<PickerDesktopStill>& still, quint32 displayID, Completion completion);
 
 }  // namespace DisplayPickerSCKThumbnailCapture
 
@@ -51,6 +56,8 @@ class DisplayPickerThumbnailLoader : public QObject {
   static constexpr int kRetryDelayMs = 300;
   static constexpr int kCaptureTimeoutMs = 5000;
 
+  // The session's: from the X server, or cut from the open picker's desktop still where there is
+  // one (DisplayPickerPanelSlot::openingStill), which may wait as long as the desktop's answer.
   explicit DisplayPickerThumbnailLoader(QObject* parent = nullptr);
   DisplayPickerThumbnailLoader(Capturer capturer, Scheduler& scheduler, QObject* parent = nullptr);
 
@@ -63,6 +70,7 @@ class DisplayPickerThumbnailLoader : public QObject {
   const QList<PendingRequest>& pendingQueue() const { return m_pendingQueue; }
   std::optional<quint32> inFlight() const { return m_inFlight; }
   bool isProcessing() const { return m_isProcessing; }
+  int captureTimeoutMs() const { return m_captureTimeoutMs; }
 
  signals:
   void changed();
@@ -80,5 +88,6 @@ class DisplayPickerThumbnailLoader : public QObject {
   std::optional<quint32> m_inFlight;
   qint64 m_generation = 0;
   bool m_isProcessing = false;
+  int m_captureTimeoutMs = kCaptureTimeoutMs;
   quint64 m_attempt = 0;  // the capture under way; a late answer to an older one is dropped
 };

@@ -1,19 +1,24 @@
 #include "capture_targets/display_recording_picker_controller.h"
 
+#include "capture_targets/picker_desktop_still.h"
 #include "capture_targets/views/display_recording_picker_panel.h"
 #include "capture_targets/window_manager_overlay_controller.h"
 #include "settings/store/app_settings.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 std::optional<quint32> g_pickerPanelWindowNumber;
+std::shared_ptr<PickerDesktopStill> g_openingStill;
 }  // namespace
 
 namespace DisplayPickerPanelSlot {
 std::optional<quint32> pickerPanelWindowNumber() { return g_pickerPanelWindowNumber; }
 void setPickerPanelWindowNumber(std::optional<quint32> windowNumber) { g_pickerPanelWindowNumber = windowNumber; }
+std::shared_ptr<PickerDesktopStill> openingStill() { return g_openingStill; }
+void setOpeningStill(std::shared_ptr<PickerDesktopStill> still) { g_openingStill = std::move(still); }
 }  // namespace DisplayPickerPanelSlot
 
 DisplayRecordingPickerController::Environment DisplayRecordingPickerController::Environment::standard() {
@@ -23,6 +28,9 @@ DisplayRecordingPickerController::Environment DisplayRecordingPickerController::
   e.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   e.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
   e.autoStartRecordingAfterDisplaySelection = [] { return AppSettings::shared().autoStartRecordingAfterDisplaySelection(); };
+  e.makeDesktopStill = []() -> std::shared_ptr<PickerDesktopStill> {
+    return PickerDesktopStill::isWanted() ? std::make_shared<PickerDesktopStill>() : nullptr;
+  };
   return e;
 }
 
@@ -47,14 +55,30 @@ void DisplayRecordingPickerController::present(DisplayRecordingPickerIntent inte
   if (m_env.isWindowPickerActive && m_env.isWindowPickerActive() && m_env.dismissWindowPicker) m_env.dismissWindowPicker();
   m_intent = intent;
   m_completion = std::move(completion);
+  // The desktop is asked for its picture before the panel shows, so that the panel is not in it.
+  std::shared_ptr<PickerDesktopStill> still = m_env.makeDesktopStill ? m_env.makeDesktopStill() : nullptr;
+  if (still) still->start();
+  DisplayPickerPanelSlot::setOpeningStill(still);
   m_model = m_env.makeModel();
   const bool autoConfirm = m_env.autoStartRecordingAfterDisplaySelection && m_env.autoStartRecordingAfterDisplaySelection();
   m_presenter = m_env.makePresenter();
+  m_shown = false;
+  const quint64 opening = ++m_opening;
   QPointer<DisplayRecordingPickerController> self(this);
-  m_presenter->show(
-      *m_model, intent, autoConfirm, [self] { if (self) self->confirmSelection(); },
-      [self] { if (self) self->cancelSelection(); }, [self] { if (self) self->cancelSelection(); });
-  recordPickerWindowNumber();
+  auto showPanel = [self, opening, intent, autoConfirm] {
+    if (!self || self->m_opening != opening || !self->m_presenter || !self->m_model || self->m_shown) return;
+    self->m_shown = true;
+    self->m_presenter->show(
+        *self->m_model, intent, autoConfirm, [self] { if (self) self->confirmSelection(); },
+        [self] { if (self) self->cancelSelection(); }, [self] { if (self) self->cancelSelection(); });
+    self->recordPickerWindowNumber();
+  };
+  if (!still) {
+    showPanel();
+    return;
+  }
+  still->whenTaken(showPanel);
+  QTimer::singleShot(kShowWithoutStillMs, this, showPanel);
 }
 
 void DisplayRecordingPickerController::recordPickerWindowNumber() {
@@ -79,7 +103,10 @@ void DisplayRecordingPickerController::finish(std::optional<DisplayPickerResult>
   std::unique_ptr<DisplayRecordingPickerModel> model = std::move(m_model);
   if (presenter) presenter->close();
   m_intent.reset();
+  m_shown = false;
+  ++m_opening;
   DisplayPickerPanelSlot::setPickerPanelWindowNumber(std::nullopt);
+  DisplayPickerPanelSlot::setOpeningStill(nullptr);
   Completion completion = std::move(m_completion);
   m_completion = nullptr;
   // The panel and the model may be inside one of their own signals (a tap that confirmed).

@@ -37,6 +37,9 @@ class DisplayRecordingPickerController : public QObject {
     std::function<bool()> isWindowPickerActive;
     std::function<void()> dismissWindowPicker;
     std::function<bool()> autoStartRecordingAfterDisplaySelection;
+    // The still an opening's thumbnails are cut from, taken before the panel shows; none where
+    // they read the X server.
+    std::function<std::shared_ptr<PickerDesktopStill>()> makeDesktopStill;
     static Environment standard();
   };
 
@@ -49,6 +52,12 @@ class DisplayRecordingPickerController : public QObject {
   void cancelSelection();
   void finish(std::optional<DisplayPickerResult> result);
   void recordPickerWindowNumber();
+  // Whether the panel of the picker being presented is up (it waits for the desktop's still).
+  bool isPanelShown() const { return m_presenter && m_shown; }
+
+  // How long the panel waits for the desktop's still before it shows without it (the desktop may
+  // be asking the user first).
+  static constexpr int kShowWithoutStillMs = 1500;
 
   bool isPresenting() const { return m_presenter != nullptr; }
   DisplayRecordingPickerModel* model() const { return m_model.get(); }
@@ -61,4 +70,6 @@ class DisplayRecordingPickerController : public QObject {
   std::unique_ptr<DisplayRecordingPickerModel> m_model;
   std::optional<DisplayRecordingPickerIntent> m_intent;
   Completion m_completion;
+  quint64 m_opening = 0;  // the present under way; a late show of an earlier one is dropped
+  bool m_shown = false;
 };

@@ -1,6 +1,7 @@
 #include "capture_targets/window_manager_overlay_controller.h"
 
 #include "capture_targets/game_client_recognition.h"
+#include "capture_targets/picker_desktop_still.h"
 #include "capture_targets/views/window_manager_picker_panel.h"
 #include "platform/desktop/screen_capture_permission.h"
 #include "platform/desktop/user_notification_center.h"
@@ -16,6 +17,7 @@
 
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 using Kind = WindowManagerOverlaySession::Kind;
 
@@ -43,6 +45,9 @@ WindowManagerOverlayController::Environment WindowManagerOverlayController::Envi
   e.notifications = &UserNotificationCenter::current();
   e.permission = &ScreenCapturePermission::current();
   e.showPermissionAlert = [] { showScreenRecordingPermissionAlert(); };
+  e.makeDesktopStill = []() -> std::shared_ptr<PickerDesktopStill> {
+    return PickerDesktopStill::isWanted() ? std::make_shared<PickerDesktopStill>() : nullptr;
+  };
   e.registerGameClient = [](quint32 windowID) {
     if (auto identity = GameClientWindowIdentity::resolve(windowID))
       addUserRecognizedGameClient(AppSettings::shared(), identity->bundleID, identity->ownerName, identity->label);
@@ -148,10 +153,29 @@ void WindowManagerOverlayController::showPicker(quint64 generation) {
 }
 
 void WindowManagerOverlayController::openPicker(quint64 generation) {
+  if (generation != m_generation || !m_session) return;
+  std::shared_ptr<PickerDesktopStill> still = m_env.makeDesktopStill ? m_env.makeDesktopStill() : nullptr;
+  if (!still) {
+    showOpenedPicker(generation, nullptr);
+    return;
+  }
+  // The desktop is asked for its picture before the picker shows, so that the picker is not in it.
+  still->start();
+  QPointer<WindowManagerOverlayController> self(this);
+  auto show = [self, generation, still] {
+    if (self) self->showOpenedPicker(generation, still);
+  };
+  still->whenTaken(show);
+  QTimer::singleShot(kShowWithoutStillMs, this, show);
+}
+
+void WindowManagerOverlayController::showOpenedPicker(quint64 generation, const std::shared_ptr<PickerDesktopStill>& still) {
   {
-    if (generation != m_generation || !m_session) return;
+    if (generation != m_generation || !m_session || m_model) return;
     QPointer<WindowManagerOverlayController> self(this);
-    m_model = std::make_unique<WindowManagerOverlayModel>(*m_session, m_env.model);
+    WindowManagerOverlayModelEnvironment environment = m_env.model;
+    environment.desktopStill = still;
+    m_model = std::make_unique<WindowManagerOverlayModel>(*m_session, environment);
     m_isSelectionActive = true;
     m_presenter->show(
         *m_model, [self] { if (self) self->confirmSelection(); },

@@ -12,6 +12,7 @@
 #include <optional>
 
 class NotificationCenter;
+class PickerDesktopStill;
 class NotificationObserverSet;
 class Scheduler;
 class UserNotificationCenter;
@@ -51,6 +52,9 @@ class WindowManagerOverlayController : public QObject, public WindowPickerSidePa
   using RegistrationCompletion = std::function<void(bool)>;
 
   static constexpr int kTitlePollMs = 1750;
+  // How long the picker waits for the desktop's still before it shows without it (the desktop may
+  // be asking the user first).
+  static constexpr int kShowWithoutStillMs = 1500;
   static constexpr int kCatalogPollMs = 4000;
   static constexpr int kStableCatalogPollMs = 7000;
 
@@ -63,6 +67,9 @@ class WindowManagerOverlayController : public QObject, public WindowPickerSidePa
     std::function<void()> showPermissionAlert;
     // Registers the picked window's application as a recognised game client, when it has one.
     std::function<void(quint32 windowID)> registerGameClient;
+    // The still an opening's thumbnails are cut from, taken before the picker shows; none where
+    // they read the X server.
+    std::function<std::shared_ptr<PickerDesktopStill>()> makeDesktopStill;
     static Environment standard();
   };
 
@@ -97,6 +104,7 @@ class WindowManagerOverlayController : public QObject, public WindowPickerSidePa
   void present(const WindowManagerOverlaySession& session);
   void showPicker(quint64 generation);
   void openPicker(quint64 generation);
+  void showOpenedPicker(quint64 generation, const std::shared_ptr<PickerDesktopStill>& still);
   void postNotification(const QString& title, const QString& body);
   void closePicker();
   void startPolling();

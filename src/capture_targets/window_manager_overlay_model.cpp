@@ -2,6 +2,7 @@
 
 #include "capture/screenshot/window_preview_capture.h"
 #include "capture_targets/capturable_window_catalog.h"
+#include "capture_targets/picker_desktop_still.h"
 #include "capture_targets/quillora_own_window_recording_resolver.h"
 #include "platform/desktop/workspace_notices.h"
 #include "platform/foundation/notification_center.h"
@@ -76,6 +77,15 @@ WindowManagerOverlayModel::WindowManagerOverlayModel(const WindowManagerOverlayS
   if (!m_env.workspaceCenter) m_env.workspaceCenter = m_env.center;
   if (!m_env.defaults) m_env.defaults = &UserDefaults::standard();
   m_isSelectionSidePanelCollapsed = m_env.defaults->boolOr(kSidePanelCollapsedKey, false);
+  if (std::shared_ptr<PickerDesktopStill> still = m_env.desktopStill) {
+    m_env.capturer.desktopCut = [still](const QRect& frame, int maxPixels) -> std::optional<QImage> {
+      const StillPicture picture = still->wait(StillSource::forSession().answerTimeoutMs());
+      if (!picture.ok()) return std::nullopt;
+      QImage cut = PickerDesktopStill::cut(picture.image, frame, maxPixels);
+      if (cut.isNull()) return std::nullopt;
+      return cut;
+    };
+  }
   m_thumbnailLoader = std::make_unique<WindowPickerThumbnailLoader>(m_env.capturer, *m_env.scheduler);
   connect(m_thumbnailLoader.get(), &WindowPickerThumbnailLoader::changed, this, &WindowManagerOverlayModel::changed);
   refreshCatalog(true, false, std::nullopt);

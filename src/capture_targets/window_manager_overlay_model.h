@@ -14,6 +14,7 @@
 #include <optional>
 
 class NotificationCenter;
+class PickerDesktopStill;
 class NotificationObserverSet;
 class Scheduler;
 class UserDefaults;
@@ -45,6 +46,8 @@ struct WindowManagerOverlayModelEnvironment {
   std::function<bool(bool forRecording)> isOwnApplicationExcluded;
   std::function<bool(const WindowListEntry&)> isPickableOwnWindow;
   WindowPickerThumbnailLoader::Capturer capturer;
+  // The still of the desktop this opening's thumbnails are cut from, where they are (none on X11).
+  std::shared_ptr<PickerDesktopStill> desktopStill;
   Scheduler* scheduler = nullptr;
   NotificationCenter* center = nullptr;           // settings, own windows, screens
   NotificationCenter* workspaceCenter = nullptr;  // application activations, workspaces

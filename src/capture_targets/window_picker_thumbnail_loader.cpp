@@ -106,16 +106,20 @@ void WindowPickerThumbnailLoader::processNext() {
   m_inFlight = next.windowID;
   const qint64 generation = m_generation;
   const bool shareable = m_scWindowsByID.contains(next.windowID);
+  const QRect frame = shareable ? m_scWindowsByID.value(next.windowID).frame.toAlignedRect() : QRect();
   const Capturer capturer = m_capturer;
   QPointer<WindowPickerThumbnailLoader> self(this);
   // The loader lives on as long as its owner; a capture that ends after it is gone is dropped.
-  QThreadPool::globalInstance()->start([self, capturer, next, generation, shareable] {
+  QThreadPool::globalInstance()->start([self, capturer, next, generation, shareable, frame] {
     std::optional<QImage> image;
-    if (shareable && capturer.still) {
+    if (capturer.desktopCut) {
+      if (!frame.isEmpty())
+        if (auto cut = capturer.desktopCut(frame, kDirectMaxPixels); cut && !cut->isNull()) image = fitted(*cut, kDirectMaxPixels);
+    } else if (shareable && capturer.still) {
       if (auto still = capturer.still(next.windowID, kDirectMaxPixels); still && !still->isNull())
         image = fitted(*still, kDirectMaxPixels);
     }
-    if (!image && capturer.still) {
+    if (!image && capturer.still && !capturer.desktopCut) {
       if (auto still = capturer.still(next.windowID, kFallbackMaxPixels); still && !still->isNull())
         image = fitted(*still, kFallbackMaxPixels);
     }

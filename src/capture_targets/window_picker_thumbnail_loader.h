@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QSet>
 #include <functional>
 #include <optional>
@@ -24,10 +25,14 @@ class WindowPickerThumbnailLoader : public QObject {
   };
 
   // The capture chain's steps. `still` runs on a worker thread and returns within its own time
-  // limit (the window still waits at most 5 s); `ownWindow` runs on the main thread.
+  // limit (the window still waits at most 5 s); `ownWindow` runs on the main thread. Where the
+  // desktop alone reads its pixels, `desktopCut` (a worker thread, bounded likewise) takes the
+  // place of `still`: the window's frame (root pixels) cut from a still of the whole desktop; a
+  // window whose frame is not known has no picture then.
   struct Capturer {
     std::function<std::optional<QImage>(quint32 windowID, int maxPixelDimension)> still;
     std::function<std::optional<QImage>(quint32 windowID)> ownWindow;
+    std::function<std::optional<QImage>(const QRect& frame, int maxPixelDimension)> desktopCut;
     static Capturer standard();
   };
 

@@ -211,7 +211,8 @@ class WaylandScreenshotsSessionTest : public QObject {
                      QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 1, 30000);
     const QString one = screenshots(home.path()).first();
-    QVERIFY2(QFileInfo(one).fileName().startsWith(QStringLiteral("Screenshot XWAYLAND0 ")), qPrintable(one));
+    // Named as the desktop names the display (its display configuration), not by its XWayland output.
+    QVERIFY2(QFileInfo(one).fileName().startsWith(QStringLiteral("Screenshot MetaVendor ")), qPrintable(one));
     expectTheDesktopsPixels(one, QStringLiteral("Meta-0"), where);
     QFile::remove(one);
 

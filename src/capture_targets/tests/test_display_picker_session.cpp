@@ -12,10 +12,12 @@
 #include "guide_windows/views/guide_window_controller.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/screen_descriptions.h"
+#include "platform/capture/still_capture_worker.h"
 #include "platform/desktop/screen_capture_permission.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/solid_colour_window.h"
 #include "platform/testing/test_scheduler.h"
 #include "platform/testing/test_windows.h"
 #include "settings/store/app_settings.h"
@@ -24,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTest>
 
 namespace {
@@ -145,6 +148,45 @@ class DisplayPickerSessionTest : public QObject {
     QVERIFY(button->parentWidget()->isVisible());  // the permission note is shown
     QVERIFY(!button->isVisible());
     ScreenCapturePermission::install(nullptr);
+    picker.controller->cancelSelection();
+  }
+
+  // The picker is not in the thumbnail of its own display, from the first picture on: that display
+  // shows what lies beneath the picker.
+  void thePickersOwnDisplayIsShownWithoutThePicker() {
+    const std::optional<quint32> m1 = monitorNamed(QStringLiteral("M-1"));
+    QVERIFY(m1);
+    const QColor green(30, 200, 60);
+    SolidColourWindow beneath(green);
+    beneath.setGeometry(0, 0, 1920, 1080);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    QTest::qWait(300);
+
+    LogCapture log;
+    DisplaySessionPicker picker;
+    displaySessionXdotool({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("300")});
+    QTest::qWait(150);
+    // The capture worker is still busy with another still as the picker opens: the picker is
+    // on screen, painted, by the time its display's picture is taken.
+    StillCaptureWorker::shared().post([](XcbStillCapture&) { QThread::msleep(600); });
+    picker.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QVERIFY(picker.waitForCards(2));
+    DisplayRecordingPickerPanel* panel = picker.panel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const QString ok = QStringLiteral("DisplayPickerThumbnailLoader: thumbnail ok display=") + QString::number(*m1);
+    QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(ok), 15000);
+    const QImage thumbnail = *picker.view()->thumbnailLoader().thumbnail(*m1);
+    QCOMPARE(thumbnail.size(), QSize(192, 108));
+    // The panel's middle and its corners, a tenth of the size in the thumbnail.
+    const QRect where = panel->frameGeometry();
+    const double scale = thumbnail.width() / 1920.0;
+    for (const QPoint at : {where.center(), where.topLeft() + QPoint(12, 12), where.bottomRight() - QPoint(12, 12)}) {
+      const QColor seen = thumbnail.pixelColor(int(at.x() * scale), int(at.y() * scale));
+      QVERIFY2(qAbs(seen.red() - green.red()) < 40 && qAbs(seen.green() - green.green()) < 40 &&
+                   qAbs(seen.blue() - green.blue()) < 40,
+               qPrintable(QStringLiteral("%1 at %2,%3").arg(seen.name()).arg(at.x()).arg(at.y())));
+    }
     picker.controller->cancelSelection();
   }
 

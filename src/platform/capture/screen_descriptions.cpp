@@ -1,5 +1,6 @@
 #include "platform/capture/screen_descriptions.h"
 
+#include "platform/capture/desktop_monitor_names.h"
 #include "platform/capture/randr_monitors.h"
 
 #include <QGuiApplication>
@@ -12,12 +13,15 @@ namespace ScreenDescriptions {
 QList<ScreenDescription> current() {
   QList<ScreenDescription> result;
   if (!qGuiApp) return result;
+  DesktopMonitorNames::watch();
   const std::vector<RandrMonitor> monitors = RandrMonitors::current();
   for (QScreen* screen : QGuiApplication::screens()) {
     ScreenDescription description;
     description.frame = QRectF(screen->geometry());
     description.connectorName = screen->name();
     description.name = monitorName(screen->manufacturer(), screen->model(), screen->name());
+    // XWayland's outputs tell neither maker nor model: the desktop's own name is what users know.
+    if (const std::optional<QString> named = DesktopMonitorNames::nameAt(screen->geometry().topLeft())) description.name = *named;
     description.scale = screen->devicePixelRatio();
     const QSize pixels(qRound(screen->geometry().width() * description.scale),
                        qRound(screen->geometry().height() * description.scale));

@@ -320,7 +320,11 @@ void QuilloraMobilityCoreIntegration::captureEngineRecordsAnotherDisplay(Mobilit
   onMain([this, name] {
     appendLine(int(SubsystemDiagnosticsBuffer::Level::info), QStringLiteral("engine.display"),
                QStringLiteral("Recording the display the desktop's chooser gave: ") + name);
-    m_center.post(QStringLiteral("MobilityCoreRecordingAnotherDisplay"), {}, {{QStringLiteral("display"), name}});
+    // The engine knows the display by its output's name; the user, by the name the desktop gives it.
+    QString shown = name;
+    for (const ScreenDescription& screen : ScreenDescriptions::current())
+      if (screen.connectorName == name && !screen.name.trimmed().isEmpty()) shown = screen.name.trimmed();
+    m_center.post(QStringLiteral("MobilityCoreRecordingAnotherDisplay"), {}, {{QStringLiteral("display"), shown}});
   });
 }
 

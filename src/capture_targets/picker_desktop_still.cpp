@@ -1,0 +1,101 @@
+#include "capture_targets/picker_desktop_still.h"
+
+#include "capture_targets/window_picker_thumbnail_loader.h"
+#include "platform/desktop/desktop_session.h"
+#include "platform/foundation/log.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <thread>
+
+struct PickerDesktopStill::State {
+  Taker taker;
+  mutable QMutex lock;
+  QWaitCondition answered;
+  bool started = false;
+  bool taken = false;
+  int requests = 0;
+  StillPicture picture;
+  QList<std::function<void()>> waiting;  // main-thread callbacks for the answer
+};
+
+bool PickerDesktopStill::isWanted() { return DesktopSession::isWayland(); }
+
+PickerDesktopStill::PickerDesktopStill(Taker taker) : m_state(std::make_shared<State>()) {
+  m_state->taker = taker ? std::move(taker) : Taker([](int timeoutMs) { return StillSource::forSession().desktop(timeoutMs); });
+}
+
+PickerDesktopStill::~PickerDesktopStill() = default;
+
+void PickerDesktopStill::start() {
+  {
+    QMutexLocker lock(&m_state->lock);
+    if (m_state->started) return;
+    m_state->started = true;
+    ++m_state->requests;
+  }
+  // A thread of its own: the desktop may keep it waiting for the user's answer, and a pool
+  // thread held that long could be the one the thumbnails waiting for it need.
+  std::thread([state = m_state] {
+    std::optional<StillPicture> shot = state->taker(StillSource::forSession().answerTimeoutMs());
+    StillPicture picture = shot ? std::move(*shot)
+                                : StillPicture::failed(StillFailure::Kind::noService,
+                                                       QStringLiteral("this session's stills do not give the whole desktop"));
+    if (!picture.ok())
+      qlog(QStringLiteral("PickerDesktopStill: no desktop still for the picker's thumbnails: ") +
+           (picture.failure ? picture.failure->message : QStringLiteral("empty picture")));
+    QList<std::function<void()>> callbacks;
+    {
+      QMutexLocker lock(&state->lock);
+      state->picture = std::move(picture);
+      state->taken = true;
+      callbacks.swap(state->waiting);
+      state->answered.wakeAll();
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+      for (std::function<void()>& callback : callbacks) QMetaObject::invokeMethod(app, std::move(callback), Qt::QueuedConnection);
+  }).detach();
+}
+
+void PickerDesktopStill::whenTaken(std::function<void()> done) {
+  {
+    QMutexLocker lock(&m_state->lock);
+    if (!m_state->taken) {
+      m_state->waiting.append(std::move(done));
+      return;
+    }
+  }
+  QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(done), Qt::QueuedConnection);
+}
+
+bool PickerDesktopStill::isTaken() const {
+  QMutexLocker lock(&m_state->lock);
+  return m_state->taken;
+}
+
+StillPicture PickerDesktopStill::wait(int timeoutMs) {
+  start();
+  const QDeadlineTimer deadline(timeoutMs);
+  QMutexLocker lock(&m_state->lock);
+  while (!m_state->taken)
+    if (!m_state->answered.wait(&m_state->lock, deadline))
+      return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no still in time"));
+  return m_state->picture;
+}
+
+int PickerDesktopStill::requests() const {
+  QMutexLocker lock(&m_state->lock);
+  return m_state->requests;
+}
+
+QImage PickerDesktopStill::cut(const QImage& desktop, const QRect& rect, int maxPixels) {
+  const QRect inPicture = rect.intersected(desktop.rect());
+  if (desktop.isNull() || inPicture.isEmpty()) return {};
+  const QImage part = desktop.copy(inPicture);
+  if (auto smaller = WindowPickerThumbnailLoader::downscaled(part, maxPixels)) return *smaller;
+  return part;
+}

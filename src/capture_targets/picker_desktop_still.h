@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/capture/still_source.h"
+
+#include <QImage>
+#include <QRect>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The one picture of the whole desktop a picker's thumbnails are cut from, where only the desktop
+// can read its own pixels (a Wayland session, through its screenshot portal). Each request may
+// cost the user a question (GNOME asks once whether screenshots are allowed), so a picker asks
+// once per opening, before it shows (so that it is not in its own pictures), and every thumbnail
+// of that opening is cut from the same answer; a refusal is kept, never asked again.
+//
+// Thread-safe: taken on a thread of its own, waited for on worker threads.
+class PickerDesktopStill {
+ public:
+  // Blocks up to the bound; the desktop in X root pixels, as StillSource::desktop gives it.
+  using Taker = std::function<std::optional<StillPicture>(int timeoutMs)>;
+
+  // Whether this session's pickers are cut from a desktop still instead of reading the X server.
+  static bool isWanted();
+
+  explicit PickerDesktopStill(Taker taker = {});  // none: the session's still source
+  ~PickerDesktopStill();
+  PickerDesktopStill(const PickerDesktopStill&) = delete;
+  PickerDesktopStill& operator=(const PickerDesktopStill&) = delete;
+
+  // Asks the desktop now, unless it was asked already. Any thread.
+  void start();
+  // `done` once the answer is in, on the main thread (at once, queued, when it is in already).
+  void whenTaken(std::function<void()> done);
+  bool isTaken() const;
+  // The answer, waiting for it up to `timeoutMs` (starting it if needed). Worker threads only.
+  StillPicture wait(int timeoutMs);
+  // How many times the desktop was asked.
+  int requests() const;
+
+  // The part of `desktop` (root pixels from the origin) inside `rect`, scaled to fit `maxPixels`;
+  // null when none of it is in the picture.
+  static QImage cut(const QImage& desktop, const QRect& rect, int maxPixels);
+
+ private:
+  struct State;
+  std::shared_ptr<State> m_state;
+};

@@ -1,0 +1,95 @@
+// The Focus Display picker's thumbnails on GNOME's own desktop, whose screenshot service writes
+// each picture into Pictures: cut from one still per opening, taken before the picker shows, and
+// nothing of it left on disk.
+#include "platform/testing/test_registry.h"
+#include "capture/screenshot/screenshot_manager.h"
+#include "capture_targets/tests/picker_thumbnails_fixture.h"
+#include "platform/capture/desktop_monitor_names.h"
+#include "platform/capture/screen_descriptions.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
+
+class PickerThumbnailsGnomeSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_GNOME_SESSION();
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(true));  // the user's earlier "Allow"
+  }
+
+  // A native window is in its display's thumbnail, and under the picker too (the picker is not in
+  // its own display's picture); the opening, Refresh included, asks the desktop once and leaves
+  // Pictures as it was.
+  void thumbnailsAreTheShellsPixelsFromOneStill() {
+    const QMap<QString, QByteArray> pictures = picturesFolderNow();
+    const QColor red(230, 40, 20);
+    WaylandColourWindow window(red, QSize(1800, 1000), QStringLiteral("gnome picker thumbnails"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty(), "the Wayland window never showed in the shell's frames");
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    QCOMPARE(displays.size(), 2);
+
+    PortalRequestWatch screenshots(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
+    WaylandFocusDisplayPicker picker;
+    picker.placePanel(QRect(where.center() - QPoint(340, 280), QSize(680, 560)));
+    picker.open();
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    DisplayRecordingPickerPanel* panel = picker.panel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    int underPanelSeen = 0;
+    for (const PickerTestDisplay& display : displays) {
+      const std::optional<QImage> thumbnail = picker.loader()->thumbnail(display.id);
+      QVERIFY2(thumbnail, qPrintable(display.connector));
+      QCOMPARE(thumbnail->size(), QSize(192, 108));
+      const QRect shown = inThumbnail(where, display, *thumbnail);
+      if (!shown.isEmpty()) QVERIFY2(WaylandSession::isSolid(*thumbnail, shown, red, 6), qPrintable(display.connector));
+      const QRect underPanel = inThumbnail(panel->frameGeometry() & where, display, *thumbnail);
+      if (underPanel.isEmpty()) continue;
+      QVERIFY2(WaylandSession::isSolid(*thumbnail, underPanel, red, 6), qPrintable(display.connector));
+      ++underPanelSeen;
+    }
+    QCOMPARE(underPanelSeen, 1);
+    auto* refresh = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
+    QVERIFY(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    QTest::qWait(500);
+    QCOMPARE(screenshots.count(), 1);
+    QCOMPARE(picturesFolderNow(), pictures);
+  }
+
+  // The displays are called what the desktop calls them (its display configuration), wherever a
+  // user reads it: the picker's cards and the file name it predicts, and the Focus Display
+  // screenshot's; XWayland's output names stay the identifiers they were.
+  void displaysAreNamedAsTheDesktopNamesThem() {
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    QCOMPARE(displays.size(), 2);
+    DesktopMonitorNames::watch();
+    for (const PickerTestDisplay& display : displays)
+      QTRY_COMPARE_WITH_TIMEOUT(DesktopMonitorNames::nameAt(display.geometry.topLeft()), std::optional<QString>(kDesktopsName), 10000);
+    for (const ScreenDescription& screen : ScreenDescriptions::current()) {
+      QCOMPARE(screen.name, kDesktopsName);
+      QVERIFY2(screen.connectorName.startsWith(QStringLiteral("XWAYLAND")), qPrintable(screen.connectorName));
+    }
+    for (const RandrMonitor& monitor : RandrMonitors::current())
+      QVERIFY2(monitor.name.startsWith(QStringLiteral("XWAYLAND")), qPrintable(monitor.name));
+
+    WaylandFocusDisplayPicker picker;
+    picker.open();
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    for (const PickerTestDisplay& display : displays) {
+      const ConnectedDisplayItem* item = picker.controller->model()->item(display.id);
+      QVERIFY(item);
+      QCOMPARE(item->editableDisplayName, kDesktopsName);
+      QVERIFY2(item->defaultLabel.startsWith(kDesktopsName + QStringLiteral(" — ")), qPrintable(item->defaultLabel));
+      QVERIFY2(item->predictedOutputFileName.contains(QStringLiteral("MetaVendor")) &&
+                   !item->predictedOutputFileName.contains(QStringLiteral("XWAYLAND")),
+               qPrintable(item->predictedOutputFileName));
+    }
+    QCOMPARE(ScreenshotEnvironment::standard().displayLabel(displays[1].id), kDesktopsName);
+  }
+};
+
+QUILLORA_TEST_MAIN(PickerThumbnailsGnomeSessionTest)
+#include "test_picker_thumbnails_gnome_session.moc"

@@ -1,0 +1,199 @@
+// The Focus Display picker's thumbnails on a Wayland desktop (mutter, PipeWire and the portal
+// front end, with the session's test backend in place of the desktop's dialogs): cut from one
+// still the desktop gives per opening, taken before the picker shows.
+#include "platform/testing/test_registry.h"
+#include "capture_targets/picker_desktop_still.h"
+#include "capture/screenshot/screenshot_manager.h"
+#include "capture_targets/tests/picker_thumbnails_fixture.h"
+#include "platform/capture/desktop_monitor_names.h"
+#include "platform/capture/screen_descriptions.h"
+#include "capture_targets/views/window_manager_picker_panel.h"
+#include "capture_targets/window_manager_overlay_controller.h"
+#include "capture_targets/window_manager_overlay_model.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_windows.h"
+#include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
+
+#include <QJsonObject>
+
+namespace {
+
+int screenshotRequests() {
+  int n = 0;
+  for (const QJsonValue& call : TestPortalBackend::calls())
+    if (call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Screenshot")) ++n;
+  return n;
+}
+
+}  // namespace
+
+class PickerThumbnailsWaylandSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
+
+  void init() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::clearCalls());
+    m_pictures = picturesFolderNow();
+  }
+
+  // The desktop's file for each still is gone; nothing else in Pictures changed.
+  void cleanup() { QCOMPARE(picturesFolderNow(), m_pictures); }
+
+  // A native window XWayland cannot see is in its display's thumbnail, the picker is not (what is
+  // beneath it shows), and the whole opening, Refresh included, asks the desktop once.
+  void thumbnailsAreTheDesktopsPixelsFromOneStill() {
+    const QColor red(230, 40, 20);
+    WaylandColourWindow window(red, QSize(1800, 1000), QStringLiteral("picker thumbnails"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty(), "the Wayland window never showed in mutter's frames");
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    QCOMPARE(displays.size(), 2);
+
+    WaylandFocusDisplayPicker picker;
+    picker.placePanel(QRect(where.center() - QPoint(340, 280), QSize(680, 560)));
+    picker.open();
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    DisplayRecordingPickerPanel* panel = picker.panel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    int underPanelSeen = 0;
+    for (const PickerTestDisplay& display : displays) {
+      const std::optional<QImage> thumbnail = picker.loader()->thumbnail(display.id);
+      QVERIFY2(thumbnail, qPrintable(display.connector));
+      QCOMPARE(thumbnail->size(), QSize(192, 108));
+      const QRect shown = inThumbnail(where, display, *thumbnail);
+      if (!shown.isEmpty()) QVERIFY2(WaylandSession::isSolid(*thumbnail, shown, red, 6), qPrintable(display.connector));
+      // Where the picker is now, its display's thumbnail shows what mutter shows beneath it.
+      const QRect underPanel = inThumbnail(panel->frameGeometry() & where, display, *thumbnail);
+      if (underPanel.isEmpty()) continue;
+      QVERIFY2(WaylandSession::isSolid(*thumbnail, underPanel, red, 6), qPrintable(display.connector));
+      ++underPanelSeen;
+    }
+    QCOMPARE(underPanelSeen, 1);
+    QCOMPARE(screenshotRequests(), 1);
+
+    auto* refresh = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
+    QVERIFY(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    QTest::qWait(500);
+    QCOMPARE(screenshotRequests(), 1);
+  }
+
+  // When the desktop refuses, the picker still shows, with the plain placeholder, and the desktop
+  // is not asked again: not for the retry, not for Refresh.
+  void aRefusalIsAskedOnceAndShowsThePlaceholder() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("refuse")));
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    WaylandFocusDisplayPicker picker;
+    picker.open();
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    for (const PickerTestDisplay& display : displays) {
+      QVERIFY(!picker.loader()->thumbnail(display.id));
+      QVERIFY(picker.loader()->failedDisplayIDs().contains(display.id));
+    }
+    QVERIFY(picker.controller->isPanelShown());
+    auto* refresh = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
+    QVERIFY(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    QTest::qWait(500);
+    QCOMPARE(screenshotRequests(), 1);
+  }
+
+  // The window picker cuts each listed window's frame from one desktop still, whatever the
+  // number of windows and retries.
+  void windowThumbnailsAreCutFromOneStill() {
+    TestWindows helper;
+    QVERIFY(helper.start({QStringLiteral("Picker Red:Painter:400x200:ff0000"), QStringLiteral("Picker Blue:Painter:300x200:0000ff")}));
+    QTest::qWait(500);  // composited by the desktop
+    WindowManagerOverlayModelEnvironment environment = WindowManagerOverlayModelEnvironment::standard();
+    environment.desktopStill = std::make_shared<PickerDesktopStill>();
+    WindowManagerOverlayModel model(WindowManagerOverlaySession::singleScreenshot(false), environment);
+    WindowPickerThumbnailLoader& loader = model.thumbnailLoader();
+    const QList<QColor> colours{QColor(255, 0, 0), QColor(0, 0, 255)};
+    for (int i = 0; i < 2; ++i) {
+      const quint32 id = helper.windows[i].id;
+      QTRY_VERIFY_WITH_TIMEOUT(loader.thumbnail(id).has_value(), 20000);
+      const QImage thumbnail = *loader.thumbnail(id);
+      QVERIFY2(thumbnail.width() == 192 || thumbnail.height() == 192, qPrintable(helper.windows[i].title));
+      const QColor middle = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+      QVERIFY2(qAbs(middle.red() - colours[i].red()) < 8 && qAbs(middle.blue() - colours[i].blue()) < 8 && middle.green() < 8,
+               qPrintable(helper.windows[i].title + QLatin1Char(' ') + middle.name()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!loader.isProcessing() && loader.pendingQueue().isEmpty(), 20000);
+    QCOMPARE(screenshotRequests(), 1);
+    QCOMPARE(environment.desktopStill->requests(), 1);
+  }
+
+  // The displays are called what the desktop calls them (its display configuration), wherever a
+  // user reads it: the picker's cards and the file name it predicts, and the Focus Display
+  // screenshot's; XWayland's output names stay the identifiers they were.
+  void displaysAreNamedAsTheDesktopNamesThem() {
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    QCOMPARE(displays.size(), 2);
+    DesktopMonitorNames::watch();
+    for (const PickerTestDisplay& display : displays)
+      QTRY_COMPARE_WITH_TIMEOUT(DesktopMonitorNames::nameAt(display.geometry.topLeft()), std::optional<QString>(kDesktopsName), 10000);
+    for (const ScreenDescription& screen : ScreenDescriptions::current()) {
+      QCOMPARE(screen.name, kDesktopsName);
+      QVERIFY2(screen.connectorName.startsWith(QStringLiteral("XWAYLAND")), qPrintable(screen.connectorName));
+    }
+    for (const RandrMonitor& monitor : RandrMonitors::current())
+      QVERIFY2(monitor.name.startsWith(QStringLiteral("XWAYLAND")), qPrintable(monitor.name));
+
+    WaylandFocusDisplayPicker picker;
+    picker.open();
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    for (const PickerTestDisplay& display : displays) {
+      const ConnectedDisplayItem* item = picker.controller->model()->item(display.id);
+      QVERIFY(item);
+      QCOMPARE(item->editableDisplayName, kDesktopsName);
+      QVERIFY2(item->defaultLabel.startsWith(kDesktopsName + QStringLiteral(" — ")), qPrintable(item->defaultLabel));
+      QVERIFY2(item->predictedOutputFileName.contains(QStringLiteral("MetaVendor")) &&
+                   !item->predictedOutputFileName.contains(QStringLiteral("XWAYLAND")),
+               qPrintable(item->predictedOutputFileName));
+    }
+    QCOMPARE(ScreenshotEnvironment::standard().displayLabel(displays[1].id), kDesktopsName);
+  }
+
+  // The window picker's panel is not in the pictures of the windows beneath it: the desktop's still
+  // is taken before the panel shows.
+  void theWindowPickerIsNotInItsOwnPictures() {
+    TestWindows helper;
+    QVERIFY(helper.start({QStringLiteral("Beneath The Picker:Painter:1200x800:ff0000")}));
+    QTest::qWait(500);  // composited by the desktop
+    const quint32 id = helper.windows.first().id;
+    const QHash<QString, int> geometry = SessionTools::windowGeometry(QString::number(id));
+    const QRect where(geometry.value(QStringLiteral("X")), geometry.value(QStringLiteral("Y")),
+                      geometry.value(QStringLiteral("WIDTH")), geometry.value(QStringLiteral("HEIGHT")));
+    QVERIFY(!where.isEmpty());
+    auto defaults = UserDefaults::makeScratch();
+    PickerPanelFrame::save(*defaults, WindowManagerPickerPanelController::kFrameKey,
+                           QRectF(QRect(where.center() - QPoint(460, 280), QSize(920, 560))));
+    WindowManagerOverlayController controller(std::make_unique<WindowManagerPickerPanelController>(defaults.get()),
+                                              WindowManagerOverlayController::Environment::standard());
+    controller.presentWindowScreenshotPicker(false, 1, false, [](std::optional<QList<quint32>>) {});
+    QTRY_VERIFY_WITH_TIMEOUT(controller.model() && controller.model()->thumbnailLoader().thumbnail(id), 20000);
+    const std::optional<quint32> panel = controller.panelWindowID();
+    QVERIFY(panel);
+    const QHash<QString, int> panelGeometry = SessionTools::windowGeometry(QString::number(*panel));
+    const QRect panelAt(panelGeometry.value(QStringLiteral("X")), panelGeometry.value(QStringLiteral("Y")),
+                        panelGeometry.value(QStringLiteral("WIDTH")), panelGeometry.value(QStringLiteral("HEIGHT")));
+    QVERIFY2(where.contains(panelAt.center()), "the picker is not over the window");
+    const QImage thumbnail = *controller.model()->thumbnailLoader().thumbnail(id);
+    const QRect middle(thumbnail.width() / 4, thumbnail.height() / 4, thumbnail.width() / 2, thumbnail.height() / 2);
+    QVERIFY(WaylandSession::isSolid(thumbnail, middle, QColor(255, 0, 0), 6));
+    QCOMPARE(screenshotRequests(), 1);
+    controller.dismissPicker();
+  }
+
+ private:
+  QMap<QString, QByteArray> m_pictures;
+};
+
+QUILLORA_TEST_MAIN(PickerThumbnailsWaylandSessionTest)
+#include "test_picker_thumbnails_wayland_session.moc"
