@@ -20,6 +20,31 @@ class AppSettings;
 class QuilloraActionsBusService : public QObject, protected QDBusContext {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "com.orbitalquarry.Quillora.Actions")
+  // Written out because the bus has no overloads: generated from the slots, TakeScreenshot would
+  // be listed twice, which bus browsers and binding generators reject. A call without a mode is
+  // still taken (the zero-argument slot); the interface shows the form with one.
+  Q_CLASSINFO("D-Bus Introspection",
+              "  <interface name=\"com.orbitalquarry.Quillora.Actions\">\n"
+              "    <method name=\"TakeScreenshot\">\n"
+              "      <arg name=\"mode\" type=\"s\" direction=\"in\"/>\n"
+              "    </method>\n"
+              "    <method name=\"ToggleRecording\"/>\n"
+              "    <method name=\"ToggleCamera\"/>\n"
+              "    <method name=\"ToggleToolkit\"/>\n"
+              "    <method name=\"OpenArchive\"/>\n"
+              "    <method name=\"ToggleMagnifier\"/>\n"
+              "    <method name=\"ToggleMagnifierFreeze\"/>\n"
+              "    <method name=\"OpenMagnifierControls\"/>\n"
+              "    <method name=\"SetRecordingEngine\">\n"
+              "      <arg name=\"engine\" type=\"s\" direction=\"in\"/>\n"
+              "    </method>\n"
+              "    <method name=\"SetRecordingTarget\">\n"
+              "      <arg name=\"target\" type=\"s\" direction=\"in\"/>\n"
+              "    </method>\n"
+              "    <method name=\"RunHotkeyAction\">\n"
+              "      <arg name=\"action\" type=\"s\" direction=\"in\"/>\n"
+              "    </method>\n"
+              "  </interface>\n")
  public:
   static const QString serviceName;
   static const QString objectPath;

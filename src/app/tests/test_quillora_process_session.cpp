@@ -268,8 +268,8 @@ class QuilloraProcessSessionTest : public QObject {
     QVERIFY(app.waitForExit(5000));
   }
 
-  // Super+Shift+Comma opens the settings window at its default size, on the Screenshots tab:
-  // opening stores no tab of its own.
+  // Super+Shift+Comma opens the settings window, named, at its default size, on the Screenshots
+  // tab: opening stores no tab of its own.
   void theSettingsHotKeyOpensTheSettingsWindow() {
     TestEnvironment::IsolatedHome home;
     Quillora app;
@@ -286,11 +286,15 @@ class QuilloraProcessSessionTest : public QObject {
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
       for (const QString& id : ids) {
         const QString info = runTool(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-id"), id.trimmed()});
-        if (info.contains(QStringLiteral("Width: 899")) && info.contains(QStringLiteral("Height: 751"))) found = info;
+        if (info.contains(QStringLiteral("Width: 899")) && info.contains(QStringLiteral("Height: 751"))) found = id.trimmed();
       }
       if (!found.isEmpty()) break;
     }
     QVERIFY2(!found.isEmpty(), qPrintable(app.log()));
+    // Named for the window manager in both its properties: a task bar or switcher shows no blank.
+    const QString names = runTool(QStringLiteral("/usr/bin/xprop"),
+                                  {QStringLiteral("-id"), found, QStringLiteral("WM_NAME"), QStringLiteral("_NET_WM_NAME")});
+    QCOMPARE(names.count(QStringLiteral("= \"Quillora Settings\"")), 2);
     app.pump(300);
     app.terminate();
     QVERIFY(app.waitForExit(5000));

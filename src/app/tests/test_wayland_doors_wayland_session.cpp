@@ -22,6 +22,7 @@
 #include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 #include <functional>
 
@@ -239,6 +240,28 @@ class WaylandDoorsSessionTest : public QObject {
                               [&](const QImage& frame) { return WaylandSession::isSolid(frame, beyond, red, 12); }),
              "the lens does not show the window's red magnified");
     QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
+  }
+
+  // The desktop writes its picture for the selection's still and never answers: once the tool
+  // stops waiting, the notice says the desktop did not answer (not that a file is missing), and the
+  // desktop's copy of the whole desktop is gone. In the session's own home, where the desktop
+  // writes, as on a real one.
+  void aSelectionTheDesktopNeverAnswersSaysSo() {
+    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
+    const QDir pictures(QDir::home().filePath(QStringLiteral("Pictures")));
+    const QStringList before = pictures.entryList(QDir::Files | QDir::Hidden);
+    WaylandRecordingSupport::clearNotices();
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("silent")));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QTRY_VERIFY_WITH_TIMEOUT(pictures.entryList(QDir::Files | QDir::Hidden) != before, 20000);  // written, unanswered
+    const auto notSaved = [] {
+      return WaylandRecordingSupport::notices().filter(QRegularExpression(QStringLiteral("^Screenshot Not Saved\n")));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!notSaved().isEmpty(), 80000);
+    QCOMPARE(notSaved(), QStringList{QStringLiteral("Screenshot Not Saved\nScreenshot was not saved: the desktop did not answer in time.")});
+    QCOMPARE(pictures.entryList(QDir::Files | QDir::Hidden), before);
+    QVERIFY(wd::savedScreenshots(QDir::homePath()).isEmpty());
   }
 
   // The default icon is near-white, which a light panel does not show: while the user keeps it,

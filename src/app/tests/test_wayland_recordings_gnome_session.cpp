@@ -7,8 +7,6 @@
 #include "platform/testing/frame_counter_band.h"
 #include "platform/testing/test_environment.h"
 
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
@@ -24,13 +22,6 @@ const QColor kGnomeClient(40, 110, 200);
 constexpr int kGnomeCounterFps = 10;
 constexpr int kGnomeSeconds = 20;
 
-// The process of GNOME's portal backend now (0: none owns its name).
-qint64 gnomePortalPid() {
-  const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
-      QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"));
-  return pid.isValid() ? qint64(pid.value()) : 0;
-}
-
 }  // namespace
 
 class WaylandRecordingsGnomeSessionTest : public QObject {
@@ -38,8 +29,6 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
 
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_GNOME_SESSION(); }
-
-  void init() { clearNotices(); }
 
   // The main display, picked in GNOME's chooser, for twenty seconds: every counter the client
   // painted meanwhile is in the movie, in order.
@@ -104,7 +93,8 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
     QVERIFY2(ready(app), qPrintable(app.log()));
     WaylandColourWindow client(kGnomeClient, QSize(400, 300), QStringLiteral("held"));
     QVERIFY(!client.waitUntilShown().isEmpty());
-    clearNotices();
+    // GNOME's own daemon takes the notices here, which keeps no record: they are read off the bus.
+    NotificationWatch watch;
     if (door == QLatin1String("cancel-selection"))
       QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
     else
@@ -113,7 +103,7 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
     waiting.start();
     while (!GnomeDesktop::chooserIsShown() && waiting.elapsed() < 30000) app.pump(100);
     QVERIFY2(GnomeDesktop::chooserIsShown(), "GNOME's chooser never showed");
-    const qint64 portal = gnomePortalPid();
+    const qint64 portal = GnomeDesktop::portalBackendPid();
     QVERIFY(portal > 0);
 
     if (door == QLatin1String("stop")) {
@@ -126,12 +116,12 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
       QVERIFY(launcher.waitForFinished(30000) && launcher.exitCode() == 0);
     }
     app.pump(3000);
-    QCOMPARE(gnomePortalPid(), portal);
+    QCOMPARE(GnomeDesktop::portalBackendPid(), portal);
     QVERIFY2(GnomeDesktop::chooserIsShown(), "the chooser was taken down, which crashes GNOME 43's portal");
     QVERIFY2(GnomeDesktop::shareInChooser(0), "the chooser could not be answered");
     app.pump(3000);
-    QCOMPARE(gnomePortalPid(), portal);
-    QStringList said = notices();
+    QCOMPARE(GnomeDesktop::portalBackendPid(), portal);
+    QStringList said = watch.notices();
     said.removeIf([](const QString& notice) {
       return notice.startsWith(QLatin1String("Quillora Is Running")) || notice.contains(QLatin1String("was cancelled"));
     });
@@ -154,7 +144,7 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(next.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 60000),
              qPrintable(next.log().right(4000)));
-    QCOMPARE(gnomePortalPid(), portal);
+    QCOMPARE(GnomeDesktop::portalBackendPid(), portal);
     next.stop();
   }
 };

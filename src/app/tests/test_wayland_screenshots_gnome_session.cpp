@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -104,6 +105,53 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     const double differing = WaylandSession::differingFraction(shot, reference.copy(QRect(drag.topLeft(), shot.size())));
     QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("selection: %1 % of pixels differ").arg(differing * 100)));
     QCOMPARE(picturesFolderNow(), pictures);
+    app.stop();
+  }
+
+  // GNOME's portal backend, started by the request itself (as after a crash or a restart of it),
+  // writes its screenshot and never answers: once we stop waiting, that file goes, the user's own
+  // Screenshot.png keeps its bytes, and the notice blames the desktop's silence. By both doors: the
+  // full screen, read in the application, and the selection's still, read in the screenshot tool.
+  void aScreenshotGnomeNeverAnswersLeavesNoFile_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("full screen") << QStringLiteral("fullscreen");
+    QTest::newRow("selection") << QStringLiteral("selection");
+  }
+
+  void aScreenshotGnomeNeverAnswersLeavesNoFile() {
+    QFETCH(QString, mode);
+    const QString own = QDir::home().filePath(QStringLiteral("Pictures/Screenshot.png"));
+    if (!QFileInfo::exists(own)) {
+      QImage picture(64, 48, QImage::Format_RGB32);
+      picture.fill(QColor(1, 2, 3));
+      QVERIFY(picture.save(own));
+    }
+    const QMap<QString, QByteArray> pictures = picturesFolderNow();
+    const QStringList saved = savedScreenshots();
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
+      seed.set(QStringLiteral("ShowInformationNotes"), false);
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
+    // This session's bus started the backend for its portal: ended by its PID, it is started
+    // again by the next request, which it then never answers.
+    const qint64 backend = GnomeDesktop::portalBackendPid();
+    QVERIFY(backend > 0);
+    QCOMPARE(::kill(pid_t(backend), SIGTERM), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(GnomeDesktop::portalBackendPid(), qint64(0), 10000);
+    NotificationWatch notices;
+
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {mode}));
+    QTRY_VERIFY_WITH_TIMEOUT(picturesFolderNow() != pictures, 30000);  // written, unanswered
+    const QString title = QStringLiteral("Screenshot Not Saved");
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.bodiesTitled(title).isEmpty(), 80000);
+    QCOMPARE(notices.bodiesTitled(title), QStringList{QStringLiteral("Screenshot was not saved: the desktop did not answer in time.")});
+    QCOMPARE(picturesFolderNow(), pictures);
+    QCOMPARE(savedScreenshots(), saved);
+    QVERIFY(GnomeDesktop::portalBackendPid() > 0);
     app.stop();
   }
 };

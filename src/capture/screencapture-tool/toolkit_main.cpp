@@ -5,7 +5,7 @@
 // Exit status: 0 when the file was written and also when the user cancelled the selection (then
 // no file exists); 1 on a usage error or when nothing could be captured or written; 3, 4 and 5
 // when the desktop refused, cancelled or has no service for the still the selection is drawn
-// over (ScreenshotToolStatus).
+// over, 6 and 7 when it did not answer or gave no picture in time (ScreenshotToolStatus).
 
 #include "capture/screencapture-tool/screen_snapshot.h"
 #include "capture/screenshot/desktop_capture_notice.h"
@@ -41,6 +41,8 @@ int failedSnapshot(const StillFailure& failure) {
     case StillFailure::Kind::refused: return ScreenshotToolStatus::desktopRefused;
     case StillFailure::Kind::cancelled: return ScreenshotToolStatus::desktopCancelled;
     case StillFailure::Kind::noService: return ScreenshotToolStatus::noScreenshotService;
+    case StillFailure::Kind::unanswered: return ScreenshotToolStatus::desktopDidNotAnswer;
+    case StillFailure::Kind::timedOut: return ScreenshotToolStatus::noPictureInTime;
     default: return 1;
   }
 }

@@ -28,17 +28,22 @@ inline QString magnifierRefused() {
 inline QString windowRefused() { return QStringLiteral("The desktop did not allow the window to be captured."); }
 inline QString noService() { return QStringLiteral("This desktop offers no screenshot service."); }
 inline QString cancelled() { return QStringLiteral("The screenshot was cancelled."); }
+// Said as the full-screen path says them, whichever way the still was asked for.
+inline QString unanswered() { return QStringLiteral("Screenshot was not saved: the desktop did not answer in time."); }
+inline QString noPictureInTime() { return QStringLiteral("Screenshot was not saved: the display gave no picture in time."); }
 
 }  // namespace DesktopCaptureNotice
 
 // The exit statuses of the screenshot tool (quillora-screencapture) beyond 0 (written, or the
 // selection cancelled: no file) and 1 (nothing could be captured or written): the desktop's own
-// answers when the tool asked it for the frozen still the selection is drawn over.
+// answers when the tool asked it for the frozen still the selection is drawn over, and its silence.
 namespace ScreenshotToolStatus {
 
 constexpr int desktopRefused = 3;
 constexpr int desktopCancelled = 4;
 constexpr int noScreenshotService = 5;
+constexpr int desktopDidNotAnswer = 6;
+constexpr int noPictureInTime = 7;
 
 // The notice for a tool's exit status; empty for the others.
 inline QString notice(int status) {
@@ -46,6 +51,8 @@ inline QString notice(int status) {
     case desktopRefused: return DesktopCaptureNotice::refused();
     case desktopCancelled: return DesktopCaptureNotice::cancelled();
     case noScreenshotService: return DesktopCaptureNotice::noService();
+    case desktopDidNotAnswer: return DesktopCaptureNotice::unanswered();
+    case noPictureInTime: return DesktopCaptureNotice::noPictureInTime();
     default: return {};
   }
 }

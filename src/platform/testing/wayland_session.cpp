@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QDBusConnectionInterface>
@@ -348,6 +349,12 @@ bool shareInChooser(int row, int timeoutMs) {
   return click(kShareButton);
 }
 
+qint64 portalBackendPid() {
+  const QDBusReply<uint> pid = QDBusConnection::sessionBus().interface()->servicePid(
+      QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"));
+  return pid.isValid() ? qint64(pid.value()) : 0;
+}
+
 }  // namespace GnomeDesktop
 
 PortalRequestWatch::PortalRequestWatch(const QString& interface, const QString& method) : m_method(method) {
@@ -382,6 +389,71 @@ int PortalRequestWatch::count() {
   m_process.waitForReadyRead(100);
   m_seen += m_process.readAllStandardOutput();
   return int(m_seen.count(QStringLiteral("member=%1").arg(m_method).toUtf8()));
+}
+
+NotificationWatch::NotificationWatch() {
+  m_process.setStandardInputFile(QProcess::nullDevice());
+  m_process.start(QStringLiteral("dbus-monitor"),
+                  {QStringLiteral("--session"),
+                   QStringLiteral("type='method_call',interface='org.freedesktop.Notifications',member='Notify'")});
+  // It is watching once the bus has made it a monitor, which drops its name: NameLost, to it.
+  const QDeadlineTimer deadline(10000);
+  while (!m_seen.contains("member=NameLost") && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
+    m_process.waitForReadyRead(100);
+    m_seen += m_process.readAllStandardOutput();
+  }
+  m_seen.clear();
+}
+
+NotificationWatch::~NotificationWatch() {
+  if (m_process.state() == QProcess::NotRunning) return;
+  m_process.terminate();
+  if (!m_process.waitForFinished(3000)) {
+    m_process.kill();
+    m_process.waitForFinished(2000);
+  }
+}
+
+QStringList NotificationWatch::bodiesTitled(const QString& title) {
+  QStringList bodies;
+  for (const QString& notice : notices())
+    if (notice.section(QLatin1Char('\n'), 0, 0) == title) bodies << notice.section(QLatin1Char('\n'), 1);
+  return bodies;
+}
+
+QStringList NotificationWatch::notices() {
+  m_process.waitForReadyRead(100);
+  m_seen += m_process.readAllStandardOutput();
+  // Notify(app_name, replaces_id, app_icon, summary, body, …): the strings of a call's own
+  // arguments are the lines indented by three spaces; the summary is the third, the body the fourth.
+  // Only the calls to the service's name: GNOME's daemon hands each on to the shell, by the same
+  // method.
+  QStringList sent;
+  const QStringList calls = QString::fromUtf8(m_seen).split(QStringLiteral("method call "), Qt::SkipEmptyParts);
+  for (const QString& call : calls) {
+    if (!call.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("destination=org.freedesktop.Notifications ")))
+      continue;
+    // A string holding line breaks runs on over the next lines, up to the one ending in a quote.
+    QStringList strings;
+    QString open;
+    bool inString = false;
+    for (const QString& line : call.split(QLatin1Char('\n'))) {
+      if (inString) {
+        open += QLatin1Char('\n') + line;
+      } else if (line.startsWith(QLatin1String("   string \""))) {
+        open = line.mid(11);
+        inString = true;
+      } else {
+        continue;
+      }
+      if (open.endsWith(QLatin1Char('"'))) {
+        strings << open.chopped(1);
+        inString = false;
+      }
+    }
+    if (strings.size() >= 4) sent << strings.at(2) + QLatin1Char('\n') + strings.at(3);
+  }
+  return sent;
 }
 
 GtkColourWindow::GtkColourWindow(QColor colour, const QSize& size, const QString& title) : m_colour(colour), m_size(size) {

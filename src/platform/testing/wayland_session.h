@@ -101,6 +101,9 @@ bool click(QPoint at);
 bool chooserIsShown();
 // Waits (bounded) for the chooser, picks its row-th entry (0: the first) and shares it.
 bool shareInChooser(int row = 0, int timeoutMs = 20000);
+// The process of GNOME's portal backend now (0: none owns its name). The session's bus starts it
+// when the portal first needs it.
+qint64 portalBackendPid();
 
 }  // namespace GnomeDesktop
 
@@ -118,6 +121,24 @@ class PortalRequestWatch {
  private:
   QProcess m_process;
   QString m_method;
+  QByteArray m_seen;
+};
+
+// The notices programs send while this lives, read off the session bus by dbus-monitor: on
+// GNOME's desktop its own notification daemon serves them, which keeps no record of them.
+class NotificationWatch {
+ public:
+  NotificationWatch();
+  ~NotificationWatch();
+  NotificationWatch(const NotificationWatch&) = delete;
+  NotificationWatch& operator=(const NotificationWatch&) = delete;
+  // The notices sent so far, as "title\nbody", in order.
+  QStringList notices();
+  // The bodies of those with this title.
+  QStringList bodiesTitled(const QString& title);
+
+ private:
+  QProcess m_process;
   QByteArray m_seen;
 };
 

@@ -19,7 +19,9 @@ SettingsWindowHost::SettingsWindowHost(QWidget* rootView, AppSettings& settings,
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_rootView(rootView), m_callbacks(std::move(callbacks)) {
   setObjectName(QStringLiteral("SettingsWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QString());
+  // The drawn title bar shows no title (its tabs sit there), but the window manager's overview,
+  // switcher and task bar name windows by it: without one, Qt leaves WM_NAME blank.
+  setWindowTitle(QStringLiteral("Quillora Settings"));
   setAccessibleName(QStringLiteral("Settings"));
   QuilloraImmersiveBarOptions options;
   options.accessibilityWindowLabel = QStringLiteral("Settings window");

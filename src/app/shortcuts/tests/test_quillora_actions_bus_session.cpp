@@ -10,7 +10,9 @@
 #include "settings/store/app_settings.h"
 
 #include <QDBusConnection>
+#include <QMetaMethod>
 #include <QProcess>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 namespace {
@@ -76,6 +78,63 @@ class QuilloraActionsBusSessionTest : public QObject {
     } else {
       QTRY_COMPARE_WITH_TIMEOUT(rig.calls, QStringList{taken}, 5000);
     }
+    bus.unregisterObject(QuilloraActionsBusService::objectPath);
+    bus.unregisterService(QuilloraActionsBusService::serviceName);
+  }
+
+  // What a bus browser or a binding generator reads of the interface: every action the object
+  // takes, each named once (the bus has no overloads), with the arguments it takes.
+  void theInterfaceNamesEachActionOnce() {
+    BusRig rig;
+    QuilloraActionsBusService service(rig.settings, rig.targets);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QVERIFY(service.publish(bus));
+    QProcess introspect;
+    introspect.start(QStringLiteral("gdbus"), {QStringLiteral("introspect"), QStringLiteral("--session"), QStringLiteral("--xml"),
+                                               QStringLiteral("--dest"), QuilloraActionsBusService::serviceName,
+                                               QStringLiteral("--object-path"), QuilloraActionsBusService::objectPath});
+    QTRY_VERIFY_WITH_TIMEOUT(introspect.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(introspect.exitCode(), 0);
+
+    QMultiMap<QString, QString> introspected;  // method → the signature of its arguments
+    QXmlStreamReader xml(introspect.readAllStandardOutput());
+    QString interface, method, signature;
+    while (!xml.atEnd()) {
+      xml.readNext();
+      if (xml.isStartElement() && xml.name() == QLatin1String("interface"))
+        interface = xml.attributes().value(QStringLiteral("name")).toString();
+      if (interface != QuilloraActionsBusService::interfaceName) continue;
+      if (xml.isStartElement() && xml.name() == QLatin1String("method")) {
+        method = xml.attributes().value(QStringLiteral("name")).toString();
+        signature.clear();
+      } else if (xml.isStartElement() && xml.name() == QLatin1String("arg")) {
+        signature += xml.attributes().value(QStringLiteral("type")).toString();
+      } else if (xml.isEndElement() && xml.name() == QLatin1String("method")) {
+        introspected.insert(method, signature);
+      }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+
+    // Every public slot is an action callable on the bus; the one-argument form is the one shown
+    // where an action also takes none.
+    QMap<QString, QString> callable;
+    const QMetaObject* meta = service.metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+      const QMetaMethod slot = meta->method(i);
+      if (slot.methodType() != QMetaMethod::Slot || slot.access() != QMetaMethod::Public) continue;
+      const QString name = QString::fromLatin1(slot.name());
+      QString types;
+      for (int p = 0; p < slot.parameterCount(); ++p) types += QLatin1Char('s');
+      if (types.size() >= callable.value(name).size()) callable.insert(name, types);
+    }
+    QStringList twice;
+    for (const QString& name : introspected.uniqueKeys())
+      if (introspected.count(name) > 1) twice << name;
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char(' '))));
+    QMap<QString, QString> shown;
+    for (auto it = introspected.cbegin(); it != introspected.cend(); ++it) shown.insert(it.key(), it.value());
+    QCOMPARE(shown, callable);
+    QCOMPARE(introspected.value(QStringLiteral("TakeScreenshot")), QStringLiteral("s"));
     bus.unregisterObject(QuilloraActionsBusService::objectPath);
     bus.unregisterService(QuilloraActionsBusService::serviceName);
   }
