@@ -144,6 +144,15 @@ void MobilityCoreSCKEngine::VideoSink::appendLoop(bool fromFlush) {
                            : QStringLiteral("❌ VideoSink: Append failed%1 - %2").arg(where, error));
       return;
     }
+    if (!appended) {
+      // Lost, not written: the recording's counts and its every-frame checks must see it.
+      const qint64 refused = ++refusedFrames;
+      ++droppedFrames;
+      if (refused == 1)
+        qlog(QStringLiteral("⚠️ VideoSink: The writer did not take a frame%1 - %2 (counted as dropped)")
+                 .arg(where, mcRefusedPictureReason(*writer, entry.buffer, entry.time)));
+      continue;
+    }
     ++frameCount;
     if (!fromFlush && !writer->videoInput->isReadyForMoreMediaData()) return;
   }
