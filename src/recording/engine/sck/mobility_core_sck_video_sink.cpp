@@ -116,6 +116,7 @@ void MobilityCoreSCKEngine::VideoSink::enqueueFrame(const PixelBuffer& buffer, M
       qlog(QStringLiteral("⚠️ VideoSink: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
   }
   m_pending.push_back({buffer, time});
+  if (int(m_pending.size()) > peakPendingFrames.load()) peakPendingFrames.store(int(m_pending.size()));
   // Our writer offers readiness after every frame it takes and on a short pump; a frame that
   // arrives while it is ready goes straight on rather than waiting for the next offer.
   drainPendingFrames();
