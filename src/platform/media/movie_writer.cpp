@@ -41,15 +41,16 @@ namespace {
 // capture's own few buffers are free again at once and it never skips a tick for want of one.
 // Converted is also the most compact a picture waits in (1.5 bytes a pixel, against 4 as
 // captured). A busy spell of a few seconds leaves the encoder that many seconds of pictures behind,
-// which it catches up on once the machine is free again: the queue holds up to 2.5 s of the movie's
-// pictures (150 at 60 fps, 470 MB at 1080p, taken only as deep as the backlog gets), within
-// 512 MiB and an eighth of the memory the machine had available when the movie started, never
-// fewer than 16. An input whose pictures cannot be converted as they are queued keeps 16. Of
+// which it catches up on once the machine is free again: the queue holds up to 2 s of the movie's
+// pictures (120 at 60 fps, 373 MB at 1080p, taken only as deep as the backlog gets), within
+// 384 MiB and an eighth of the memory the machine had available when the movie started, never
+// fewer than 16. A load the machine cannot sustain fills any queue: then ticks are skipped, and
+// the recording's frame counts say how many. An input whose pictures cannot be converted as they are queued keeps 16. Of
 // those, only a few may still be their producers' buffers (a picture that needs scaling, or one
 // the pool had no frame for).
 constexpr int kVideoQueueCapacity = 16;
-constexpr double kConvertedQueueSeconds = 2.5;
-constexpr size_t kConvertedQueueBytes = size_t(512) << 20;
+constexpr double kConvertedQueueSeconds = 2.0;
+constexpr size_t kConvertedQueueBytes = size_t(384) << 20;
 constexpr int kHeldPictureCapacity = 6;
 
 size_t availableMemoryBytes() {

@@ -177,7 +177,7 @@ class MovieWriterTimingTest : public QObject {
       return std::make_pair(memory, PixelBuffer::wrapBGRA(reinterpret_cast<uint8_t*>(memory->data()), width, height,
                                                           width * 4, memory));
     };
-    constexpr int queued = 150;  // 2.5 s at 60 fps
+    constexpr int queued = 120;  // 2 s at 60 fps
     for (int i = 0; i < queued; ++i) {
       auto [memory, picture] = paint(1280, 720, 0xff2060d0u);
       // Back to back, faster than any encoder takes them: the queue must have room for all.
