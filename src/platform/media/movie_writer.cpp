@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -31,24 +32,44 @@
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
+#include <libavutil/rational.h>
 }
 
 namespace {
 // Pictures wait converted for the encoder (see I420FramePool), so that however far it falls
-// behind (as every one does while it warms up, and on a loaded machine) the capture's own few
-// buffers are free again at once and it never skips a tick for want of one. The queue holds up
-// to 48 pictures (0.8 s at 60 fps, 150 MB at 1080p, taken only as deep as the backlog gets), or
-// fewer large ones within that memory, never fewer than 16; an input whose pictures cannot be
-// converted as they are queued keeps 16. Of those, only a few may still be their producers'
-// buffers (a picture that needs scaling, or one the pool had no frame for).
+// behind (as every one does while it warms up, and whenever the machine is busy for a while) the
+// capture's own few buffers are free again at once and it never skips a tick for want of one.
+// Converted is also the most compact a picture waits in (1.5 bytes a pixel, against 4 as
+// captured). A busy spell of a few seconds leaves the encoder that many seconds of pictures behind,
+// which it catches up on once the machine is free again: the queue holds up to 2 s of the movie's
+// pictures (120 at 60 fps, 373 MB at 1080p, taken only as deep as the backlog gets), within
+// 384 MiB and an eighth of the memory the machine had available when the movie started, never
+// fewer than 16. A load the machine cannot sustain fills any queue: then ticks are skipped, and
+// the recording's frame counts say how many. An input whose pictures cannot be converted as they are queued keeps 16. Of
+// those, only a few may still be their producers' buffers (a picture that needs scaling, or one
+// the pool had no frame for).
 constexpr int kVideoQueueCapacity = 16;
-constexpr int kConvertedQueueCapacity = 48;
-constexpr size_t kConvertedQueueBytes = size_t(150) << 20;
+constexpr double kConvertedQueueSeconds = 2.0;
+constexpr size_t kConvertedQueueBytes = size_t(384) << 20;
 constexpr int kHeldPictureCapacity = 6;
 
-int convertedQueueCapacity(int width, int height) {
+size_t availableMemoryBytes() {
+  QFile meminfo(QStringLiteral("/proc/meminfo"));
+  if (!meminfo.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : meminfo.readAll().split('\n')) {
+    if (!line.startsWith("MemAvailable:")) continue;
+    return size_t(line.mid(13).trimmed().split(' ').value(0).toULongLong()) * 1024;
+  }
+  return 0;
+}
+
+int convertedQueueCapacity(int width, int height, double fps) {
   const size_t frameBytes = std::max<size_t>(1, size_t(width) * size_t(height) * 3 / 2);
-  return int(std::clamp<size_t>(kConvertedQueueBytes / frameBytes, kVideoQueueCapacity, kConvertedQueueCapacity));
+  size_t budget = kConvertedQueueBytes;
+  if (const size_t available = availableMemoryBytes()) budget = std::min(budget, available / 8);
+  const size_t wanted = size_t(std::ceil(std::clamp(fps, 1.0, 240.0) * kConvertedQueueSeconds));
+  return int(std::clamp<size_t>(std::min(wanted, budget / frameBytes), kVideoQueueCapacity,
+                                std::max<size_t>(wanted, kVideoQueueCapacity)));
 }
 constexpr int kAudioQueueCapacity = 24;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
@@ -394,7 +415,8 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     if (m_types[i] == MediaType::video) {
       const AVCodecContext* codec = m_encoders[i]->codec();
       if (codec->pix_fmt == AV_PIX_FMT_YUV420P) {
-        s->capacity = convertedQueueCapacity(codec->width, codec->height);
+        const double fps = codec->framerate.num > 0 && codec->framerate.den > 0 ? av_q2d(codec->framerate) : 30.0;
+        s->capacity = convertedQueueCapacity(codec->width, codec->height, fps);
         s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, s->capacity + 2);
       }
     }

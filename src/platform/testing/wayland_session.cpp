@@ -266,25 +266,14 @@ QRect WaylandColourWindow::waitUntilShown(int timeoutMs) {
 namespace GnomeDesktop {
 namespace {
 
-// Where the chooser's parts are: GNOME's portal centres its dialog on the primary display, the
-// Share button at its top right (GNOME's accent blue once a row is picked, pale before), a
-// "Remember this selection" box above the list where the application asked to keep the choice.
-constexpr QPoint kShareButton(1172, 428);
-constexpr QPoint kShareProbe(1140, 420);  // inside the button, clear of its label
-constexpr QPoint kRememberProbe(862, 524);
-constexpr int kFirstRowX = 960;
-constexpr int kFirstRowY = 540;
-constexpr int kFirstRowBelowRememberY = 580;
-constexpr int kRowHeight = 56;
-const QColor kShareBlue(53, 132, 228);
-const QColor kSharePale(144, 183, 231);
-
-bool remoteInput(const QStringList& steps) {
+// The chooser's parts are known to the script alone ("chooser" and "share"), which
+// bench/record-screen answers it with too.
+bool remoteInput(const QStringList& steps, int timeoutMs = 20000) {
   QProcess process;
   process.setStandardInputFile(QProcess::nullDevice());
   process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   process.start(QStringLiteral("/usr/bin/python3"), QStringList{testBuildPath(QUILLORA_GNOME_REMOTE_INPUT_SCRIPT)} + steps);
-  if (!process.waitForFinished(20000)) {
+  if (!process.waitForFinished(timeoutMs)) {
     process.kill();
     process.waitForFinished(2000);
     return false;
@@ -316,37 +305,12 @@ bool click(QPoint at) {
   return remoteInput({QStringLiteral("click"), QString::number(at.x()), QString::number(at.y())});
 }
 
-bool chooserIsShown() {
-  const QImage frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
-  if (frame.isNull()) return false;
-  const QRgb share = frame.pixel(kShareProbe);
-  return near(share, kShareBlue, 24) || near(share, kSharePale, 24);
-}
+bool chooserIsShown() { return remoteInput({QStringLiteral("chooser")}, 45000); }
 
 bool shareInChooser(int row, int timeoutMs) {
-  const QDeadlineTimer deadline(timeoutMs);
-  QImage frame;
-  while (true) {
-    frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
-    if (!frame.isNull() && (near(frame.pixel(kShareProbe), kShareBlue, 24) || near(frame.pixel(kShareProbe), kSharePale, 24)))
-      break;
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(100);
-  }
-  const int top = near(frame.pixel(kRememberProbe), kShareBlue, 24) ? kFirstRowBelowRememberY : kFirstRowY;
-  const QPoint at(kFirstRowX, top + row * kRowHeight);
-  // The button turns blue once the row is picked; a click GTK took for focus alone is repeated.
-  while (!near(frame.pixel(kShareProbe), kShareBlue, 24)) {
-    if (deadline.hasExpired() || !click(at)) return false;
-    QThread::msleep(300);
-    frame = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
-    if (frame.isNull()) return false;
-  }
-  if (row > 0) {
-    if (!click(at)) return false;
-    QThread::msleep(300);
-  }
-  return click(kShareButton);
+  // The script gives up at the deadline; the process is given time beyond it to say so.
+  return remoteInput({QStringLiteral("share"), QString::number(row), QString::number(timeoutMs / 1000.0)},
+                     timeoutMs + 60000);
 }
 
 qint64 portalBackendPid() {

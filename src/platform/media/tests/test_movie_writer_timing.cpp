@@ -163,9 +163,10 @@ class MovieWriterTimingTest : public QObject {
 
   // A picture of the movie's size is converted as it is queued, so the caller's buffer (a capture's
   // shared memory) is free again as soon as the append returns, however far the encoder is
-  // behind; and the queue holds more than the half second an encoder takes to warm up at 60 fps
-  // (a capture with its few buffers otherwise skips ticks whenever the encoder falls behind). A
-  // picture that needs scaling is still held until it is encoded, and the movie shows both kinds.
+  // behind; and the queue holds the seconds of pictures a busy spell of the machine leaves the
+  // encoder behind by (a capture with its few buffers otherwise skips ticks whenever the encoder
+  // falls behind further than the queue holds). A picture that needs scaling is still held until
+  // it is encoded, and the movie shows both kinds.
   void queuedPicturesLetGoOfTheCallersBuffer() {
     QTemporaryDir dir;
     auto [writer, video, error] = startedPictureMovie(dir, 1280, 720, 60);
@@ -176,7 +177,7 @@ class MovieWriterTimingTest : public QObject {
       return std::make_pair(memory, PixelBuffer::wrapBGRA(reinterpret_cast<uint8_t*>(memory->data()), width, height,
                                                           width * 4, memory));
     };
-    constexpr int queued = 48;
+    constexpr int queued = 120;  // 2 s at 60 fps
     for (int i = 0; i < queued; ++i) {
       auto [memory, picture] = paint(1280, 720, 0xff2060d0u);
       // Back to back, faster than any encoder takes them: the queue must have room for all.

@@ -167,7 +167,12 @@ void AppCoreSink::appendLoop(bool fromFlush) {
                              : QStringLiteral("❌ AppCoreSink: Append failed%1 - %2").arg(where, error));
         return;
       }
-      // A frame the writer refused is lost; only written frames count.
+      // Lost, not written: the recording's counts and its every-frame checks must see it.
+      const qint64 refused = ++refusedFrames;
+      ++droppedFrames;
+      if (refused == 1)
+        qlog(QStringLiteral("⚠️ AppCoreSink: The writer did not take a frame%1 - %2 (counted as dropped)")
+                 .arg(where, mcRefusedPictureReason(*writer, entry.buffer, entry.time)));
       continue;
     }
     ++frameCount;

@@ -89,7 +89,8 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   // Host time the stop cut the screen's sound at (0 while recording).
   std::atomic<int64_t> soundEndNs{0};
   std::atomic<qint64> frameCount{0};
-  std::atomic<qint64> droppedFrames{0};
+  std::atomic<qint64> droppedFrames{0};  // of them refusedFrames: those the writer did not take
+  std::atomic<qint64> refusedFrames{0};
   std::atomic<qint64> mismatchDroppedFrames{0};
   static constexpr int maxPendingFrames = 32;
   // On `videoQueue`.

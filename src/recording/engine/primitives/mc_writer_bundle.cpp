@@ -22,6 +22,17 @@ void MCWriterBundle::startIfNeeded() {
   didStart = true;
 }
 
+QString mcRefusedPictureReason(const MCWriterBundle& bundle, const PixelBuffer& pixels, MediaTime time) {
+  if (!bundle.videoAdaptor || !bundle.videoInput) return QStringLiteral("the file has no video track");
+  if (pixels.isNull()) return QStringLiteral("the picture was empty");
+  if (!time.isValid()) return QStringLiteral("the picture had no time");
+  if (bundle.videoInput->isFinished()) return QStringLiteral("the video track was already finished");
+  if (bundle.writer && bundle.writer->status() != MovieWriter::Status::writing)
+    return QStringLiteral("the file was not being written");
+  if (!bundle.videoInput->isReadyForMoreMediaData()) return QStringLiteral("the writer's queue was full");
+  return QStringLiteral("the writer did not take it");
+}
+
 void MCWriterBundle::markInputsFinished() {
   if (!didStart) {
     qlog(QStringLiteral("⚠️ MobilityCore: Writer never started, skipping markAsFinished()"));

@@ -33,6 +33,10 @@ class MCWriterBundle {
   void finishAsync(std::function<void()> completion);
 };
 
+// Why the bundle's video input did not take `pixels` at `time` when the writer itself has not
+// failed (a sink counts such a picture as lost and says why once).
+QString mcRefusedPictureReason(const MCWriterBundle& bundle, const PixelBuffer& pixels, MediaTime time);
+
 // The video settings of a bundle: bit rate width × height × bits per pixel, at least 6,000,000.
 MovieVideoSettings mcVideoSettings(VideoCodec codec, qint64 width, qint64 height, qint64 fps, qint64 bitsPerPixel,
                                    std::optional<qint64> maxKeyFrameInterval);

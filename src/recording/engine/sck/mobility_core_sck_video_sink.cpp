@@ -116,6 +116,7 @@ void MobilityCoreSCKEngine::VideoSink::enqueueFrame(const PixelBuffer& buffer, M
       qlog(QStringLiteral("⚠️ VideoSink: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
   }
   m_pending.push_back({buffer, time});
+  if (int(m_pending.size()) > peakPendingFrames.load()) peakPendingFrames.store(int(m_pending.size()));
   // Our writer offers readiness after every frame it takes and on a short pump; a frame that
   // arrives while it is ready goes straight on rather than waiting for the next offer.
   drainPendingFrames();
@@ -143,6 +144,15 @@ void MobilityCoreSCKEngine::VideoSink::appendLoop(bool fromFlush) {
       qlog(error.isEmpty() ? QStringLiteral("❌ VideoSink: Append failed%1 - writer status is .failed").arg(where)
                            : QStringLiteral("❌ VideoSink: Append failed%1 - %2").arg(where, error));
       return;
+    }
+    if (!appended) {
+      // Lost, not written: the recording's counts and its every-frame checks must see it.
+      const qint64 refused = ++refusedFrames;
+      ++droppedFrames;
+      if (refused == 1)
+        qlog(QStringLiteral("⚠️ VideoSink: The writer did not take a frame%1 - %2 (counted as dropped)")
+                 .arg(where, mcRefusedPictureReason(*writer, entry.buffer, entry.time)));
+      continue;
     }
     ++frameCount;
     if (!fromFlush && !writer->videoInput->isReadyForMoreMediaData()) return;

@@ -53,7 +53,11 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   std::shared_ptr<RecordingExclusionMaskingController> exclusionMasking;
 
   std::atomic<qint64> frameCount{0};
-  std::atomic<qint64> droppedFrames{0};
+  std::atomic<qint64> droppedFrames{0};  // of them refusedFrames: those the writer did not take
+  std::atomic<qint64> refusedFrames{0};
+  // The most frames that waited here at once: beyond one, the writer's own queue was full and
+  // these still hold the capture's buffers.
+  std::atomic<int> peakPendingFrames{0};
   std::atomic<qint64> mismatchDroppedFrames{0};
   int pendingCount() const { return int(m_pending.size()); }  // on `queue`
   static constexpr int maxPendingFrames = 32;

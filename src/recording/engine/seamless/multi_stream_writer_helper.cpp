@@ -182,6 +182,15 @@ void MultiStreamWriterHelper::drainPendingFrames(bool fromFlush) {
                            : QStringLiteral("❌ MultiStreamWriterHelper: Append failed%1 - %2").arg(where, error));
       return;
     }
+    if (!appended) {
+      // Lost, not written: the recording's counts and its every-frame checks must see it.
+      const qint64 refused = ++refusedFrames;
+      ++droppedFrames;
+      if (refused == 1)
+        qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: The writer did not take a frame%1 - %2 (counted as dropped)")
+                 .arg(where, mcRefusedPictureReason(*m_writer, entry.buffer, entry.time)));
+      continue;
+    }
     ++frameCount;
   }
 }

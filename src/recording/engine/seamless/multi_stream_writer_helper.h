@@ -57,7 +57,8 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   MCPauseTimeline pauseTimeline;
   MediaTime t0Host;
   static constexpr int maxPendingFrames = 32;
-  std::atomic<qint64> droppedFrames{0};
+  std::atomic<qint64> droppedFrames{0};  // of them refusedFrames: those the writer did not take
+  std::atomic<qint64> refusedFrames{0};
   std::atomic<qint64> uncorrectedMismatchDrops{0};
   std::atomic<qint64> frameCount{0};
   // Host time the stop cut the sound at (0 while recording): finish() waits for the microphone's

@@ -127,6 +127,36 @@ class AppCoreSinkTest : public QObject {
                           QStringLiteral("⚠️ AppCoreSink: Queue full, dropped 20 frames (writer too slow)")}));
   }
 
+  // A picture the writer does not take, while the writer itself goes on, is lost: counted as
+  // dropped (every tick is either in the movie or said to be lost) and said once, with why.
+  void aPictureTheWriterRefusesIsCountedAsDropped_data() {
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an empty picture") << true << QStringLiteral("the picture was empty");
+    QTest::newRow("a picture without a time") << false << QStringLiteral("the picture had no time");
+  }
+  void aPictureTheWriterRefusesIsCountedAsDropped() {
+    QFETCH(bool, empty);
+    QFETCH(QString, reason);
+    SinkFixture f;
+    QVERIFY(f.sink);
+    f.sink->start();
+    LogCapture log;
+    const PixelBuffer pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+    f.videoQ.sync([&] {
+      f.sink->enqueueFrame(pixels, MediaTime(0, 600));
+      for (int i = 1; i <= 2; ++i)
+        f.sink->enqueueFrame(empty ? PixelBuffer() : pixels, empty ? MediaTime(i * 20, 600) : MediaTime::invalid());
+      f.sink->enqueueFrame(pixels, MediaTime(60, 600));
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(f.sink->frameCount.load() + f.sink->droppedFrames.load(), qint64(4), 10000);
+    QCOMPARE(f.sink->frameCount.load(), qint64(2));
+    QCOMPARE(f.sink->droppedFrames.load(), qint64(2));
+    QCOMPARE(f.sink->refusedFrames.load(), qint64(2));
+    QCOMPARE(log.lines().filter(QStringLiteral("did not take")),
+             QStringList{QStringLiteral("⚠️ AppCoreSink: The writer did not take a frame - %1 (counted as dropped)").arg(reason)});
+  }
+
   void theHealthCheckWarnsAboveThreeQuartersFull_data() {
     QTest::addColumn<int>("queued");
     QTest::addColumn<QString>("line");

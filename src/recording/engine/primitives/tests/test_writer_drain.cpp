@@ -6,9 +6,9 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <cstring>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class WriterDrainTest : public QObject {
   Q_OBJECT
@@ -30,12 +30,19 @@ class WriterDrainTest : public QObject {
     QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
     writer->startSession(MediaTime::zero());
 
-    constexpr int kFrames = 90;
+    // More than the writer's queue holds (a few seconds of pictures): a few memories, each
+    // handed out as a new picture again and again, as a capture's pooled buffers are.
+    constexpr int kFrames = 240;
+    constexpr int kMemories = 8;
+    constexpr int kStride = 1920 * 4;
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> memories;
+    for (int m = 0; m < kMemories; ++m)
+      memories.push_back(std::make_shared<std::vector<uint8_t>>(size_t(kStride) * 1080, uint8_t((m * 37) & 0xff)));
     std::deque<std::pair<PixelBuffer, MediaTime>> held;
     for (int i = 0; i < kFrames; ++i) {
-      PixelBuffer picture = PixelBuffer::make(1920, 1080, PixelBuffer::Format::bgra);
+      const auto& memory = memories[size_t(i % kMemories)];
+      PixelBuffer picture = PixelBuffer::wrapBGRA(memory->data(), 1920, 1080, kStride, memory);
       QVERIFY(!picture.isNull());
-      std::memset(picture.data(), (i * 37) & 0xff, size_t(picture.bytesPerRow()) * 1080);
       held.emplace_back(picture, MediaTime(i * 10LL, 600));
     }
     int passes = 0;

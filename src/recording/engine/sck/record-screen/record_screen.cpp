@@ -34,6 +34,7 @@
 #include <QJsonObject>
 #include <QTimer>
 #include <sys/resource.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -146,6 +147,8 @@ int main(int argc, char** argv) {
       qint64 skipped = 0;
       qint64 late = 0;  // of the skipped: ticks a stall held up for longer than the stream catches up
       qint64 slowReads = 0;  // reads the X server answered after a frame's time (what holds ticks up)
+      qint64 exhausted = 0;  // of the skipped: ticks every buffer was still busy
+      qint64 peakPending = 0;  // the most frames a sink held while the writer's queue was full
       qint64 drops = 0;
       qint64 frames = 0;
       qint64 excludedWindows = 0;
@@ -164,6 +167,8 @@ int main(int argc, char** argv) {
         skipped += pipeline->stream->skippedTicks();
         late += pipeline->stream->lateTicks();
         slowReads += pipeline->stream->slowReads();
+        exhausted += pipeline->stream->poolExhaustedTicks();
+        peakPending = std::max<qint64>(peakPending, pipeline->sink->peakPendingFrames.load());
         drops += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
         frames += pipeline->sink->frameCount.load();
         if (pipeline->sink->exclusionMasking)
@@ -173,6 +178,8 @@ int main(int argc, char** argv) {
       report.insert(QStringLiteral("skippedTicks"), skipped);
       report.insert(QStringLiteral("lateTicks"), late);
       report.insert(QStringLiteral("slowReads"), slowReads);
+      report.insert(QStringLiteral("exhaustedTicks"), exhausted);
+      report.insert(QStringLiteral("peakSinkPending"), peakPending);
       report.insert(QStringLiteral("sinkDrops"), drops);
       report.insert(QStringLiteral("frames"), frames);
       backend.stop([&] { app.exit(delegate.allSaved && !delegate.failed ? 0 : 1); });

@@ -3,6 +3,8 @@
 #include "platform/testing/tmpfs_mount.h"
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
+#include "recording/engine/sck/mobility_core_sck_video_sink.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
 #include "platform/foundation/scheduler.h"
 
 #include <QDir>
@@ -70,6 +72,43 @@ class MobilityCoreSCKEngineTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A picture the writer does not take, while the writer itself goes on, is lost: counted as
+  // dropped, so that the recording's frame counts (and bench/record-screen's figures) never call
+  // it written, and said once, with why.
+  void aPictureTheWriterRefusesIsCountedAsDropped_data() {
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("an empty picture") << true << QStringLiteral("the picture was empty");
+    QTest::newRow("a picture without a time") << false << QStringLiteral("the picture had no time");
+  }
+  void aPictureTheWriterRefusesIsCountedAsDropped() {
+    QFETCH(bool, empty);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    auto bundle = makeWriterBundle(QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("sink.mov"))), false,
+                                   64, 48, 30, VideoCodec::h264, 48000, 3, 256000, false, false, std::nullopt);
+    QVERIFY(bundle);
+    SerialQueue queue(QStringLiteral("test.sck.video"));
+    auto sink = std::make_shared<MobilityCoreSCKEngine::VideoSink>(bundle.value(), MediaTime::zero(), 64, 48, &queue,
+                                                                   MobilityCoreOptions{}, std::nullopt, false, nullptr,
+                                                                   nullptr);
+    bundle.value()->startIfNeeded();
+    LogCapture log;
+    const PixelBuffer pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+    queue.sync([&] {
+      sink->enqueueFrame(pixels, MediaTime(0, 600));
+      for (int i = 1; i <= 2; ++i)
+        sink->enqueueFrame(empty ? PixelBuffer() : pixels, empty ? MediaTime(i * 20, 600) : MediaTime::invalid());
+      sink->enqueueFrame(pixels, MediaTime(60, 600));
+    });
+    QCOMPARE(sink->frameCount.load(), qint64(2));
+    QCOMPARE(sink->droppedFrames.load(), qint64(2));
+    QCOMPARE(sink->refusedFrames.load(), qint64(2));
+    QCOMPARE(log.lines().filter(QStringLiteral("did not take")),
+             QStringList{QStringLiteral("⚠️ VideoSink: The writer did not take a frame - %1 (counted as dropped)").arg(reason)});
+    bundle.value()->writer->cancelWriting();
+  }
+
   void targetResolutionRefusesBadRequests_data() {
     QTest::addColumn<MobilityCoreCaptureMode>("mode");
     QTest::addColumn<QString>("error");
