@@ -57,8 +57,11 @@ class AppearanceTabView : public SettingsTabPage {
  private:
   void scheduleRebuild();
   void rebuild();
+  // The control of a card that has the keyboard now, by name; it leaves for the scroll area.
+  QString takeFocusFromCards();
 
   AppSettings& m_settings;
+  QString m_refocusName;
   QList<SettingsPopoutCardID> m_shown;
   QList<QPointer<QWidget>> m_cards;
   bool m_rebuildScheduled = false;
