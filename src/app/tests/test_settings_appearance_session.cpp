@@ -112,6 +112,7 @@ class SettingsAppearanceSessionTest : public QObject {
 
     QStringList problems;
     for (qsizetype step = 1; step < themes.size(); ++step) {
+      const int place = scroll->verticalScrollBar()->value();
       AppearanceKeys::press(QStringLiteral("Right"));
       const QString wanted = themes.at(step);
       QTRY_VERIFY2(settings.uiTheme() == wanted,
@@ -125,21 +126,42 @@ class SettingsAppearanceSessionTest : public QObject {
         problems << QStringLiteral("after %1 the focus ring is not on it").arg(wanted);
       // Essential's page is short enough not to scroll at all.
       const QScrollBar* bar = scroll->verticalScrollBar();
-      if (bar->value() != std::min(scrolled, bar->maximum()))
+      if (bar->value() != std::min(place, bar->maximum()))
         problems << QStringLiteral("after %1 the page is scrolled to %2, not %3")
                         .arg(wanted)
                         .arg(bar->value())
-                        .arg(std::min(scrolled, bar->maximum()));
+                        .arg(std::min(place, bar->maximum()));
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
 
-    // A click keeps the place too.
-    row = AppearanceKeys::picker(window);
-    QWidget* first = row->button(themes.first());
-    AppearanceKeys::clickAt(first->mapToGlobal(first->rect().center()));
-    QTRY_COMPARE(settings.uiTheme(), themes.first());
-    FitProbe::settle(500);
-    QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+  // A click on a theme keeps the page where it was scrolled too.
+  void aClickOnAThemeKeepsThePlace() {
+    AppSettings& settings = AppSettings::shared();
+    QWidget* window = AppearanceKeys::openAppearance();
+    QVERIFY(window);
+    QScrollArea* scroll = AppearanceKeys::pageScroll(window);
+    QVERIFY(scroll);
+    // The theme row near the top edge (room left for the focus ring): most of the page scrolled by.
+    InterfaceThemePickerRow* top = AppearanceKeys::picker(window);
+    QVERIFY(top);
+    scroll->verticalScrollBar()->setValue(top->mapTo(scroll->widget(), QPoint(0, 0)).y() - 24);
+    FitProbe::settle(100);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    for (const QString& theme : {QStringLiteral("classic"), QStringLiteral("terrace"), QStringLiteral("modern")}) {
+      InterfaceThemePickerRow* row = AppearanceKeys::picker(window);
+      QVERIFY(row);
+      QWidget* button = row->button(theme);
+      AppearanceKeys::clickAt(button->mapToGlobal(button->rect().center()));
+      QTRY_COMPARE(settings.uiTheme(), theme);
+      FitProbe::settle(500);
+      QVERIFY2(scroll->verticalScrollBar()->value() == scrolled,
+               qPrintable(QStringLiteral("after a click on %1 the page is scrolled to %2, not %3")
+                              .arg(theme)
+                              .arg(scroll->verticalScrollBar()->value())
+                              .arg(scrolled)));
+    }
   }
 
   // Every theme's name shows whole in its button, at the window's default and minimum sizes and

@@ -150,6 +150,10 @@ void AppearanceTabView::scheduleRebuild() {
   // Taken now: a card answering the same change may hide the control that has the keyboard (the
   // theme row is made anew for a new theme) before the page's turn comes.
   m_refocusName = takeFocusFromCards();
+  // The place too, before the change moves anything (and before the last rebuild's hold on an
+  // older place could answer that move).
+  releaseScrollHold();
+  m_scrolledAtChange = scrollArea()->verticalScrollBar()->value();
   QTimer::singleShot(0, this, [this] {
     m_rebuildScheduled = false;
     rebuild();
@@ -160,7 +164,8 @@ void AppearanceTabView::rebuild() {
   // The page stays where the user had scrolled it: a click on a card (a colour-vision mode) must
   // not send the page back to its top as the cards are made anew.
   QScrollBar* bar = scrollArea()->verticalScrollBar();
-  const int scrolled = bar->value();
+  const int scrolled = std::exchange(m_scrolledAtChange, std::nullopt).value_or(bar->value());
+  releaseScrollHold();
   QString focusedName = std::exchange(m_refocusName, QString());
   if (focusedName.isEmpty()) focusedName = takeFocusFromCards();
   dropCards(m_cards);
@@ -196,6 +201,7 @@ void AppearanceTabView::rebuild() {
   auto release = [connections] {
     for (const QMetaObject::Connection& c : std::as_const(*connections)) QObject::disconnect(c);
   };
+  m_releaseScrollHold = release;
   *connections << connect(bar, &QScrollBar::rangeChanged, this, [bar, scrolled](int, int maximum) {
     if (maximum >= scrolled && bar->value() != scrolled) bar->setValue(scrolled);
   });
@@ -204,6 +210,10 @@ void AppearanceTabView::rebuild() {
     if (bar->maximum() >= scrolled) bar->setValue(scrolled);
   });
   QTimer::singleShot(1000, this, release);
+}
+
+void AppearanceTabView::releaseScrollHold() {
+  if (auto release = std::exchange(m_releaseScrollHold, {})) release();
 }
 
 QString AppearanceTabView::takeFocusFromCards() {
