@@ -5,6 +5,7 @@
 #include "history/log_manager.h"
 #include "history/recent_capture_thumbnails.h"
 #include "history/web_capture_history_store.h"
+#include "ui/theme/views/keyboard_rows.h"
 
 #include <QButtonGroup>
 #include <QFont>
@@ -16,11 +17,27 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace pickersheet_detail {
 
 constexpr int kIdRole = Qt::UserRole + 1;
+
+// The current row or tile outlined while the keyboard works the view, as in every list of ours.
+class CurrentRowDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~QStyle::State_HasFocus;  // the style's own dotted frame would sit under ours
+    QStyledItemDelegate::paint(painter, plain, index);
+    // A tile's rectangle hugs its picture and name: its outline goes round it, in the grid's spacing.
+    const bool tile = option.decorationPosition == QStyleOptionViewItem::Top;
+    if (KeyboardRows::showsCurrentRow(option))
+      KeyboardRows::paintCurrentRow(*painter, option.widget, tile ? option.rect.adjusted(-5, -5, 5, 5) : option.rect);
+  }
+};
 
 QFrame* divider(QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -136,6 +153,22 @@ BatchCaptureHistoryPickerSheet::BatchCaptureHistoryPickerSheet(BatchCaptureHisto
   // A tile toggles with one click anywhere on it.
   connect(m_grid, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { m_model->toggleSelection(item->data(kIdRole).toString()); });
+  // From the keyboard: the arrows move the current row or tile, Space ticks it (a list row's own
+  // check box takes Space already), Return adds what is ticked, as the sheet's default button.
+  for (QListWidget* view : {m_list, m_grid}) {
+    view->setItemDelegate(new CurrentRowDelegate(view));
+    KeyboardRows::install(view, [this, view](int row, KeyboardRows::Action action) {
+      if (action == KeyboardRows::Action::preview && view == m_grid) {
+        if (QListWidgetItem* item = m_grid->item(row)) m_model->toggleSelection(item->data(kIdRole).toString());
+        return true;
+      }
+      if (action == KeyboardRows::Action::open && m_addButton->isEnabled()) {
+        m_addButton->click();
+        return true;
+      }
+      return false;
+    });
+  }
   connect(m_model, &BatchCaptureHistoryPickerModel::changed, this, &BatchCaptureHistoryPickerSheet::refresh);
   connect(&RecentCaptureThumbnailLoader::shared(), &RecentCaptureThumbnailLoader::thumbnailReady, this,
           &BatchCaptureHistoryPickerSheet::refresh);

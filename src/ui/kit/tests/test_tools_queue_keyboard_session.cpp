@@ -5,12 +5,18 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "ui/kit/views/tools_queue_panel.h"
+#include "platform/foundation/notification_center.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_scheduler.h"
+#include "settings/store/app_settings.h"
+#include "ui/theme/views/themed_root.h"
 #include "ui/theme/views/themed_focus_ring.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <memory>
 
 namespace QueueKeys {
 
@@ -90,6 +96,62 @@ class ToolsQueueKeyboardSessionTest : public QObject {
     QueueKeys::key(QStringLiteral("Delete"));
     QTRY_COMPARE(removed, (QStringList{QStringLiteral("second.png"), QStringLiteral("third.png")}));
     QCOMPARE(panel->items().size(), 1);
+  }
+
+  // Each row's remove symbol is a Tab stop after the list, shows the ring and is pressed by Return
+  // and Space; the keyboard then stays on the remove symbol of the row that took its place.
+  void theRemoveSymbolsFollowTheListInTheTabOrder() {
+    QList<ToolsQueueItem> items;
+    for (const char* title : {"first.png", "second.png", "third.png"})
+      items << ToolsQueueItem{QUuid::createUuid(), QString::fromLatin1(title), std::nullopt};
+    TestScheduler scheduler;
+    NotificationCenter center;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    AppSettings settings(*defaults, center, scheduler);
+    QWidget window;
+    ThemedRoot::install(&window, settings);  // the ring is drawn in themed windows
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("Add Files"), &window);
+    column->addWidget(before);
+    QStringList removed;
+    ToolsQueuePanel* panel = nullptr;
+    panel = new ToolsQueuePanel(QStringLiteral("Nothing queued"), QString(), [&](const ToolsQueueItem& item) {
+      removed << item.title;
+      QList<ToolsQueueItem> rest = panel->items();
+      rest.removeAll(item);
+      panel->setItems(rest);
+    });
+    column->addWidget(panel);
+    auto* after = new QPushButton(QStringLiteral("Convert All"), &window);
+    column->addWidget(after);
+    panel->setItems(items);
+    window.resize(420, 320);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus(Qt::TabFocusReason);
+
+    QueueKeys::key(QStringLiteral("Tab"));
+    QCOMPARE(QApplication::focusWidget(), panel->list());
+    QueueKeys::key(QStringLiteral("Tab"));
+    QWidget* remove = QApplication::focusWidget();
+    QVERIFY(remove && remove->objectName() == QStringLiteral("queueRemoveButton"));
+    QCOMPARE(remove->accessibleName(), QStringLiteral("Remove first.png"));
+    QTRY_COMPARE(ThemedFocusRing::ringedWidget(), remove);
+    if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
+      window.grab().save(dir + QStringLiteral("/queue-remove-ring.png"));
+    // On its row, where the symbol is drawn.
+    const QRect row = panel->list()->visualRect(panel->list()->model()->index(0, 0));
+    QVERIFY(row.contains(remove->geometry()));
+
+    QueueKeys::key(QStringLiteral("Return"));
+    QTRY_COMPARE(removed, QStringList{QStringLiteral("first.png")});
+    QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == QStringLiteral("Remove second.png"));
+    QueueKeys::key(QStringLiteral("space"));
+    QTRY_COMPARE(removed, (QStringList{QStringLiteral("first.png"), QStringLiteral("second.png")}));
+    // The last one, then past it to the next control of the window.
+    QueueKeys::key(QStringLiteral("Tab"));
+    QCOMPARE(QApplication::focusWidget(), after);
   }
 };
 

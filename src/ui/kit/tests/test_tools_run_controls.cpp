@@ -203,7 +203,11 @@ class ToolsRunControlsTest : public QObject {
 
     panel.setItems(three);
     const QRect second = panel.list()->visualRect(panel.list()->model()->index(1, 0));
-    QTest::mouseClick(panel.list()->viewport(), Qt::LeftButton, {}, QPoint(second.right() - 18, second.center().y()));
+    // Where the pointer is: the row's remove control.
+    const QPoint at(second.right() - 18, second.center().y());
+    QWidget* under = panel.list()->viewport()->childAt(at);
+    QVERIFY(under);
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(panel.list()->viewport(), at));
     QTRY_COMPARE(removed, QList<ToolsQueueItem>{three.at(1)});
     QCOMPARE(panel.items(), three);  // the panel never changes its items
   }

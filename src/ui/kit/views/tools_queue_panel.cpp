@@ -4,8 +4,11 @@
 #include "ui/kit/views/tools_kit_style.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/views/keyboard_rows.h"
+#include "ui/theme/views/themed_focus_ring.h"
 
-#include <QMouseEvent>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -37,6 +40,49 @@ class ToolsQueuePanel::Model : public QAbstractListModel {
 namespace {
 
 constexpr int kQueueRemoveSide = 16;
+constexpr int kQueueRemoveMargin = 4;
+
+// The queue's list edits nothing: a row becoming current leaves the keyboard on the list, where
+// a view would hand it to the row's remove control as to an editor.
+class QueueListView final : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  bool edit(const QModelIndex&, EditTrigger, QEvent*) override { return false; }
+};
+
+// A row's remove symbol as a control of its own: a Tab stop after the list, pressed by Space or
+// Return, the ring drawn round it like any control's.
+class QueueRemoveButton final : public QAbstractButton {
+ public:
+  explicit QueueRemoveButton(const QString& title, QWidget* parent = nullptr) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("queueRemoveButton"));
+    setAccessibleName(QStringLiteral("Remove ") + title);
+    setToolTip(QStringLiteral("Remove ") + title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    // The symbol and a margin round it that a click may land in.
+    setFixedSize(kQueueRemoveSide + 2 * kQueueRemoveMargin, kQueueRemoveSide + 2 * kQueueRemoveMargin);
+    ThemedFocusRing::setRadius(this, ThemedFocusRing::kRound);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ThemeSymbol::paint(p, QRectF(rect()).adjusted(kQueueRemoveMargin, kQueueRemoveMargin, -kQueueRemoveMargin, -kQueueRemoveMargin),
+                       QStringLiteral("xmark.circle.fill"), 14, toolsPalette(this).textSecondary);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(event);
+  }
+};
 
 class ToolsQueueRowDelegate : public QStyledItemDelegate {
  public:
@@ -88,18 +134,14 @@ class ToolsQueueRowDelegate : public QStyledItemDelegate {
       painter->drawText(QRect(left, top + titleHeight + 2, width, subtitleHeight - 2), Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(subtitleFont).elidedText(subtitle, Qt::ElideMiddle, width));
     }
-    ThemeSymbol::paint(*painter, QRectF(removeRect(row)), QStringLiteral("xmark.circle.fill"), 14, palette.textSecondary);
     painter->restore();
     if (KeyboardRows::showsCurrentRow(option)) KeyboardRows::paintCurrentRow(*painter, option.widget, row);
   }
 
-  bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option, const QModelIndex& index) override {
-    if (event->type() != QEvent::MouseButtonRelease) return false;
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton || !removeRect(option.rect).adjusted(-4, -4, 4, 4).contains(mouse->position().toPoint()))
-      return false;
-    remove(index.row());
-    return true;
+  // The remove control of the row sits where the row leaves room for its symbol.
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    editor->setGeometry(removeRect(option.rect).adjusted(-kQueueRemoveMargin, -kQueueRemoveMargin, kQueueRemoveMargin,
+                                                         kQueueRemoveMargin));
   }
 
   void remove(int row) {
@@ -123,7 +165,7 @@ ToolsQueuePanel::ToolsQueuePanel(const QString& emptyTitle, const QString& empty
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   m_model = new Model(this);
-  m_list = new QListView(this);
+  m_list = new QueueListView(this);
   m_list->setObjectName(QStringLiteral("queueList"));
   m_list->setModel(m_model);
   auto* delegate = new ToolsQueueRowDelegate(
@@ -136,6 +178,7 @@ ToolsQueuePanel::ToolsQueuePanel(const QString& emptyTitle, const QString& empty
     return row >= 0 && row < m_items.size() ? &m_items.at(row) : nullptr;
   };
   m_list->setItemDelegate(delegate);
+  m_remove = [this, delegate](int row) { delegate->remove(row); };
   // Delete takes the current row out of the queue, as its remove symbol does.
   KeyboardRows::install(m_list, [delegate](int row, KeyboardRows::Action action) {
     if (action != KeyboardRows::Action::remove) return false;
@@ -159,8 +202,26 @@ ToolsQueuePanel::ToolsQueuePanel(const QString& emptyTitle, const QString& empty
 
 void ToolsQueuePanel::setItems(const QList<ToolsQueueItem>& items) {
   const int current = m_list->currentIndex().row();
+  // A remove control with the keyboard hands it to the one of the row that takes its place.
+  int focusedRemove = -1;
+  for (int row = 0; row < m_removeButtons.size(); ++row)
+    if (m_removeButtons.at(row) && m_removeButtons.at(row)->hasFocus()) focusedRemove = row;
+  if (focusedRemove >= 0) m_list->setFocus(Qt::OtherFocusReason);
   m_items = items;
   m_model->setItems(items);
+  m_removeButtons.clear();
+  QWidget* previous = m_list;
+  for (int row = 0; row < items.size(); ++row) {
+    auto* button = new QueueRemoveButton(items.at(row).title, m_list->viewport());
+    QObject::connect(button, &QAbstractButton::clicked, this, [this, row] { m_remove(row); });
+    m_list->setIndexWidget(m_model->index(row), button);
+    // In the Tab order right after the list, row after row.
+    QWidget::setTabOrder(previous, button);
+    previous = button;
+    m_removeButtons << button;
+  }
+  if (focusedRemove >= 0 && !m_removeButtons.isEmpty())
+    m_removeButtons.at(qMin(focusedRemove, int(m_removeButtons.size()) - 1))->setFocus(Qt::TabFocusReason);
   // The keyboard stays where it was: on the row that took the removed one's place.
   if (m_list->hasFocus() && current >= 0 && !items.isEmpty())
     m_list->setCurrentIndex(m_model->index(qMin(current, int(items.size()) - 1)));

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QListView>
 #include <QPixmap>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 #include <functional>
@@ -20,7 +21,8 @@ struct ToolsQueueItem {
 
 // What is queued for a run: a list of uniform 44-point rows (thumbnail, title and subtitle
 // shortened in the middle, a remove symbol) scrolling within 240 points, a subtle rule between
-// rows; an empty queue shows the tray placeholder. The panel never changes its items itself:
+// rows; an empty queue shows the tray placeholder. The list is one Tab stop (its arrows move the
+// current row, Delete removes it); the rows' remove symbols follow it in the Tab order. The panel never changes its items itself:
 // removing one is reported through onRemove.
 class ToolsQueuePanel : public QWidget {
   Q_OBJECT
@@ -40,6 +42,8 @@ class ToolsQueuePanel : public QWidget {
  private:
   class Model;
   QList<ToolsQueueItem> m_items;
+  QList<QPointer<QWidget>> m_removeButtons;
+  std::function<void(int)> m_remove;
   Model* m_model;
   QListView* m_list;
   ToolsEmptyState* m_empty;

@@ -200,8 +200,11 @@ void SelectableOptionButton::setShowsAccentFill(bool shows) {
   update();
 }
 
-QSize SelectableOptionButton::sizeHint() const {
+QSize SelectableOptionButton::sizeHint() const { return sizeHintAs(m_args.isCompact); }
+
+QSize SelectableOptionButton::sizeHintAs(bool compact) const {
   SelectableOptionButtonArgs a = m_args;
+  a.isCompact = compact;
   a.label = text();
   a.font = font();
   if (m_alwaysHighContrast) {

@@ -85,6 +85,9 @@ class SelectableOptionButton : public ThemedButtonBase {
   // The colour its theme draws its label in, now: what labels laid over the option take.
   QColor labelColor() const;
   QSize sizeHint() const override;
+  // The size its whole label needs drawn compact or not, whichever it is now: for a row choosing
+  // how to lay out its options.
+  QSize sizeHintAs(bool compact) const;
   // Room for a few letters and the ellipsis: a row too narrow for every label shortens them.
   QSize minimumSizeHint() const override;
 

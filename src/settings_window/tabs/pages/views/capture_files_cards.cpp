@@ -314,6 +314,8 @@ void SettingsPopoutRecordingsAndScreenshotsCard::chooseFolder(bool preferredDefa
   request.title = preferredDefault ? tr("Choose Default Folder") : tr("Choose Folder");
   request.directory = preferredDefault ? RecordingOutputDirectoryAccess::resolveDirectoryURL()
                                        : RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL();
+  // Over the settings window whatever window is active, and back to it when the panel closes.
+  request.over = this;
   // The settings object lives as long as the process; the card may not.
   QPointer<AppSettings> settings(&m_settings);
   FileChooser::current().choose(request, [settings, preferredDefault](const QStringList& paths) {

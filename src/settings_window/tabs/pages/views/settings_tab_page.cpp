@@ -86,6 +86,10 @@ SettingsTabPage::SettingsTabPage(const QString& objectName, SettingsTabPageHeade
   m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
+  // The page is as tall as its cards need at the width it has. A wrapped text's minimum height is
+  // the one it needs at its narrowest, and the scroll area would otherwise make the page at least
+  // that tall: a scroll into blank below the last card.
+  content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   auto* stack = new QVBoxLayout(content);
   stack->setContentsMargins(inside, inside, inside, inside);
   stack->setSpacing(24);

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -146,6 +147,13 @@ AppearanceTabView::AppearanceTabView(AppSettings& settings, QWidget* parent)
 void AppearanceTabView::scheduleRebuild() {
   if (m_rebuildScheduled) return;
   m_rebuildScheduled = true;
+  // Taken now: a card answering the same change may hide the control that has the keyboard (the
+  // theme row is made anew for a new theme) before the page's turn comes.
+  m_refocusName = takeFocusFromCards();
+  // The place too, before the change moves anything (and before the last rebuild's hold on an
+  // older place could answer that move).
+  releaseScrollHold();
+  m_scrolledAtChange = scrollArea()->verticalScrollBar()->value();
   QTimer::singleShot(0, this, [this] {
     m_rebuildScheduled = false;
     rebuild();
@@ -156,18 +164,10 @@ void AppearanceTabView::rebuild() {
   // The page stays where the user had scrolled it: a click on a card (a colour-vision mode) must
   // not send the page back to its top as the cards are made anew.
   QScrollBar* bar = scrollArea()->verticalScrollBar();
-  const int scrolled = bar->value();
-  // A card hidden with the focus in it (the theme just clicked) would hand the focus to the next
-  // control down the page, which the scroll area then scrolls to. The focus waits on the scroll
-  // area and goes back to the same control of the new cards.
-  QString focusedName;
-  QWidget* focused = QApplication::focusWidget();
-  for (const QPointer<QWidget>& card : std::as_const(m_cards)) {
-    if (!card || !focused || !card->isAncestorOf(focused)) continue;
-    focusedName = focused->objectName();
-    scrollArea()->setFocus(Qt::OtherFocusReason);
-    break;
-  }
+  const int scrolled = std::exchange(m_scrolledAtChange, std::nullopt).value_or(bar->value());
+  releaseScrollHold();
+  QString focusedName = std::exchange(m_refocusName, QString());
+  if (focusedName.isEmpty()) focusedName = takeFocusFromCards();
   dropCards(m_cards);
   m_shown = AppearanceTabLayout::shownCards(m_settings);
   for (SettingsPopoutCardID id : m_shown) {
@@ -201,6 +201,7 @@ void AppearanceTabView::rebuild() {
   auto release = [connections] {
     for (const QMetaObject::Connection& c : std::as_const(*connections)) QObject::disconnect(c);
   };
+  m_releaseScrollHold = release;
   *connections << connect(bar, &QScrollBar::rangeChanged, this, [bar, scrolled](int, int maximum) {
     if (maximum >= scrolled && bar->value() != scrolled) bar->setValue(scrolled);
   });
@@ -209,6 +210,23 @@ void AppearanceTabView::rebuild() {
     if (bar->maximum() >= scrolled) bar->setValue(scrolled);
   });
   QTimer::singleShot(1000, this, release);
+}
+
+void AppearanceTabView::releaseScrollHold() {
+  if (auto release = std::exchange(m_releaseScrollHold, {})) release();
+}
+
+QString AppearanceTabView::takeFocusFromCards() {
+  // A card hidden with the focus in it (the theme just chosen) would hand the focus to the next
+  // control down the page, which the scroll area then scrolls to. The focus waits on the scroll
+  // area and goes back to the same control of the new cards.
+  QWidget* focused = QApplication::focusWidget();
+  for (const QPointer<QWidget>& card : std::as_const(m_cards)) {
+    if (!card || !focused || focused == card || !card->isAncestorOf(focused)) continue;
+    scrollArea()->setFocus(Qt::OtherFocusReason);
+    return focused->objectName();
+  }
+  return {};
 }
 
 // --- App Behavior ------------------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <functional>
+#include <optional>
 
 class AppSettings;
 class InformationalNoticeRow;
@@ -57,8 +59,15 @@ class AppearanceTabView : public SettingsTabPage {
  private:
   void scheduleRebuild();
   void rebuild();
+  // The control of a card that has the keyboard now, by name; it leaves for the scroll area.
+  QString takeFocusFromCards();
+  void releaseScrollHold();
 
   AppSettings& m_settings;
+  QString m_refocusName;
+  std::optional<int> m_scrolledAtChange;
+  // Ends the last rebuild's hold on the scroll position it restores.
+  std::function<void()> m_releaseScrollHold;
   QList<SettingsPopoutCardID> m_shown;
   QList<QPointer<QWidget>> m_cards;
   bool m_rebuildScheduled = false;

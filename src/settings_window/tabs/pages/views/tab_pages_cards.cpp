@@ -134,10 +134,9 @@ int InterfaceThemePickerRow::widthFor(Arrangement arrangement) const {
   int width = 0;
   int count = 0;
   for (const QString& theme : m_themes) {
-    const SelectableOptionButton* button = m_buttons.value(theme);
-    const int hint = button->sizeHint().width();
-    // Compact buttons use the smaller font and may shrink their label to three quarters.
-    width += arrangement == Arrangement::compact ? (hint * 3 + 3) / 4 : hint;
+    // Each name whole, in the compact font or the regular one: a row that shortened a name to
+    // "Perform…" would leave the reader guessing which theme it is.
+    width += m_buttons.value(theme)->sizeHintAs(arrangement == Arrangement::compact).width();
     ++count;
   }
   return width + spacing * std::max(0, count - 1);
@@ -157,7 +156,9 @@ void InterfaceThemePickerRow::arrange(Arrangement arrangement) {
     for (qsizetype i = from; i < to; ++i) {
       SelectableOptionButton* button = m_buttons.value(m_themes.at(i));
       button->setCompact(arrangement == Arrangement::compact);
-      row->addWidget(button, 1);
+      // No stretch: equal shares would cut the longer names while the shorter ones have room to
+      // spare. Each gets its name's width, and what is left is shared.
+      row->addWidget(button);
     }
     column->addLayout(row);
   };
