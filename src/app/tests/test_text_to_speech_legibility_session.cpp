@@ -1,5 +1,5 @@
 // The Text to Speech window as a reader meets it in each of the seven interface themes: every text
-// reads at 4.5:1 on what it is drawn on (titles 7:1 under high contrast) and nothing is cut; the
+// reads at 4.5:1 on what it is drawn on (7:1 under high contrast) and nothing is cut; the
 // voice picker's edge and arrow and the speed slider's unfilled track stand out at 3:1 from what
 // they sit on.
 #include "platform/testing/test_registry.h"
@@ -47,9 +47,9 @@ class TextToSpeechLegibilitySessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     FitProbe::settle(300);
     const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
-    const QStringList problems =
-        FitProbe::inspect(window, theme == QLatin1String("highContrast") ? 7.0 : 4.5,
-                          dir.isEmpty() ? QString() : dir + QLatin1Char('/') + theme + QStringLiteral("-speech"));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    const QStringList problems = FitProbe::inspect(
+        window, ratio, dir.isEmpty() ? QString() : dir + QLatin1Char('/') + theme + QStringLiteral("-speech"), ratio);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
