@@ -12,7 +12,9 @@
 #include "guide_windows/views/guide_window_controller.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QStyle>
@@ -68,6 +70,25 @@ class DialogContrastSessionTest : public QObject {
       own << QStringLiteral("the placeholder %1 on %2 reads at %3:1")
                  .arg(placeholder.name(), field.name())
                  .arg(FitProbe::contrast(placeholder, field), 0, 'f', 2);
+    // The field and the list show their edges at 3:1 on the dialog, the field also while another
+    // control has the focus.
+    auto* list = chooser->findChild<QAbstractItemView*>();
+    QVERIFY(list);
+    for (const bool focusOnList : {false, true}) {
+      if (focusOnList) list->setFocus(Qt::TabFocusReason);
+      FitProbe::settle(100);
+      const QImage now = chooser->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      for (QWidget* control : {static_cast<QWidget*>(search), static_cast<QWidget*>(list)}) {
+        const QRect full(control->mapTo(chooser, QPoint(0, 0)), control->size());
+        const QColor ground = PixelContrast::groundAround(now, full);
+        const QRect leftEdge(full.left(), full.top() + 6, 2, full.height() - 12);
+        if (const double edge = PixelContrast::strongestContrast(now, leftEdge, ground); edge < 3.0)
+          own << QStringLiteral("the %1's edge at %2:1 on %3%4")
+                     .arg(control == search ? QStringLiteral("search field") : QStringLiteral("list"))
+                     .arg(edge, 0, 'f', 2)
+                     .arg(ground.name(), focusOnList ? QStringLiteral(" (the list focused)") : QString());
+      }
+    }
     chooser->reject();
     FitProbe::settle(100);
     const QStringList all = problems + own;

@@ -7,6 +7,20 @@
 #include <QPainterPath>
 #include <QStyleOption>
 
+namespace {
+
+// `colour` (its hue kept; a theme's border is partly see-through) made opaque, and darkened or
+// lightened until it stands out at 3:1 from both grounds.
+QColor showsOn(const QColor& colour, const QColor& window, const QColor& field) {
+  const QColor opaqueWindow = ThemePaint::composited(window, Qt::white);
+  QColor shown = ThemePaint::composited(colour, opaqueWindow);
+  for (const QColor& ground : {opaqueWindow, ThemePaint::composited(field, opaqueWindow)})
+    if (ThemePaint::contrastRatio(shown, ground) < 3.0) shown = ThemePaint::readableText(shown, ground, 3.0);
+  return shown;
+}
+
+}  // namespace
+
 void ThemedIndicatorStyle::install() {
   if (!qApp || qobject_cast<ThemedIndicatorStyle*>(QApplication::style())) return;
   QApplication::setStyle(new ThemedIndicatorStyle);
@@ -14,6 +28,24 @@ void ThemedIndicatorStyle::install() {
 
 void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                          const QWidget* widget) const {
+  if (element == PE_FrameLineEdit || element == PE_Frame) {
+    // A field's and a list's edge, at 3:1 on the window and on a field; a focused field's in the
+    // theme's highlight, made as readable.
+    const QPalette& palette = option->palette;
+    const bool focused = element == PE_FrameLineEdit && (option->state & State_HasFocus);
+    const QColor edge = showsOn(palette.color(focused ? QPalette::Highlight : QPalette::Mid), palette.color(QPalette::Window),
+                                palette.color(QPalette::Base));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!(option->state & State_Enabled)) painter->setOpacity(0.45);
+    painter->setPen(QPen(edge, 1));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF frame = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (element == PE_FrameLineEdit) painter->drawRoundedRect(frame, 2, 2);
+    else painter->drawRect(frame);
+    painter->restore();
+    return;
+  }
   if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck)
     return QProxyStyle::drawPrimitive(element, option, painter, widget);
   // A check box in a list draws on the row, a check box button on its window.
@@ -43,19 +75,6 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
   painter->restore();
 }
 
-namespace {
-
-// `colour` (its hue kept; a theme's border is partly see-through) made opaque, and darkened or
-// lightened until it stands out at 3:1 from both grounds.
-QColor showsOn(const QColor& colour, const QColor& window, const QColor& field) {
-  const QColor opaqueWindow = ThemePaint::composited(window, Qt::white);
-  QColor shown = ThemePaint::composited(colour, opaqueWindow);
-  for (const QColor& ground : {opaqueWindow, ThemePaint::composited(field, opaqueWindow)})
-    if (ThemePaint::contrastRatio(shown, ground) < 3.0) shown = ThemePaint::readableText(shown, ground, 3.0);
-  return shown;
-}
-
-}  // namespace
 
 void ThemedIndicatorStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                               QPainter* painter, const QWidget* widget) const {

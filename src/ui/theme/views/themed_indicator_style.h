@@ -8,8 +8,9 @@
 // stand out from the window and the field behind it at far more than 3:1 in every theme. A
 // slider's groove likewise: the platform's is a pale line (about 2:1 on a light window, 1.3:1 on
 // a dark one), so the track is drawn here, its unfilled part and its filled part each at 3:1 on
-// the window and on a field, with the platform's handle over it. Everything else is left to the
-// platform style. Installed with the interface theme at start-up.
+// the window and on a field, with the platform's handle over it; and the edges of fields and
+// framed lists, which the platform draws as faintly. Everything else is left to the platform
+// style. Installed with the interface theme at start-up.
 class ThemedIndicatorStyle final : public QProxyStyle {
   Q_OBJECT
  public:
