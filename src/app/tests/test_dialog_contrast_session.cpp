@@ -10,13 +10,18 @@
 #include "guide_windows/guide_window_contexts.h"
 #include "guide_windows/guide_window_session.h"
 #include "guide_windows/views/guide_window_controller.h"
+#include "platform/desktop/widgets_alert_presenter.h"
+#include "platform/foundation/alert_presenter.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QtTest>
 #include <memory>
@@ -132,6 +137,49 @@ class DialogContrastSessionTest : public QObject {
     }
     window->close();
     FitProbe::settle(100);
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  // The questions "Continue to uninstall" leads to: the alert reads as the prompt does.
+  void theUninstallQuestionReads_data() { FitProbe::addThemeRows(); }
+  void theUninstallQuestionReads() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    AlertRequest request;
+    request.title = QStringLiteral("Are you sure?");
+    request.message = QStringLiteral("This will remove Quillora, its preferences, and its support files from this computer.");
+    request.buttons = {QStringLiteral("Cancel"), QStringLiteral("Uninstall")};
+    request.defaultButton = 0;
+    request.cancelButton = 0;
+    request.destructiveButton = 1;
+    request.style = AlertRequest::Style::critical;
+    // The application's presenter, as it runs.
+    WidgetsAlertPresenter alerts;
+    AlertPresenter::install(&alerts);
+    auto restore = qScopeGuard([] { AlertPresenter::install(nullptr); });
+    std::optional<int> answer;
+    AlertPresenter::current().present(request, [&answer](int button) { answer = button; });
+    auto shownBox = [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+      return static_cast<QMessageBox*>(nullptr);
+    };
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = shownBox()) != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    FitProbe::settle(300);
+    const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
+    QStringList problems =
+        FitProbe::inspect(box, ratio, dir.isEmpty() ? QString() : QStringLiteral("%1/%2-uninstall-question").arg(dir, theme), ratio);
+    const QImage picture = box->grab().toImage();
+    const QColor surface = picture.pixelColor(picture.width() - 4, picture.height() / 2);
+    if (theme == QLatin1String("highContrast") && surface.lightness() >= 128)
+      problems << QStringLiteral("the alert stays light (%1) under High Contrast").arg(surface.name());
+    box->reject();
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(*answer, 0);
     for (const QString& problem : problems) qInfo().noquote() << theme << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
