@@ -228,15 +228,21 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
       const double contrast = PixelContrast::strongestContrast(grab, area);
       if (contrast < textRatio) problems << QStringLiteral("\"%1\": %2:1").arg(text.left(40)).arg(contrast, 0, 'f', 2);
     }
-    // "Listening…", painted right of the lane's centre beside its dot.
-    if (auto* waveform = window->findChild<AppCoreAudioOnlyWaveformView*>(); waveform && waveform->lane()->showsIdleReady()) {
-      QWidget* canvas = waveform->lane()->canvas();
-      const QPoint centre = canvas->mapTo(window, canvas->rect().center());
-      const double contrast = PixelContrast::strongestContrast(grab, QRect(centre.x() - 10, centre.y() - 5, 40, 10));
-      if (contrast < textRatio) problems << QStringLiteral("\"Listening…\": %1:1").arg(contrast, 0, 'f', 2);
-    } else {
-      problems << QStringLiteral("the lane does not say it is listening");
+    // "Listening…", painted right of the lane's centre beside its dot, while the lane waits for
+    // the first sound (held there: the null source may already have sent some).
+    auto* waveform = window->findChild<AppCoreAudioOnlyWaveformView*>();
+    QVERIFY(waveform);
+    waveform->lane()->setShowsIdleReady(true);
+    QWidget* canvas = waveform->lane()->canvas();
+    QImage waiting(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    waiting.fill(Qt::white);
+    {
+      QPainter painter(&waiting);
+      painter.drawImage(0, 0, window->grab(QRect(canvas->mapTo(window, QPoint(0, 0)), canvas->size())).toImage());
     }
+    const QPoint centre = waiting.rect().center();
+    const double listening = PixelContrast::strongestContrast(waiting, QRect(centre.x() - 10, centre.y() - 5, 40, 10));
+    if (listening < textRatio) problems << QStringLiteral("\"Listening…\": %1:1").arg(listening, 0, 'f', 2);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
   }
 
