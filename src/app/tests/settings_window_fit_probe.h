@@ -219,9 +219,10 @@ inline QList<QLineEdit*> placeholderFields(QWidget* window) {
 }
 
 // Everything wrong with the window as it stands (scrolling its pages to see all of its text).
-// `headerContrast` is what titles need (7 under high contrast), 4.5 for all other text; a
-// placeholder needs the same as a title (it is all a new user reads of an empty field).
-inline QStringList inspect(QWidget* window, double headerContrast, const QString& grabPrefix = {}) {
+// `headerContrast` is what titles need (7 under high contrast), `textContrast` all other text
+// (4.5; the tool windows and dialogs ask 7 of every text under high contrast); a placeholder
+// needs the same as a title (it is all a new user reads of an empty field).
+inline QStringList inspect(QWidget* window, double headerContrast, const QString& grabPrefix = {}, double textContrast = 4.5) {
   QStringList problems;
   settle();
   const QList<TextItem> items = textItems(window);
@@ -308,7 +309,7 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
       if (area.width() < 4 || area.height() < 4) continue;
       const QColor background = dominantColour(image, area);
       const double ratio = strongestContrast(image, area, background);
-      const double needed = item.header ? headerContrast : 4.5;
+      const double needed = item.header ? headerContrast : textContrast;
       if (ratio + 0.05 < needed)
         problems << describe(w, item.text) + QStringLiteral(": contrast %1:1 on %2, needs %3:1")
                                                  .arg(ratio, 0, 'f', 2)

@@ -1,5 +1,7 @@
 // The Text to Speech window as a reader meets it in each of the seven interface themes: every text
-// reads at 4.5:1 on what it is drawn on (titles 7:1 under high contrast) and nothing is cut.
+// reads at 4.5:1 on what it is drawn on (7:1 under high contrast) and nothing is cut; the
+// voice picker's edge and arrow and the speed slider's unfilled track stand out at 3:1 from what
+// they sit on.
 #include "platform/testing/test_registry.h"
 
 #include "app/startup_wiring.h"
@@ -9,6 +11,7 @@
 #include "tools/speech/views/text_to_speech_window_controller.h"
 
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QtTest>
 #include <memory>
@@ -44,9 +47,43 @@ class TextToSpeechLegibilitySessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     FitProbe::settle(300);
     const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
-    const QStringList problems =
-        FitProbe::inspect(window, theme == QLatin1String("highContrast") ? 7.0 : 4.5,
-                          dir.isEmpty() ? QString() : dir + QLatin1Char('/') + theme + QStringLiteral("-speech"));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    const QStringList problems = FitProbe::inspect(
+        window, ratio, dir.isEmpty() ? QString() : dir + QLatin1Char('/') + theme + QStringLiteral("-speech"), ratio);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  void theControlsShowInEveryTheme_data() { FitProbe::addThemeRows(); }
+  void theControlsShowInEveryTheme() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    AppSettings::shared().setScreenReaderRateMultiplier(1.0);
+    TextToSpeechWindowController* controller = TextToSpeechWindowController::currentOrNew();
+    controller->present();
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    FitProbe::settle(300);
+    QWidget* voice = window->findChild<QWidget*>(QStringLiteral("voiceMenu"));
+    QWidget* slider = window->findChild<QWidget*>(QStringLiteral("speedSlider"));
+    QVERIFY(voice && slider);
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto inWindow = [&](QWidget* w) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); };
+    const QRect picker = inWindow(voice);
+    const QRect track = inWindow(slider);
+    // The slider stands at a third of its range: the unfilled track lies in its right half.
+    const QList<std::tuple<QString, QRect, QRect>> parts{
+        {QStringLiteral("voice picker's left edge"), picker, QRect(picker.left(), picker.top() + 4, 3, picker.height() - 8)},
+        {QStringLiteral("voice picker's top edge"), picker, QRect(picker.left() + 8, picker.top(), picker.width() / 2, 3)},
+        {QStringLiteral("voice picker's arrow"), picker, QRect(picker.right() - 30, picker.top() + 3, 27, picker.height() - 6)},
+        {QStringLiteral("speed slider's unfilled track"), track,
+         QRect(track.left() + track.width() * 6 / 10, track.top(), track.width() * 4 / 10 - 4, track.height())}};
+    QStringList problems;
+    for (const auto& [what, control, area] : parts) {
+      const QColor ground = PixelContrast::groundAround(image, control);
+      const double ratio = PixelContrast::strongestContrast(image, area, ground);
+      if (ratio < 3.0) problems << QStringLiteral("%1: %2:1 on %3").arg(what).arg(ratio, 0, 'f', 2).arg(ground.name());
+    }
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 

@@ -212,12 +212,12 @@ QColor steppedUntil(const QColor& color, bool darker, Reads reads) {
   return c;
 }
 
-QColor steppedReadableFill(const QColor& fill, const QColor& label, double opacity) {
+QColor steppedReadableFill(const QColor& fill, const QColor& label, double opacity, double ratio) {
   const bool lightLabel = luminance(label) > 0.4;
   const QColor backdrop = lightLabel ? QColor(Qt::white) : QColor(Qt::black);
   const QColor opaqueLabel = composited(label, backdrop);
   return steppedUntil(fill, lightLabel, [&](const QColor& c) {
-    return contrastRatio(opaqueLabel, composited(c, backdrop, opacity)) >= 4.6;
+    return contrastRatio(opaqueLabel, composited(c, backdrop, opacity)) >= ratio + 0.1;
   });
 }
 
@@ -246,8 +246,9 @@ QColor remembered(int kind, const QColor& a, const QColor& b, double x, Compute 
 
 }  // namespace
 
-QColor readableFill(const QColor& fill, const QColor& label, double opacity) {
-  return remembered(0, fill, label, opacity, [&] { return steppedReadableFill(fill, label, opacity); });
+QColor readableFill(const QColor& fill, const QColor& label, double opacity, double ratio) {
+  // One key for both numbers: the opacity is at most 1.
+  return remembered(0, fill, label, opacity + 16 * ratio, [&] { return steppedReadableFill(fill, label, opacity, ratio); });
 }
 
 QColor readableText(const QColor& text, const QColor& background, double ratio) {

@@ -42,9 +42,9 @@ double contrastRatio(const QColor& a, const QColor& b);
 // `top` drawn at its own opacity (times `opacity`) over the opaque `bottom`.
 QColor composited(const QColor& top, const QColor& bottom, double opacity = 1.0);
 // `fill` made darker (under a light label) or lighter (under a dark label) until `label` reads on
-// it at 4.5:1, also where the fill is drawn at `opacity` over the worst backdrop for that label
-// (white under a light label, black under a dark one). Hue, saturation and alpha are kept.
-QColor readableFill(const QColor& fill, const QColor& label, double opacity = 1.0);
+// it at 4.5:1 (or `ratio`), also where the fill is drawn at `opacity` over the worst backdrop for
+// that label (white under a light label, black under a dark one). Hue, saturation and alpha are kept.
+QColor readableFill(const QColor& fill, const QColor& label, double opacity = 1.0, double ratio = 4.5);
 // `text` made darker or lighter until it reads at 4.5:1 (or `ratio`) on the opaque `background`.
 QColor readableText(const QColor& text, const QColor& background, double ratio = 4.5);
 

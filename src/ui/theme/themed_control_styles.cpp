@@ -68,6 +68,7 @@ QSizeF size(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {
 void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
            const ControlState& state) {
   const SelectableOptionButtonArgs a = forBody(args);
+  if (!state.enabled) return paintDisabled(p, bounds, ctx, a, [&](const SelectableOptionButtonArgs& body) { paint(p, bounds, ctx, body, {}); });
   switch (ctx.profile()) {
     case Profile::classicDecorated: ClassicThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     case Profile::folioEditorial: FolioThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
@@ -77,6 +78,18 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Sel
     case Profile::flatAccent:
     case Profile::essentialOutline: FlatThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
   }
+}
+
+void paintDisabled(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
+                   const std::function<void(const SelectableOptionButtonArgs&)>& paintBody) {
+  // The theme's own body at rest, without the accent fill that marks the button to press (a
+  // selected one keeps the theme's selected edge), and no label of its own...
+  SelectableOptionButtonArgs body = args;
+  body.showsAccentFill = false;
+  body.label.clear();
+  paintBody(body);
+  // ...then the label in the theme's disabled text colour, where the body would have put it.
+  paintOptionLabel(p, bounds, args, layoutFor(ctx, args).font, ctx.k.textDisabled);
 }
 
 QColor labelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {

@@ -2,6 +2,8 @@
 
 #include "ui/theme/themed_control_bodies.h"
 
+#include <functional>
+
 // The generic styles: each builds nothing of its own but picks the body of the current theme.
 namespace GlassyButtonStyle {
 QSizeF size(const ThemeContext& ctx, const GlassyButtonArgs& args);
@@ -18,6 +20,11 @@ namespace SelectableOptionButtonStyle {
 QSizeF size(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
            const ControlState& state);
+// A disabled option: the body `paintBody` draws at rest without the accent fill and without its
+// label, then the label in the theme's disabled text colour. paint() does this for a disabled
+// state; a button drawn by one theme's body whatever the theme passes that body.
+void paintDisabled(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
+                   const std::function<void(const SelectableOptionButtonArgs&)>& paintBody);
 bool tracksHover(const ThemeContext& ctx);
 // The colour the theme's body draws the label in: what texts laid over an option take to read
 // as its own label does.

@@ -11,7 +11,19 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
+
+QColor whiteReadingOnBlack(int alpha, double ratio) {
+  // A grey's relative luminance, and the contrast of two greys.
+  const auto luminance = [](double grey) { return grey <= 0.04045 ? grey / 12.92 : std::pow((grey + 0.055) / 1.055, 2.4); };
+  const double black = 20 / 255.0;
+  for (int a = std::clamp(alpha, 0, 255);; a = std::min(255, a + 5)) {
+    const double t = a / 255.0;
+    const double contrast = (luminance(t + (1 - t) * black) + 0.05) / (luminance(black) + 0.05);
+    if (a == 255 || contrast >= ratio + 0.05) return QColor(255, 255, 255, a);
+  }
+}
 
 ReadyPulseAnimation::ReadyPulseAnimation(QObject* parent) : QVariantAnimation(parent) {
   setStartValue(0.0);
@@ -79,6 +91,7 @@ class WaveformLaneCanvas : public QWidget {
   QColor color = Qt::red;
   std::optional<double> progress;
   bool showsIdleReady = false;
+  double textContrast = 4.5;
   ReadyPulseAnimation pulse;
   std::function<void(double)> onSeekFraction;
 
@@ -136,7 +149,7 @@ class WaveformLaneCanvas : public QWidget {
     p.setBrush(dot);
     p.drawEllipse(QRectF(x, mid - 3, 6, 6));
     p.setFont(font);
-    p.setPen(QColor(255, 255, 255, 102));
+    p.setPen(whiteReadingOnBlack(102, textContrast));
     p.drawText(QRectF(x + 11, mid - metrics.height() / 2, textWidth + 1, metrics.height()), Qt::AlignVCenter, text);
   }
   void seekAt(double x) {
@@ -155,9 +168,6 @@ WaveformLaneView::WaveformLaneView(QWidget* parent) : QWidget(parent) {
   semibold.setPointSizeF(10);
   semibold.setWeight(QFont::DemiBold);
   m_title->setFont(semibold);
-  QPalette titlePalette = m_title->palette();
-  titlePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 140));
-  m_title->setPalette(titlePalette);
   m_meter = new LevelMeter(this);
   titleRow->addWidget(m_title);
   titleRow->addStretch(1);
@@ -166,6 +176,19 @@ WaveformLaneView::WaveformLaneView(QWidget* parent) : QWidget(parent) {
   m_canvas = new WaveformLaneCanvas(this);
   stack->addWidget(m_canvas, 1);
   updateTitleRow();
+  setTextContrast(4.5);
+}
+
+void WaveformLaneView::setTextContrast(double ratio) {
+  const QColor title = whiteReadingOnBlack(140, ratio);
+  if (m_title->palette().color(QPalette::WindowText) != title) {
+    QPalette titlePalette = m_title->palette();
+    titlePalette.setColor(QPalette::WindowText, title);
+    m_title->setPalette(titlePalette);
+  }
+  if (m_canvas->textContrast == ratio) return;
+  m_canvas->textContrast = ratio;
+  m_canvas->update();
 }
 
 void WaveformLaneView::setBuckets(std::vector<AppCoreWaveformBucket> buckets) {

@@ -53,6 +53,10 @@ class LevelMeter : public QWidget {
 // drawn in one pass. With a played fraction the played bars dim, a playhead shows and the meter
 // hides; a press or drag on the bars reports the pointer's fraction of the width to the seek
 // action. While it waits for the first sound it says "Listening…" beside a breathing dot.
+// White at `alpha` (0…255) or as much more as it takes to read at `ratio` on the lanes' black
+// (92 % black over the lightest desktop, #141414).
+QColor whiteReadingOnBlack(int alpha, double ratio);
+
 class WaveformLaneView : public QWidget {
   Q_OBJECT
  public:
@@ -62,6 +66,8 @@ class WaveformLaneView : public QWidget {
   void setLevel(float level);
   void setColor(const QColor& color);
   void setTitle(const QString& title);
+  // What its texts (the title, "Listening…") must read at on the black: 4.5 unless told.
+  void setTextContrast(double ratio);
   void setProgress(std::optional<double> progress);
   void setShowsIdleReady(bool shows);
   void setReadyPulse(bool pulse);

@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/testing/log_capture.h"
+#include "platform/testing/scaled_test_child.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 #include "recording/overlays/views/recording_controls_help_popover.h"
 #include "fixtures/overlay_test_rig.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QHash>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <memory>
 
@@ -65,18 +67,21 @@ class MobilityCoreRecordingOverlayViewTest : public QObject {
     QCOMPARE(view->pauseResumeText(), QStringLiteral("Resume Recording"));
   }
 
-  // At its default size of 320 px, in every theme: the label is cut with "…" where the bar is too
-  // narrow for it, and the label, the time and the buttons' texts and symbols stand out from
-  // what they are drawn on by at least 4.5:1. QUILLORA_THEME_GRABS names a folder for the grabs.
-  void readableAndCutWithAnEllipsisInEveryTheme_data() {
+  // At its default size of 320 px, in every theme, laid over the desktop that is worse for it (a
+  // light one and a dark one behind its see-through card): the label, the time and the buttons'
+  // texts stand out from what they are drawn on by 4.5:1 (7:1 under high contrast), the
+  // microphone and help symbols by 3:1. QUILLORA_THEME_GRABS names a folder for the grabs.
+  void readableInEveryTheme_data() {
     QTest::addColumn<QString>("theme");
     for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
       QTest::newRow(theme) << QString::fromLatin1(theme);
   }
-  void readableAndCutWithAnEllipsisInEveryTheme() {
+  void readableInEveryTheme() {
     QFETCH(QString, theme);
     rig->settings->setUiTheme(theme);
     rig->manager->setMobilityCoreState(MobilityCoreState::recording);
+    const double textRatio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    QStringList problems;
     for (const QString& engine : {QStringLiteral("sc"), QStringLiteral("appcore")}) {
       rig->settings->setRecordingEngine(engine);
       rig->settings->setRecordingTarget(QStringLiteral("main"));
@@ -84,22 +89,83 @@ class MobilityCoreRecordingOverlayViewTest : public QObject {
       view->show();
       QVERIFY(QTest::qWaitForWindowExposed(view.get()));
       QCOMPARE(view->size(), QSize(320, 220));
-      const QImage grab = view->grab().toImage();
-      const QString grabs = qEnvironmentVariable("QUILLORA_THEME_GRABS");
-      if (!grabs.isEmpty()) grab.save(QDir(grabs).filePath(QStringLiteral("control-bar-%1-%2.png").arg(theme, engine)));
-      const QString label = view->targetLabel();
-      QCOMPARE(label, engine == QLatin1String("sc") ? QStringLiteral("MobilityCore: Main Display")
-                                                    : QStringLiteral("AppCore: Main Display"));
-      const QString shown = view->shownTargetLabel();
-      QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 4 && label.startsWith(shown.chopped(1)), qPrintable(shown));
-      for (const char* part : {"targetLabel", "microphoneIcon", "elapsedTime", "helpButton", "pauseResumeButton", "stopButton"}) {
-        QWidget* widget = view->findChild<QWidget*>(QString::fromLatin1(part));
-        QVERIFY2(widget && widget->isVisible(), part);
-        const QRect area(widget->mapTo(view.get(), QPoint(0, 0)), widget->size());
-        const double contrast = PixelContrast::strongestContrast(grab, area);
-        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 %2: %3:1").arg(engine, QString::fromLatin1(part)).arg(contrast, 0, 'f', 2)));
+      const QImage card = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      for (const QColor& desktop : {QColor(Qt::white), QColor(Qt::black)}) {
+        QImage grab(card.size(), QImage::Format_RGB32);
+        grab.setDevicePixelRatio(card.devicePixelRatio());
+        grab.fill(desktop);
+        QPainter(&grab).drawImage(QPoint(0, 0), card);
+        const QString grabs = qEnvironmentVariable("QUILLORA_THEME_GRABS");
+        if (!grabs.isEmpty())
+          grab.save(QDir(grabs).filePath(QStringLiteral("control-bar-%1-%2-on-%3.png").arg(theme, engine, desktop.name().mid(1))));
+        const QList<std::pair<const char*, double>> parts{{"targetLabel", textRatio},  {"elapsedTime", textRatio},
+                                                          {"pauseResumeButton", textRatio}, {"stopButton", textRatio},
+                                                          {"microphoneIcon", 3.0},     {"helpButton", 3.0}};
+        for (const auto& [part, needed] : parts) {
+          QWidget* widget = view->findChild<QWidget*>(QString::fromLatin1(part));
+          QVERIFY2(widget && widget->isVisible(), part);
+          const QRect area(widget->mapTo(view.get(), QPoint(0, 0)) * card.devicePixelRatio(),
+                           widget->size() * card.devicePixelRatio());
+          const double contrast = PixelContrast::strongestContrast(grab, area);
+          if (contrast < needed)
+            problems << QStringLiteral("%1 on %2: %3 %4:1, needs %5:1")
+                            .arg(engine, desktop.name(), QString::fromLatin1(part))
+                            .arg(contrast, 0, 'f', 2)
+                            .arg(needed);
+        }
       }
     }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  // What the bar records is shown whole at its default size, at scale 1 and 2: on one line where
+  // it fits, else broken between words onto two, with no ink cut at the label's edges.
+  void theTargetIsShownWhole_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("displayMode");
+    for (const char* scale : {"1", "2"}) {
+      QTest::addRow("main, scale %s", scale) << QString::fromLatin1(scale) << "sc" << "main" << "single";
+      QTest::addRow("AppCore main, scale %s", scale) << QString::fromLatin1(scale) << "appcore" << "main" << "single";
+      QTest::addRow("focus, scale %s", scale) << QString::fromLatin1(scale) << "sc" << "current" << "multi";
+      QTest::addRow("active, scale %s", scale) << QString::fromLatin1(scale) << "sc" << "active" << "multi";
+      QTest::addRow("all displays, scale %s", scale) << QString::fromLatin1(scale) << "sc" << "all" << "multi";
+      QTest::addRow("windows, scale %s", scale) << QString::fromLatin1(scale) << "sc" << "multiWindow" << "single";
+    }
+  }
+  void theTargetIsShownWhole() {
+    QFETCH(QString, scale);
+    QFETCH(QString, engine);
+    QFETCH(QString, target);
+    QFETCH(QString, displayMode);
+    QUILLORA_RUN_AT_SCALE("test_mobility_core_recording_overlay_view", scale);
+    rig->settings->setRecordingEngine(engine);
+    rig->settings->setDisplayMode(displayMode);
+    rig->settings->setRecordingTarget(target);
+    QCOMPARE(rig->settings->recordingTarget(), target);
+    auto view = makeView();
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QCOMPARE(view->size(), QSize(320, 220));
+    const QString label = view->targetLabel();
+    const QStringList shown = view->shownTargetLines();
+    QVERIFY2(shown.join(QLatin1Char(' ')) == label, qPrintable(shown.join(QStringLiteral(" | ")) + QStringLiteral(" for ") + label));
+    QVERIFY(shown.size() <= 2);
+
+    // No ink touches the label's edges: nothing drawn runs past them.
+    QWidget* labelWidget = view->findChild<QWidget*>(QStringLiteral("targetLabel"));
+    const QImage image = labelWidget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage solid(image.size(), QImage::Format_RGB32);
+    solid.setDevicePixelRatio(image.devicePixelRatio());
+    solid.fill(Qt::black);
+    QPainter(&solid).drawImage(QPoint(0, 0), image);
+    const QColor ground = PixelContrast::dominantColour(solid, solid.rect());
+    auto inked = [&](const QRect& strip) { return PixelContrast::strongestContrast(solid, strip, ground) > 1.5; };
+    const int w = solid.width(), h = solid.height();
+    QVERIFY2(!inked(QRect(w - 2, 0, 2, h)), "cut at the right");
+    QVERIFY2(!inked(QRect(0, 0, w, 1)), "cut at the top");
+    QVERIFY2(!inked(QRect(0, h - 1, w, 1)), "cut at the bottom");
   }
 
   void activeDisplayNotifications() {

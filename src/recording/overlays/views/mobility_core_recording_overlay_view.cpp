@@ -27,12 +27,13 @@
 namespace control_bar_view_parts {
 
 // `colour` as text or a symbol on the bar's card: darkened or lightened until it reads at 4.5:1
-// on the card, laid over the desktop that is worse for it (a light card shows a dark desktop
-// through darker, a dark card a light one lighter).
+// (7:1 under high contrast) on the card, laid over the desktop that is worse for it (a light card
+// shows a dark desktop through darker, a dark card a light one lighter).
 QColor readableOnCard(const QColor& colour, const ThemeContext& ctx) {
   const QColor card = ctx.k.recordingOverlayBackground;
   const QColor backdrop = ThemePaint::luminance(card) > 0.4 ? QColor(Qt::black) : QColor(Qt::white);
-  return ThemePaint::readableText(colour, ThemePaint::composited(card, backdrop));
+  return ThemePaint::readableText(colour, ThemePaint::composited(card, backdrop),
+                                  ctx.theme == QuilloraUITheme::highContrast ? 7.0 : 4.5);
 }
 
 // The recording indicator: a 12-px disc in the pulse colour with a glow that breathes while
@@ -67,23 +68,69 @@ class Indicator : public QWidget {
   }
 };
 
-// What the bar records, cut with "…" when the bar is too narrow for it (the full text stays the
-// label's text and its tool tip).
-class ElidingLabel : public QLabel {
+// What the bar records. The status row leaves it about a third of the bar's width, less than
+// "MobilityCore: Main Display" needs at the bar's default size: what does not fit on one line is
+// broken between words onto two smaller ones (the engine above what it records), and only what
+// fits on neither is cut with "…", the full text then its tool tip.
+class TargetLabel : public QLabel {
  public:
-  explicit ElidingLabel(QWidget* parent) : QLabel(parent) {}
+  explicit TargetLabel(QWidget* parent) : QLabel(parent) {}
   QColor colour;
-  QString shownText() const { return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()); }
+
+  struct Line {
+    QString text;
+    QFont font;
+  };
+  QList<Line> lines() const {
+    const QString whole = text();
+    const int room = contentsRect().width();
+    if (QFontMetrics(font()).horizontalAdvance(whole) <= room) return {{whole, font()}};
+    QFont small = font();
+    small.setPixelSize(kTwoLinePixels);
+    const QFontMetrics metrics(small);
+    // After the engine's name where both halves fit, else the longest start that fits, else the
+    // first word (which is then cut).
+    qsizetype cut = whole.indexOf(QLatin1Char(' '));
+    const qsizetype engineEnd = whole.indexOf(QStringLiteral(": "));
+    if (engineEnd > 0 && metrics.horizontalAdvance(whole.left(engineEnd + 1)) <= room &&
+        metrics.horizontalAdvance(whole.mid(engineEnd + 2)) <= room)
+      cut = engineEnd + 1;
+    else
+      for (qsizetype i = whole.size() - 1; i > 0; --i)
+        if (whole.at(i) == QLatin1Char(' ') && metrics.horizontalAdvance(whole.left(i)) <= room) {
+          cut = i;
+          break;
+        }
+    if (cut <= 0) return {{QFontMetrics(font()).elidedText(whole, Qt::ElideRight, room), font()}};
+    return {{metrics.elidedText(whole.left(cut), Qt::ElideRight, room), small},
+            {metrics.elidedText(whole.mid(cut + 1), Qt::ElideRight, room), small}};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const QString shown = shownText();
-    setToolTip(shown == text() ? QString() : text());
+    const QList<Line> shown = lines();
+    QStringList texts;
+    for (const Line& line : shown) texts << line.text;
+    setToolTip(texts.join(QLatin1Char(' ')) == text() ? QString() : text());
     p.setPen(colour.isValid() ? colour : palette().color(foregroundRole()));
-    p.setFont(font());
-    p.drawText(contentsRect(), int(Qt::AlignLeft | Qt::AlignVCenter), shown);
+    const QRect area = contentsRect();
+    if (shown.size() == 1) {
+      p.setFont(shown.first().font);
+      p.drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter), shown.first().text);
+      return;
+    }
+    // Two lines set closer than the font's own spacing, so the pair stays within the row.
+    const QFontMetrics metrics(shown.first().font);
+    const int pitch = metrics.ascent() + 2;
+    const int top = area.top() + (area.height() - (pitch + metrics.ascent() + metrics.descent())) / 2;
+    p.setFont(shown.first().font);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+      p.drawText(QPoint(area.left(), top + metrics.ascent() + int(i) * pitch), shown.at(i).text);
   }
+
+ private:
+  static constexpr int kTwoLinePixels = 12;
 };
 
 // The microphone setting, status only: it takes no clicks.
@@ -161,9 +208,10 @@ void RecordingControlBarButton::paintEvent(QPaintEvent*) {
     p.setPen(QPen(ctx.k.border, 1));
     p.drawPath(shape);
   } else if (highContrast) {
+    // The theme's red lightened under its dark label until the label reads at 7:1.
     shape.addRoundedRect(plate, 4, 4);
-    p.fillPath(shape, ctx.k.error);
     content = ctx.k.primaryButtonText;
+    p.fillPath(shape, ThemePaint::readableFill(ctx.k.error, content, 1.0, 7.0));
   } else {
     radius = 10;
     shape.addRoundedRect(plate, radius, radius);
@@ -265,7 +313,7 @@ void MobilityCoreRecordingOverlayView::buildContent() {
   status->setContentsMargins(4, 0, 4, 0);
   status->setSpacing(12);
   m_indicator = new Indicator(m_statusRow);
-  m_label = new ElidingLabel(m_statusRow);
+  m_label = new TargetLabel(m_statusRow);
   m_label->setObjectName(QStringLiteral("targetLabel"));
   m_label->setTextFormat(Qt::PlainText);
   m_label->setFont(themedFont(font(), 14, QFont::DemiBold));
@@ -281,8 +329,9 @@ void MobilityCoreRecordingOverlayView::buildContent() {
                      static_cast<QWidget*>(m_time)})
     w->setProperty(QuilloraBorderlessWindowMovementController::kDragHandleProperty, true);
   status->addWidget(m_indicator);
+  // The row's own spacing keeps the label clear of the microphone: no spacer on top of it, the
+  // label needs every pixel.
   status->addWidget(m_label, 1);
-  status->addSpacing(8);
   status->addWidget(m_micIcon);
   status->addWidget(m_time);
   row->addWidget(m_statusRow, 1);
@@ -364,7 +413,7 @@ void MobilityCoreRecordingOverlayView::refresh() {
   indicator->update();
   m_label->setText(targetLabel());
   m_label->setStyleSheet(QStringLiteral("color: %1;").arg(ctx.k.textPrimary.name(QColor::HexArgb)));
-  static_cast<ElidingLabel*>(m_label)->colour = ctx.k.textPrimary;
+  static_cast<TargetLabel*>(m_label)->colour = ctx.k.textPrimary;
   const std::optional<bool> mic = microphoneState();
   m_micIcon->setVisible(mic.has_value());
   m_micIcon->setAccessibleName(mic.value_or(false) ? QStringLiteral("Microphone on") : QStringLiteral("Microphone off"));
@@ -379,8 +428,10 @@ void MobilityCoreRecordingOverlayView::refresh() {
   update();
 }
 
-QString MobilityCoreRecordingOverlayView::shownTargetLabel() const {
-  return static_cast<const ElidingLabel*>(m_label)->shownText();
+QStringList MobilityCoreRecordingOverlayView::shownTargetLines() const {
+  QStringList texts;
+  for (const TargetLabel::Line& line : static_cast<const TargetLabel*>(m_label)->lines()) texts << line.text;
+  return texts;
 }
 
 void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {

@@ -64,8 +64,9 @@ class MobilityCoreRecordingOverlayView : public QWidget {
   bool isSizePreview() const { return m_isSizePreview; }
   bool isEmptyForRegionTarget() const { return m_empty; }
   QString targetLabel() const;
-  // The label as the bar's width lets it show: the whole of targetLabel(), or its start and "…".
-  QString shownTargetLabel() const;
+  // The label's lines as the bar's width lets it show them: targetLabel() on one line, or broken
+  // between words onto two, each cut with "…" only where even that does not fit.
+  QStringList shownTargetLines() const;
   QString formattedDuration() const;
   std::optional<bool> microphoneState() const;
   bool isPaused() const;

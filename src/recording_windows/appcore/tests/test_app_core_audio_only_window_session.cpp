@@ -174,7 +174,8 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
   }
 
   // At its default size, in every theme: the title and the window buttons stand out from the
-  // window's black (laid over white, the lightest desktop it may float over) by at least 4.5:1.
+  // window's black (laid over white, the lightest desktop it may float over) by at least 4.5:1,
+  // and every text by 4.5:1, 7:1 under high contrast.
   // QUILLORA_THEME_GRABS names a folder for the grabs.
   void titleAndWindowButtonsAreReadableInEveryTheme_data() {
     QTest::addColumn<QString>("theme");
@@ -213,6 +214,36 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
       const double contrast = PixelContrast::strongestContrast(grab, area);
       QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(part->objectName()).arg(contrast, 0, 'f', 2)));
     }
+    // Every text of the window, the title's included, at 4.5:1 (7:1 under high contrast) on what
+    // it is drawn on.
+    const double textRatio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    QStringList problems;
+    QList<std::pair<QWidget*, QString>> texts{{bar->titleText(), QStringLiteral("title")}};
+    for (QLabel* label : window->findChildren<QLabel*>())
+      if (label->isVisible() && !label->text().trimmed().isEmpty()) texts.append({label, label->text()});
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+      if (button->isVisible() && button->isEnabled() && !button->text().trimmed().isEmpty()) texts.append({button, button->text()});
+    for (const auto& [part, text] : texts) {
+      const QRect area = QRect(part->mapTo(window, QPoint(0, 0)), part->size()).adjusted(1, 1, -1, -1);
+      const double contrast = PixelContrast::strongestContrast(grab, area);
+      if (contrast < textRatio) problems << QStringLiteral("\"%1\": %2:1").arg(text.left(40)).arg(contrast, 0, 'f', 2);
+    }
+    // "Listening…", painted right of the lane's centre beside its dot, while the lane waits for
+    // the first sound (held there: the null source may already have sent some).
+    auto* waveform = window->findChild<AppCoreAudioOnlyWaveformView*>();
+    QVERIFY(waveform);
+    waveform->lane()->setShowsIdleReady(true);
+    QWidget* canvas = waveform->lane()->canvas();
+    QImage waiting(canvas->size(), QImage::Format_ARGB32_Premultiplied);
+    waiting.fill(Qt::white);
+    {
+      QPainter painter(&waiting);
+      painter.drawImage(0, 0, window->grab(QRect(canvas->mapTo(window, QPoint(0, 0)), canvas->size())).toImage());
+    }
+    const QPoint centre = waiting.rect().center();
+    const double listening = PixelContrast::strongestContrast(waiting, QRect(centre.x() - 10, centre.y() - 5, 40, 10));
+    if (listening < textRatio) problems << QStringLiteral("\"Listening…\": %1:1").arg(listening, 0, 'f', 2);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
   }
 
   // The window is black in every theme, so what it draws must read on black whatever the theme

@@ -9,6 +9,7 @@
 #include "settings/store/system_colors.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QFontDatabase>
 #include <QFrame>
@@ -18,6 +19,10 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+
+// The design's white, at its alpha, of a text on the window's black: raised where the theme asks
+// more contrast of it.
+constexpr char kWhiteAlphaProperty[] = "quilloraWhiteAlpha";
 
 // The waiting row's "Ready" dot, breathing between full strength and 35 %.
 class AppCoreAudioOnlyReadyIndicator : public QWidget {
@@ -34,6 +39,7 @@ class AppCoreAudioOnlyReadyIndicator : public QWidget {
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, QColor(255, 255, 255, 140));
     text->setPalette(palette);
+    text->setProperty(kWhiteAlphaProperty, 140);
     row->addWidget(text);
     setAccessibleName(QStringLiteral("Ready for input"));
     connect(&pulse, &QVariantAnimation::valueChanged, this, [this] { update(); });
@@ -83,6 +89,7 @@ QLabel* audioOnlyLabel(QWidget* parent, double pointSize, QFont::Weight weight, 
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, QColor(255, 255, 255, alpha));
   label->setPalette(palette);
+  label->setProperty(kWhiteAlphaProperty, alpha);
   return label;
 }
 
@@ -245,7 +252,29 @@ AppCoreAudioOnlyWaveformView::ControlRow AppCoreAudioOnlyWaveformView::controlRo
 QColor AppCoreAudioOnlyWaveformView::recordingDotColor() const { return m_dot->color; }
 bool AppCoreAudioOnlyWaveformView::isReadyPulsing() const { return m_ready->pulse.isPulsing(); }
 
+void AppCoreAudioOnlyWaveformView::recolourTexts() {
+  // Every text reads on the black at 4.5:1, 7:1 under high contrast.
+  if (!m_lane) return;
+  const double ratio = ThemeEnvironment::context(this).profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+  m_lane->setTextContrast(ratio);
+  for (QLabel* label : findChildren<QLabel*>()) {
+    const QVariant alpha = label->property(kWhiteAlphaProperty);
+    if (!alpha.isValid()) continue;
+    const QColor colour = whiteReadingOnBlack(alpha.toInt(), ratio);
+    if (label->palette().color(QPalette::WindowText) == colour) continue;
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+  }
+}
+
+bool AppCoreAudioOnlyWaveformView::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::ParentChange) recolourTexts();
+  return QWidget::event(event);
+}
+
 void AppCoreAudioOnlyWaveformView::refresh() {
+  recolourTexts();
   if (m_model.finalizedURL() != m_shownURL) {
     m_shownURL = m_model.finalizedURL();
     replacePlayback(m_shownURL);

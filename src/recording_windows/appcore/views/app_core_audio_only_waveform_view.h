@@ -58,9 +58,11 @@ class AppCoreAudioOnlyWaveformView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void refresh();
+  void recolourTexts();
   void seekToFraction(double fraction);
   void replacePlayback(const std::optional<QUrl>& url);
   void dropPlayback();
@@ -70,7 +72,7 @@ class AppCoreAudioOnlyWaveformView : public QWidget {
   Actions m_actions;
   std::optional<QUrl> m_shownURL;
   QPointer<RecentCapturePlaybackSession> m_playback;
-  WaveformLaneView* m_lane;
+  WaveformLaneView* m_lane = nullptr;
   QStackedWidget* m_rows;
   QWidget* m_finishedRow;
   RecentCapturePlaybackControls* m_playbackControls = nullptr;

@@ -2,14 +2,19 @@
 #include "platform/testing/test_registry.h"
 
 #include "archiver/interface/archiver_store.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/test_scheduler.h"
+#include "settings/store/app_settings.h"
 #include "tools/conversion/tests/conversion_test_support.h"
 #include "ui/kit/views/tools_action_bar.h"
 #include "ui/kit/views/tools_completion_banner.h"
 #include "ui/kit/views/tools_progress_block.h"
 #include "tools/mediastudio/media_studio_session.h"
 #include "tools/mediastudio/views/batch_mode_view.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -61,6 +66,63 @@ class TestBatchModeView : public QObject {
     QVERIFY(QFileInfo::exists(f.converted(QStringLiteral("Shot (converted).jpeg"))));
     QVERIFY(view.model().imageQueue().isEmpty());
     QVERIFY(!view.actionBar()->runButton()->isEnabled());
+  }
+
+  // In every theme, "Convert all" with nothing queued looks disabled: not the accent-filled
+  // button it becomes once there is something to convert, its label in the theme's disabled text.
+  void convertAllLooksDisabledUntilSomethingIsQueued_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void convertAllLooksDisabledUntilSomethingIsQueued() {
+    QFETCH(QString, theme);
+    ConversionFixture f;
+    f.addShot(QStringLiteral("Shot.png"));
+    auto defaults = UserDefaults::makeScratch();
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setUiTheme(theme);
+    ArchiverStore::Collaborators archiver;
+    archiver.defaults = defaults.get();
+    MediaStudioSession session(*defaults, std::make_unique<ArchiverStore>(archiver));
+    BatchModeModel::Collaborators collaborators;
+    collaborators.session = &session;
+    collaborators.logManager = f.log.get();
+    collaborators.webStore = [] { return nullptr; };
+    collaborators.outputFolder = [&] { return f.saveLocation; };
+    collaborators.writableFormats = [] { return QList<ImageFormat>{ImageFormat::png}; };
+    BatchModeView view(collaborators);
+    ThemedRoot::install(&view, settings);
+    view.resize(640, 480);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto shot = [&](const char* state) {
+      QTest::qWait(50);  // the bar laid out afresh
+      QWidget* run = view.actionBar()->runButton();
+      const QImage image = run->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      if (const QString dir = qEnvironmentVariable("QUILLORA_THEME_GRABS"); !dir.isEmpty())
+        view.grab().save(QStringLiteral("%1/batch-%2-%3.png").arg(dir, theme, QString::fromLatin1(state)));
+      return image;
+    };
+    QVERIFY(!view.actionBar()->runButton()->isEnabled());
+    const QImage idle = shot("empty");
+    session.configure(MediaStudioMode::batch, std::nullopt, QList<CaptureHistoryItem>{CaptureHistoryItem(f.log->events().first())});
+    QVERIFY(view.actionBar()->runButton()->isEnabled());
+    const QImage ready = shot("queued");
+    // Left of the label, inside the body (the bar lays its buttons out afresh when it changes).
+    const QColor body = idle.pixelColor(8, idle.height() / 2), readyBody = ready.pixelColor(8, ready.height() / 2);
+    QVERIFY2(ThemePaint::contrastRatio(body, readyBody) > 1.1,
+             qPrintable(QStringLiteral("disabled %1, enabled %2").arg(body.name(), readyBody.name())));
+    // The disabled label's cores are the theme's disabled text colour.
+    QColor ink = body;
+    for (int y = idle.height() / 3; y < idle.height() * 2 / 3; ++y)
+      for (int x = idle.width() / 4; x < idle.width() * 3 / 4; ++x)
+        if (ThemePaint::contrastRatio(idle.pixelColor(x, y), body) > ThemePaint::contrastRatio(ink, body)) ink = idle.pixelColor(x, y);
+    const QColor disabledText = ThemePaint::composited(ThemeEnvironment::context(&view).k.textDisabled, body);
+    QVERIFY2(ThemePaint::contrastRatio(ink, disabledText) < 1.15,
+             qPrintable(QStringLiteral("label %1, the theme's disabled text %2").arg(ink.name(), disabledText.name())));
   }
 };
 

@@ -13,6 +13,7 @@
 #include "ui/kit/views/tools_symbol_view.h"
 #include "tools/speech/text_to_speech_window_session.h"
 #include "tools/speech/toolkit_screen_reader_presenter.h"
+#include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/themed_slider.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 
@@ -82,6 +83,48 @@ class TextToSpeechStatusBadge : public QWidget {
 
 QString speedText(double multiplier) { return QString::asprintf("%.2fx", multiplier); }
 
+// The voice picker: a field with an edge and a downward chevron, both at 3:1 on the window and
+// its panels, so that it shows as a list to open (a flat button's bare text does not).
+class VoicePickerButton : public QPushButton {
+ public:
+  VoicePickerButton() {
+    setAttribute(Qt::WA_Hover);
+    ThemedFocusRing::setRadius(this, kRadius);
+  }
+  QSize sizeHint() const override {
+    const QFontMetrics metrics(font());
+    return {kPadding + metrics.horizontalAdvance(text()) + kGap + kChevron + kPadding, std::max(30, metrics.height() + 12)};
+  }
+  QSize minimumSizeHint() const override { return {kPadding * 2 + kGap + kChevron + 40, sizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QuilloraSemanticThemeColors k = toolsPalette(this);
+    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(toolsReadableGraphic(this, k.border), 1));
+    p.setBrush(isDown() || underMouse() ? QBrush(k.hoverSurface) : QBrush(Qt::NoBrush));
+    p.drawRoundedRect(frame, kRadius, kRadius);
+    const QRect room = rect().adjusted(kPadding, 0, -(kPadding + kGap + kChevron), 0);
+    p.setPen(palette().color(QPalette::ButtonText));
+    p.setFont(font());
+    p.drawText(room, int(Qt::AlignLeft | Qt::AlignVCenter), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    const QPointF centre(width() - kPadding - kChevron / 2.0, height() / 2.0);
+    QPainterPath chevron;
+    chevron.moveTo(centre + QPointF(-kChevron / 2.0, -kChevron / 4.0));
+    chevron.lineTo(centre + QPointF(0, kChevron / 4.0));
+    chevron.lineTo(centre + QPointF(kChevron / 2.0, -kChevron / 4.0));
+    p.setPen(QPen(toolsReadableGraphic(this, k.textSecondary), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(chevron);
+  }
+
+ private:
+  static constexpr int kPadding = 10, kGap = 8, kChevron = 10;
+  static constexpr double kRadius = 6;
+};
+
 }  // namespace text_to_speech_view_detail
 
 using namespace text_to_speech_view_detail;
@@ -125,11 +168,9 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   voiceColumn->setSpacing(10);
   voiceColumn->addWidget(new ToolsLabel(QStringLiteral("Voice"), ToolsTextStyle::caption, QFont::DemiBold,
                                         ToolsLabel::Foreground::secondary));
-  m_voiceMenu = new QPushButton;
+  m_voiceMenu = new VoicePickerButton;
   m_voiceMenu->setObjectName(QStringLiteral("voiceMenu"));
-  m_voiceMenu->setFlat(true);
   m_voiceMenu->setAccessibleName(QStringLiteral("Voice"));
-  m_voiceMenu->setStyleSheet(QStringLiteral("text-align: left;"));
   m_voiceMenu->setMenu(new QMenu(m_voiceMenu));
   voiceColumn->addWidget(m_voiceMenu);
   voiceColumn->addStretch(1);

@@ -60,7 +60,8 @@ void ToolsActionBar::rebuild() {
     if (m_fields.onChoose) m_fields.onChoose();
   });
   row->addWidget(m_choose);
-  m_run = actionBarButton(m_fields.runTitle, m_fields.accent, true, this);
+  // The run button is the one to press only while it can run: disabled, it is a plain button.
+  m_run = actionBarButton(m_fields.runTitle, m_fields.accent, !m_fields.isRunDisabled, this);
   m_run->setEnabled(!m_fields.isRunDisabled);
   connect(m_run, &QAbstractButton::clicked, this, [this] {
     if (m_fields.onRun) m_fields.onRun();

@@ -29,9 +29,10 @@ QFont toolsFont(const QWidget* widget, ToolsTextStyle style, QFont::Weight weigh
 
 QuilloraSemanticThemeColors toolsPalette(const QWidget* widget) { return ThemeEnvironment::context(widget).k; }
 
-QColor toolsReadableText(const QWidget* widget, const QColor& colour) {
+namespace {
+
+QColor readableOnToolGrounds(const QWidget* widget, const QColor& colour, double ratio) {
   const ThemeContext ctx = ThemeEnvironment::context(widget);
-  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
   const QColor ground = ThemePaint::composited(ctx.k.background, ctx.dark() ? Qt::black : Qt::white);
   QColor text = colour;
   for (const QColor& surface : {ground, ThemePaint::composited(ctx.k.surface1, ground), ThemePaint::composited(ctx.k.surface2, ground)})
@@ -39,6 +40,15 @@ QColor toolsReadableText(const QWidget* widget, const QColor& colour) {
       text = ThemePaint::readableText(ThemePaint::composited(text, surface), surface, ratio);
   return text;
 }
+
+}  // namespace
+
+QColor toolsReadableText(const QWidget* widget, const QColor& colour) {
+  const bool highContrast = ThemeEnvironment::context(widget).profile() == QuilloraUIThemeChromeProfile::highContrast;
+  return readableOnToolGrounds(widget, colour, highContrast ? 7.0 : 4.5);
+}
+
+QColor toolsReadableGraphic(const QWidget* widget, const QColor& colour) { return readableOnToolGrounds(widget, colour, 3.0); }
 
 double toolsControlStrokeWidth(const QWidget* widget) {
   return ThemeEnvironment::context(widget).d.borders.controlStrokeWidth;

@@ -21,6 +21,8 @@ double toolsControlStrokeWidth(const QWidget* widget);
 // `colour` (its hue kept) darkened or lightened until text in it reads at 4.5:1, 7:1 under high
 // contrast, on the window's ground and on a panel's.
 QColor toolsReadableText(const QWidget* widget, const QColor& colour);
+// The same for a control's edge or symbol, which needs 3:1 in every theme.
+QColor toolsReadableGraphic(const QWidget* widget, const QColor& colour);
 
 // A rounded rectangle stroked inside its edge.
 void toolsStrokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width);

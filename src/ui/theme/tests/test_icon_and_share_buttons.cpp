@@ -2,7 +2,10 @@
 
 #include "fixtures/render_probe.h"
 #include "fixtures/theme_test_rig.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/themed_control_styles.h"
+#include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
 #include "ui/theme/views/quillora_share_toolbar_button.h"
 
 #include <QClipboard>
@@ -73,6 +76,40 @@ class IconAndShareButtonsTest : public QObject {
     QCOMPARE_COLOUR(image.pixelColor(22, 17), over(atPercent(ctx.d.colors.cardBackground, 90), ctx.d.colors.windowBackground), 2);
     QCOMPARE(QuilloraSelectorIconButtonStyle::opacity(ControlState{true, false, true, 1}), 0.9);
     QCOMPARE(QuilloraSelectorIconButtonStyle::opacity(ControlState{false, false, true, 0}), 1.0);
+  }
+
+  // Disabled, in every theme: the symbol in the theme's disabled text colour, and a prominent
+  // button without the accent tile that marks it as the thing to press.
+  void aDisabledIconLooksDisabled_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void aDisabledIconLooksDisabled() {
+    QFETCH(QString, theme);
+    ThemeTestRig rig(theme);
+    auto* icon = rig.add(new SelectorIconButton(QStringLiteral("chevron.right")));
+    icon->setTileSize(36, 32);
+    icon->setProminent(true);
+    icon->setAccent(QColor(0, 150, 136));
+    rig.show();
+    const ThemeContext ctx = ThemeEnvironment::context(icon);
+    const QImage enabled = renderedWidget(QStringLiteral("icon-%1-enabled").arg(theme), icon);
+    icon->setEnabled(false);
+    const QImage disabled = renderedWidget(QStringLiteral("icon-%1-disabled").arg(theme), icon);
+    const QPoint inTile(6, disabled.height() / 2);
+    const QColor tile = disabled.pixelColor(inTile);
+    if (ctx.profile() != QuilloraUIThemeChromeProfile::highContrast)  // its tile ignores prominence
+      QVERIFY2(ThemePaint::contrastRatio(tile, enabled.pixelColor(inTile)) > 1.1,
+               qPrintable(QStringLiteral("disabled %1, enabled %2").arg(tile.name(), enabled.pixelColor(inTile).name())));
+    QColor ink = tile;
+    for (int y = 8; y < disabled.height() - 8; ++y)
+      for (int x = 12; x < disabled.width() - 12; ++x)
+        if (ThemePaint::contrastRatio(disabled.pixelColor(x, y), tile) > ThemePaint::contrastRatio(ink, tile))
+          ink = disabled.pixelColor(x, y);
+    const QColor expected = ThemePaint::composited(ctx.k.textDisabled, tile);
+    QVERIFY2(ThemePaint::contrastRatio(ink, expected) < 1.2,
+             qPrintable(QStringLiteral("symbol %1, the theme's disabled text %2").arg(ink.name(), expected.name())));
   }
 
   void shareNeedsAnExistingFile() {

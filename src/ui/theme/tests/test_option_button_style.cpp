@@ -2,6 +2,7 @@
 
 #include "fixtures/render_probe.h"
 #include "fixtures/theme_test_rig.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/themed_control_styles.h"
 #include "ui/theme/views/themed_buttons.h"
@@ -26,6 +27,48 @@ class OptionButtonStyleTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A disabled option looks disabled in every theme: its label in the theme's disabled text
+  // colour (what the theme's other disabled texts read as), and a primary one without the accent
+  // fill that marks it as the thing to press.
+  void aDisabledOptionLooksDisabled_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("primary");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      for (const bool primary : {true, false})
+        QTest::addRow("%s, %s", theme, primary ? "primary" : "plain") << QString::fromLatin1(theme) << primary;
+  }
+  void aDisabledOptionLooksDisabled() {
+    QFETCH(QString, theme);
+    QFETCH(bool, primary);
+    const ThemeContext ctx = ThemeContext::make(*QuilloraUIThemes::fromRawValue(theme), ColorScheme::light);
+    SelectableOptionButtonArgs args;
+    args.isSelected = primary;
+    args.showsAccentFill = true;
+    args.accentColor = QColor(0, 150, 136);
+    args.label = QStringLiteral("Convert all");
+    const QColor window = ThemePaint::composited(ctx.k.background, Qt::white);
+    auto paintAs = [&](bool enabled) {
+      ControlState state;
+      state.enabled = enabled;
+      return paintedImage(QStringLiteral("option-%1-%2-%3").arg(theme, primary ? "primary" : "plain", enabled ? "on" : "off"),
+                          {140, 64}, window, [&](QPainter& p) { SelectableOptionButtonStyle::paint(p, QRectF(20, 12, 100, 40), ctx, args, state); });
+    };
+    const QImage enabled = paintAs(true), disabled = paintAs(false);
+    const QPoint inBody(26, 32);  // inside the body, left of the label
+    const QColor body = disabled.pixelColor(inBody);
+    if (primary)
+      QVERIFY2(ThemePaint::contrastRatio(body, enabled.pixelColor(inBody)) > 1.1,
+               qPrintable(QStringLiteral("the disabled body %1 is the enabled one's %2").arg(body.name(), enabled.pixelColor(inBody).name())));
+    // The label's cores: the pixel that stands out most from the body.
+    const QRect label(36, 20, 68, 24);
+    QColor ink = body;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+      for (int x = label.left(); x <= label.right(); ++x)
+        if (ThemePaint::contrastRatio(disabled.pixelColor(x, y), body) > ThemePaint::contrastRatio(ink, body))
+          ink = disabled.pixelColor(x, y);
+    QCOMPARE_COLOUR(ink, ThemePaint::composited(ctx.k.textDisabled, body), 12);
+  }
+
   void sizeRules_data() {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<bool>("compact");

@@ -1,5 +1,7 @@
 #include "platform/testing/test_registry.h"
 
+#include "ui/theme/theme_paint.h"
+
 #include "fixtures/render_probe.h"
 #include "fixtures/theme_test_rig.h"
 #include "ui/theme/views/themed_slider.h"
@@ -94,7 +96,10 @@ class ThemedSliderTest : public QObject {
     const QImage image = renderedWidget("slider-high-contrast-50", custom);
     QCOMPARE_COLOUR(image.pixelColor(60, 12), ctx.k.sliderFill, 3);  // fill
     QCOMPARE_COLOUR(image.pixelColor(112, 12), ctx.k.sliderThumbOnAccent, 3);  // thumb centre
-    QCOMPARE_COLOUR(image.pixelColor(180, 12), ctx.k.sliderTrack, 3);  // track beyond it
+    // The track beyond it shows on the window and on a card at 3:1.
+    for (const QColor& ground : {ctx.k.background, ctx.k.surface2})
+      QVERIFY2(ThemePaint::contrastRatio(image.pixelColor(180, 12), ground) >= 3.0,
+               qPrintable(image.pixelColor(180, 12).name() + QStringLiteral(" on ") + ground.name()));
 
     // A drag on the thumb: told once at its start and once at its end.
     QTest::mousePress(custom, Qt::LeftButton, {}, QPoint(112, 12));

@@ -247,7 +247,12 @@ void SelectableOptionButton::paintEvent(QPaintEvent*) {
   const QRectF bounds = QRectF(rect()).adjusted(1, 1, -1, -1);
   if (m_alwaysHighContrast) {
     if (a.layoutMetrics) a.cornerRadius = a.layoutMetrics->cornerRadius;
-    HighContrastThemeControls::paintOptionButton(p, bounds, ctx, a, state);
+    if (!state.enabled)
+      SelectableOptionButtonStyle::paintDisabled(p, bounds, ctx, a, [&](const SelectableOptionButtonArgs& body) {
+        HighContrastThemeControls::paintOptionButton(p, bounds, ctx, body, {});
+      });
+    else
+      HighContrastThemeControls::paintOptionButton(p, bounds, ctx, a, state);
     return;
   }
   if (!SelectableOptionButtonStyle::tracksHover(ctx)) state.hovered = false;
@@ -304,14 +309,17 @@ void SelectorIconButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ControlState state = controlState();
+  // Disabled: a plain tile (no accent to press) and the symbol in the theme's disabled text colour.
+  if (!state.enabled) args.isProminent = false;
   if (m_alwaysHighContrast || ctx.profile() == QuilloraUIThemeChromeProfile::highContrast) {
     // The high-contrast body: hover and pressed shades over the whole button, the symbol padded.
     HighContrastThemeControls::paintIconButtonBackground(p, rect(), ctx, args.cornerRadius, state);
     ThemeSymbol::paint(p, QRectF(rect()).adjusted(6, 4, -6, -4), m_symbol, args.iconPointSize,
-                       HighContrastThemeControls::iconButtonForeground(ctx, state));
+                       state.enabled ? HighContrastThemeControls::iconButtonForeground(ctx, state) : ctx.k.textDisabled);
     return;
   }
   p.setOpacity(QuilloraSelectorIconButtonStyle::opacity(state));
   QuilloraSelectorIconButtonStyle::paintTile(p, rect(), ctx, args, state);
-  ThemeSymbol::paint(p, rect(), m_symbol, args.iconPointSize, QuilloraSelectorIconButtonStyle::iconColor(ctx, args, state));
+  ThemeSymbol::paint(p, rect(), m_symbol, args.iconPointSize,
+                     state.enabled ? QuilloraSelectorIconButtonStyle::iconColor(ctx, args, state) : ctx.k.textDisabled);
 }

@@ -1,9 +1,25 @@
 #include "ui/theme/views/themed_indicator_style.h"
 
+#include "ui/theme/theme_paint.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
+
+namespace {
+
+// `colour` (its hue kept; a theme's border is partly see-through) made opaque, and darkened or
+// lightened until it stands out at 3:1 from both grounds.
+QColor showsOn(const QColor& colour, const QColor& window, const QColor& field) {
+  const QColor opaqueWindow = ThemePaint::composited(window, Qt::white);
+  QColor shown = ThemePaint::composited(colour, opaqueWindow);
+  for (const QColor& ground : {opaqueWindow, ThemePaint::composited(field, opaqueWindow)})
+    if (ThemePaint::contrastRatio(shown, ground) < 3.0) shown = ThemePaint::readableText(shown, ground, 3.0);
+  return shown;
+}
+
+}  // namespace
 
 void ThemedIndicatorStyle::install() {
   if (!qApp || qobject_cast<ThemedIndicatorStyle*>(QApplication::style())) return;
@@ -12,6 +28,24 @@ void ThemedIndicatorStyle::install() {
 
 void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                          const QWidget* widget) const {
+  if (element == PE_FrameLineEdit || element == PE_Frame) {
+    // A field's and a list's edge, at 3:1 on the window and on a field; a focused field's in the
+    // theme's highlight, made as readable.
+    const QPalette& palette = option->palette;
+    const bool focused = element == PE_FrameLineEdit && (option->state & State_HasFocus);
+    const QColor edge = showsOn(palette.color(focused ? QPalette::Highlight : QPalette::Mid), palette.color(QPalette::Window),
+                                palette.color(QPalette::Base));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!(option->state & State_Enabled)) painter->setOpacity(0.45);
+    painter->setPen(QPen(edge, 1));
+    painter->setBrush(Qt::NoBrush);
+    const QRectF frame = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (element == PE_FrameLineEdit) painter->drawRoundedRect(frame, 2, 2);
+    else painter->drawRect(frame);
+    painter->restore();
+    return;
+  }
   if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck)
     return QProxyStyle::drawPrimitive(element, option, painter, widget);
   // A check box in a list draws on the row, a check box button on its window.
@@ -39,4 +73,44 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
     painter->drawPath(tick);
   }
   painter->restore();
+}
+
+
+void ThemedIndicatorStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                              QPainter* painter, const QWidget* widget) const {
+  const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+  if (control != CC_Slider || !slider || !(slider->subControls & SC_SliderGroove))
+    return QProxyStyle::drawComplexControl(control, option, painter, widget);
+  const QRect groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+  const QRect handle = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+  const QPalette& palette = slider->palette;
+  const QColor window = palette.color(QPalette::Window), field = palette.color(QPalette::Base);
+  const QColor rest = showsOn(palette.color(QPalette::Mid), window, field);
+  const QColor filled = showsOn(palette.color(QPalette::Highlight), window, field);
+  const bool horizontal = slider->orientation == Qt::Horizontal;
+  const double thickness = 4;
+  QRectF track = horizontal ? QRectF(groove.left(), groove.center().y() - thickness / 2 + 0.5, groove.width(), thickness)
+                            : QRectF(groove.center().x() - thickness / 2 + 0.5, groove.top(), thickness, groove.height());
+  // The filled part runs from the minimum's end to the handle's centre.
+  QRectF done = track;
+  const bool fromFarEnd = horizontal ? (slider->upsideDown != (slider->direction == Qt::RightToLeft)) : !slider->upsideDown;
+  if (horizontal) {
+    if (fromFarEnd) done.setLeft(handle.center().x());
+    else done.setRight(handle.center().x());
+  } else {
+    if (fromFarEnd) done.setTop(handle.center().y());
+    else done.setBottom(handle.center().y());
+  }
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  if (!(slider->state & State_Enabled)) painter->setOpacity(0.45);
+  painter->setPen(Qt::NoPen);
+  painter->setBrush(rest);
+  painter->drawRoundedRect(track, thickness / 2, thickness / 2);
+  painter->setBrush(filled);
+  painter->drawRoundedRect(done, thickness / 2, thickness / 2);
+  painter->restore();
+  QStyleOptionSlider platformPart = *slider;
+  platformPart.subControls &= ~SC_SliderGroove;
+  QProxyStyle::drawComplexControl(control, &platformPart, painter, widget);
 }

@@ -55,7 +55,14 @@ void ModernGradientSlider::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const double trackTop = (T - H) / 2;
   const QPainterPath track = ThemePaint::capsule(QRectF(0, trackTop, W, H));
-  ThemePaint::fill(p, track, ctx.k.sliderTrack);
+  // The unfilled track stands out at 3:1 from the window and the card it may sit on.
+  QColor rest = ctx.k.sliderTrack;
+  for (const QColor& ground : {ctx.k.background, ctx.k.surface2}) {
+    const QColor opaque = ThemePaint::composited(ground, ctx.dark() ? Qt::black : Qt::white);
+    if (ThemePaint::contrastRatio(ThemePaint::composited(rest, opaque), opaque) < 3.0)
+      rest = ThemePaint::readableText(ThemePaint::composited(rest, opaque), opaque, 3.0);
+  }
+  ThemePaint::fill(p, track, rest);
   ThemePaint::stroke(p, track, ctx.k.borderSubtle, 1);
   const double fill = g.fillWidth(value);
   if (fill > 0) ThemePaint::fill(p, ThemePaint::capsule(QRectF(0, trackTop, fill, H)), ctx.k.sliderFill);
