@@ -485,7 +485,7 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
     auto* encoder = static_cast<MovieVideoEncoder*>(m_encoders[best].get());
     const MediaTime relative = item.time - sessionStartTime;
     const int64_t pts600 = std::max<int64_t>(0, relative.convertScale(600).value());
-    ok = item.converted ? encoder->encodeConverted(item.converted.get(), pts600) : encoder->encode(item.pixels, pts600);
+    ok = item.converted ? encoder->encodeConverted(item.converted, pts600) : encoder->encode(item.pixels, pts600);
   } else {
     auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
     AudioSampleBuffer buffer = item.audio;
