@@ -31,6 +31,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -123,7 +124,9 @@ int main(int argc, char** argv) {
     frame->data[0] = picture;
     frame->data[1] = picture + lumaSize;
     frame->data[2] = picture + lumaSize + lumaSize / 4;
-    ok = encoder.encodeConverted(frame, i * 600 / fps);
+    // A hand-over of its own each time: the encoder takes the same frame handed again for a
+    // repeat it need not encode, and the floor is x264's cost on every picture, repeats included.
+    ok = encoder.encodeConverted(std::shared_ptr<AVFrame>(frame, [](AVFrame*) {}), i * 600 / fps);
   }
   ok = ok && encoder.flush();
   const double cpu = cpuSeconds() - cpuBefore;

@@ -285,6 +285,7 @@ bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
     m_lastKeyPts = pts;
   }
   m_pending.push_back(Pending{pts, {}});
+  if (m_fillers > 0) --m_fillers;
   const bool ok = sendAndWrite(frame);
   frame->pict_type = AV_PICTURE_TYPE_NONE;
   return ok;
@@ -292,8 +293,15 @@ bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
 
 bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
   const int64_t pts = nextPts(pts600);
-  if (!m_repeats.active() || pts - m_lastKeyPts >= m_keyIntervalPts) return sendAt(last, pts);
-  // Its place in the file is right after the picture it repeats, which the encoder may still hold.
+  if (!m_repeats.active()) return sendAt(last, pts);
+  // Its place in the file is right after the picture it repeats, which the encoder may still hold:
+  // it holds the last few pictures it was given (lookahead, frame threads) until it is given more,
+  // and on a still screen it is given none. Once the file lags a second behind, the next repeats
+  // go to the encoder, as many as it holds, which brings out everything before them; a still
+  // screen then costs the encoder that many pictures a second instead of every one.
+  if (m_fillers == 0 && !m_pending.empty() && pts - m_pending.front().pts >= kMaxLagPts)
+    m_fillers = int(m_pending.size());
+  if (m_fillers > 0 || pts - m_lastKeyPts >= m_keyIntervalPts) return sendAt(last, pts);
   if (m_pending.empty()) return writeRepeat(pts);
   m_pending.back().repeats.push_back(pts);
   return true;

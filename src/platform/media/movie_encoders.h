@@ -115,6 +115,8 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   std::shared_ptr<AVFrame> m_lastConverted;  // held: the pool reuses no frame the encoder compares with
   uint64_t m_lastPicture = 0;                // what m_frame holds, converted, when it was the last sent
   int64_t m_lastKeyPts = 0;
+  static constexpr int64_t kMaxLagPts = 600;  // how far the file may fall behind on a still screen
+  int m_fillers = 0;                          // pictures still to give the encoder to bring its own out
   int64_t m_keyIntervalPts = 1200;
   std::vector<uint8_t> m_rewritten;
 };
