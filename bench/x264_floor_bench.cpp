@@ -3,13 +3,14 @@
 // colour conversion, no file), so that bench/record-screen can read the recorder's cost against it.
 //
 //   quillora_bench_x264_floor --frames FILE.yuv --count N [--fps 60] [--bits-per-pixel 3] [--unpaced]
-//                             [--repeat K]
+//                             [--repeat K [--written-repeats]]
 //
 // FILE.yuv holds 1920x1080 I420 pictures one after the other (bench/record-screen grabs them off
 // the moving pattern first); they are handed to the encoder in turn, round and round, N in all,
 // each at its frame's time (as a live recording gives them) unless --unpaced; with --repeat K each
 // picture is handed K times in a row (a still screen's ticks repeat the picture before them: what
-// such a repeat costs the encoder). The packets go to
+// such a repeat costs the encoder); --written-repeats hands a picture's repeats as the recorder
+// does, the same frame again, which the recorder writes itself where it can. The packets go to
 // FFmpeg's null muxer. Prints one JSON object: frames, packets, the CPU seconds of the encoding
 // (reading the pictures in is left out) and the peak resident size.
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   int bitsPerPixel = 3;
   bool paced = true;
   long long repeat = 1;
+  bool writtenRepeats = false;
   for (int i = 1; i < argc; ++i) {
     const bool more = i + 1 < argc;
     if (!std::strcmp(argv[i], "--frames") && more) path = argv[++i];
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--bits-per-pixel") && more) bitsPerPixel = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--unpaced")) paced = false;
     else if (!std::strcmp(argv[i], "--repeat") && more) repeat = std::max(1LL, std::atoll(argv[++i]));
+    else if (!std::strcmp(argv[i], "--written-repeats")) writtenRepeats = true;
     else {
       std::fprintf(stderr, "x264-floor: unknown argument %s\n", argv[i]);
       return 2;
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
   const double cpuBefore = cpuSeconds();
   const int64_t start = monotonicNs();
   bool ok = true;
+  std::shared_ptr<AVFrame> handed;
   for (long long i = 0; i < count && ok; ++i) {
     if (paced) {
       const int64_t due = start + i * 1'000'000'000 / fps;
@@ -126,7 +130,8 @@ int main(int argc, char** argv) {
     frame->data[2] = picture + lumaSize + lumaSize / 4;
     // A hand-over of its own each time: the encoder takes the same frame handed again for a
     // repeat it need not encode, and the floor is x264's cost on every picture, repeats included.
-    ok = encoder.encodeConverted(std::shared_ptr<AVFrame>(frame, [](AVFrame*) {}), i * 600 / fps);
+    if (!writtenRepeats || i % repeat == 0) handed = std::shared_ptr<AVFrame>(frame, [](AVFrame*) {});
+    ok = encoder.encodeConverted(handed, i * 600 / fps);
   }
   ok = ok && encoder.flush();
   const double cpu = cpuSeconds() - cpuBefore;
@@ -140,8 +145,8 @@ int main(int argc, char** argv) {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   std::printf("{\"frames\": %lld, \"pictures\": %zu, \"packets\": %lld, \"cpuSeconds\": %.3f, \"wallSeconds\": %.3f, "
-              "\"peakRssKiB\": %ld, \"paced\": %s, \"repeat\": %lld}\n",
+              "\"peakRssKiB\": %ld, \"paced\": %s, \"repeat\": %lld, \"writtenRepeats\": %s}\n",
               count, pictures, static_cast<long long>(encoder.packetsWritten()), cpu, wall, u.ru_maxrss,
-              paced ? "true" : "false", repeat);
+              paced ? "true" : "false", repeat, writtenRepeats ? "true" : "false");
   return 0;
 }

@@ -395,7 +395,9 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
       const AVCodecContext* codec = m_encoders[i]->codec();
       if (codec->pix_fmt == AV_PIX_FMT_YUV420P) {
         s->capacity = convertedQueueCapacity(codec->width, codec->height);
-        s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, s->capacity + 2);
+        // Beyond the queue: the picture being encoded, the one before it (the encoder keeps it to
+        // know a repeat), and the pool's last conversion, which may have found the queue full.
+        s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, s->capacity + 3);
       }
     }
   }

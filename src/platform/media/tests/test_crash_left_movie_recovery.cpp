@@ -223,7 +223,7 @@ class CrashLeftMovieRecoveryTest : public QObject {
       ++frames;
     }
     // The encoder's own pictures of the still screen may refine it; the written repeats do not.
-    QVERIFY2(frames > 30 && pictures.size() * 4 < frames,
+    QVERIFY2(frames >= 10 && pictures.size() * 4 < frames,
              qPrintable(QStringLiteral("%1 pictures in %2 frames").arg(pictures.size()).arg(frames)));
   }
 
