@@ -94,15 +94,20 @@ int main(int argc, char** argv) {
   volatile uint8_t touched = 0;  // every page is in memory before the clock starts
   for (size_t at = 0; at < pictures * frameSize; at += 4096) touched = touched + data[at];
 
+  // Repeats are written only into a stream whose parameter sets are known up front, as a movie's
+  // are: those runs mux into a fragmented movie thrown away, the others into the null muxer.
   AVFormatContext* format = nullptr;
-  if (avformat_alloc_output_context2(&format, nullptr, "null", nullptr) < 0 || !format) {
-    std::fprintf(stderr, "x264-floor: no null muxer\n");
+  if (avformat_alloc_output_context2(&format, nullptr, writtenRepeats ? "mp4" : "null", nullptr) < 0 || !format ||
+      (writtenRepeats && avio_open(&format->pb, "/dev/null", AVIO_FLAG_WRITE) < 0)) {
+    std::fprintf(stderr, "x264-floor: no muxer\n");
     return 1;
   }
+  AVDictionary* muxOptions = nullptr;
+  if (writtenRepeats) av_dict_set(&muxOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
   MovieVideoEncoder encoder;
   QString error;
   if (!encoder.open(format, mcVideoSettings(VideoCodec::h264, width, height, fps, bitsPerPixel, std::nullopt), &error) ||
-      avformat_write_header(format, nullptr) < 0) {
+      avformat_write_header(format, &muxOptions) < 0) {
     std::fprintf(stderr, "x264-floor: %s\n", qPrintable(error));
     return 1;
   }
@@ -137,6 +142,8 @@ int main(int argc, char** argv) {
   const double cpu = cpuSeconds() - cpuBefore;
   const double wall = double(monotonicNs() - start) / 1e9;
   av_write_trailer(format);
+  av_dict_free(&muxOptions);
+  if (writtenRepeats) avio_closep(&format->pb);
   av_frame_free(&frame);
   if (!ok) {
     std::fprintf(stderr, "x264-floor: %s\n", qPrintable(encoder.lastError()));

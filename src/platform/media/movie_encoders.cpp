@@ -107,7 +107,7 @@ bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
       m_error = QStringLiteral("encoder failed: ") + errorText(rc);
       return false;
     }
-    const int64_t pts = m_packet->pts;
+    const int64_t pts = retime(m_packet);
     const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
     if (!writePacket(m_packet) || !packetWritten(pts, key)) return false;
   }
@@ -278,6 +278,12 @@ int64_t MovieVideoEncoder::nextPts(int64_t pts600) {
 bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
   frame->pts = pts;
   if (!m_repeats.active()) return sendAndWrite(frame);
+  // The encoder sees its pictures one frame apart: its rate control then gives each the bits of
+  // one frame, as it would in a movie without repeats, instead of the time the repeats took
+  // (which would spend them on pictures of ever finer quality, and the CPU that costs). Each
+  // packet is stamped back with its picture's time as it comes out.
+  frame->pts = m_encoderClock;
+  m_encoderClock += m_frameDuration;
   // The encoder counts its key frame interval in the pictures it sees, which a still screen
   // leaves far apart: the interval is kept in movie time here.
   if (pts - m_lastKeyPts >= m_keyIntervalPts) {
@@ -321,6 +327,13 @@ bool MovieVideoEncoder::writeRepeat(int64_t pts) {
   const bool ok = writePacket(packet, false);
   av_packet_free(&packet);
   return ok;
+}
+
+int64_t MovieVideoEncoder::retime(AVPacket* packet) {
+  if (!m_repeats.active() || m_pending.empty()) return packet->pts;
+  packet->pts = packet->dts = m_pending.front().pts;
+  packet->duration = m_frameDuration;
+  return packet->pts;
 }
 
 bool MovieVideoEncoder::packetWritten(int64_t pts, bool key) {

@@ -49,6 +49,8 @@ class MovieTrackEncoder {
   virtual bool preparePacket(AVPacket*) { return true; }
   // After each packet the encoder gave has reached the file; `pts` as the encoder stamped it.
   virtual bool packetWritten(int64_t /*pts*/, bool /*key*/) { return true; }
+  // The time a packet the encoder gave belongs at, set on it; its own pts by default.
+  virtual int64_t retime(AVPacket* packet) { return packet->pts; }
   // Times, rescales and writes one packet of this track; false (with the error set) on failure.
   bool writePacket(AVPacket* packet, bool prepare = true);
   // Finds the named encoder and allocates the track's stream, context, packet and `frame`;
@@ -85,6 +87,7 @@ class MovieVideoEncoder : public MovieTrackEncoder {
  private:
   bool preparePacket(AVPacket* packet) override;
   bool packetWritten(int64_t pts, bool key) override;
+  int64_t retime(AVPacket* packet) override;
   // A picture the same as the last one sent: written as a repeat once the encoder has given
   // that one's packet, or sent to the encoder when a key frame is due (or repeats cannot be
   // written into this stream).
@@ -116,6 +119,7 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   uint64_t m_lastPicture = 0;                // what m_frame holds, converted, when it was the last sent
   int64_t m_lastKeyPts = 0;
   static constexpr int64_t kMaxLagPts = 600;  // how far the file may fall behind on a still screen
+  int64_t m_encoderClock = 0;                 // the time the encoder is told of its next picture
   int m_fillers = 0;                          // pictures still to give the encoder to bring its own out
   int64_t m_keyIntervalPts = 1200;
   std::vector<uint8_t> m_rewritten;
