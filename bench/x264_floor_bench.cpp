@@ -135,7 +135,18 @@ int main(int argc, char** argv) {
     frame->data[2] = picture + lumaSize + lumaSize / 4;
     // A hand-over of its own each time: the encoder takes the same frame handed again for a
     // repeat it need not encode, and the floor is x264's cost on every picture, repeats included.
-    if (!writtenRepeats || i % repeat == 0) handed = std::shared_ptr<AVFrame>(frame, [](AVFrame*) {});
+    if (!writtenRepeats || i % repeat == 0) {
+      // A frame of its own (the encoder knows a repeat by the frame), over the same planes.
+      AVFrame* own = av_frame_alloc();
+      own->format = frame->format;
+      own->width = width;
+      own->height = height;
+      for (int p = 0; p < 3; ++p) {
+        own->data[p] = frame->data[p];
+        own->linesize[p] = frame->linesize[p];
+      }
+      handed = std::shared_ptr<AVFrame>(own, [](AVFrame* f) { av_frame_free(&f); });
+    }
     ok = encoder.encodeConverted(handed, i * 600 / fps);
   }
   ok = ok && encoder.flush();

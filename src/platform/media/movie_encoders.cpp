@@ -278,12 +278,11 @@ int64_t MovieVideoEncoder::nextPts(int64_t pts600) {
 bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
   frame->pts = pts;
   if (!m_repeats.active()) return sendAndWrite(frame);
-  // The encoder sees its pictures one frame apart: its rate control then gives each the bits of
-  // one frame, as it would in a movie without repeats, instead of the time the repeats took
-  // (which would spend them on pictures of ever finer quality, and the CPU that costs). Each
-  // packet is stamped back with its picture's time as it comes out.
-  frame->pts = m_encoderClock;
-  m_encoderClock += m_frameDuration;
+  // The encoder's clock leaves out the ticks of written repeats: its rate control then gives
+  // each picture the bits of one tick, as in a movie without repeats, instead of the time the
+  // repeats took (which would spend them on pictures of ever finer quality, and the CPU that
+  // costs). Each packet is stamped back with its picture's time as it comes out.
+  frame->pts = pts - m_writtenRepeatsTime;
   // The encoder counts its key frame interval in the pictures it sees, which a still screen
   // leaves far apart: the interval is kept in movie time here.
   if (pts - m_lastKeyPts >= m_keyIntervalPts) {
@@ -298,6 +297,7 @@ bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
 }
 
 bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
+  const int64_t previous = std::max<int64_t>(0, m_lastPts);
   const int64_t pts = nextPts(pts600);
   if (!m_repeats.active()) return sendAt(last, pts);
   // Its place in the file is right after the picture it repeats, which the encoder may still hold:
@@ -308,6 +308,7 @@ bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
   if (m_fillers == 0 && !m_pending.empty() && pts - m_pending.front().pts >= kMaxLagPts)
     m_fillers = int(m_pending.size());
   if (m_fillers > 0 || pts - m_lastKeyPts >= m_keyIntervalPts) return sendAt(last, pts);
+  m_writtenRepeatsTime += pts - previous;
   if (m_pending.empty()) return writeRepeat(pts);
   m_pending.back().repeats.push_back(pts);
   return true;

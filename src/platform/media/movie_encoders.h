@@ -119,7 +119,7 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   uint64_t m_lastPicture = 0;                // what m_frame holds, converted, when it was the last sent
   int64_t m_lastKeyPts = 0;
   static constexpr int64_t kMaxLagPts = 600;  // how far the file may fall behind on a still screen
-  int64_t m_encoderClock = 0;                 // the time the encoder is told of its next picture
+  int64_t m_writtenRepeatsTime = 0;           // the ticks of written repeats, left out of the encoder's clock
   int m_fillers = 0;                          // pictures still to give the encoder to bring its own out
   int64_t m_keyIntervalPts = 1200;
   std::vector<uint8_t> m_rewritten;
