@@ -3,13 +3,14 @@
 // colour conversion, no file), so that bench/record-screen can read the recorder's cost against it.
 //
 //   quillora_bench_x264_floor --frames FILE.yuv --count N [--fps 60] [--bits-per-pixel 3] [--unpaced]
-//                             [--repeat K]
+//                             [--repeat K [--written-repeats]]
 //
 // FILE.yuv holds 1920x1080 I420 pictures one after the other (bench/record-screen grabs them off
 // the moving pattern first); they are handed to the encoder in turn, round and round, N in all,
 // each at its frame's time (as a live recording gives them) unless --unpaced; with --repeat K each
 // picture is handed K times in a row (a still screen's ticks repeat the picture before them: what
-// such a repeat costs the encoder). The packets go to
+// such a repeat costs the encoder); --written-repeats hands a picture's repeats as the recorder
+// does, the same frame again, which the recorder writes itself where it can. The packets go to
 // FFmpeg's null muxer. Prints one JSON object: frames, packets, the CPU seconds of the encoding
 // (reading the pictures in is left out) and the peak resident size.
 
@@ -31,6 +32,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 namespace {
 
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
   int bitsPerPixel = 3;
   bool paced = true;
   long long repeat = 1;
+  bool writtenRepeats = false;
   for (int i = 1; i < argc; ++i) {
     const bool more = i + 1 < argc;
     if (!std::strcmp(argv[i], "--frames") && more) path = argv[++i];
@@ -63,6 +66,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--bits-per-pixel") && more) bitsPerPixel = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--unpaced")) paced = false;
     else if (!std::strcmp(argv[i], "--repeat") && more) repeat = std::max(1LL, std::atoll(argv[++i]));
+    else if (!std::strcmp(argv[i], "--written-repeats")) writtenRepeats = true;
     else {
       std::fprintf(stderr, "x264-floor: unknown argument %s\n", argv[i]);
       return 2;
@@ -90,15 +94,20 @@ int main(int argc, char** argv) {
   volatile uint8_t touched = 0;  // every page is in memory before the clock starts
   for (size_t at = 0; at < pictures * frameSize; at += 4096) touched = touched + data[at];
 
+  // Repeats are written only into a stream whose parameter sets are known up front, as a movie's
+  // are: those runs mux into a fragmented movie thrown away, the others into the null muxer.
   AVFormatContext* format = nullptr;
-  if (avformat_alloc_output_context2(&format, nullptr, "null", nullptr) < 0 || !format) {
-    std::fprintf(stderr, "x264-floor: no null muxer\n");
+  if (avformat_alloc_output_context2(&format, nullptr, writtenRepeats ? "mp4" : "null", nullptr) < 0 || !format ||
+      (writtenRepeats && avio_open(&format->pb, "/dev/null", AVIO_FLAG_WRITE) < 0)) {
+    std::fprintf(stderr, "x264-floor: no muxer\n");
     return 1;
   }
+  AVDictionary* muxOptions = nullptr;
+  if (writtenRepeats) av_dict_set(&muxOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof", 0);
   MovieVideoEncoder encoder;
   QString error;
   if (!encoder.open(format, mcVideoSettings(VideoCodec::h264, width, height, fps, bitsPerPixel, std::nullopt), &error) ||
-      avformat_write_header(format, nullptr) < 0) {
+      avformat_write_header(format, &muxOptions) < 0) {
     std::fprintf(stderr, "x264-floor: %s\n", qPrintable(error));
     return 1;
   }
@@ -112,6 +121,7 @@ int main(int argc, char** argv) {
   const double cpuBefore = cpuSeconds();
   const int64_t start = monotonicNs();
   bool ok = true;
+  std::shared_ptr<AVFrame> handed;
   for (long long i = 0; i < count && ok; ++i) {
     if (paced) {
       const int64_t due = start + i * 1'000'000'000 / fps;
@@ -123,12 +133,28 @@ int main(int argc, char** argv) {
     frame->data[0] = picture;
     frame->data[1] = picture + lumaSize;
     frame->data[2] = picture + lumaSize + lumaSize / 4;
-    ok = encoder.encodeConverted(frame, i * 600 / fps);
+    // A hand-over of its own each time: the encoder takes the same frame handed again for a
+    // repeat it need not encode, and the floor is x264's cost on every picture, repeats included.
+    if (!writtenRepeats || i % repeat == 0) {
+      // A frame of its own (the encoder knows a repeat by the frame), over the same planes.
+      AVFrame* own = av_frame_alloc();
+      own->format = frame->format;
+      own->width = width;
+      own->height = height;
+      for (int p = 0; p < 3; ++p) {
+        own->data[p] = frame->data[p];
+        own->linesize[p] = frame->linesize[p];
+      }
+      handed = std::shared_ptr<AVFrame>(own, [](AVFrame* f) { av_frame_free(&f); });
+    }
+    ok = encoder.encodeConverted(handed, i * 600 / fps);
   }
   ok = ok && encoder.flush();
   const double cpu = cpuSeconds() - cpuBefore;
   const double wall = double(monotonicNs() - start) / 1e9;
   av_write_trailer(format);
+  av_dict_free(&muxOptions);
+  if (writtenRepeats) avio_closep(&format->pb);
   av_frame_free(&frame);
   if (!ok) {
     std::fprintf(stderr, "x264-floor: %s\n", qPrintable(encoder.lastError()));
@@ -137,8 +163,8 @@ int main(int argc, char** argv) {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   std::printf("{\"frames\": %lld, \"pictures\": %zu, \"packets\": %lld, \"cpuSeconds\": %.3f, \"wallSeconds\": %.3f, "
-              "\"peakRssKiB\": %ld, \"paced\": %s, \"repeat\": %lld}\n",
+              "\"peakRssKiB\": %ld, \"paced\": %s, \"repeat\": %lld, \"writtenRepeats\": %s}\n",
               count, pictures, static_cast<long long>(encoder.packetsWritten()), cpu, wall, u.ru_maxrss,
-              paced ? "true" : "false", repeat);
+              paced ? "true" : "false", repeat, writtenRepeats ? "true" : "false");
   return 0;
 }

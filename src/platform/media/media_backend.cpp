@@ -1,5 +1,6 @@
 #include "platform/media/media_backend.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 void configureMediaBackend() {

@@ -107,31 +107,43 @@ bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
       m_error = QStringLiteral("encoder failed: ") + errorText(rc);
       return false;
     }
-    // The mp4 muxer aborts the process on a sample that does not move its track forward (or on a
-    // track that starts below zero once fragments are cut), so no such packet reaches it.
-    if (m_packet->dts == AV_NOPTS_VALUE) m_packet->dts = m_packet->pts;
-    if (m_packet->dts < 0 || (m_lastDts != AV_NOPTS_VALUE && m_packet->dts <= m_lastDts)) {
-      m_packet->dts = m_lastDts == AV_NOPTS_VALUE ? 0 : m_lastDts + 1;
-      if (m_packet->pts != AV_NOPTS_VALUE && m_packet->pts < m_packet->dts) m_packet->pts = m_packet->dts;
-    }
-    m_lastDts = m_packet->dts;
-    preparePacket(m_packet);
-    av_packet_rescale_ts(m_packet, m_codec->time_base, m_stream->time_base);
-    m_packet->stream_index = m_stream->index;
-    if (m_muxLock) {
-      std::lock_guard lock(*m_muxLock);
-      rc = av_write_frame(m_format, m_packet);
-    } else {
-      rc = av_write_frame(m_format, m_packet);
-    }
-    av_packet_unref(m_packet);
-    if (rc < 0) {
-      m_error = QStringLiteral("writing failed: ") + errorText(rc);
-      m_writeErrorCode = rc;
-      return false;
-    }
-    ++m_packets;
+    const int64_t pts = retime(m_packet);
+    const bool key = m_packet->flags & AV_PKT_FLAG_KEY;
+    if (!writePacket(m_packet) || !packetWritten(pts, key)) return false;
   }
+}
+
+bool MovieTrackEncoder::writePacket(AVPacket* packet, bool prepare) {
+  // The mp4 muxer aborts the process on a sample that does not move its track forward (or on a
+  // track that starts below zero once fragments are cut), so no such packet reaches it.
+  if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
+  if (packet->dts < 0 || (m_lastDts != AV_NOPTS_VALUE && packet->dts <= m_lastDts)) {
+    packet->dts = m_lastDts == AV_NOPTS_VALUE ? 0 : m_lastDts + 1;
+    if (packet->pts != AV_NOPTS_VALUE && packet->pts < packet->dts) packet->pts = packet->dts;
+  }
+  m_lastDts = packet->dts;
+  if (prepare && !preparePacket(packet)) {
+    av_packet_unref(packet);
+    m_error = QStringLiteral("out of memory");
+    return false;
+  }
+  av_packet_rescale_ts(packet, m_codec->time_base, m_stream->time_base);
+  packet->stream_index = m_stream->index;
+  int rc;
+  if (m_muxLock) {
+    std::lock_guard lock(*m_muxLock);
+    rc = av_write_frame(m_format, packet);
+  } else {
+    rc = av_write_frame(m_format, packet);
+  }
+  av_packet_unref(packet);
+  if (rc < 0) {
+    m_error = QStringLiteral("writing failed: ") + errorText(rc);
+    m_writeErrorCode = rc;
+    return false;
+  }
+  ++m_packets;
+  return true;
 }
 
 // --- video ---------------------------------------------------------------------------------
@@ -182,6 +194,11 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   if (s.codec == VideoCodec::hevc) m_stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
   m_stream->time_base = AVRational{1, 600};
   m_stream->avg_frame_rate = AVRational{fps, 1};
+  m_keyIntervalPts = int64_t(keyInterval) * m_frameDuration;
+  // x264 without reordering, one reference picture: a repeat is a picture of skipped macroblocks
+  // written here, for a few bytes and no encoding at all.
+  if (s.codec == VideoCodec::h264 && m_codec->max_b_frames == 0)
+    m_repeats.start(m_codec->extradata, m_codec->extradata_size);
 
   m_frame->format = m_codec->pix_fmt;
   m_frame->width = s.width;
@@ -222,6 +239,7 @@ bool MovieVideoEncoder::ensureScaler(const PixelBuffer& pixels) {
 
 bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
   if (pixels.isNull()) return true;
+  if (m_lastPicture != 0 && pixels.pictureId() == m_lastPicture) return repeat(m_frame, pts600);
   int rc = av_frame_make_writable(m_frame);
   if (rc < 0) {
     m_error = errorText(rc);
@@ -238,19 +256,97 @@ bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
       return false;
     }
   }
-  return sendAt(m_frame, pts600);
+  m_lastConverted.reset();
+  m_lastPicture = pixels.pictureId();
+  return sendAt(m_frame, nextPts(pts600));
 }
 
-bool MovieVideoEncoder::encodeConverted(AVFrame* frame, int64_t pts600) {
+bool MovieVideoEncoder::encodeConverted(const std::shared_ptr<AVFrame>& frame, int64_t pts600) {
   if (!frame) return true;
-  return sendAt(frame, pts600);
+  if (frame == m_lastConverted) return repeat(frame.get(), pts600);
+  m_lastConverted = frame;
+  m_lastPicture = 0;
+  return sendAt(frame.get(), nextPts(pts600));
 }
 
-bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts600) {
+int64_t MovieVideoEncoder::nextPts(int64_t pts600) {
   pts600 = m_lastPts < 0 ? 0 : std::max(pts600 + m_leadIn, m_lastPts + 1);
   m_lastPts = pts600;
-  frame->pts = pts600;
-  return sendAndWrite(frame);
+  return pts600;
+}
+
+bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
+  frame->pts = pts;
+  if (!m_repeats.active()) return sendAndWrite(frame);
+  // The encoder's clock leaves out the ticks of written repeats: its rate control then gives
+  // each picture the bits of one tick, as in a movie without repeats, instead of the time the
+  // repeats took (which would spend them on pictures of ever finer quality, and the CPU that
+  // costs). Each packet is stamped back with its picture's time as it comes out.
+  frame->pts = pts - m_writtenRepeatsTime;
+  // The encoder counts its key frame interval in the pictures it sees, which a still screen
+  // leaves far apart: the interval is kept in movie time here.
+  if (pts - m_lastKeyPts >= m_keyIntervalPts) {
+    frame->pict_type = AV_PICTURE_TYPE_I;
+    m_lastKeyPts = pts;
+  }
+  m_pending.push_back(Pending{pts, {}});
+  if (m_fillers > 0) --m_fillers;
+  const bool ok = sendAndWrite(frame);
+  frame->pict_type = AV_PICTURE_TYPE_NONE;
+  return ok;
+}
+
+bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
+  const int64_t previous = std::max<int64_t>(0, m_lastPts);
+  const int64_t pts = nextPts(pts600);
+  if (!m_repeats.active()) return sendAt(last, pts);
+  // Its place in the file is right after the picture it repeats, which the encoder may still hold:
+  // it holds the last few pictures it was given (lookahead, frame threads) until it is given more,
+  // and on a still screen it is given none. Once the file lags a second behind, the next repeats
+  // go to the encoder, as many as it holds, which brings out everything before them; a still
+  // screen then costs the encoder that many pictures a second instead of every one.
+  if (m_fillers == 0 && !m_pending.empty() && pts - m_pending.front().pts >= kMaxLagPts)
+    m_fillers = int(m_pending.size());
+  if (m_fillers > 0 || pts - m_lastKeyPts >= m_keyIntervalPts) return sendAt(last, pts);
+  m_writtenRepeatsTime += pts - previous;
+  if (m_pending.empty()) return writeRepeat(pts);
+  m_pending.back().repeats.push_back(pts);
+  return true;
+}
+
+bool MovieVideoEncoder::writeRepeat(int64_t pts) {
+  const std::vector<uint8_t> bytes = m_repeats.nextRepeat();
+  AVPacket* packet = av_packet_alloc();
+  if (!packet || av_new_packet(packet, int(bytes.size())) < 0) {
+    av_packet_free(&packet);
+    m_error = QStringLiteral("out of memory");
+    return false;
+  }
+  std::copy(bytes.begin(), bytes.end(), packet->data);
+  packet->pts = packet->dts = pts;
+  packet->duration = m_frameDuration;
+  const bool ok = writePacket(packet, false);
+  av_packet_free(&packet);
+  return ok;
+}
+
+int64_t MovieVideoEncoder::retime(AVPacket* packet) {
+  if (!m_repeats.active() || m_pending.empty()) return packet->pts;
+  packet->pts = packet->dts = m_pending.front().pts;
+  packet->duration = m_frameDuration;
+  return packet->pts;
+}
+
+bool MovieVideoEncoder::packetWritten(int64_t pts, bool key) {
+  if (!m_repeats.active()) return true;
+  if (key) m_lastKeyPts = std::max(m_lastKeyPts, pts);
+  while (!m_pending.empty() && m_pending.front().pts <= pts) {
+    const std::vector<int64_t> repeats = std::move(m_pending.front().repeats);
+    m_pending.pop_front();
+    for (int64_t at : repeats)
+      if (!writeRepeat(at)) return false;
+  }
+  return true;
 }
 
 bool MovieVideoEncoder::convertDirectly(const PixelBuffer& pixels) {
@@ -284,11 +380,25 @@ int MovieVideoEncoder::scale(const PixelBuffer& pixels) {
   return rc;
 }
 
-void MovieVideoEncoder::preparePacket(AVPacket* packet) {
+bool MovieVideoEncoder::preparePacket(AVPacket* packet) {
   if (packet->duration <= 0) packet->duration = m_frameDuration;
+  if (!m_repeats.active() || !m_repeats.follow(packet->data, packet->size, &m_rewritten)) return true;
+  AVBufferRef* buffer = av_buffer_alloc(m_rewritten.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+  if (!buffer) return false;
+  std::copy(m_rewritten.begin(), m_rewritten.end(), buffer->data);
+  std::fill(buffer->data + m_rewritten.size(), buffer->data + buffer->size, uint8_t(0));
+  av_buffer_unref(&packet->buf);
+  packet->buf = buffer;
+  packet->data = buffer->data;
+  packet->size = int(m_rewritten.size());
+  return true;
 }
 
-bool MovieVideoEncoder::flush() { return sendAndWrite(nullptr); }
+bool MovieVideoEncoder::flush() {
+  if (!sendAndWrite(nullptr)) return false;
+  // Whatever the encoder kept back has come out; repeats still waiting follow the last picture.
+  return packetWritten(INT64_MAX, false);
+}
 
 // --- audio ---------------------------------------------------------------------------------
 

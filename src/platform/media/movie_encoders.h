@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/media/audio_sample_buffer.h"
+#include "platform/media/h264_repeat_pictures.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/pixel_buffer.h"
 
@@ -10,6 +11,8 @@ extern "C" {
 }
 
 #include <QString>
+#include <deque>
+#include <memory>
 #include <mutex>
 
 // Whether this machine's encoder for `codec` exists and takes frames of this size.
@@ -43,7 +46,13 @@ class MovieTrackEncoder {
  protected:
   // Sends `frame` (nullptr: drain) and writes every packet that comes out.
   bool sendAndWrite(AVFrame* frame);
-  virtual void preparePacket(AVPacket*) {}
+  virtual bool preparePacket(AVPacket*) { return true; }
+  // After each packet the encoder gave has reached the file; `pts` as the encoder stamped it.
+  virtual bool packetWritten(int64_t /*pts*/, bool /*key*/) { return true; }
+  // The time a packet the encoder gave belongs at, set on it; its own pts by default.
+  virtual int64_t retime(AVPacket* packet) { return packet->pts; }
+  // Times, rescales and writes one packet of this track; false (with the error set) on failure.
+  bool writePacket(AVPacket* packet, bool prepare = true);
   // Finds the named encoder and allocates the track's stream, context, packet and `frame`;
   // nullptr with `error` set when the encoder is missing or memory runs out.
   const AVCodec* allocateTrack(AVFormatContext* format, const char* encoderName, AVFrame** frame, QString* error);
@@ -69,19 +78,28 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   // `pts600`: the frame's time in 1/600 s; a time not after the previous one is moved just past it.
   // The first frame starts the track at zero (shown from the session start until the next one).
   bool encode(const PixelBuffer& pixels, int64_t pts600);
-  // The same for a picture already converted into a frame of the encoder's size and format.
-  bool encodeConverted(AVFrame* frame, int64_t pts600);
+  // The same for a picture already converted into a frame of the encoder's size and format. The
+  // frame handed again (a still screen's tick) is the same picture again.
+  bool encodeConverted(const std::shared_ptr<AVFrame>& frame, int64_t pts600);
   bool flush();
   bool yieldsToCapture() const { return m_yieldsToCapture; }
 
  private:
-  void preparePacket(AVPacket* packet) override;
+  bool preparePacket(AVPacket* packet) override;
+  bool packetWritten(int64_t pts, bool key) override;
+  int64_t retime(AVPacket* packet) override;
+  // A picture the same as the last one sent: written as a repeat once the encoder has given
+  // that one's packet, or sent to the encoder when a key frame is due (or repeats cannot be
+  // written into this stream).
+  bool repeat(AVFrame* last, int64_t pts600);
+  bool writeRepeat(int64_t pts600);
   // Converts a BGRA frame of the movie's size into the encoder's frame; false for any other.
   bool convertDirectly(const PixelBuffer& pixels);
   bool ensureScaler(const PixelBuffer& pixels);
   // Any other frame goes through the scaler; an FFmpeg error code when that fails.
   int scale(const PixelBuffer& pixels);
   bool sendAt(AVFrame* frame, int64_t pts600);
+  int64_t nextPts(int64_t pts600);
   SwsContext* m_sws = nullptr;
   AVFrame* m_frame = nullptr;
   int m_srcWidth = 0, m_srcHeight = 0;
@@ -89,6 +107,22 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   int64_t m_lastPts = -1;
   int64_t m_frameDuration = 20;
   bool m_yieldsToCapture = false;
+  H264RepeatPictures m_repeats;
+  // The encoder's input since its last packet came out, each picture with the repeats that
+  // follow it in the file.
+  struct Pending {
+    int64_t pts;
+    std::vector<int64_t> repeats;
+  };
+  std::deque<Pending> m_pending;
+  std::shared_ptr<AVFrame> m_lastConverted;  // held: the pool reuses no frame the encoder compares with
+  uint64_t m_lastPicture = 0;                // what m_frame holds, converted, when it was the last sent
+  int64_t m_lastKeyPts = 0;
+  static constexpr int64_t kMaxLagPts = 600;  // how far the file may fall behind on a still screen
+  int64_t m_writtenRepeatsTime = 0;           // the ticks of written repeats, left out of the encoder's clock
+  int m_fillers = 0;                          // pictures still to give the encoder to bring its own out
+  int64_t m_keyIntervalPts = 1200;
+  std::vector<uint8_t> m_rewritten;
 };
 
 class MovieAudioEncoder : public MovieTrackEncoder {

@@ -417,7 +417,9 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
       if (codec->pix_fmt == AV_PIX_FMT_YUV420P) {
         const double fps = codec->framerate.num > 0 && codec->framerate.den > 0 ? av_q2d(codec->framerate) : 30.0;
         s->capacity = convertedQueueCapacity(codec->width, codec->height, fps);
-        s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, s->capacity + 2);
+        // Beyond the queue: the picture being encoded, the one before it (the encoder keeps it to
+        // know a repeat), and the pool's last conversion, which may have found the queue full.
+        s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, s->capacity + 3);
       }
     }
   }
@@ -507,7 +509,7 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
     auto* encoder = static_cast<MovieVideoEncoder*>(m_encoders[best].get());
     const MediaTime relative = item.time - sessionStartTime;
     const int64_t pts600 = std::max<int64_t>(0, relative.convertScale(600).value());
-    ok = item.converted ? encoder->encodeConverted(item.converted.get(), pts600) : encoder->encode(item.pixels, pts600);
+    ok = item.converted ? encoder->encodeConverted(item.converted, pts600) : encoder->encode(item.pixels, pts600);
   } else {
     auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
     AudioSampleBuffer buffer = item.audio;

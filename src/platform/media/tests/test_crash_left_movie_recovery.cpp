@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kChildFolder = "QUILLORA_TEST_RECOVERY_FOLDER";
 constexpr const char* kChildJournal = "QUILLORA_TEST_RECOVERY_JOURNAL";
 constexpr const char* kChildReady = "QUILLORA_TEST_RECOVERY_READY";
+constexpr const char* kChildStill = "QUILLORA_TEST_RECOVERY_STILL";
 
 QByteArray recoveryMd5(const QString& path) {
   QFile file(path);
@@ -186,6 +188,45 @@ class CrashLeftMovieRecoveryTest : public QObject {
     UnfinishedMovieJournal::setFolder(QString());
   }
 
+  // A still screen's recording is mostly repeats written without the encoder; killed, what it
+  // kept is recovered and decodes whole, its repeats the picture before them.
+  void aKilledStillScreenRecordingIsRecoveredWhole() {
+    if (runChildIfAsked()) return;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Videos"));
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcess child;
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    startKilledRun(&child, {folder}, journal, ready, QStringLiteral("aKilledStillScreenRecordingIsRecoveredWhole"), true);
+    QVERIFY(QFile::exists(ready));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+
+    UnfinishedMovieJournal::setFolder(journal);
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
+    UnfinishedMovieJournal::setFolder(QString());
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().rewritten);
+    QProcess ffmpeg;
+    ffmpeg.setStandardInputFile(QProcess::nullDevice());
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"),
+                                                     found.first().path, QStringLiteral("-map"), QStringLiteral("0:v"),
+                                                     QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(ffmpeg.readAllStandardError()), QString());
+    QSet<QString> pictures;
+    int frames = 0;
+    for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n')) {
+      if (line.isEmpty() || line.startsWith('#')) continue;
+      pictures.insert(QString::fromLatin1(line.split(',').last().trimmed()));
+      ++frames;
+    }
+    // The encoder's own pictures of the still screen may refine it; the written repeats do not.
+    QVERIFY2(frames >= 10 && pictures.size() * 4 < frames,
+             qPrintable(QStringLiteral("%1 pictures in %2 frames").arg(pictures.size()).arg(frames)));
+  }
+
   // The recording was checked through its open descriptor; another file renamed to its name
   // before the rewrite is neither read nor replaced.
   void theRewriteNeverTakesAFileRenamedIntoThePlace() {
@@ -238,6 +279,7 @@ class CrashLeftMovieRecoveryTest : public QObject {
     std::vector<std::unique_ptr<NoisyRecording>> recordings;
     for (const QString& folder : qEnvironmentVariable(kChildFolder).split(QLatin1Char('\n'))) {
       recordings.push_back(std::make_unique<NoisyRecording>());
+      recordings.back()->still = qEnvironmentVariableIsSet(kChildStill);
       if (!recordings.back()->open(folder)) ::_exit(3);
     }
     for (;;) {
@@ -256,8 +298,9 @@ class CrashLeftMovieRecoveryTest : public QObject {
   // Starts this test function again as a child writing into `folders` and waits until it is
   // ready (or gone).
   static void startKilledRun(QProcess* child, const QStringList& folders, const QString& journal, const QString& ready,
-                             const QString& function) {
+                             const QString& function, bool still = false) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (still) environment.insert(QString::fromLatin1(kChildStill), QStringLiteral("1"));
     environment.insert(QString::fromLatin1(kChildFolder), folders.join(QLatin1Char('\n')));
     environment.insert(QString::fromLatin1(kChildJournal), journal);
     environment.insert(QString::fromLatin1(kChildReady), ready);

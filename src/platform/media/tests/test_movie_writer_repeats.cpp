@@ -1,0 +1,186 @@
+#include "platform/testing/test_registry.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/video_frame_grabber.h"
+#include "platform/testing/media_tools.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 192;
+constexpr int kFps = 30;
+
+QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, args);
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+  }
+  if (exitCode) *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return QString::fromUtf8(process.readAll());
+}
+
+// A picture of its own colour, with a texture the encoder has to spend bits on.
+PixelBuffer picture(uint32_t colour, int seed) {
+  PixelBuffer buffer = PixelBuffer::make(kWidth, kHeight, PixelBuffer::Format::bgra);
+  for (int y = 0; y < kHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(buffer.data() + size_t(y) * size_t(buffer.bytesPerRow()));
+    for (int x = 0; x < kWidth; ++x)
+      row[x] = (x / 8 + y / 8 + seed) % 3 == 0 && x > kWidth / 2 ? 0xff000000u | ((colour ^ 0x303030u) & 0xffffffu)
+                                                                : colour;
+  }
+  return buffer;
+}
+
+bool near(QRgb got, uint32_t expected) {
+  return std::abs(qRed(got) - qRed(expected)) < 14 && std::abs(qGreen(got) - qGreen(expected)) < 14 &&
+         std::abs(qBlue(got) - qBlue(expected)) < 14;
+}
+
+}  // namespace
+
+class MovieWriterRepeatsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // A still screen hands the writer the same picture on every tick. The movie keeps one sample a
+  // tick at its stated rate, each repeat decodes to exactly the picture it repeats, key frames
+  // come at least every two seconds however long the screen stays still, and the decoders the
+  // project reads movies with (FFmpeg's, GStreamer's, the app's own frame grabber) take it
+  // without a complaint.
+  void aStillScreenKeepsEveryTickAsTheSamePicture() {
+    struct Run {
+      uint32_t colour;
+      int ticks;
+    };
+    // A run longer than the key frame interval; single pictures between runs.
+    const std::vector<Run> runs = {{0xff2060d0u, 1},  {0xffd0a020u, 40}, {0xff30b040u, 100},
+                                   {0xffc03070u, 1},  {0xff707070u, 5},  {0xff2060d0u, 30}};
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.expectedFrameRate = kFps;
+    auto video = MovieWriterInput::video(settings);
+    writer->addInput(video);
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    writer->startSession(MediaTime::zero());
+    int tick = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+      const PixelBuffer still = picture(runs[r].colour, int(r));
+      for (int i = 0; i < runs[r].ticks; ++i, ++tick) {
+        bool taken = false;
+        for (int tries = 0; tries < 20000 && !taken; ++tries) {
+          taken = video->isReadyForMoreMediaData() && video->appendPixelBuffer(still, MediaTime(tick * 20LL, 600));
+          if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        QVERIFY2(taken, "the writer stopped taking pictures");
+      }
+    }
+    video->markAsFinished();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    writer->finishWriting([&] {
+      std::lock_guard lock(mutex);
+      finished = true;
+      done.notify_all();
+    });
+    {
+      std::unique_lock lock(mutex);
+      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
+    }
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+    const QString path = writer->path();
+
+    QCOMPARE(run(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"),
+                                                     path, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}),
+             QString());
+
+    const QJsonObject stream = MediaTools::ffprobe(path).value(QStringLiteral("streams")).toArray().at(0).toObject();
+    QCOMPARE(stream.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("30/1"));
+    QCOMPARE(stream.value(QStringLiteral("nb_frames")).toString().toInt(), tick);
+
+    // Every tick decodes; within a run every picture is the first one's, bit for bit.
+    const QStringList hashes = [&] {
+      QStringList out;
+      const QString text = run(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                                   QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                                   QStringLiteral("framemd5"), QStringLiteral("-")});
+      for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1Char('#'))) out << line.section(QLatin1Char(','), 5).trimmed();
+      return out;
+    }();
+    QCOMPARE(hashes.size(), tick);
+    int at = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+      for (int i = 1; i < runs[r].ticks; ++i)
+        QVERIFY2(hashes[at + i] == hashes[at],
+                 qPrintable(QStringLiteral("tick %1 of run %2 decodes unlike the run's first").arg(i).arg(r)));
+      if (r) QVERIFY(hashes[at] != hashes[at - 1]);
+      at += runs[r].ticks;
+    }
+
+    // Key frames every two seconds or sooner, to the end; repeats cost a few bytes each.
+    const QJsonArray packets = QJsonDocument::fromJson(
+                                   run(QStringLiteral("/usr/bin/ffprobe"),
+                                       {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                        QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                        QStringLiteral("packet=pts_time,flags,size"), QStringLiteral("-of"),
+                                        QStringLiteral("json"), path})
+                                       .toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("packets"))
+                                   .toArray();
+    QCOMPARE(packets.size(), tick);
+    double lastKey = 0;
+    int largestRepeat = 0;
+    for (int k = 0; k < packets.size(); ++k) {
+      const QJsonObject packet = packets[k].toObject();
+      const double pts = packet.value(QStringLiteral("pts_time")).toString().toDouble();
+      const bool key = packet.value(QStringLiteral("flags")).toString().startsWith(QLatin1Char('K'));
+      QVERIFY2(std::abs(pts - k / double(kFps)) < 1e-3, qPrintable(QStringLiteral("sample %1 at %2 s").arg(k).arg(pts)));
+      QVERIFY2(pts - lastKey <= 2.0 + 1e-6, qPrintable(QStringLiteral("no key frame from %1 s to %2 s").arg(lastKey).arg(pts)));
+      if (key) lastKey = pts;
+      else if (k && hashes[k] == hashes[k - 1])
+        largestRepeat = std::max(largestRepeat, packet.value(QStringLiteral("size")).toString().toInt());
+    }
+    QVERIFY2(largestRepeat > 0 && largestRepeat <= 32, qPrintable(QStringLiteral("a repeat of %1 bytes").arg(largestRepeat)));
+
+    int gstExit = 0;
+    const QString gst = run(QStringLiteral("/usr/bin/gst-launch-1.0"),
+                            {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + path,
+                             QStringLiteral("!"), QStringLiteral("qtdemux"), QStringLiteral("!"), QStringLiteral("h264parse"),
+                             QStringLiteral("!"), QStringLiteral("avdec_h264"), QStringLiteral("!"), QStringLiteral("fakesink")},
+                            &gstExit);
+    QVERIFY2(gstExit == 0 && gst.trimmed().isEmpty(), qPrintable(gst));
+
+    // Times inside runs, one of them past the key frame the long run needed.
+    for (const auto& [seconds, colour] : {std::pair{0.7, runs[1].colour}, std::pair{2.2, runs[2].colour},
+                                          std::pair{4.3, runs[2].colour}, std::pair{5.6, runs[5].colour}}) {
+      const auto frame = VideoFrameGrabber::frame(path, {seconds}, QSize(kWidth, kHeight));
+      QVERIFY2(frame, qPrintable(QStringLiteral("no picture at %1 s").arg(seconds)));
+      const QRgb got = reinterpret_cast<const QRgb*>(frame->pixels.constData())[kHeight / 2 * kWidth + kWidth / 4];
+      QVERIFY2(near(got, colour), qPrintable(QStringLiteral("%1 s: %2, not %3").arg(seconds).arg(got, 8, 16).arg(colour, 8, 16)));
+    }
+  }
+};
+
+QUILLORA_TEST_MAIN(MovieWriterRepeatsTest)
+#include "test_movie_writer_repeats.moc"
