@@ -7,12 +7,15 @@
 #include "tools/conversion/tests/conversion_test_support.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "ui/theme/tests/fixtures/theme_test_rig.h"
+#include "ui/theme/views/themed_focus_ring.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace PickerKeys {
@@ -65,19 +68,42 @@ class BatchPickerKeyboardSessionTest : public QObject {
     PickerKeys::key(QStringLiteral("Tab"));
     QCOMPARE(QApplication::focusWidget(), grid);
     grid->setCurrentRow(0);
-    PickerKeys::key(QStringLiteral("Right"));
-    QCOMPARE(grid->currentRow(), 1);
-    const QRect tile = grid->visualItemRect(grid->currentItem());
-    const QImage current = grid->viewport()->grab().toImage();
-    sheet->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
-    QTest::qWait(60);
-    const QImage away = grid->viewport()->grab().toImage();
-    if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
-      current.save(dir + QStringLiteral("/picker-grid-current.png"));
-    int changed = 0;
-    for (int y = tile.top(); y <= tile.bottom(); ++y)
-      for (int x = tile.left() - 5; x <= tile.left(); ++x) changed += current.pixel(x, y) != away.pixel(x, y);
-    QVERIFY2(changed >= tile.height() / 2, "the current tile does not show");
+    // What the screen shows after each arrow, not a fresh repaint of the view: an outline the
+    // view does not repaint stays behind on the tile it left, or is cut where it leaves the tile.
+    const QColor ring = ThemedFocusRing::ringColour(ThemeEnvironment::context(grid));
+    for (const auto& [arrow, row] : {std::pair{"Right", 1}, std::pair{"Right", 2}, std::pair{"Left", 1}}) {
+      PickerKeys::key(QString::fromLatin1(arrow));
+      QCOMPARE(grid->currentRow(), row);
+      QWidget* viewport = grid->viewport();
+      const QPoint at = viewport->mapToGlobal(QPoint(0, 0));
+      const QImage shown = viewport->screen()
+                               ->grabWindow(0, at.x(), at.y(), viewport->width(), viewport->height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+      const QImage repainted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
+        shown.save(dir + QStringLiteral("/picker-grid-%1.png").arg(row));
+      int stale = 0;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) stale += shown.pixel(x, y) != repainted.pixel(x, y);
+      QVERIFY2(stale == 0, qPrintable(QStringLiteral("after %1, %2 pixels on screen differ from the view").arg(arrow).arg(stale)));
+      // The outline whole round the current tile, on its four sides.
+      const QRect tile = grid->visualItemRect(grid->currentItem());
+      const auto ringAt = [&](QPoint from, QPoint step) {
+        for (int i = 0; i <= 12; ++i) {
+          const QPoint p = from + step * i;
+          if (!shown.rect().contains(p)) continue;
+          const QColor c = shown.pixelColor(p);
+          if (qAbs(c.red() - ring.red()) + qAbs(c.green() - ring.green()) + qAbs(c.blue() - ring.blue()) < 60) return true;
+        }
+        return false;
+      };
+      const QPoint mid = tile.center();
+      QVERIFY2(ringAt({mid.x(), tile.top() - 6}, {0, 1}), "the outline's top is missing");
+      QVERIFY2(ringAt({mid.x(), tile.bottom() - 6}, {0, 1}), "the outline's bottom is missing");
+      QVERIFY2(ringAt({tile.left() - 6, mid.y()}, {1, 0}), "the outline's left side is missing");
+      QVERIFY2(ringAt({tile.right() - 6, mid.y()}, {1, 0}), "the outline's right side is missing");
+    }
     grid->setFocus(Qt::TabFocusReason);
     QTest::qWait(60);
 

@@ -28,14 +28,36 @@ constexpr int kIdRole = Qt::UserRole + 1;
 class CurrentRowDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
+  // A tile's rectangle would hug its picture and name: it takes a margin for the outline, so the
+  // outline lies inside the rectangle the view repaints when the current tile changes (drawn
+  // outside it, the old one stays on screen and the new one is cut).
+  static constexpr int kTileMargin = 6;
+  static bool isTile(const QStyleOptionViewItem& option) { return option.decorationPosition == QStyleOptionViewItem::Top; }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (!isTile(option)) return size;
+    size += QSize(2 * kTileMargin, 2 * kTileMargin);
+    if (const auto* view = qobject_cast<const QListView*>(option.widget); view && view->gridSize().isValid())
+      size = size.boundedTo(view->gridSize());
+    return size;
+  }
+
+  // A click finds the tick box where the tile's content is painted.
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+    QStyleOptionViewItem inner = option;
+    if (isTile(option)) inner.rect = option.rect.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
+    return QStyledItemDelegate::editorEvent(event, model, inner, index);
+  }
+
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem plain = option;
     plain.state &= ~QStyle::State_HasFocus;  // the style's own dotted frame would sit under ours
+    const bool tile = isTile(option);
+    if (tile) plain.rect = option.rect.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
     QStyledItemDelegate::paint(painter, plain, index);
-    // A tile's rectangle hugs its picture and name: its outline goes round it, in the grid's spacing.
-    const bool tile = option.decorationPosition == QStyleOptionViewItem::Top;
-    if (KeyboardRows::showsCurrentRow(option))
-      KeyboardRows::paintCurrentRow(*painter, option.widget, tile ? option.rect.adjusted(-5, -5, 5, 5) : option.rect);
+    if (KeyboardRows::showsCurrentRow(option)) KeyboardRows::paintCurrentRow(*painter, option.widget, option.rect);
   }
 };
 
