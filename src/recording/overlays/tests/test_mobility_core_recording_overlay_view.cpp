@@ -79,39 +79,59 @@ class MobilityCoreRecordingOverlayViewTest : public QObject {
   void readableInEveryTheme() {
     QFETCH(QString, theme);
     rig->settings->setUiTheme(theme);
-    rig->manager->setMobilityCoreState(MobilityCoreState::recording);
     const double textRatio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
     QStringList problems;
-    for (const QString& engine : {QStringLiteral("sc"), QStringLiteral("appcore")}) {
-      rig->settings->setRecordingEngine(engine);
-      rig->settings->setRecordingTarget(QStringLiteral("main"));
-      auto view = makeView();
-      view->show();
-      QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-      QCOMPARE(view->size(), QSize(320, 220));
-      const QImage card = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-      for (const QColor& desktop : {QColor(Qt::white), QColor(Qt::black)}) {
-        QImage grab(card.size(), QImage::Format_RGB32);
-        grab.setDevicePixelRatio(card.devicePixelRatio());
-        grab.fill(desktop);
-        QPainter(&grab).drawImage(QPoint(0, 0), card);
-        const QString grabs = qEnvironmentVariable("QUILLORA_THEME_GRABS");
-        if (!grabs.isEmpty())
-          grab.save(QDir(grabs).filePath(QStringLiteral("control-bar-%1-%2-on-%3.png").arg(theme, engine, desktop.name().mid(1))));
-        const QList<std::pair<const char*, double>> parts{{"targetLabel", textRatio},  {"elapsedTime", textRatio},
-                                                          {"pauseResumeButton", textRatio}, {"stopButton", textRatio},
-                                                          {"microphoneIcon", 3.0},     {"helpButton", 3.0}};
-        for (const auto& [part, needed] : parts) {
-          QWidget* widget = view->findChild<QWidget*>(QString::fromLatin1(part));
-          QVERIFY2(widget && widget->isVisible(), part);
-          const QRect area(widget->mapTo(view.get(), QPoint(0, 0)) * card.devicePixelRatio(),
-                           widget->size() * card.devicePixelRatio());
-          const double contrast = PixelContrast::strongestContrast(grab, area);
-          if (contrast < needed)
-            problems << QStringLiteral("%1 on %2: %3 %4:1, needs %5:1")
-                            .arg(engine, desktop.name(), QString::fromLatin1(part))
-                            .arg(contrast, 0, 'f', 2)
-                            .arg(needed);
+    // Paused, the bar looks quieter, but no less readable.
+    for (MobilityCoreState state : {MobilityCoreState::recording, MobilityCoreState::paused}) {
+      rig->manager->setMobilityCoreState(state);
+      facade = state;
+      const QString stateName = state == MobilityCoreState::paused ? QStringLiteral("paused") : QStringLiteral("recording");
+      for (const QString& engine : {QStringLiteral("sc"), QStringLiteral("appcore")}) {
+        rig->settings->setRecordingEngine(engine);
+        rig->settings->setRecordingTarget(QStringLiteral("main"));
+        auto view = makeView();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QCOMPARE(view->size(), QSize(320, 220));
+        const QImage card = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const QColor& desktop : {QColor(Qt::white), QColor(Qt::black)}) {
+          QImage grab(card.size(), QImage::Format_RGB32);
+          grab.setDevicePixelRatio(card.devicePixelRatio());
+          grab.fill(desktop);
+          QPainter(&grab).drawImage(QPoint(0, 0), card);
+          const QString grabs = qEnvironmentVariable("QUILLORA_THEME_GRABS");
+          if (!grabs.isEmpty())
+            grab.save(QDir(grabs).filePath(
+                QStringLiteral("control-bar-%1-%2-%3-on-%4.png").arg(theme, engine, stateName, desktop.name().mid(1))));
+          const QList<std::pair<const char*, double>> parts{
+              {"targetLabel", textRatio},  {"elapsedTime", textRatio}, {"pauseResumeButton", textRatio},
+              {"stopButton", textRatio},   {"microphoneIcon", 3.0},    {"helpButton", 3.0},
+              {"recordingIndicator", 3.0}};
+          const auto areaOf = [&](const QWidget* widget) {
+            return QRect(widget->mapTo(view.get(), QPoint(0, 0)) * card.devicePixelRatio(),
+                         widget->size() * card.devicePixelRatio());
+          };
+          const auto report = [&](const QString& what, double contrast, double needed) {
+            if (contrast < needed)
+              problems << QStringLiteral("%1 %2 on %3: %4 %5:1, needs %6:1")
+                              .arg(stateName, engine, desktop.name(), what)
+                              .arg(contrast, 0, 'f', 2)
+                              .arg(needed);
+          };
+          for (const auto& [part, needed] : parts) {
+            QWidget* widget = view->findChild<QWidget*>(QString::fromLatin1(part));
+            QVERIFY2(widget && widget->isVisible(), part);
+            report(QString::fromLatin1(part), PixelContrast::strongestContrast(grab, areaOf(widget)), needed);
+          }
+          // Under High Contrast every button shows where it begins: its edge (or its fill there)
+          // against the card around it.
+          for (const char* part : {"pauseResumeButton", "stopButton"}) {
+            if (theme != QLatin1String("highContrast")) break;
+            const QRect area = areaOf(view->findChild<QWidget*>(QString::fromLatin1(part)));
+            const QColor ground = PixelContrast::groundAround(grab, area);
+            const QRect side(area.left(), area.center().y() - 4, 3, 8);
+            report(QString::fromLatin1(part) + QStringLiteral(" edge"), PixelContrast::strongestContrast(grab, side, ground), 3.0);
+          }
         }
       }
     }

@@ -27,13 +27,25 @@
 namespace control_bar_view_parts {
 
 // `colour` as text or a symbol on the bar's card: darkened or lightened until it reads at 4.5:1
-// (7:1 under high contrast) on the card, laid over the desktop that is worse for it (a light card
-// shows a dark desktop through darker, a dark card a light one lighter).
-QColor readableOnCard(const QColor& colour, const ThemeContext& ctx) {
+// (7:1 under high contrast), or at `ratio` when given, on the card laid over either desktop (the
+// card lets the desktop through, so a light or a dark one may be behind it).
+QColor readableOnCard(const QColor& colour, const ThemeContext& ctx, double ratio = 0) {
   const QColor card = ctx.k.recordingOverlayBackground;
-  const QColor backdrop = ThemePaint::luminance(card) > 0.4 ? QColor(Qt::black) : QColor(Qt::white);
-  return ThemePaint::readableText(colour, ThemePaint::composited(card, backdrop),
-                                  ctx.theme == QuilloraUITheme::highContrast ? 7.0 : 4.5);
+  if (ratio <= 0) ratio = ctx.theme == QuilloraUITheme::highContrast ? 7.0 : 4.5;
+  const QColor worse = ThemePaint::luminance(card) > 0.4 ? QColor(Qt::black) : QColor(Qt::white);
+  const QColor other = worse == QColor(Qt::black) ? QColor(Qt::white) : QColor(Qt::black);
+  // A hair above the floor: what the screen shows is rounded to whole steps of each channel.
+  QColor readable = ThemePaint::readableText(colour, ThemePaint::composited(card, worse), ratio + 0.1);
+  if (ThemePaint::contrastRatio(readable, ThemePaint::composited(card, other)) < ratio)
+    readable = ThemePaint::readableText(readable, ThemePaint::composited(card, other), ratio + 0.1);
+  return readable;
+}
+
+// The paused look: `colour` taken halfway to the card, then brought back to what reads there, so
+// the bar looks quieter while its time and status still read.
+QColor pausedOnCard(const QColor& colour, const ThemeContext& ctx, double ratio = 0) {
+  const QColor card = ThemePaint::composited(ctx.k.recordingOverlayBackground, Qt::white);
+  return readableOnCard(ThemePaint::composited(colour, card, 0.5), ctx, ratio);
 }
 
 // The recording indicator: a 12-px disc in the pulse colour with a glow that breathes while
@@ -61,9 +73,7 @@ class Indicator : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(gradient);
     p.drawEllipse(c, 6 + glow, 6 + glow);
-    QColor disc = colour;
-    disc.setAlphaF(colour.alphaF() * (paused ? 0.35 : 1.0));
-    p.setBrush(disc);
+    p.setBrush(colour);
     p.drawEllipse(c, 6, 6);
   }
 };
@@ -205,7 +215,9 @@ void RecordingControlBarButton::paintEvent(QPaintEvent*) {
   if (m_kind == Kind::pauseResume) {
     shape.addRoundedRect(plate, radius, radius);
     p.fillPath(shape, ctx.k.surface2);
-    p.setPen(QPen(ctx.k.border, 1));
+    // Under High Contrast the edge shows where the button begins, at 3:1 on the card around it.
+    if (highContrast) p.setPen(QPen(control_bar_view_parts::readableOnCard(ctx.k.border, ctx, 3.0), 2));
+    else p.setPen(QPen(ctx.k.border, 1));
     p.drawPath(shape);
   } else if (highContrast) {
     // The theme's red lightened under its dark label until the label reads at 7:1.
@@ -313,6 +325,7 @@ void MobilityCoreRecordingOverlayView::buildContent() {
   status->setContentsMargins(4, 0, 4, 0);
   status->setSpacing(12);
   m_indicator = new Indicator(m_statusRow);
+  m_indicator->setObjectName(QStringLiteral("recordingIndicator"));
   m_label = new TargetLabel(m_statusRow);
   m_label->setObjectName(QStringLiteral("targetLabel"));
   m_label->setTextFormat(Qt::PlainText);
@@ -407,7 +420,8 @@ void MobilityCoreRecordingOverlayView::refresh() {
   const ThemeContext ctx = ThemeEnvironment::context(this);
   const bool paused = !m_isSizePreview && isPaused();
   auto* indicator = static_cast<Indicator*>(m_indicator);
-  indicator->colour = ctx.k.recordingPulse;
+  // The disc is the bar's status: it reads at 3:1 on the card, paused in a quieter shade.
+  indicator->colour = paused ? pausedOnCard(ctx.k.recordingPulse, ctx, 3.0) : readableOnCard(ctx.k.recordingPulse, ctx, 3.0);
   indicator->paused = paused;
   indicator->pulsing = m_isPulsing;
   indicator->update();
@@ -419,8 +433,7 @@ void MobilityCoreRecordingOverlayView::refresh() {
   m_micIcon->setAccessibleName(mic.value_or(false) ? QStringLiteral("Microphone on") : QStringLiteral("Microphone off"));
   static_cast<MicrophoneIcon*>(m_micIcon)->on = mic.value_or(false);
   m_micIcon->update();
-  QColor timeColour = readableOnCard(ctx.k.recordingPulse, ctx);
-  timeColour.setAlphaF(timeColour.alphaF() * (paused ? 0.5 : 1.0));
+  const QColor timeColour = paused ? pausedOnCard(ctx.k.recordingPulse, ctx) : readableOnCard(ctx.k.recordingPulse, ctx);
   m_time->setText(formattedDuration());
   m_time->setStyleSheet(QStringLiteral("color: %1;").arg(timeColour.name(QColor::HexArgb)));
   m_pauseResume->setText(pauseResumeText());
