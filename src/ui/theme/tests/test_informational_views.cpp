@@ -2,6 +2,7 @@
 
 #include "platform/testing/log_capture.h"
 #include "settings/store/system_colors.h"
+#include "fixtures/pixel_contrast.h"
 #include "fixtures/theme_test_rig.h"
 #include "ui/theme/informational_card_container_body.h"
 #include "ui/theme/qv_semantic_color_palette.h"
@@ -105,6 +106,49 @@ class InformationalViewsTest : public QObject {
     QString why;
     QVERIFY2(matchesGolden(image.copy(rowRect), base + QStringLiteral("-notice.png"), &why), qPrintable(why));
     QVERIFY2(matchesGolden(image.copy(cardRect), base + QStringLiteral("-card.png"), &why), qPrintable(why));
+  }
+
+  // A notice's words read on its own fill, whatever its accent, in every theme and scheme: 4.5:1,
+  // 7:1 under High Contrast.
+  void noticeTextReadsOnItsFill_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<int>("scheme");
+    for (const char* theme : {"modern", "classic", "folio", "terrace", "performance", "essential", "highContrast"})
+      for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
+        QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(theme, QuilloraUIThemes::rawValue(scheme))))
+            << QString::fromLatin1(theme) << int(scheme);
+  }
+  void noticeTextReadsOnItsFill() {
+    QFETCH(QString, theme);
+    QFETCH(int, scheme);
+    DesktopScheme desktop{ColorScheme(scheme)};
+    ThemeTestRig rig(theme);
+    // A page built after its window first showed, and measured (so polished) before it was
+    // placed there, as a settings tab opened later is.
+    rig.show(QSize(460, 420));
+    QCoreApplication::processEvents();
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    QList<InformationalNoticeRow*> rows;
+    for (const QColor& accent : {SystemColors::red(), QColor(0xFF, 0x3B, 0x30), SystemColors::blue(), SystemColors::orange(),
+                                 SystemColors::green()}) {
+      rows << new InformationalNoticeRow(QStringLiteral("Click on a hotkey button to customize it."), accent);
+      column->addWidget(rows.last());
+    }
+    page->ensurePolished();
+    (void)page->sizeHint();
+    rig.add(page);
+    const QImage image = renderWindow(rig.window.get());
+    const double floor = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    for (InformationalNoticeRow* row : rows) {
+      auto* text = row->findChild<QLabel*>();
+      const QRect area(text->mapTo(rig.window.get(), QPoint(0, 0)), text->size());
+      const double contrast = PixelContrast::strongestContrast(image, area);
+      QVERIFY2(contrast >= floor, qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                                 .arg(text->palette().color(QPalette::WindowText).name(),
+                                                      PixelContrast::dominantColour(image, area).name())
+                                                 .arg(contrast, 0, 'f', 2)));
+    }
   }
 
   void squareBadgeCornersScaleWithTheirSize() {

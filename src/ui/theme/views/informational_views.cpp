@@ -118,7 +118,10 @@ void InformationalCardContainer::leaveEvent(QEvent* event) {
 }
 
 bool InformationalCardContainer::event(QEvent* event) {
-  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) refresh();
+  // Showing too: see InformationalNoticeRow::event.
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish ||
+      event->type() == QEvent::Show)
+    refresh();
   if (m_outline && (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest)) m_outline->raise();
   return QWidget::event(event);
 }
@@ -176,7 +179,10 @@ void InformationalNoticeBanner::refresh() {
 }
 
 bool InformationalNoticeBanner::event(QEvent* event) {
-  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) refresh();
+  // Showing too: see InformationalNoticeRow::event.
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish ||
+      event->type() == QEvent::Show)
+    refresh();
   return QWidget::event(event);
 }
 
@@ -214,7 +220,10 @@ void InformationalNoticeRow::refreshText() {
 }
 
 bool InformationalNoticeRow::event(QEvent* event) {
-  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish) refreshText();
+  // Also on showing: a page built after its window first showed may have polished the row before
+  // it joined the themed window, and no theme change follows to correct the colour.
+  const QEvent::Type type = event->type();
+  if (type == ThemedRoot::themeChangeEventType() || type == QEvent::Polish || type == QEvent::Show) refreshText();
   return InformationalNoticeBanner::event(event);
 }
 
