@@ -194,7 +194,7 @@ class SettingsAppearanceSessionTest : public QObject {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
-  // Scrolled to its end, the page shows its last card and its margin, nothing more.
+  // Scrolled to its end, every tab's page shows its last card and its margin, nothing more.
   void thePageScrollsNoFurtherThanItsContent_data() { FitProbe::addThemeRows(); }
   void thePageScrollsNoFurtherThanItsContent() {
     QFETCH(QString, theme);
@@ -203,21 +203,32 @@ class SettingsAppearanceSessionTest : public QObject {
     QVERIFY(window);
     window->resize(SettingsWindowFrame::defaultSize);
     FitProbe::settle(400);
-    QScrollArea* scroll = AppearanceKeys::pageScroll(window);
-    QVERIFY(scroll);
-    QScrollBar* bar = scroll->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    FitProbe::settle(100);
-    int lastBottom = 0;
-    for (QWidget* child : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (child->isVisible()) lastBottom = std::max(lastBottom, child->mapTo(scroll->viewport(), child->rect().bottomLeft()).y());
-    const int blank = scroll->viewport()->height() - 1 - lastBottom;
-    if (const QString dir = qEnvironmentVariable("QUILLORA_FIT_GRABS"); !dir.isEmpty())
-      window->grab().save(QStringLiteral("%1/appearance-end-%2.png").arg(dir, theme));
-    QVERIFY2(bar->maximum() == 0 || blank <= 24,
-             qPrintable(QStringLiteral("%1 px of blank below the last card (the page scrolls %2 px)")
-                            .arg(blank)
-                            .arg(bar->maximum())));
+    QStringList problems;
+    for (const auto& [tab, name] : FitProbe::windowTabs()) {
+      MenuBarManager::shared().openSettingsWindow(tab);
+      FitProbe::settle(300);
+      // The page's own scroll area: the widest one on show.
+      QScrollArea* scroll = nullptr;
+      for (QScrollArea* area : window->findChildren<QScrollArea*>())
+        if (area->isVisible() && area->widget() && (!scroll || area->width() > scroll->width())) scroll = area;
+      QVERIFY2(scroll, qPrintable(name));
+      QScrollBar* bar = scroll->verticalScrollBar();
+      bar->setValue(bar->maximum());
+      FitProbe::settle(100);
+      int lastBottom = 0;
+      for (QWidget* child : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) lastBottom = std::max(lastBottom, child->mapTo(scroll->viewport(), child->rect().bottomLeft()).y());
+      const int blank = scroll->viewport()->height() - 1 - lastBottom;
+      if (const QString dir = qEnvironmentVariable("QUILLORA_FIT_GRABS"); !dir.isEmpty())
+        window->grab().save(QStringLiteral("%1/%2-end-%3.png").arg(dir, name, theme));
+      if (bar->maximum() > 0 && blank > 24)
+        problems << QStringLiteral("%1: %2 px of blank below the last card (the page scrolls %3 px)")
+                        .arg(name)
+                        .arg(blank)
+                        .arg(bar->maximum());
+      bar->setValue(0);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
   // Escape on the folder chooser: the settings window is active again, the keyboard on the button.

@@ -100,6 +100,10 @@ HotkeysTabView::HotkeysTabView(AppSettings& settings, HotkeyManager& manager, QW
   m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* content = new QWidget;
   content->setAutoFillBackground(false);
+  // As tall as the cards need at the width the page has: a wrapped text's minimum height is the
+  // one it needs at its narrowest, which the scroll area would otherwise give the page, blank
+  // below the last card.
+  content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(kHotkeysDefaultPadding, kHotkeysDefaultPadding, kHotkeysDefaultPadding, kHotkeysDefaultPadding);
   column->setSpacing(24);
