@@ -11,6 +11,7 @@
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/theme/views/themed_focus_ring.h"
+#include "ui/theme/views/reading_order_focus_chain.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -46,6 +47,7 @@ class ToolsQueueKeyboardSessionTest : public QObject {
   void initTestCase() {
     QUILLORA_REQUIRE_SESSION();
     ThemedFocusRing::install();
+    ReadingOrderFocusChain::install();  // as the application's windows have it
   }
 
   void deleteTakesTheCurrentRowOutOfTheQueue() {
@@ -99,8 +101,15 @@ class ToolsQueueKeyboardSessionTest : public QObject {
   }
 
   // Each row's remove symbol is a Tab stop after the list, shows the ring and is pressed by Return
-  // and Space; the keyboard then stays on the remove symbol of the row that took its place.
+  // and Space; the keyboard then stays on the remove symbol of the row that took its place. Also
+  // for rows queued while the window is already on screen, as the queue fills in use.
+  void theRemoveSymbolsFollowTheListInTheTabOrder_data() {
+    QTest::addColumn<bool>("queuedOnScreen");
+    QTest::newRow("queued before showing") << false;
+    QTest::newRow("queued on screen") << true;
+  }
   void theRemoveSymbolsFollowTheListInTheTabOrder() {
+    QFETCH(bool, queuedOnScreen);
     QList<ToolsQueueItem> items;
     for (const char* title : {"first.png", "second.png", "third.png"})
       items << ToolsQueueItem{QUuid::createUuid(), QString::fromLatin1(title), std::nullopt};
@@ -113,6 +122,8 @@ class ToolsQueueKeyboardSessionTest : public QObject {
     auto* column = new QVBoxLayout(&window);
     auto* before = new QPushButton(QStringLiteral("Add Files"), &window);
     column->addWidget(before);
+    // Made before the queue but laid out after it: the window's Tab order is put in reading order.
+    auto* after = new QPushButton(QStringLiteral("Convert All"), &window);
     QStringList removed;
     ToolsQueuePanel* panel = nullptr;
     panel = new ToolsQueuePanel(QStringLiteral("Nothing queued"), QString(), [&](const ToolsQueueItem& item) {
@@ -122,14 +133,22 @@ class ToolsQueueKeyboardSessionTest : public QObject {
       panel->setItems(rest);
     });
     column->addWidget(panel);
-    auto* after = new QPushButton(QStringLiteral("Convert All"), &window);
     column->addWidget(after);
-    panel->setItems(items);
+    if (!queuedOnScreen) panel->setItems(items);
     window.resize(420, 320);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     before->setFocus(Qt::TabFocusReason);
+    if (queuedOnScreen) {
+      // One by one, as files are added, with the keyboard moving through the window in between.
+      for (int count = 1; count <= items.size(); ++count) {
+        panel->setItems(items.mid(0, count));
+        QueueKeys::key(QStringLiteral("Tab"));
+        QueueKeys::key(QStringLiteral("shift+Tab"));
+      }
+      before->setFocus(Qt::TabFocusReason);
+    }
 
     QueueKeys::key(QStringLiteral("Tab"));
     QCOMPARE(QApplication::focusWidget(), panel->list());

@@ -2,6 +2,7 @@
 
 #include "ui/theme/views/themed_root.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -61,6 +62,19 @@ void layoutWidgets(QLayout* layout, QList<QWidget*>& widgets) {
 
 void collect(QWidget* widget, QWidget* root, QList<QWidget*>& out) {
   if (widget != root && (widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy()) out << widget;
+  // A list's row buttons (its index widgets) follow the list, row after row: left out, the window's
+  // order would push them past everything after the list.
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && widget != root) {
+    QList<QWidget*> rowButtons;
+    for (QObject* child : view->viewport()->children())
+      if (auto* w = qobject_cast<QWidget*>(child); w && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+        rowButtons << w;
+    std::stable_sort(rowButtons.begin(), rowButtons.end(), [](const QWidget* a, const QWidget* b) {
+      const QRect ra = a->geometry(), rb = b->geometry();
+      return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
+    });
+    out << rowButtons;
+  }
   if (widget != root && keepsItsParts(widget)) return;
   QList<QWidget*> laidOut;
   if (QLayout* layout = widget->layout()) layoutWidgets(layout, laidOut);
