@@ -194,9 +194,8 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   const auto losses = editing.inPlaceLosses;
   const auto recordCopy = m_subject.recordEditedCopy, recordInPlace = m_subject.recordInPlaceEdit;
   const quint64 generation = m_generation;
-  QThreadPool::globalInstance()->start(
+  PendingSaves::start(
       [self, generation, image, file, losses, recordCopy, recordInPlace, pending = PendingSaves::begin()] {
-        const PendingSaves::WorkingHere working;
         const QStringList lost = losses(image, file);
         QMetaObject::invokeMethod(QCoreApplication::instance(),
                                   [self, generation, image, file, lost, recordCopy, recordInPlace, pending] {
@@ -304,9 +303,8 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
   const RecentCaptureScreenshotEditing editing = RecentCaptureScreenshotEditing::installed();
   if (!editing.isInstalled()) return;
   PendingSaves::Token pending = PendingSaves::begin();
-  QThreadPool::globalInstance()->start([image, file, asCopy, editing, recordCopy = std::move(recordCopy),
-                                        recordInPlace = std::move(recordInPlace), pending = std::move(pending)] {
-    const PendingSaves::WorkingHere working;
+  PendingSaves::start([image, file, asCopy, editing, recordCopy = std::move(recordCopy),
+                        recordInPlace = std::move(recordInPlace), pending = std::move(pending)] {
     bool copy = asCopy;
     if (!copy && editing.inPlaceLosses) {
       const QStringList lost = editing.inPlaceLosses(image, file);
@@ -359,9 +357,8 @@ void RecentCapturePreviewContent::writeEditedScreenshot(
     std::function<void(const std::optional<QString>&, int errorNumber)> done) {
   // Held until the history has the file: a quit waits for it.
   PendingSaves::Token pending = PendingSaves::begin();
-  QThreadPool::globalInstance()->start([image, target, asCopy, record = std::move(record), write = std::move(write),
-                                        done = std::move(done), pending = std::move(pending)] {
-    const PendingSaves::WorkingHere working;
+  PendingSaves::start([image, target, asCopy, record = std::move(record), write = std::move(write),
+                        done = std::move(done), pending = std::move(pending)] {
     int errorNumber = 0;
     const std::optional<QString> written = write(image, target, !asCopy, &errorNumber);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [written, errorNumber, record, done, pending] {

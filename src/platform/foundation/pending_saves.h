@@ -37,6 +37,11 @@ class WorkingHere {
   quint64 m_id = 0;
 };
 
+// Runs `work` on the saves' own threads, marked working (above). They are not the shared pool's:
+// the toolkit's end waits for every task of that pool, and a Save the quit has given up on (its
+// encoder stopped, its disk hung) would keep the process from ever leaving. Any thread.
+void start(std::function<void()> work);
+
 // Changes whenever a thread marked working spends processor time or writes bytes, or finishes its
 // part: compared between two moments, it says whether the saves advanced. Any thread.
 quint64 progress();
