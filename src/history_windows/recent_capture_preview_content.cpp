@@ -346,7 +346,7 @@ void RecentCapturePreviewContent::startWriting(const QImage& image, const QStrin
                         [self, generation, asCopy, target, report = editing.reportWriteFailure](
                             const std::optional<QString>& written, int errorNumber) {
                           const bool editorShowsIt = self && generation == self->m_generation && self->m_isEditingScreenshot;
-                          if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
+                          if (self) self->finishSavingEditedScreenshot(generation, written, asCopy, errorNumber);
                           if (!written && !editorShowsIt && report) report(target, errorNumber);
                         });
 }
@@ -369,12 +369,17 @@ void RecentCapturePreviewContent::writeEditedScreenshot(
 }
 
 void RecentCapturePreviewContent::finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written,
-                                                               bool asCopy) {
+                                                               bool asCopy, int errorNumber) {
   m_isSavingScreenshot = false;
   if (m_savingLabel) m_savingLabel->hide();
   if (!written) {
     if (generation == m_generation && m_isEditingScreenshot) {
-      m_screenshotEditError = m_options.editFailureText;
+      // With the reason where the write told it: the user can act on a full disk.
+      QString text = m_options.editFailureText;
+      const auto& reason = RecentCaptureScreenshotEditing::installed().writeFailureReason;
+      if (errorNumber != 0 && reason && text.endsWith(QLatin1Char('.')))
+        text = text.chopped(1) + QStringLiteral(": ") + reason(errorNumber) + QLatin1Char('.');
+      m_screenshotEditError = text;
       if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
     }
     emit screenshotSaveFinished(false);

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -141,10 +143,13 @@ class RecentCapturePreviewEditingTest : public QObject {
     QCOMPARE(finished.at(1).at(0).toBool(), false);
     QVERIFY(rig.content->isEditingScreenshot());
     QVERIFY(rig.editor());
-    QCOMPARE(rig.content->screenshotEditError(), std::optional<QString>("Could not save the edited screenshot."));
+    // The write's own reason, not only that it failed.
+    const QString said = QStringLiteral("Could not save the edited screenshot: the file could not be written (%1).")
+                             .arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(rig.content->screenshotEditError(), std::optional<QString>(said));
     QLabel* error = rig.content->findChild<QLabel*>("sheetErrorMessage");
     QVERIFY(error && error->isVisible());
-    QCOMPARE(error->text(), "Could not save the edited screenshot.");
+    QCOMPARE(error->text(), said);
     QCOMPARE(previewFileBytes(rig.shot), original);
     QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden), QStringList{"Shot.png"});
     QCOMPARE(rig.manager.events().size(), 1);
