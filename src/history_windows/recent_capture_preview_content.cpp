@@ -323,6 +323,7 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
     QMetaObject::invokeMethod(QCoreApplication::instance(),
                               [written, errorNumber, target, record, report = editing.reportWriteFailure, pending] {
       if (written && record) record(*written);
+      if (!written) PendingSaves::noteFailed();
       if (!written && report) report(target, errorNumber);
     }, Qt::QueuedConnection);
   });
@@ -345,7 +346,10 @@ void RecentCapturePreviewContent::startWriting(const QImage& image, const QStrin
   writeEditedScreenshot(image, target, asCopy, record, write,
                         [self, generation, asCopy, target, report = editing.reportWriteFailure](
                             const std::optional<QString>& written, int errorNumber) {
-                          const bool editorShowsIt = self && generation == self->m_generation && self->m_isEditingScreenshot;
+                          // A quit closes the editor with the application: its label would go unread.
+                          const bool editorShowsIt = self && generation == self->m_generation &&
+                                                     self->m_isEditingScreenshot && !PendingSaves::quitUnderWay();
+                          if (!written) PendingSaves::noteFailed();
                           if (self) self->finishSavingEditedScreenshot(generation, written, asCopy, errorNumber);
                           if (!written && !editorShowsIt && report) report(target, errorNumber);
                         });

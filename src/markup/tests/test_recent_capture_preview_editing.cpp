@@ -175,6 +175,32 @@ class RecentCapturePreviewEditingTest : public QObject {
     RecentCapturePreviewContent content(*manager.addEvent(path, LogManager::EventType::screenshot), manager, {});
     QCOMPARE(content.canSaveEditedScreenshotInPlace(), inPlace);
   }
+
+  // Once a quit has begun, the editor goes with the application: a Save that fails then is told
+  // by a notice with its reason, not by the editor's label, and the quit learns that it failed.
+  // (Last: a quit, once begun, is never taken back in this process.)
+  void aSaveThatFailsDuringAQuitIsToldByANotice() {
+    const RecentCaptureScreenshotEditing installed = RecentCaptureScreenshotEditing::installed();
+    QStringList told;
+    RecentCaptureScreenshotEditing editing = installed;
+    editing.reportWriteFailure = [&told](const QString& path, int errorNumber) {
+      told << QFileInfo(path).fileName() + QLatin1Char(' ') + QString::number(errorNumber);
+    };
+    RecentCaptureScreenshotEditing::install(editing);
+    PreviewEditingRig rig;
+    QVERIFY(rig.open());
+    QSignalSpy finished(rig.content.get(), &RecentCapturePreviewContent::screenshotSaveFinished);
+    const int failedBefore = PendingSaves::failedCount();
+    PendingSaves::settleForQuit();
+    {
+      FileSizeLimit full(1024);
+      rig.editor()->save();
+      QTRY_COMPARE(finished.count(), 1);
+    }
+    RecentCaptureScreenshotEditing::install(installed);
+    QCOMPARE(told, QStringList{QStringLiteral("Shot.png %1").arg(EFBIG)});
+    QCOMPARE(PendingSaves::failedCount(), failedBefore + 1);
+  }
 };
 
 QUILLORA_TEST_MAIN(RecentCapturePreviewEditingTest)

@@ -18,6 +18,8 @@
 
 namespace {
 std::atomic<int> pending{0};
+std::atomic<bool> quitting{false};
+std::atomic<int> failed{0};
 QMutex awaitingLock;
 quint64 lastAwaiting = 0;
 QList<QPair<quint64, std::function<void()>>> awaiting;
@@ -78,6 +80,7 @@ Token awaitingAnswer(std::function<void()> settle) {
 }
 
 void settleForQuit() {
+  quitting = true;
   QList<QPair<quint64, std::function<void()>>> now;
   {
     QMutexLocker locker(&awaitingLock);
@@ -87,6 +90,12 @@ void settleForQuit() {
   for (const auto& entry : now)
     if (entry.second) entry.second();
 }
+
+bool quitUnderWay() { return quitting.load(); }
+
+void noteFailed() { failed.fetch_add(1); }
+
+int failedCount() { return failed.load(); }
 
 WorkingHere::WorkingHere() {
   // The test session's stand-in for a disk that hangs: every save's worker waits here for ever.

@@ -20,8 +20,14 @@ int count();
 // and a quit cannot wait for an answer, so it answers for the user with `settle`, which starts the
 // save's own writing (holding a token of its own) before it lets this token go. Main thread.
 Token awaitingAnswer(std::function<void()> settle);
-// Settles every save awaiting an answer; a quit calls it before it waits for the saves. Main thread.
+// Settles every save awaiting an answer; a quit calls it when it begins, before it waits for the
+// saves. From then on quitUnderWay() is true: a save that fails is told by a notice, the window
+// it came from going with the application. Main thread.
 void settleForQuit();
+bool quitUnderWay();
+// A save that could not be written; the quit says how many did not, rather than that they were saved.
+void noteFailed();
+int failedCount();
 
 // Marks the calling thread, for the guard's lifetime, as doing a pending save's work (its render,
 // its encoding and writing): a large picture can take longer than a quit's bound for screenshots,
