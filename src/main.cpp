@@ -11,20 +11,21 @@
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/pending_saves.h"
 #include "platform/foundation/termination_signals.h"
+#include "platform/foundation/user_defaults.h"
 #include "platform/lazy/applied_relocations.h"
 #include "platform/media/media_backend.h"
 #include "web/module/web_module.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <optional>
+#include <unistd.h>
 
-int main(int argc, char** argv) {
-  TerminationSignals::surviveBrokenPipes();
-  // --help and the like answer and exit: nothing of the application starts.
-  if (const std::optional<int> status = CommandLineAnswers::answer(argc, argv)) return *status;
-  // `--action <name>` reaches a running copy before any of the toolkit starts.
-  if (const std::optional<int> status = QuickActionForwarder::forwardFromCommandLine(argc, argv)) return *status;
+namespace {
+
+int runApplication(int argc, char** argv) {
   releaseAppliedRelocations();
   // X11 or Wayland, decided once; on Wayland our windows go through XWayland where there is one.
   DesktopSession::chooseToolkitPlatform();
@@ -85,6 +86,26 @@ int main(int argc, char** argv) {
   const int status = quillora.exec();
   FileChooser::install(nullptr);
   AlertPresenter::install(nullptr);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TerminationSignals::surviveBrokenPipes();
+  // --help and the like answer and exit: nothing of the application starts.
+  if (const std::optional<int> status = CommandLineAnswers::answer(argc, argv)) return *status;
+  // `--action <name>` reaches a running copy before any of the toolkit starts.
+  if (const std::optional<int> status = QuickActionForwarder::forwardFromCommandLine(argc, argv)) return *status;
+  const int status = runApplication(argc, argv);
+  if (PendingSaves::count() > 0) {
+    // The quit gave up on a Save whose worker is stuck: what is ours is written, and the process
+    // leaves without the static clean-up that worker could still run into, nor waiting for it.
+    qlog(QStringLiteral("👋 Quillora: exited, leaving a save that did not finish"));
+    UserDefaults::synchronizeAll();
+    std::fflush(nullptr);
+    ::_exit(status);
+  }
   qlog(QStringLiteral("👋 Quillora: exited cleanly"));
   return status;
 }

@@ -593,6 +593,7 @@ StartupHooks makeStartupHooks() {
     // A Save of a very large picture may outlast the stills' bound on a busy processor: it is
     // waited for while its render and writing advance.
     other.stillsProgress = [] { return PendingSaves::progress(); };
+    other.stillsFailed = [] { return PendingSaves::failedCount(); };
     QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate),
                                  QuitWorkFinisher::kDefaultBoundMs, std::move(other));
   };

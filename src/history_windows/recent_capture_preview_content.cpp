@@ -194,9 +194,8 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   const auto losses = editing.inPlaceLosses;
   const auto recordCopy = m_subject.recordEditedCopy, recordInPlace = m_subject.recordInPlaceEdit;
   const quint64 generation = m_generation;
-  QThreadPool::globalInstance()->start(
+  PendingSaves::start(
       [self, generation, image, file, losses, recordCopy, recordInPlace, pending = PendingSaves::begin()] {
-        const PendingSaves::WorkingHere working;
         const QStringList lost = losses(image, file);
         QMetaObject::invokeMethod(QCoreApplication::instance(),
                                   [self, generation, image, file, lost, recordCopy, recordInPlace, pending] {
@@ -304,9 +303,8 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
   const RecentCaptureScreenshotEditing editing = RecentCaptureScreenshotEditing::installed();
   if (!editing.isInstalled()) return;
   PendingSaves::Token pending = PendingSaves::begin();
-  QThreadPool::globalInstance()->start([image, file, asCopy, editing, recordCopy = std::move(recordCopy),
-                                        recordInPlace = std::move(recordInPlace), pending = std::move(pending)] {
-    const PendingSaves::WorkingHere working;
+  PendingSaves::start([image, file, asCopy, editing, recordCopy = std::move(recordCopy),
+                        recordInPlace = std::move(recordInPlace), pending = std::move(pending)] {
     bool copy = asCopy;
     if (!copy && editing.inPlaceLosses) {
       const QStringList lost = editing.inPlaceLosses(image, file);
@@ -325,6 +323,7 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
     QMetaObject::invokeMethod(QCoreApplication::instance(),
                               [written, errorNumber, target, record, report = editing.reportWriteFailure, pending] {
       if (written && record) record(*written);
+      if (!written) PendingSaves::noteFailed();
       if (!written && report) report(target, errorNumber);
     }, Qt::QueuedConnection);
   });
@@ -347,8 +346,11 @@ void RecentCapturePreviewContent::startWriting(const QImage& image, const QStrin
   writeEditedScreenshot(image, target, asCopy, record, write,
                         [self, generation, asCopy, target, report = editing.reportWriteFailure](
                             const std::optional<QString>& written, int errorNumber) {
-                          const bool editorShowsIt = self && generation == self->m_generation && self->m_isEditingScreenshot;
-                          if (self) self->finishSavingEditedScreenshot(generation, written, asCopy);
+                          // A quit closes the editor with the application: its label would go unread.
+                          const bool editorShowsIt = self && generation == self->m_generation &&
+                                                     self->m_isEditingScreenshot && !PendingSaves::quitUnderWay();
+                          if (!written) PendingSaves::noteFailed();
+                          if (self) self->finishSavingEditedScreenshot(generation, written, asCopy, errorNumber);
                           if (!written && !editorShowsIt && report) report(target, errorNumber);
                         });
 }
@@ -359,9 +361,8 @@ void RecentCapturePreviewContent::writeEditedScreenshot(
     std::function<void(const std::optional<QString>&, int errorNumber)> done) {
   // Held until the history has the file: a quit waits for it.
   PendingSaves::Token pending = PendingSaves::begin();
-  QThreadPool::globalInstance()->start([image, target, asCopy, record = std::move(record), write = std::move(write),
-                                        done = std::move(done), pending = std::move(pending)] {
-    const PendingSaves::WorkingHere working;
+  PendingSaves::start([image, target, asCopy, record = std::move(record), write = std::move(write),
+                        done = std::move(done), pending = std::move(pending)] {
     int errorNumber = 0;
     const std::optional<QString> written = write(image, target, !asCopy, &errorNumber);
     QMetaObject::invokeMethod(QCoreApplication::instance(), [written, errorNumber, record, done, pending] {
@@ -372,12 +373,17 @@ void RecentCapturePreviewContent::writeEditedScreenshot(
 }
 
 void RecentCapturePreviewContent::finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written,
-                                                               bool asCopy) {
+                                                               bool asCopy, int errorNumber) {
   m_isSavingScreenshot = false;
   if (m_savingLabel) m_savingLabel->hide();
   if (!written) {
     if (generation == m_generation && m_isEditingScreenshot) {
-      m_screenshotEditError = m_options.editFailureText;
+      // With the reason where the write told it: the user can act on a full disk.
+      QString text = m_options.editFailureText;
+      const auto& reason = RecentCaptureScreenshotEditing::installed().writeFailureReason;
+      if (errorNumber != 0 && reason && text.endsWith(QLatin1Char('.')))
+        text = text.chopped(1) + QStringLiteral(": ") + reason(errorNumber) + QLatin1Char('.');
+      m_screenshotEditError = text;
       if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
     }
     emit screenshotSaveFinished(false);

@@ -46,6 +46,9 @@ struct RecentCaptureScreenshotEditing {
   // Tells the user that a Save whose window has closed meanwhile could not be written (there is
   // no view left to say so). Interface thread; optional.
   std::function<void(const QString& path, int errorNumber)> reportWriteFailure;
+  // Why a write failed with `errorNumber`, as a clause in lower case ("the disk is full");
+  // optional: without it the editor says only that the edit was not saved.
+  std::function<QString(int errorNumber)> writeFailureReason;
   // What a save in place of the image over `path` would lose of the file, in words for the user;
   // empty when nothing. Runs on a worker thread. None: nothing is asked.
   std::function<QStringList(const QImage& image, const QString& path)> inPlaceLosses;
@@ -137,7 +140,8 @@ class RecentCapturePreviewContent : public QWidget {
 
  private:
   void loadPreview();
-  void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy);
+  void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy,
+                                    int errorNumber);
   void startWriting(const QImage& image, const QString& file, bool asCopy);
   void askBeforeLosing(const QImage& image, const QString& file, const QStringList& lost);
   // The subject's file as it is now (renamed, moved to the Trash, gone while asked); none, with

@@ -48,6 +48,7 @@ struct Wait {
   Part stills;
   Part notices;
   quint64 stillsProgress = 0;
+  int stillsFailedBefore = 0;
 };
 
 Part startedAt(qint64 now, int boundMs) { return {true, now + boundMs, now}; }
@@ -92,8 +93,10 @@ void poll(const std::shared_ptr<Wait>& wait) {
   const bool recordings =
       holds(wait->recordings, recordingsPending(*wait), now, QStringLiteral("✅ Quit: recording finished, quitting"),
             QStringLiteral("⚠️ Quit: recording still finishing after the wait, quitting anyway"));
+  const int failed = countOf(wait->other.stillsFailed) - wait->stillsFailedBefore;
   const bool stills = holds(wait->stills, countOf(wait->other.stillsInProgress) > 0, now,
-                            QStringLiteral("✅ Quit: screenshots saved"),
+                            failed > 0 ? QStringLiteral("⚠️ Quit: %1 screenshot(s) could not be saved").arg(failed)
+                                       : QStringLiteral("✅ Quit: screenshots saved"),
                             QStringLiteral("⚠️ Quit: a screenshot was still being saved after the wait, quitting anyway"));
   if (recordings || stills) {
     wait->scheduler->after(kPollMs, [wait] { poll(wait); });
@@ -137,6 +140,7 @@ void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function
   wait->scheduler = &scheduler;
   wait->other = std::move(other);
   wait->done = std::move(done);
+  wait->stillsFailedBefore = countOf(wait->other.stillsFailed);
   const qint64 now = scheduler.monotonicMs();
   if (recordings) {
     qlog(QStringLiteral("⏳ Quit: stopping the recording and waiting for its file before quitting"));

@@ -31,6 +31,8 @@ struct OtherWork {
   std::function<int()> noticesInFlight;
   // Changes while the stills' work advances; empty: their bound is fixed.
   std::function<quint64()> stillsProgress;
+  // How many of them have failed so far (they were told by their own notices); empty: none.
+  std::function<int()> stillsFailed;
 };
 
 // A recording runs, is stopping, or a file of one is still being written.

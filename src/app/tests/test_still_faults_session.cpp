@@ -301,6 +301,38 @@ const QByteArray& largeNoisyPng() {
   return png;
 }
 
+// Opens the one listed screenshot in the running application's markup editor (Settings →
+// Save Location → Recent captures → the row's preview → edit) and draws `boxes` blur boxes on
+// it; the preview window's frame, or a null one with `failed` saying what did not open.
+QRect editTheListedScreenshot(const QString& display, qint64 pid, int boxes, QString* failed) {
+  QHash<QString, QRect> shown = windowsOf(display, pid);
+  onDisplay(display, {QStringLiteral("key"), QStringLiteral("alt+super+p")});
+  const QRect launcher = newWindowOf(display, pid, shown);
+  if (launcher.isNull()) return *failed = QStringLiteral("the launcher did not open"), QRect();
+  shown = windowsOf(display, pid);
+  clickAt(display, launcher, 133, 328);
+  const QRect settings = newWindowOf(display, pid, shown);
+  if (settings.isNull()) return *failed = QStringLiteral("the settings window did not open"), QRect();
+  onDisplay(display, {QStringLiteral("mousemove"), QString::number(settings.x() + 450), QString::number(settings.y() + 436)});
+  for (int i = 0; i < 15; ++i) onDisplay(display, {QStringLiteral("click"), QStringLiteral("5")});
+  QTest::qWait(800);
+  shown = windowsOf(display, pid);
+  clickAt(display, settings, 670, 503);
+  const QRect preview = newWindowOf(display, pid, shown);
+  if (preview.isNull()) return *failed = QStringLiteral("the preview did not open"), QRect();
+  clickAt(display, preview, 580, 18);  // the title bar's edit control
+  QTest::qWait(1500);
+  clickAt(display, preview, 297, 83);  // the redaction tool
+  clickAt(display, preview, 485, 115);  // its Blur style
+  for (int i = 0; i < boxes; ++i) dragIn(display, preview, QPoint(120 + 150 * i, 250), QPoint(220 + 150 * i, 420));
+  return preview;
+}
+
+void pressTheEditorsSave(const QString& display, const QRect& preview) {
+  onDisplay(display, {QStringLiteral("mousemove"), QString::number(preview.x() + 312), QString::number(preview.y() + 153),
+                      QStringLiteral("click"), QStringLiteral("1")});
+}
+
 // Where the tray shows our icon (looked for before the moment the quit must come quickly).
 QPoint trayIcon() {
   std::optional<QPoint> icon;
@@ -470,31 +502,12 @@ class StillFaultsSessionTest : public QObject {
     }
     const QByteArray before = largeNoisyPng();
 
-    // Settings Sections → Save Location → Recent captures → the row's preview → edit.
-    QHash<QString, QRect> shown = windowsOf(display, app.processId());
-    onDisplay(display, {QStringLiteral("key"), QStringLiteral("alt+super+p")});
-    const QRect launcher = newWindowOf(display, app.processId(), shown);
-    QVERIFY2(!launcher.isNull(), qPrintable(app.log().right(2000)));
-    shown = windowsOf(display, app.processId());
-    clickAt(display, launcher, 133, 328);
-    const QRect settings = newWindowOf(display, app.processId(), shown);
-    QVERIFY2(!settings.isNull(), "the settings window did not open");
-    onDisplay(display, {QStringLiteral("mousemove"), QString::number(settings.x() + 450), QString::number(settings.y() + 436)});
-    for (int i = 0; i < 15; ++i) onDisplay(display, {QStringLiteral("click"), QStringLiteral("5")});
-    QTest::qWait(800);
-    shown = windowsOf(display, app.processId());
-    clickAt(display, settings, 670, 503);
-    const QRect preview = newWindowOf(display, app.processId(), shown);
-    QVERIFY2(!preview.isNull(), "the preview did not open");
-    clickAt(display, preview, 580, 18);  // the title bar's edit control
-    QTest::qWait(1500);
-    clickAt(display, preview, 297, 83);  // the redaction tool
-    clickAt(display, preview, 485, 115);  // its Blur style
-    for (int i = 0; i < 3; ++i) dragIn(display, preview, QPoint(120 + 150 * i, 250), QPoint(220 + 150 * i, 420));
+    QString failed;
+    const QRect preview = editTheListedScreenshot(display, app.processId(), 3, &failed);
+    QVERIFY2(!preview.isNull(), qPrintable(failed + QLatin1Char('\n') + app.log().right(2000)));
     const QPoint icon = ending == QLatin1String("Quit") ? trayIcon() : QPoint();
     if (ending == QLatin1String("Quit")) QVERIFY2(!icon.isNull(), qPrintable(TrayHost::windowTree()));
-    onDisplay(display, {QStringLiteral("mousemove"), QString::number(preview.x() + 312), QString::number(preview.y() + 153),
-                        QStringLiteral("click"), QStringLiteral("1")});  // Save
+    pressTheEditorsSave(display, preview);
     QTest::qWait(150);  // the press reached the editor
 
     // Ended while the picture renders.
@@ -536,6 +549,49 @@ class StillFaultsSessionTest : public QObject {
                       QDirIterator::Subdirectories);
     while (left.hasNext()) hidden << left.next();
     QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QLatin1Char('\n'))));
+  }
+
+  // A Save whose worker never comes back (its disk hung: held here by the test session's switch
+  // for it) is given up by a SIGTERM's quit after its bound; the process then leaves at once
+  // rather than wait for that worker for ever, and the user's file is as it was.
+  void aStuckSaveDoesNotKeepTheAppFromLeaving() {
+    TestEnvironment::IsolatedHome home;
+    qputenv("QUILLORA_TEST_STALLED_SAVES", "1");
+    std::optional<QuilloraAppProcess> app(std::in_place);
+    qunsetenv("QUILLORA_TEST_STALLED_SAVES");
+    QVERIFY2(app->waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app->log()));
+    const QString display = QString::fromLocal8Bit(qgetenv("DISPLAY"));
+    onDisplay(display, {QStringLiteral("key"), QStringLiteral("super+shift+3")});
+    QTRY_COMPARE_WITH_TIMEOUT(stillFiles().size(), 1, 20000);
+    const QString shot = stillFiles().first();
+    QTRY_COMPARE_WITH_TIMEOUT(stillHistoryCount(QFileInfo(shot).fileName()), 1, 20000);
+    const QByteArray before = largeNoisyPng();
+    {
+      QFile file(shot);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      QCOMPARE(file.write(before), before.size());
+    }
+
+    QString failed;
+    const QRect preview = editTheListedScreenshot(display, app->processId(), 1, &failed);
+    QVERIFY2(!preview.isNull(), qPrintable(failed + QLatin1Char('\n') + app->log().right(2000)));
+    pressTheEditorsSave(display, preview);
+    QTest::qWait(300);
+    QVERIFY(::kill(pid_t(app->processId()), SIGTERM) == 0);
+    QVERIFY2(app->waitForLine(QStringLiteral("⏳ Quit: waiting for 1 screenshot(s) to be saved"), 10000),
+             qPrintable(app->log().right(3000)));
+    QVERIFY2(app->waitForLine(QStringLiteral("⚠️ Quit: a screenshot was still being saved after the wait, quitting anyway"), 30000),
+             qPrintable(app->log().right(3000)));
+    QElapsedTimer sinceGivenUp;
+    sinceGivenUp.start();
+    const bool left = app->waitForExit(10000);
+    qInfo("left: %s, %lld ms after the quit gave the save up", left ? "yes" : "no", sinceGivenUp.elapsed());
+    QVERIFY2(left && sinceGivenUp.elapsed() < 3000, qPrintable(app->log().right(3000)));
+    QVERIFY2(app->contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app->log().right(3000)));
+    QFile file(shot);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll() == before, "the user's file was changed");
+    QCOMPARE(stillFiles(), QStringList{shot});
   }
 
   // The output folder's disk has free inodes but no free byte: the screenshot's notice says the

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -141,10 +143,13 @@ class RecentCapturePreviewEditingTest : public QObject {
     QCOMPARE(finished.at(1).at(0).toBool(), false);
     QVERIFY(rig.content->isEditingScreenshot());
     QVERIFY(rig.editor());
-    QCOMPARE(rig.content->screenshotEditError(), std::optional<QString>("Could not save the edited screenshot."));
+    // The write's own reason, not only that it failed.
+    const QString said = QStringLiteral("Could not save the edited screenshot: the file could not be written (%1).")
+                             .arg(QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(rig.content->screenshotEditError(), std::optional<QString>(said));
     QLabel* error = rig.content->findChild<QLabel*>("sheetErrorMessage");
     QVERIFY(error && error->isVisible());
-    QCOMPARE(error->text(), "Could not save the edited screenshot.");
+    QCOMPARE(error->text(), said);
     QCOMPARE(previewFileBytes(rig.shot), original);
     QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden), QStringList{"Shot.png"});
     QCOMPARE(rig.manager.events().size(), 1);
@@ -169,6 +174,32 @@ class RecentCapturePreviewEditingTest : public QObject {
     LogManager manager(files.store, files.access(), Scheduler::main());
     RecentCapturePreviewContent content(*manager.addEvent(path, LogManager::EventType::screenshot), manager, {});
     QCOMPARE(content.canSaveEditedScreenshotInPlace(), inPlace);
+  }
+
+  // Once a quit has begun, the editor goes with the application: a Save that fails then is told
+  // by a notice with its reason, not by the editor's label, and the quit learns that it failed.
+  // (Last: a quit, once begun, is never taken back in this process.)
+  void aSaveThatFailsDuringAQuitIsToldByANotice() {
+    const RecentCaptureScreenshotEditing installed = RecentCaptureScreenshotEditing::installed();
+    QStringList told;
+    RecentCaptureScreenshotEditing editing = installed;
+    editing.reportWriteFailure = [&told](const QString& path, int errorNumber) {
+      told << QFileInfo(path).fileName() + QLatin1Char(' ') + QString::number(errorNumber);
+    };
+    RecentCaptureScreenshotEditing::install(editing);
+    PreviewEditingRig rig;
+    QVERIFY(rig.open());
+    QSignalSpy finished(rig.content.get(), &RecentCapturePreviewContent::screenshotSaveFinished);
+    const int failedBefore = PendingSaves::failedCount();
+    PendingSaves::settleForQuit();
+    {
+      FileSizeLimit full(1024);
+      rig.editor()->save();
+      QTRY_COMPARE(finished.count(), 1);
+    }
+    RecentCaptureScreenshotEditing::install(installed);
+    QCOMPARE(told, QStringList{QStringLiteral("Shot.png %1").arg(EFBIG)});
+    QCOMPARE(PendingSaves::failedCount(), failedBefore + 1);
   }
 };
 

@@ -43,6 +43,7 @@ void install() {
     NotificationHelper::shared().showNotification(QStringLiteral("Edited Screenshot Not Saved"),
                                                   editedScreenshotNotSavedBody(path, errorNumber), true);
   };
+  editing.writeFailureReason = [](int errorNumber) { return ScreenshotFlow::writeFailureReason(errorNumber); };
   editing.inPlaceLosses = [](const QImage& image, const QString& path) { return inPlaceSaveLosses(image, path); };
   RecentCaptureScreenshotEditing::install(std::move(editing));
 }

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedLayout>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -491,10 +490,9 @@ void ScreenshotMarkupEditorView::renderInBackground(std::function<void(const QIm
   QList<AnnotationObjectPtr> objects;
   for (const AnnotationObjectPtr& object : m_document->objects())
     if (object) objects.append(object->duplicate());
-  QThreadPool::globalInstance()->start([deliver = std::move(deliver), pending = std::move(pending),
-                                        source = sourceImage(), objects = std::move(objects),
-                                        crop = m_document->cropRect(), output = m_outputSize] {
-    const PendingSaves::WorkingHere working;
+  PendingSaves::start([deliver = std::move(deliver), pending = std::move(pending),
+                        source = sourceImage(), objects = std::move(objects),
+                        crop = m_document->cropRect(), output = m_outputSize] {
     std::optional<QImage> image = render(source, objects, crop, output);
     if (!image) return;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [deliver, pending, image = std::move(*image)] {

@@ -2,10 +2,14 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSemaphore>
 #include <QPair>
 
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <pthread.h>
@@ -14,6 +18,8 @@
 
 namespace {
 std::atomic<int> pending{0};
+std::atomic<bool> quitting{false};
+std::atomic<int> failed{0};
 QMutex awaitingLock;
 quint64 lastAwaiting = 0;
 QList<QPair<quint64, std::function<void()>>> awaiting;
@@ -74,6 +80,7 @@ Token awaitingAnswer(std::function<void()> settle) {
 }
 
 void settleForQuit() {
+  quitting = true;
   QList<QPair<quint64, std::function<void()>>> now;
   {
     QMutexLocker locker(&awaitingLock);
@@ -84,7 +91,17 @@ void settleForQuit() {
     if (entry.second) entry.second();
 }
 
+bool quitUnderWay() { return quitting.load(); }
+
+void noteFailed() { failed.fetch_add(1); }
+
+int failedCount() { return failed.load(); }
+
 WorkingHere::WorkingHere() {
+  // The test session's stand-in for a disk that hangs: every save's worker waits here for ever.
+  static const bool stalled = qEnvironmentVariable("QUILLORA_TEST_SESSION") == QLatin1String("1") &&
+                              qEnvironmentVariable("QUILLORA_TEST_STALLED_SAVES") == QLatin1String("1");
+  if (stalled) QSemaphore().acquire();
   Worker worker;
   if (::pthread_getcpuclockid(::pthread_self(), &worker.cpuClock) != 0) return;
   worker.thread = ::gettid();
@@ -103,6 +120,20 @@ WorkingHere::~WorkingHere() {
       workers.removeAt(i);
       break;
     }
+}
+
+void start(std::function<void()> work) {
+  // Never destroyed: a worker stuck in a Save outlives the application object, and the process
+  // ends without joining it.
+  static QThreadPool* const pool = [] {
+    auto* threads = new QThreadPool;
+    threads->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    return threads;
+  }();
+  pool->start([work = std::move(work)] {
+    const WorkingHere working;
+    work();
+  });
 }
 
 quint64 progress() {

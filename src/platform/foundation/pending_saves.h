@@ -20,8 +20,14 @@ int count();
 // and a quit cannot wait for an answer, so it answers for the user with `settle`, which starts the
 // save's own writing (holding a token of its own) before it lets this token go. Main thread.
 Token awaitingAnswer(std::function<void()> settle);
-// Settles every save awaiting an answer; a quit calls it before it waits for the saves. Main thread.
+// Settles every save awaiting an answer; a quit calls it when it begins, before it waits for the
+// saves. From then on quitUnderWay() is true: a save that fails is told by a notice, the window
+// it came from going with the application. Main thread.
 void settleForQuit();
+bool quitUnderWay();
+// A save that could not be written; the quit says how many did not, rather than that they were saved.
+void noteFailed();
+int failedCount();
 
 // Marks the calling thread, for the guard's lifetime, as doing a pending save's work (its render,
 // its encoding and writing): a large picture can take longer than a quit's bound for screenshots,
@@ -36,6 +42,11 @@ class WorkingHere {
  private:
   quint64 m_id = 0;
 };
+
+// Runs `work` on the saves' own threads, marked working (above). They are not the shared pool's:
+// the toolkit's end waits for every task of that pool, and a Save the quit has given up on (its
+// encoder stopped, its disk hung) would keep the process from ever leaving. Any thread.
+void start(std::function<void()> work);
 
 // Changes whenever a thread marked working spends processor time or writes bytes, or finishes its
 // part: compared between two moments, it says whether the saves advanced. Any thread.

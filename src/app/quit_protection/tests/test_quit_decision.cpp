@@ -157,6 +157,35 @@ class QuitDecisionTest : public QObject {
     QCOMPARE(done, 3);
   }
 
+  // A still that failed while the quit waited for it (it told the user by its own notice) is not
+  // logged as saved; one failed before the quit began does not count against this one.
+  void aStillThatFailsIsNotSaidToBeSaved_data() {
+    QTest::addColumn<int>("failedBefore");
+    QTest::addColumn<int>("failedDuring");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("saved") << 1 << 0 << QStringLiteral("✅ Quit: screenshots saved");
+    QTest::newRow("failed") << 1 << 1 << QStringLiteral("⚠️ Quit: 1 screenshot(s) could not be saved");
+  }
+  void aStillThatFailsIsNotSaidToBeSaved() {
+    QFETCH(int, failedBefore);
+    QFETCH(int, failedDuring);
+    QFETCH(QString, said);
+    QuitRig rig;
+    LogCapture log;
+    int stills = 1;
+    int failed = failedBefore;
+    QuitWorkFinisher::OtherWork other{[&] { return stills; }, {}, {}, [&] { return failed; }};
+    int done = 0;
+    QuitWorkFinisher::finishThen(rig.recording, rig.scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    rig.scheduler.advance(QuitWorkFinisher::kPollMs);
+    failed += failedDuring;
+    stills = 0;
+    rig.scheduler.advance(QuitWorkFinisher::kPollMs);
+    QCOMPARE(done, 1);
+    QVERIFY2(log.contains(said), qPrintable(log.lines().join(QLatin1Char('\n'))));
+    QVERIFY(!log.contains(failedDuring ? QStringLiteral("screenshots saved") : QStringLiteral("could not be saved")));
+  }
+
   // A still seen to advance (a Save of a very large picture on a busy processor) holds the quit
   // past the stills' bound until it is saved; one that stops advancing is left a bound after its
   // last step; one that advances for ever is left at the ceiling.
