@@ -141,6 +141,7 @@ void AppDelegate::applicationWillTerminate() {
     qlog(QStringLiteral("🧹 App: Cleaning up all resources"));
     return;
   }
+  if (m_hooks.withdrawAppShortcuts) m_hooks.withdrawAppShortcuts();
   if (m_hooks.endAccountPresence) m_hooks.endAccountPresence();
   if (m_hooks.persistSettingsWindowFrame) m_hooks.persistSettingsWindowFrame();
   if (m_hooks.stopRecordingOutputAccess) m_hooks.stopRecordingOutputAccess();

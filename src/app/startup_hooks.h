@@ -41,6 +41,9 @@ struct StartupHooks {
   Step applyDockVisibility;
   Step startUpdateChecker;  // starts the automatic update schedule once
   Step endAccountPresence;
+  // At the start of leaving: the actions' bus name goes to a copy started meanwhile, and no
+  // action is taken any longer by this one.
+  Step withdrawAppShortcuts;
   Step persistSettingsWindowFrame;  // stores the settings window's frame when it is open
   std::function<void(const QUrl&)> handleSignInCallback;
   Step openSettingsWindow;

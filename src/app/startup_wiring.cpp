@@ -574,6 +574,7 @@ StartupHooks makeStartupHooks() {
   hooks.bringWindowsForward = bringWindowsForward;
   hooks.syncLoginLaunch = [] { LoginLaunchManager::shared().syncWithSystem(); };
   hooks.updateAppShortcutParameters = [] { actionsService().publish(QDBusConnection::sessionBus()); };
+  hooks.withdrawAppShortcuts = [] { actionsService().withdraw(QDBusConnection::sessionBus()); };
   hooks.shouldTerminate = [] {
     AppSettings& settings = AppSettings::shared();
     const QuitProtectionVerdict verdict = quitProtectionReasons(RecordingManager::shared(), settings);

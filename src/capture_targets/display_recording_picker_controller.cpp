@@ -56,7 +56,9 @@ void DisplayRecordingPickerController::present(DisplayRecordingPickerIntent inte
   m_intent = intent;
   m_completion = std::move(completion);
   // The desktop is asked for its picture before the panel shows, so that the panel is not in it.
-  std::shared_ptr<PickerDesktopStill> still = m_env.makeDesktopStill ? m_env.makeDesktopStill() : nullptr;
+  std::shared_ptr<PickerDesktopStill> still =
+      m_lastStill && !m_lastStill->isTaken() ? m_lastStill : m_env.makeDesktopStill ? m_env.makeDesktopStill() : nullptr;
+  m_lastStill = still;
   if (still) still->start();
   DisplayPickerPanelSlot::setOpeningStill(still);
   m_model = m_env.makeModel();

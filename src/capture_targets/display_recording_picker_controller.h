@@ -72,4 +72,7 @@ class DisplayRecordingPickerController : public QObject {
   Completion m_completion;
   quint64 m_opening = 0;  // the present under way; a late show of an earlier one is dropped
   bool m_shown = false;
+  // The last opening's still: while the desktop is still being asked (its permission dialog may
+  // be up), a new opening waits for that answer rather than asking the user a second time.
+  std::shared_ptr<PickerDesktopStill> m_lastStill;
 };

@@ -4,7 +4,9 @@
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QDBusReply>
 #include <QMetaMethod>
 #include <algorithm>
 
@@ -32,13 +34,40 @@ bool QuilloraActionsBusService::publish(QDBusConnection connection) {
   }
   // `dbus-send` without --print-reply sends a signal, not a call: each action is taken that way too.
   connection.connect(QString(), objectPath, interfaceName, QString(), this, SLOT(takeSignal(QDBusMessage)));
-  if (!connection.registerService(serviceName)) {
-    qlog(QStringLiteral("⚠️ App Shortcuts: the name ") + serviceName + QStringLiteral(" is taken: ") +
-         connection.lastError().message());
+  QDBusConnectionInterface* names = connection.interface();
+  if (!names) {
+    qlog(QStringLiteral("⚠️ App Shortcuts: the bus cannot give out names, actions unavailable to other programs"));
     connection.unregisterObject(objectPath);
     return false;
   }
+  // A copy that is leaving (still waiting for the desktop's dialog to be answered) may hold the
+  // name yet: this one waits in the bus's queue and becomes the owner as soon as it is free.
+  connect(names, &QDBusConnectionInterface::serviceRegistered, this, [](const QString& name) {
+    if (name == serviceName) qlog(QStringLiteral("✅ App Shortcuts: the name ") + name + QStringLiteral(" is ours now"));
+  }, Qt::UniqueConnection);
+  const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+      names->registerService(serviceName, QDBusConnectionInterface::QueueService,
+                             QDBusConnectionInterface::DontAllowReplacement);
+  if (!reply.isValid()) {
+    qlog(QStringLiteral("⚠️ App Shortcuts: the name ") + serviceName + QStringLiteral(" could not be asked for: ") +
+         reply.error().message());
+    connection.unregisterObject(objectPath);
+    return false;
+  }
+  if (reply.value() == QDBusConnectionInterface::ServiceQueued)
+    qlog(QStringLiteral("⏳ App Shortcuts: the name ") + serviceName +
+         QStringLiteral(" is still held by a copy that is leaving; taking it once it is free"));
   return true;
+}
+
+void QuilloraActionsBusService::withdraw(QDBusConnection connection) {
+  if (m_withdrawn) return;
+  m_withdrawn = true;
+  if (!connection.isConnected()) return;
+  // Given up (or our place in its queue left) before the object goes, so that no caller finds
+  // the name still ours with nothing behind it.
+  if (QDBusConnectionInterface* names = connection.interface()) names->unregisterService(serviceName);
+  connection.unregisterObject(objectPath);
 }
 
 void QuilloraActionsBusService::takeSignal(const QDBusMessage& message) {
@@ -78,10 +107,20 @@ void QuilloraActionsBusService::refuse(const QString& what, const QString& value
 }
 
 void QuilloraActionsBusService::run(std::function<void()> work) {
+  // A call already under way when the quit began: this copy does nothing more, and says so.
+  if (m_withdrawn) {
+    if (calledFromDBus() && message().type() == QDBusMessage::MethodCallMessage)
+      sendErrorReply(QDBusError::ServiceUnknown, QStringLiteral("Quillora is quitting"));
+    qlog(QStringLiteral("🚫 App Shortcuts: an action came while quitting; not taken"));
+    return;
+  }
   // A caller on the bus (a desktop action, a script) is answered as soon as the request is
   // accepted; the work itself (a window to build, a capture to start) follows on the next turn of
   // the event loop, so the caller never waits for it.
-  if (calledFromDBus()) QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+  if (calledFromDBus())
+    QMetaObject::invokeMethod(this, [this, work = std::move(work)] {
+      if (!m_withdrawn) work();
+    }, Qt::QueuedConnection);
   else work();
 }
 

@@ -52,8 +52,11 @@ class QuilloraActionsBusService : public QObject, protected QDBusContext {
 
   QuilloraActionsBusService(AppSettings& settings, QuilloraAppIntents::Targets targets, QObject* parent = nullptr);
 
-  // Registers the object and takes the name; false (logged) when the bus or the name is not ours.
+  // Registers the object and asks for the name; false (logged) when the bus refuses. While a
+  // leaving copy still holds the name, this one queues for it and owns it once it is freed.
   bool publish(QDBusConnection connection);
+  // Leaving: the name and the object are given up, and any action still arriving is refused.
+  void withdraw(QDBusConnection connection);
   // What a copy started with `--action` does once it has launched itself.
   void perform(const QuilloraAppIntents::LaunchAction& action);
 
@@ -84,4 +87,5 @@ class QuilloraActionsBusService : public QObject, protected QDBusContext {
 
   AppSettings& m_settings;
   QuilloraAppIntents::Targets m_targets;
+  bool m_withdrawn = false;
 };

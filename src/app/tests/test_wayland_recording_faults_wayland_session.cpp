@@ -431,8 +431,9 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
     const QStringList another = notices().filter(QStringLiteral("Recording Another Display"));
-    // Named as the desktop names it (its display configuration's name for the session's monitors).
-    QVERIFY2(another.size() == 1 && another.first().contains(QStringLiteral("shared display MetaVendor,")),
+    // Named as the desktop names it (its display configuration's name for the session's monitors),
+    // told apart from the main display of the same name: the one on the right.
+    QVERIFY2(another.size() == 1 && another.first().contains(QStringLiteral("shared display MetaVendor (2),")),
              qPrintable(notices().join(QLatin1Char('\n'))));
     const QString movie = expectOnePlayableMovie(1.5);
     QVERIFY(!movie.isEmpty());

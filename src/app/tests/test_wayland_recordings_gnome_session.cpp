@@ -147,6 +147,48 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
     QCOMPARE(GnomeDesktop::portalBackendPid(), portal);
     next.stop();
   }
+
+  // A quit waits for GNOME's chooser to be answered (closing it would crash GNOME's portal); a copy
+  // started meanwhile must be the one the actions reach, then and after the first one has gone.
+  void aCopyStartedWhileTheLastOneWaitsOnTheChooserTakesTheActions() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QuilloraAppProcess leaving;
+    const KeptLog keptLeaving(leaving, QStringLiteral("quillora-gnome-leaving-copy"));
+    QVERIFY2(ready(leaving), qPrintable(leaving.log()));
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!GnomeDesktop::chooserIsShown() && waiting.elapsed() < 30000) leaving.pump(100);
+    QVERIFY2(GnomeDesktop::chooserIsShown(), "GNOME's chooser never showed");
+    QVERIFY(::kill(pid_t(leaving.processId()), SIGTERM) == 0);
+    QVERIFY2(leaving.waitForLine(QStringLiteral("leaving once the desktop's open dialog is answered"), 15000),
+             qPrintable(leaving.log().right(4000)));
+
+    QuilloraAppProcess next;
+    const KeptLog keptNext(next, QStringLiteral("quillora-gnome-next-copy"));
+    QVERIFY2(ready(next), qPrintable(next.log()));
+    next.pump(500);
+    // The bus names pids of its own namespace, not the test's: the copy that answers is told by
+    // what it logs of a refused value.
+    const QString refused = QStringLiteral("Unknown recording engine “no-such-engine”");
+    QVERIFY(!callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("no-such-engine")}));
+    QVERIFY2(next.waitForLine(refused, 5000), qPrintable(next.log().right(4000)));
+
+    // Answered: the first copy goes, and the name stays with the one that runs.
+    QVERIFY2(GnomeDesktop::shareInChooser(0), "the chooser could not be answered");
+    QVERIFY2(leaving.waitForExit(15000), qPrintable(leaving.log().right(4000)));
+    QVERIFY2(!leaving.contains(refused), qPrintable(leaving.log().right(4000)));
+    next.pump(500);
+    // The launcher's door finds the running copy rather than starting one that only hands over.
+    QProcess launcher;
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("open-archive")});
+    QVERIFY(launcher.waitForFinished(30000));
+    const QString said = QString::fromUtf8(launcher.readAll());
+    QVERIFY2(launcher.exitCode() == 0 && !said.contains(QLatin1String("Second instance detected")), qPrintable(said.right(2000)));
+    next.stop();
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandRecordingsGnomeSessionTest)

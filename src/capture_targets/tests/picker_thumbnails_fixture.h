@@ -84,6 +84,13 @@ inline QList<PickerTestDisplay> pickerTestDisplays() {
   return result;
 }
 
+// Both test displays carry the desktop's one name: the user reads them numbered left to right.
+inline QString shownDesktopsName(const QList<PickerTestDisplay>& displays, const PickerTestDisplay& display) {
+  int place = 1;
+  for (const PickerTestDisplay& other : displays) place += other.geometry.x() < display.geometry.x() ? 1 : 0;
+  return kDesktopsName + QStringLiteral(" (%1)").arg(place);
+}
+
 inline QList<quint32> idsOf(const QList<PickerTestDisplay>& displays) {
   QList<quint32> ids;
   for (const PickerTestDisplay& display : displays) ids << display.id;

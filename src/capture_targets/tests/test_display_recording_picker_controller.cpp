@@ -2,6 +2,7 @@
 // scripted catalogue.
 #include "platform/testing/test_registry.h"
 #include "capture_targets/display_recording_picker_controller.h"
+#include "capture_targets/picker_desktop_still.h"
 #include "capture_targets/tests/display_picker_fixture.h"
 #include "capture_targets/views/display_recording_picker_card_view.h"
 #include "capture_targets/views/display_recording_picker_panel.h"
@@ -12,7 +13,12 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -24,9 +30,10 @@ struct DisplayControllerHarness {
   DisplayRecordingPickerPanelController* lastPanel = nullptr;
   std::unique_ptr<DisplayRecordingPickerController> controller;
 
-  DisplayControllerHarness() {
+  explicit DisplayControllerHarness(std::function<std::shared_ptr<PickerDesktopStill>()> makeDesktopStill = {}) {
     f.twoMonitors();
     DisplayRecordingPickerController::Environment e;
+    e.makeDesktopStill = std::move(makeDesktopStill);
     e.makePresenter = [this] {
       auto panel = std::make_unique<DisplayRecordingPickerPanelController>(f.defaults.get());
       lastPanel = panel.get();
@@ -106,6 +113,36 @@ class DisplayRecordingPickerControllerTest : public QObject {
     QVERIFY(h.lastPanel != first);
     h.controller->cancelSelection();
     QCOMPARE(order, (QList<int>{1, 2}));
+  }
+
+  // The desktop may hold the first opening's still on its permission dialog: opening the picker
+  // again meanwhile waits for that answer instead of asking the desktop (and the user) twice.
+  void anOpeningWhileTheStillIsPendingAsksTheDesktopOnce() {
+    struct Desktop {
+      std::atomic<int> asked{0};
+      std::atomic<bool> answer{false};
+    };
+    auto desktop = std::make_shared<Desktop>();
+    const auto answer = qScopeGuard([desktop] { desktop->answer = true; });
+    DisplayControllerHarness h([desktop] {
+      return std::make_shared<PickerDesktopStill>([desktop](int) -> std::optional<StillPicture> {
+        ++desktop->asked;
+        while (!desktop->answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return StillPicture::failed(StillFailure::Kind::refused, QStringLiteral("denied"));
+      });
+    });
+    h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QTRY_COMPARE(desktop->asked.load(), 1);
+    h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QTest::qWait(200);
+    QCOMPARE(desktop->asked.load(), 1);
+    desktop->answer = true;
+    QVERIFY(h.waitForCards());
+    h.controller->cancelSelection();
+    // Once answered, a later opening asks anew.
+    h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QTRY_COMPARE(desktop->asked.load(), 2);
+    h.controller->cancelSelection();
   }
 
   void escapeOnTheActivePanelCancelsOnceAndSavesTheFrame() {

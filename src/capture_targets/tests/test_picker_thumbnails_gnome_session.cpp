@@ -9,6 +9,8 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
+#include <QSet>
+
 class PickerThumbnailsGnomeSessionTest : public QObject {
   Q_OBJECT
 
@@ -61,33 +63,35 @@ class PickerThumbnailsGnomeSessionTest : public QObject {
 
   // The displays are called what the desktop calls them (its display configuration), wherever a
   // user reads it: the picker's cards and the file name it predicts, and the Focus Display
-  // screenshot's; XWayland's output names stay the identifiers they were.
+  // screenshot's; XWayland's output names stay the identifiers they were. Two displays named
+  // alike stay apart.
   void displaysAreNamedAsTheDesktopNamesThem() {
     const QList<PickerTestDisplay> displays = pickerTestDisplays();
     QCOMPARE(displays.size(), 2);
     DesktopMonitorNames::watch();
     for (const PickerTestDisplay& display : displays)
       QTRY_COMPARE_WITH_TIMEOUT(DesktopMonitorNames::nameAt(display.geometry.topLeft()), std::optional<QString>(kDesktopsName), 10000);
-    for (const ScreenDescription& screen : ScreenDescriptions::current()) {
-      QCOMPARE(screen.name, kDesktopsName);
+    for (const ScreenDescription& screen : ScreenDescriptions::current())
       QVERIFY2(screen.connectorName.startsWith(QStringLiteral("XWAYLAND")), qPrintable(screen.connectorName));
-    }
     for (const RandrMonitor& monitor : RandrMonitors::current())
       QVERIFY2(monitor.name.startsWith(QStringLiteral("XWAYLAND")), qPrintable(monitor.name));
 
     WaylandFocusDisplayPicker picker;
     picker.open();
     QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    QSet<QString> predicted;
     for (const PickerTestDisplay& display : displays) {
       const ConnectedDisplayItem* item = picker.controller->model()->item(display.id);
       QVERIFY(item);
-      QCOMPARE(item->editableDisplayName, kDesktopsName);
-      QVERIFY2(item->defaultLabel.startsWith(kDesktopsName + QStringLiteral(" — ")), qPrintable(item->defaultLabel));
+      QCOMPARE(item->editableDisplayName, shownDesktopsName(displays, display));
+      QVERIFY2(item->defaultLabel.startsWith(shownDesktopsName(displays, display) + QStringLiteral(" — ")), qPrintable(item->defaultLabel));
       QVERIFY2(item->predictedOutputFileName.contains(QStringLiteral("MetaVendor")) &&
                    !item->predictedOutputFileName.contains(QStringLiteral("XWAYLAND")),
                qPrintable(item->predictedOutputFileName));
+      predicted.insert(item->predictedOutputFileName);
+      QCOMPARE(ScreenshotEnvironment::standard().displayLabel(display.id), shownDesktopsName(displays, display));
     }
-    QCOMPARE(ScreenshotEnvironment::standard().displayLabel(displays[1].id), kDesktopsName);
+    QCOMPARE(predicted.size(), displays.size());
   }
 };
 

@@ -4,8 +4,10 @@
 #include "platform/capture/randr_monitors.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ScreenDescriptions {
@@ -43,7 +45,24 @@ QList<ScreenDescription> current() {
     if (match) description.displayID = match->displayID;
     result << description;
   }
+  distinguishSameNames(result);
   return result;
+}
+
+void distinguishSameNames(QList<ScreenDescription>& screens) {
+  QHash<QString, QList<qsizetype>> byName;
+  for (qsizetype i = 0; i < screens.size(); ++i)
+    if (!screens[i].name.trimmed().isEmpty()) byName[screens[i].name.trimmed()].append(i);
+  for (QList<qsizetype>& same : byName) {
+    if (same.size() < 2) continue;
+    // Numbered as the user sees them side by side; a stacked pair top to bottom.
+    std::sort(same.begin(), same.end(), [&screens](qsizetype a, qsizetype b) {
+      const QPointF pa = screens[a].frame.topLeft(), pb = screens[b].frame.topLeft();
+      return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
+    });
+    for (qsizetype n = 0; n < same.size(); ++n)
+      screens[same[n]].name = screens[same[n]].name.trimmed() + QStringLiteral(" (%1)").arg(n + 1);
+  }
 }
 
 QString monitorName(const QString& manufacturer, const QString& model, const QString& connector) {

@@ -10,8 +10,10 @@
 #include "settings/store/app_settings.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QMetaMethod>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -80,6 +82,46 @@ class QuilloraActionsBusSessionTest : public QObject {
     }
     bus.unregisterObject(QuilloraActionsBusService::objectPath);
     bus.unregisterService(QuilloraActionsBusService::serviceName);
+  }
+
+  // A copy that is leaving still holds the name while the desktop's dialog waits: a copy started
+  // meanwhile queues for it and takes the actions from the moment the leaving one withdraws.
+  void aLaterCopyTakesTheNameOnceTheLeavingOneWithdraws() {
+    QDBusConnection leavingBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("leaving"));
+    QDBusConnection nextBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("next"));
+    const auto disconnect = qScopeGuard([] {
+      QDBusConnection::disconnectFromBus(QStringLiteral("leaving"));
+      QDBusConnection::disconnectFromBus(QStringLiteral("next"));
+    });
+    BusRig leavingRig, nextRig;
+    QuilloraActionsBusService leaving(leavingRig.settings, leavingRig.targets);
+    QuilloraActionsBusService next(nextRig.settings, nextRig.targets);
+    QVERIFY(leaving.publish(leavingBus));
+    QVERIFY(next.publish(nextBus));
+    const auto owner = [&] { return nextBus.interface()->serviceOwner(QuilloraActionsBusService::serviceName).value(); };
+    QCOMPARE(owner(), leavingBus.baseService());
+
+    const auto call = [] {
+      auto* gdbus = new QProcess;
+      gdbus->start(QStringLiteral("gdbus"),
+                   {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                    QuilloraActionsBusService::serviceName, QStringLiteral("--object-path"), QuilloraActionsBusService::objectPath,
+                    QStringLiteral("--method"), QuilloraActionsBusService::interfaceName + QStringLiteral(".RunHotkeyAction"),
+                    QStringLiteral("screenshot_selection")});
+      QObject::connect(gdbus, &QProcess::finished, gdbus, &QObject::deleteLater);
+    };
+    call();
+    QTRY_COMPARE_WITH_TIMEOUT(leavingRig.calls, QStringList{QStringLiteral("screenshot_selection")}, 5000);
+
+    leaving.withdraw(leavingBus);
+    QTRY_COMPARE_WITH_TIMEOUT(owner(), nextBus.baseService(), 5000);
+    call();
+    QTRY_COMPARE_WITH_TIMEOUT(nextRig.calls, QStringList{QStringLiteral("screenshot_selection")}, 5000);
+    QCOMPARE(leavingRig.calls.size(), 1);
+    // Withdrawn, it takes nothing more, even when reached by a direct call to it.
+    leaving.RunHotkeyAction(QStringLiteral("screenshot_selection"));
+    QCOMPARE(leavingRig.calls.size(), 1);
+    next.withdraw(nextBus);
   }
 
   // What a bus browser or a binding generator reads of the interface: every action the object
