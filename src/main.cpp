@@ -76,12 +76,13 @@ int runApplication(int argc, char** argv) {
   // The session manager's end of the session reaches us as a quit: the same finishing.
   SessionManagerEnd::install([&quillora] { quillora.terminateAfterFinishingWork(); });
   // GNOME's session manager ends its registered clients over the bus, and waits for our answer
-  // once the work is finished.
-  GnomeSessionClient::install(QApplication::desktopFileName(),
-                              {[&quillora](GnomeSessionClient::Answer answer) {
-                                 quillora.terminateAfterFinishingWork(std::move(answer));
-                               },
-                               [&quillora] { quillora.terminateAfterFinishingWork(); }});
+  // once the work is finished. A second copy leaves at once and has nothing to answer for.
+  if (!quillora.delegate().isSecondCopy())
+    GnomeSessionClient::install(QApplication::desktopFileName(),
+                                {[&quillora](GnomeSessionClient::Answer answer) {
+                                   quillora.terminateAfterFinishingWork(std::move(answer));
+                                 },
+                                 [&quillora] { quillora.terminateAfterFinishingWork(); }});
 
   const int status = quillora.exec();
   FileChooser::install(nullptr);

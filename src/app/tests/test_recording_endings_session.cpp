@@ -12,6 +12,7 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
+#include "platform/testing/tray_host.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -245,6 +246,8 @@ class RecordingEndingsSessionTest : public QObject {
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
     QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
     QCOMPARE(manager.count(QStringLiteral("response end ") + client), 1);
+    // The manager ended us itself: leaving its session again would be asking for nothing.
+    QCOMPARE(manager.count(QStringLiteral("unregistered ") + client), 0);
     qInfo("%s", qPrintable(manager.output()));
 
     const QStringList movies = faultMovies();
@@ -256,6 +259,93 @@ class RecordingEndingsSessionTest : public QObject {
     const QStringList notices = faultNotices().mid(noticesBefore);
     QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
     QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
+  // Only the copy that runs is the session's client: a second copy, which hands over and leaves,
+  // never registers (the manager would count it as a client that died) — also when the running
+  // copy is slow to take the hand-over, so that the second one is still there to be answered.
+  void aSecondCopyIsNoClientOfTheSession_data() {
+    QTest::addColumn<bool>("firstCopyBusy");
+    QTest::newRow("the running copy answers") << false;
+    QTest::newRow("the running copy is busy") << true;
+  }
+  void aSecondCopyIsNoClientOfTheSession() {
+    QFETCH(bool, firstCopyBusy);
+    TestEnvironment::IsolatedHome home;
+    StandInGnomeSessionManager manager;
+    QVERIFY(manager.waitForLine(QStringLiteral("ready"), 10000));
+    QuilloraAppProcess first;
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.registrationOf(first.processId()).isEmpty(), 15000);
+    if (firstCopyBusy) QVERIFY(::kill(pid_t(first.processId()), SIGSTOP) == 0);
+    QuilloraAppProcess second;
+    const bool left = second.waitForExit(15000);
+    if (firstCopyBusy) QVERIFY(::kill(pid_t(first.processId()), SIGCONT) == 0);
+    QVERIFY2(left, qPrintable(second.log()));
+    QVERIFY2(second.contains(QStringLiteral("Another instance is already running")), qPrintable(second.log()));
+    first.pump(1000);
+    QVERIFY2(manager.registrationOf(second.processId()).isEmpty(), qPrintable(manager.output()));
+    // One that asked and left before it was answered.
+    QVERIFY2(manager.registrationOf(0).isEmpty(), qPrintable(manager.output()));
+  }
+
+  // A session manager that comes up after us, or comes back after it died, is registered with;
+  // the one that went is forgotten, and the new one's end of the session ends us as at logout.
+  void aSessionManagerThatComesLaterIsRegisteredWith() {
+    TestEnvironment::IsolatedHome home;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    {
+      StandInGnomeSessionManager manager;
+      QVERIFY(manager.waitForLine(QStringLiteral("ready"), 10000));
+      QTRY_VERIFY2_WITH_TIMEOUT(!manager.registrationOf(app.processId()).isEmpty(), qPrintable(manager.output()), 10000);
+    }
+    StandInGnomeSessionManager restarted;
+    QVERIFY(restarted.waitForLine(QStringLiteral("ready"), 10000));
+    QTRY_VERIFY2_WITH_TIMEOUT(!restarted.registrationOf(app.processId()).isEmpty(), qPrintable(restarted.output() + app.log()), 10000);
+    const QStringList registration = restarted.registrationOf(app.processId());
+    // The start-up id named the session's start of us, not this manager's.
+    QCOMPARE(registration.value(1), QStringLiteral("-"));
+    const QString client = registration.value(2);
+    restarted.endSessionOf(client);
+    QVERIFY2(restarted.waitForLine(QStringLiteral("response end ") + client + QStringLiteral(" yes"), 15000),
+             qPrintable(restarted.output() + QLatin1Char('\n') + app.log()));
+    QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
+    QCOMPARE(restarted.count(QStringLiteral("response end ") + client), 1);
+  }
+
+  // A quit of our own (the tray menu's Quit, a signal) leaves the session manager's session, so
+  // that it does not wait on, or report, a client that has gone.
+  void aQuitOfOurOwnLeavesTheSession_data() {
+    QTest::addColumn<bool>("byTheTrayMenu");
+    QTest::newRow("tray menu Quit") << true;
+    QTest::newRow("SIGTERM") << false;
+  }
+  void aQuitOfOurOwnLeavesTheSession() {
+    QFETCH(bool, byTheTrayMenu);
+    TestEnvironment::IsolatedHome home;
+    if (byTheTrayMenu && TrayHost::executable().isEmpty()) QSKIP("trayer is not installed (scripts/bootstrap)");
+    TrayHost tray;
+    if (byTheTrayMenu) QVERIFY(tray.start());
+    StandInGnomeSessionManager manager;
+    QVERIFY(manager.waitForLine(QStringLiteral("ready"), 10000));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!manager.registrationOf(app.processId()).isEmpty(), 10000);
+    const QString client = manager.registrationOf(app.processId()).value(2);
+    if (byTheTrayMenu) {
+      std::optional<QPoint> icon;
+      QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
+                                qPrintable(TrayHost::windowTree()), 10000);
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon->x()),
+                                                       QString::number(icon->y()), QStringLiteral("click"), QStringLiteral("3")});
+      QTest::qWait(700);
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    } else {
+      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+    }
+    QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
+    QVERIFY2(manager.waitForLine(QStringLiteral("unregistered ") + client, 3000),
+             qPrintable(manager.output() + QLatin1Char('\n') + app.log()));
   }
 
   // The display goes away 4 s into a recording (the X server ends with the session, or dies):

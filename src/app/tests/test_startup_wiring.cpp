@@ -97,27 +97,40 @@ class StartupWiringTest : public QObject {
 
   // A Save still being rendered or written when the quit begins (a very large picture on a busy
   // processor takes longer than the stills' 2 s) is waited for while its work advances; one whose
-  // thread is stuck holds the quit no longer than that bound.
+  // thread is stuck, or only looks every few milliseconds at an outside encoder that does nothing,
+  // holds the quit no longer than that bound.
   void aQuitWaitsForASaveWhileItAdvances_data() {
-    QTest::addColumn<bool>("advancing");
-    QTest::newRow("rendering for 4 s") << true;
-    QTest::newRow("stuck") << false;
+    QTest::addColumn<QString>("work");
+    QTest::newRow("rendering for 4 s") << QStringLiteral("rendering");
+    QTest::newRow("stuck") << QStringLiteral("stuck");
+    QTest::newRow("polling an outside encoder") << QStringLiteral("polling");
   }
   void aQuitWaitsForASaveWhileItAdvances() {
-    QFETCH(bool, advancing);
+    QFETCH(QString, work);
+    const bool advancing = work == QLatin1String("rendering");
     QSemaphore stuck;
+    std::atomic<bool> released{false};
     std::atomic<bool> finished{false};
     std::thread save([&, token = PendingSaves::begin()]() mutable {
       const PendingSaves::WorkingHere working;
       QElapsedTimer busy;
       busy.start();
       if (advancing) {
-        volatile quint64 work = 0;
-        while (!busy.hasExpired(4000)) work = work + 1;
+        volatile quint64 spun = 0;
+        while (!busy.hasExpired(4000)) spun = spun + 1;
+      } else if (work == QLatin1String("polling")) {
+        // Each look costs a little processor time, as waiting on a child process does.
+        for (int look = 0; !released && !busy.hasExpired(25000); ++look) {
+          QThread::msleep(5 + (look * 37) % 196);
+          volatile quint64 glance = 0;
+          QElapsedTimer spin;
+          spin.start();
+          while (spin.nsecsElapsed() < 200000) glance = glance + 1;
+        }
       } else {
         stuck.acquire();
       }
-      finished = true;
+      finished = !released;
       token.reset();
     });
     bool terminated = false;
@@ -131,8 +144,9 @@ class StartupWiringTest : public QObject {
       QVERIFY2(finished, qPrintable(QStringLiteral("left after %1 ms with the save unwritten").arg(leftAfter)));
     } else {
       QVERIFY(!finished);
-      QVERIFY2(leftAfter < 3500, qPrintable(QString::number(leftAfter)));
+      released = true;
       stuck.release();
+      QVERIFY2(leftAfter < 3500, qPrintable(QString::number(leftAfter)));
     }
     save.join();
     QCOMPARE(PendingSaves::count(), 0);

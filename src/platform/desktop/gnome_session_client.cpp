@@ -8,7 +8,10 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QObject>
+
+#include <utility>
 
 namespace GnomeSessionClient {
 
@@ -20,29 +23,84 @@ const QString kManager = QStringLiteral("org.gnome.SessionManager");
 const QString kClientPrivate = QStringLiteral("org.gnome.SessionManager.ClientPrivate");
 // The session manager answers at once; it gives a client far longer to answer it.
 constexpr int kCallTimeoutMs = 2000;
+// Leaving the session at a quit of our own waits this long at most: a manager that does not
+// answer drops us all the same when our connection goes.
+constexpr int kUnregisterTimeoutMs = 500;
 
 class Client : public QObject {
   Q_OBJECT
  public:
-  Client(Handlers handlers, QObject* parent) : QObject(parent), m_handlers(std::move(handlers)) {}
+  Client(const QString& appId, Handlers handlers, QObject* parent)
+      : QObject(parent), m_appId(appId), m_handlers(std::move(handlers)) {
+    // What the session started us with names this start of ours; children must not reuse it.
+    m_startupId = qEnvironmentVariable("DESKTOP_AUTOSTART_ID");
+    qunsetenv("DESKTOP_AUTOSTART_ID");
+  }
 
-  void registerAs(const QString& appId) {
+  void start() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return;
-    // What the session started us with names this start of ours; children must not reuse it.
-    const QString startupId = qEnvironmentVariable("DESKTOP_AUTOSTART_ID");
-    qunsetenv("DESKTOP_AUTOSTART_ID");
+    // A session manager that comes up after us, or comes back after a crash, knows nothing of us:
+    // we register with each one that takes the name, and forget the one that let it go.
+    auto* owners = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(owners, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+              if (!oldOwner.isEmpty()) forget();
+              if (!newOwner.isEmpty()) registerNow();
+            });
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Client::unregister);
+    registerNow();
+  }
+
+ private:
+  void registerNow() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("RegisterClient"));
-    call << appId << startupId;
+    // The start-up id names only the session's own start of us; a later manager gets none.
+    call << m_appId << std::exchange(m_startupId, QString());
     // Only a session manager already there: nothing is started for us.
     call.setAutoStartService(false);
+    const quint64 attempt = ++m_attempt;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, attempt] {
       watcher->deleteLater();
       const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
       if (reply.isError()) return;  // no such session manager: another desktop
+      // The manager that answered went away (and perhaps came back) while it answered.
+      if (attempt != m_attempt) return;
+      forget();
       listen(reply.value().path());
     });
+  }
+
+  // The manager that knew us has gone: its client path means nothing to the next one.
+  void forget() {
+    ++m_attempt;
+    if (m_clientPath.isEmpty()) return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.disconnect(kService, m_clientPath, kClientPrivate, QStringLiteral("QueryEndSession"), this, SLOT(queryEndSession(uint)));
+    bus.disconnect(kService, m_clientPath, kClientPrivate, QStringLiteral("EndSession"), this, SLOT(endSession(uint)));
+    bus.disconnect(kService, m_clientPath, kClientPrivate, QStringLiteral("CancelEndSession"), this, SLOT(cancelEndSession()));
+    bus.disconnect(kService, m_clientPath, kClientPrivate, QStringLiteral("Stop"), this, SLOT(stop()));
+    qlog(QStringLiteral("Quillora: the session manager that knew us as %1 is gone").arg(m_clientPath));
+    m_clientPath.clear();
+  }
+
+  // A quit of our own leaves the session, so that it does not count us as a client that is
+  // still there (or that died). After the session's end the manager has already let us go.
+  void unregister() {
+    if (m_clientPath.isEmpty() || m_sessionEnding) return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kService, kPath, kManager, QStringLiteral("UnregisterClient"));
+    call << QVariant::fromValue(QDBusObjectPath(m_clientPath));
+    call.setAutoStartService(false);
+    // The process leaves right after this: the call has to be out before it does.
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kUnregisterTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+      qlog(QStringLiteral("⚠️ Quillora: the session manager did not let us go (%1)").arg(reply.errorMessage()));
+    else
+      qlog(QStringLiteral("Quillora: left the session as %1").arg(m_clientPath));
+    m_clientPath.clear();
   }
 
  public slots:
@@ -53,6 +111,7 @@ class Client : public QObject {
     respond([] {});
   }
   void endSession(uint) {
+    m_sessionEnding = true;
     qlog(QStringLiteral("🛑 Quillora: the session ends; finishing the work in flight first"));
     if (!m_handlers.endSession) {
       respond([] {});
@@ -60,8 +119,12 @@ class Client : public QObject {
     }
     m_handlers.endSession([this](std::function<void()> leave) { respond(std::move(leave)); });
   }
-  void cancelEndSession() { qlog(QStringLiteral("Quillora: the session's end was cancelled")); }
+  void cancelEndSession() {
+    m_sessionEnding = false;
+    qlog(QStringLiteral("Quillora: the session's end was cancelled"));
+  }
   void stop() {
+    m_sessionEnding = true;
     qlog(QStringLiteral("🛑 Quillora: the session manager stops us"));
     if (m_handlers.stop) m_handlers.stop();
   }
@@ -91,8 +154,13 @@ class Client : public QObject {
     });
   }
 
+  QString m_appId;
+  QString m_startupId;
   Handlers m_handlers;
   QString m_clientPath;
+  // Counts registrations and losses of the manager: a reply that comes after either is stale.
+  quint64 m_attempt = 0;
+  bool m_sessionEnding = false;
 };
 
 }  // namespace
@@ -100,8 +168,8 @@ class Client : public QObject {
 void install(const QString& appId, Handlers handlers) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || appId.isEmpty()) return;
-  auto* client = new Client(std::move(handlers), app);
-  client->registerAs(appId);
+  auto* client = new Client(appId, std::move(handlers), app);
+  client->start();
 }
 
 }  // namespace GnomeSessionClient

@@ -7,8 +7,9 @@
 // GNOME's session manager ends the session only with the clients registered with it on the
 // session bus (it neither speaks XSMP to us nor waits for a SIGTERM's finishing): it asks whether
 // the session may end (QueryEndSession), tells it to end (EndSession) and waits for our answer,
-// then stops what is left (Stop). Registered at start-up where that manager is on the bus, without
-// waiting for it; elsewhere nothing happens. Main thread.
+// then stops what is left (Stop). Registered with whichever manager owns its name on the bus, at
+// start-up or whenever one takes it later, without waiting for it; a quit of our own leaves the
+// session again. Elsewhere nothing happens. Main thread; only in the copy that runs.
 namespace GnomeSessionClient {
 
 // Once the work in flight is finished: `leave` is called when the answer has reached the session

@@ -24,10 +24,20 @@ QMutex awaitingLock;
 quint64 lastAwaiting = 0;
 QList<QPair<quint64, std::function<void()>>> awaiting;
 
+// A thread that only looks, every few milliseconds, at an outside encoder (or a disk) that does
+// nothing still spends a little processor time at each look: that is waiting, not progress. Its
+// time counts once it comes to this share of the wall time since the last look at it, measured
+// over windows long enough for one look not to weigh.
+constexpr quint64 kWorkingShareDivisor = 10;  // a tenth of one core
+constexpr quint64 kShortestWindowNs = 40'000'000;
+
 struct Worker {
   quint64 id = 0;
   clockid_t cpuClock{};
   pid_t thread = 0;
+  quint64 windowCpuNs = 0;
+  quint64 windowStartNs = 0;
+  quint64 workedNs = 0;  // the processor time of the windows it worked in
 };
 // Held while a worker's clock or counters are read: its thread cannot end (and its clock go)
 // in the middle.
@@ -41,6 +51,21 @@ quint64 cpuNanoseconds(clockid_t clock) {
   timespec now{};
   if (::clock_gettime(clock, &now) != 0) return 0;
   return quint64(now.tv_sec) * 1000000000ull + quint64(now.tv_nsec);
+}
+
+quint64 monotonicNanoseconds() { return cpuNanoseconds(CLOCK_MONOTONIC); }
+
+// Closes the worker's window once it is long enough, counting its time if it worked in it.
+// Called with workersLock held.
+void measure(Worker& worker) {
+  const quint64 now = monotonicNanoseconds();
+  const quint64 wall = now - worker.windowStartNs;
+  if (wall < kShortestWindowNs) return;
+  const quint64 cpu = cpuNanoseconds(worker.cpuClock);
+  const quint64 spent = cpu > worker.windowCpuNs ? cpu - worker.windowCpuNs : 0;
+  if (spent * kWorkingShareDivisor >= wall) worker.workedNs += spent;
+  worker.windowCpuNs = cpu;
+  worker.windowStartNs = now;
 }
 
 // What the thread has handed to write() so far (the "wchar" of its io counters).
@@ -105,6 +130,8 @@ WorkingHere::WorkingHere() {
   Worker worker;
   if (::pthread_getcpuclockid(::pthread_self(), &worker.cpuClock) != 0) return;
   worker.thread = ::gettid();
+  worker.windowCpuNs = cpuNanoseconds(worker.cpuClock);
+  worker.windowStartNs = monotonicNanoseconds();
   QMutexLocker locker(&workersLock);
   worker.id = m_id = ++lastWorker;
   workers.append(worker);
@@ -116,7 +143,7 @@ WorkingHere::~WorkingHere() {
   for (qsizetype i = 0; i < workers.size(); ++i)
     if (workers.at(i).id == m_id) {
       // What it did stays counted, so that the measure only grows.
-      finishedParts += cpuNanoseconds(workers.at(i).cpuClock) + bytesWritten(workers.at(i).thread) + 1;
+      finishedParts += workers.at(i).workedNs + bytesWritten(workers.at(i).thread) + 1;
       workers.removeAt(i);
       break;
     }
@@ -139,7 +166,10 @@ void start(std::function<void()> work) {
 quint64 progress() {
   QMutexLocker locker(&workersLock);
   quint64 sum = finishedParts;
-  for (const Worker& worker : workers) sum += cpuNanoseconds(worker.cpuClock) + bytesWritten(worker.thread);
+  for (Worker& worker : workers) {
+    measure(worker);
+    sum += worker.workedNs + bytesWritten(worker.thread);
+  }
   return sum;
 }
 

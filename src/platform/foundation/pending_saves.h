@@ -48,8 +48,9 @@ class WorkingHere {
 // encoder stopped, its disk hung) would keep the process from ever leaving. Any thread.
 void start(std::function<void()> work);
 
-// Changes whenever a thread marked working spends processor time or writes bytes, or finishes its
-// part: compared between two moments, it says whether the saves advanced. Any thread.
+// Changes whenever a thread marked working does work (writes bytes, or spends more processor
+// time than looking now and then at something outside that does nothing), or finishes its part:
+// compared between two moments, it says whether the saves advanced. Any thread.
 quint64 progress();
 
 }  // namespace PendingSaves
