@@ -87,6 +87,45 @@ class TextToSpeechLegibilitySessionTest : public QObject {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
+  // Read Selection, Play and Stop are the theme's own buttons, their labels kept clear of the edge;
+  // under high contrast that edge stands out from the window at 3:1.
+  void theActionButtonsAreTheThemes_data() { FitProbe::addThemeRows(); }
+  void theActionButtonsAreTheThemes() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    TextToSpeechWindowController* controller = TextToSpeechWindowController::currentOrNew();
+    controller->present();
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    FitProbe::settle(300);
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList problems;
+    for (const char* name : {"readSelectionButton", "playButton", "stopButton"}) {
+      QWidget* button = window->findChild<QWidget*>(QLatin1String(name));
+      QVERIFY2(button && button->isVisible(), name);
+      const QRect box(button->mapTo(window, QPoint(0, 0)), button->size());
+      const QColor ground = PixelContrast::groundAround(image, box);
+      const QRect leftEdge(box.left(), box.top() + box.height() / 3, 3, box.height() / 3);
+      const double edge = PixelContrast::strongestContrast(image, leftEdge, ground);
+      if (theme == QLatin1String("highContrast") && edge < 3.0)
+        problems << QStringLiteral("%1 edge: %2:1 on %3").arg(QLatin1String(name)).arg(edge, 0, 'f', 2).arg(ground.name());
+      // The label's ink: columns of the middle band that stand out from the button's own fill.
+      const QRect inner = box.adjusted(4, box.height() / 3, -4, -box.height() / 3);
+      const QColor fill = PixelContrast::dominantColour(image, inner);
+      int first = -1;
+      int last = -1;
+      for (int x = inner.left(); x <= inner.right(); ++x)
+        if (PixelContrast::strongestContrast(image, QRect(x, inner.top(), 1, inner.height()), fill) >= 2.0) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      const int gap = first < 0 ? 0 : std::min(first - box.left(), box.right() - last);
+      if (gap < 8) problems << QStringLiteral("%1 label: %2 px from its edge").arg(QLatin1String(name)).arg(gap);
+    }
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
  private:
   std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
   StartupHooks m_hooks;

@@ -3,6 +3,9 @@
 #include "ui/theme/theme_chrome_cache.h"
 #include "ui/theme/theme_paint.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 
 using Profile = QuilloraUIThemeChromeProfile;
@@ -68,7 +71,7 @@ QSizeF size(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {
 void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
            const ControlState& state) {
   const SelectableOptionButtonArgs a = forBody(args);
-  if (!state.enabled) return paintDisabled(p, bounds, ctx, a, [&](const SelectableOptionButtonArgs& body) { paint(p, bounds, ctx, body, {}); });
+  if (!state.enabled) return paintDisabled(p, bounds, ctx, a, [&](QPainter& q, const SelectableOptionButtonArgs& body) { paint(q, bounds, ctx, body, {}); });
   switch (ctx.profile()) {
     case Profile::classicDecorated: ClassicThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
     case Profile::folioEditorial: FolioThemeControls::paintOptionButton(p, bounds, ctx, a, state); return;
@@ -81,15 +84,32 @@ void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const Sel
 }
 
 void paintDisabled(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
-                   const std::function<void(const SelectableOptionButtonArgs&)>& paintBody) {
+                   const std::function<void(QPainter&, const SelectableOptionButtonArgs&)>& paintBody) {
   // The theme's own body at rest, without the accent fill that marks the button to press (a
   // selected one keeps the theme's selected edge), and no label of its own...
   SelectableOptionButtonArgs body = args;
   body.showsAccentFill = false;
   body.label.clear();
-  paintBody(body);
-  // ...then the label in the theme's disabled text colour, where the body would have put it.
-  paintOptionLabel(p, bounds, args, layoutFor(ctx, args).font, ctx.k.textDisabled);
+  // ...drawn on a layer first, so the label can be measured against the fill this body really has
+  // (each theme fills its options differently)...
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QRect area = bounds.toAlignedRect().adjusted(-4, -4, 4, 4);
+  QImage layer(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(dpr);
+  layer.fill(Qt::transparent);
+  {
+    QPainter q(&layer);
+    q.setRenderHints(p.renderHints());
+    q.translate(-area.topLeft());
+    paintBody(q, body);
+  }
+  p.drawImage(area.topLeft(), layer);
+  const QPoint middle = ((bounds.center() - QPointF(area.topLeft())) * dpr).toPoint();
+  const QColor fill = ThemePaint::composited(layer.pixelColor(middle), ctx.k.background);
+  // ...then the label in the theme's disabled text colour where the body would have put it, made
+  // to read on that fill: disabled is shown by the quieter colour, not by text nobody can read.
+  const QColor label = ThemePaint::readableText(ThemePaint::composited(ctx.k.textDisabled, fill), fill, 3.0);
+  paintOptionLabel(p, bounds, args, layoutFor(ctx, args).font, label);
 }
 
 QColor labelColor(const ThemeContext& ctx, const SelectableOptionButtonArgs& args) {

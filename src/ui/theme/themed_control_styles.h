@@ -21,10 +21,11 @@ QSizeF size(const ThemeContext& ctx, const SelectableOptionButtonArgs& args);
 void paint(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
            const ControlState& state);
 // A disabled option: the body `paintBody` draws at rest without the accent fill and without its
-// label, then the label in the theme's disabled text colour. paint() does this for a disabled
-// state; a button drawn by one theme's body whatever the theme passes that body.
+// label, then the label in the theme's disabled text colour (pushed until it reads at 3:1 on that
+// body). paint() does this for a disabled state; a button drawn by one theme's body whatever the
+// theme passes that body.
 void paintDisabled(QPainter& p, const QRectF& bounds, const ThemeContext& ctx, const SelectableOptionButtonArgs& args,
-                   const std::function<void(const SelectableOptionButtonArgs&)>& paintBody);
+                   const std::function<void(QPainter&, const SelectableOptionButtonArgs&)>& paintBody);
 bool tracksHover(const ThemeContext& ctx);
 // The colour the theme's body draws the label in: what texts laid over an option take to read
 // as its own label does.

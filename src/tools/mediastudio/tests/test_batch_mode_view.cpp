@@ -69,7 +69,8 @@ class TestBatchModeView : public QObject {
   }
 
   // In every theme, "Convert all" with nothing queued looks disabled: not the accent-filled
-  // button it becomes once there is something to convert, its label in the theme's disabled text.
+  // button it becomes once there is something to convert, its label in the theme's disabled text,
+  // which still reads.
   void convertAllLooksDisabledUntilSomethingIsQueued_data() {
     QTest::addColumn<QString>("theme");
     for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
@@ -120,7 +121,13 @@ class TestBatchModeView : public QObject {
     for (int y = idle.height() / 3; y < idle.height() * 2 / 3; ++y)
       for (int x = idle.width() / 4; x < idle.width() * 3 / 4; ++x)
         if (ThemePaint::contrastRatio(idle.pixelColor(x, y), body) > ThemePaint::contrastRatio(ink, body)) ink = idle.pixelColor(x, y);
-    const QColor disabledText = ThemePaint::composited(ThemeEnvironment::context(&view).k.textDisabled, body);
+    // It still reads at 3:1 on the body: the theme's disabled colour, pushed where it is too faint.
+    QVERIFY2(ThemePaint::contrastRatio(ink, body) >= 3.0,
+             qPrintable(QStringLiteral("label %1 on %2: %3:1")
+                            .arg(ink.name(), body.name())
+                            .arg(ThemePaint::contrastRatio(ink, body), 0, 'f', 2)));
+    const QColor disabledText = ThemePaint::readableText(
+        ThemePaint::composited(ThemeEnvironment::context(&view).k.textDisabled, body), body, 3.0);
     QVERIFY2(ThemePaint::contrastRatio(ink, disabledText) < 1.15,
              qPrintable(QStringLiteral("label %1, the theme's disabled text %2").arg(ink.name(), disabledText.name())));
   }

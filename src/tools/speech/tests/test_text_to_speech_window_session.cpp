@@ -201,7 +201,7 @@ class TextToSpeechWindowSessionTest : public QObject {
     QTest::qWait(300);
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(controller->view()->findChild<QPushButton*>(QStringLiteral("playButton")), Qt::LeftButton);
+    QTest::mouseClick(controller->view()->findChild<QAbstractButton*>(QStringLiteral("playButton")), Qt::LeftButton);
     QVERIFY(presenter.isSpeaking());
     QTRY_VERIFY(speaking->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!presenter.isSpeaking(), 15000);
@@ -294,7 +294,7 @@ class TextToSpeechWindowSessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
     XkbBellCounter bells;
     QVERIFY(bells.isReady());
-    auto* readSelection = controller->view()->findChild<QPushButton*>(QStringLiteral("readSelectionButton"));
+    auto* readSelection = controller->view()->findChild<QAbstractButton*>(QStringLiteral("readSelectionButton"));
 
     setPrimarySelection("Selected words from another application.");
     QTest::mouseClick(readSelection, Qt::LeftButton);
@@ -315,7 +315,7 @@ class TextToSpeechWindowSessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
     XkbBellCounter bells;
     presenter.setDraftText(QStringLiteral("   \n\n  "));
-    QTest::mouseClick(controller->view()->findChild<QPushButton*>(QStringLiteral("playButton")), Qt::LeftButton);
+    QTest::mouseClick(controller->view()->findChild<QAbstractButton*>(QStringLiteral("playButton")), Qt::LeftButton);
     QTRY_COMPARE(bells.count(), 1);
     QVERIFY(!presenter.isSpeaking());
     presenter.setDraftText(ToolkitScreenReaderPresenter::sampleText());

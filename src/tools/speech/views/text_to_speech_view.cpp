@@ -13,6 +13,7 @@
 #include "ui/kit/views/tools_symbol_view.h"
 #include "tools/speech/text_to_speech_window_session.h"
 #include "tools/speech/toolkit_screen_reader_presenter.h"
+#include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/themed_slider.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
@@ -222,13 +223,13 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   auto* actionRow = new QHBoxLayout(actions);
   actionRow->setContentsMargins(0, 0, 0, 0);
   actionRow->setSpacing(12);
-  auto* readSelection = new QPushButton(QStringLiteral("Read Selection"));
+  auto* readSelection = new GlassyButton(QStringLiteral("Read Selection"));
   readSelection->setObjectName(QStringLiteral("readSelectionButton"));
   readSelection->setAccessibleDescription(QStringLiteral("Speaks the text selected in any window."));
-  auto* play = new QPushButton(QStringLiteral("Play"));
+  auto* play = new GlassyButton(QStringLiteral("Play"));
   play->setObjectName(QStringLiteral("playButton"));
   play->setAccessibleName(QStringLiteral("Play text in the editor"));
-  auto* stop = new QPushButton(QStringLiteral("Stop"));
+  auto* stop = new GlassyButton(QStringLiteral("Stop"));
   stop->setObjectName(QStringLiteral("stopButton"));
   actionRow->addWidget(readSelection);
   actionRow->addWidget(play);
@@ -262,15 +263,15 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   setMinimumSize(520, 420);
   ToolkitWindowSizingBridge::install(this, ToolkitWindowTool::textToSpeech);
 
-  connect(readSelection, &QPushButton::clicked, this, [this] {
+  connect(readSelection, &GlassyButton::clicked, this, [this] {
     m_engine.applyVoiceSettings();
     m_engine.speakSelection();
   });
-  connect(play, &QPushButton::clicked, this, [this] {
+  connect(play, &GlassyButton::clicked, this, [this] {
     m_engine.applyVoiceSettings();
     m_engine.speak(m_engine.draftText());
   });
-  connect(stop, &QPushButton::clicked, this, [this] { m_engine.stop(); });
+  connect(stop, &GlassyButton::clicked, this, [this] { m_engine.stop(); });
   connect(moreVoices, &QPushButton::clicked, this, [this] { m_engine.openSpokenContentSettings(); });
   connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_engine.setDraftText(m_editor->toPlainText()); });
   connect(&m_engine, &ToolkitScreenReaderPresenter::draftTextChanged, this, [this](const QString& text) {

@@ -28,7 +28,8 @@ class OptionButtonStyleTest : public QObject {
 
  private slots:
   // A disabled option looks disabled in every theme: its label in the theme's disabled text
-  // colour (what the theme's other disabled texts read as), and a primary one without the accent
+  // colour (what the theme's other disabled texts read as), made to read at 3:1 on the body where
+  // that colour is too faint, and a primary one without the accent
   // fill that marks it as the thing to press.
   void aDisabledOptionLooksDisabled_data() {
     QTest::addColumn<QString>("theme");
@@ -66,7 +67,9 @@ class OptionButtonStyleTest : public QObject {
       for (int x = label.left(); x <= label.right(); ++x)
         if (ThemePaint::contrastRatio(disabled.pixelColor(x, y), body) > ThemePaint::contrastRatio(ink, body))
           ink = disabled.pixelColor(x, y);
-    QCOMPARE_COLOUR(ink, ThemePaint::composited(ctx.k.textDisabled, body), 12);
+    QCOMPARE_COLOUR(ink, ThemePaint::readableText(ThemePaint::composited(ctx.k.textDisabled, body), body, 3.0), 12);
+    QVERIFY2(ThemePaint::contrastRatio(ink, body) >= 2.9,
+             qPrintable(QStringLiteral("label %1 on %2").arg(ink.name(), body.name())));
   }
 
   void sizeRules_data() {

@@ -248,8 +248,8 @@ void SelectableOptionButton::paintEvent(QPaintEvent*) {
   if (m_alwaysHighContrast) {
     if (a.layoutMetrics) a.cornerRadius = a.layoutMetrics->cornerRadius;
     if (!state.enabled)
-      SelectableOptionButtonStyle::paintDisabled(p, bounds, ctx, a, [&](const SelectableOptionButtonArgs& body) {
-        HighContrastThemeControls::paintOptionButton(p, bounds, ctx, body, {});
+      SelectableOptionButtonStyle::paintDisabled(p, bounds, ctx, a, [&](QPainter& q, const SelectableOptionButtonArgs& body) {
+        HighContrastThemeControls::paintOptionButton(q, bounds, ctx, body, {});
       });
     else
       HighContrastThemeControls::paintOptionButton(p, bounds, ctx, a, state);
