@@ -284,9 +284,10 @@ int64_t MovieVideoEncoder::nextPts(int64_t pts600) {
       m_pending.back().repeats.pop_back();
       const int64_t before = m_pending.back().repeats.empty() ? m_pending.back().pts : m_pending.back().repeats.back();
       m_writtenRepeatsTime -= m_lastPts - before;
-      m_lastPts = before;
+      pts600 = m_lastPts;
+    } else {
+      pts600 = m_lastPts + m_frameDuration;
     }
-    if (pts600 <= m_lastPts) pts600 = m_lastPts + m_frameDuration;
   }
   m_lastPts = pts600;
   return pts600;
