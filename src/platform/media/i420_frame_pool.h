@@ -14,7 +14,8 @@ struct AVFrame;
 // shared memory, a camera's pooled buffer) until the encoder takes it; an encoder that falls
 // behind, as every one does while it warms up, then drains the producer's few buffers and the
 // producer skips frames. A converted frame frees that buffer at once and takes less than half
-// its memory. Frames are reused once the encoder has let go of them. The same picture queued
+// its memory. Frames are reused once the encoder has let go of them, and given back to the system
+// once more of them are free than the flow of pictures uses again. The same picture queued
 // again (a still screen's stream repeats its last one on every tick) is the frame converted
 // last time, shared, not converted again: the encoder only reads it.
 class I420FramePool {
@@ -28,6 +29,10 @@ class I420FramePool {
   // of the pool's size, or every frame is still queued or with the encoder (the caller then
   // queues the picture as it is, for the encoder to convert or scale).
   std::shared_ptr<AVFrame> convert(const PixelBuffer& pixels);
+  // The frames the pool holds, in use or free.
+  size_t frameCount() const;
+  // Free frames kept beyond the one being handed out, for the steady flow's ups and downs.
+  static constexpr size_t kSpareFrames = 4;
 
  private:
   std::shared_ptr<AVFrame> take();
@@ -35,7 +40,7 @@ class I420FramePool {
   const int m_width;
   const int m_height;
   const size_t m_maxFrames;
-  std::mutex m_mutex;
+  mutable std::mutex m_mutex;
   std::vector<std::shared_ptr<AVFrame>> m_frames;
   uint64_t m_lastPicture = 0;  // the pictureId of what m_last holds, converted
   std::shared_ptr<AVFrame> m_last;

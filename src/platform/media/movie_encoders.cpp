@@ -270,7 +270,25 @@ bool MovieVideoEncoder::encodeConverted(const std::shared_ptr<AVFrame>& frame, i
 }
 
 int64_t MovieVideoEncoder::nextPts(int64_t pts600) {
-  pts600 = m_lastPts < 0 ? 0 : std::max(pts600 + m_leadIn, m_lastPts + 1);
+  if (m_lastPts < 0) {
+    m_lastPts = 0;
+    return 0;
+  }
+  pts600 += m_leadIn;
+  if (pts600 <= m_lastPts) {
+    // A picture timed into the tick a repeat already took (the source changed, its clock another
+    // one's): a repeat still waiting for its picture's packet gives the tick up; one in the file
+    // keeps it, and the picture takes the next tick. Never two samples in one tick, nor a time
+    // going back.
+    if (!m_pending.empty() && !m_pending.back().repeats.empty() && m_pending.back().repeats.back() == m_lastPts) {
+      m_pending.back().repeats.pop_back();
+      const int64_t before = m_pending.back().repeats.empty() ? m_pending.back().pts : m_pending.back().repeats.back();
+      m_writtenRepeatsTime -= m_lastPts - before;
+      pts600 = m_lastPts;
+    } else {
+      pts600 = m_lastPts + m_frameDuration;
+    }
+  }
   m_lastPts = pts600;
   return pts600;
 }
@@ -297,6 +315,9 @@ bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
 }
 
 bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
+  // A tick whose time a picture moved to the next tick has taken: the repeat adds nothing, and
+  // the picture's sample lasts into its place.
+  if (m_lastPts >= 0 && pts600 + m_leadIn <= m_lastPts) return true;
   const int64_t previous = std::max<int64_t>(0, m_lastPts);
   const int64_t pts = nextPts(pts600);
   if (!m_repeats.active()) return sendAt(last, pts);

@@ -75,7 +75,8 @@ class MovieVideoEncoder : public MovieTrackEncoder {
  public:
   ~MovieVideoEncoder() override;
   bool open(AVFormatContext* format, const MovieVideoSettings& settings, QString* error);
-  // `pts600`: the frame's time in 1/600 s; a time not after the previous one is moved just past it.
+  // `pts600`: the frame's time in 1/600 s; a time not after the last sample's takes the tick a
+  // waiting repeat had, or else the next tick.
   // The first frame starts the track at zero (shown from the session start until the next one).
   bool encode(const PixelBuffer& pixels, int64_t pts600);
   // The same for a picture already converted into a frame of the encoder's size and format. The

@@ -1,4 +1,5 @@
 #include "platform/media/movie_writer.h"
+#include "platform/media/available_memory.h"
 #include "platform/media/encoder_thread_priority.h"
 
 #include "platform/foundation/log.h"
@@ -43,7 +44,8 @@ namespace {
 // captured). A busy spell of a few seconds leaves the encoder that many seconds of pictures behind,
 // which it catches up on once the machine is free again: the queue holds up to 2 s of the movie's
 // pictures (120 at 60 fps, 373 MB at 1080p, taken only as deep as the backlog gets), within
-// 384 MiB and an eighth of the memory the machine had available when the movie started, never
+// 384 MiB and an eighth of the memory the machine (or the process's control group, where that is
+// limited closer) had available when the movie started, never
 // fewer than 16. A load the machine cannot sustain fills any queue: then ticks are skipped, and
 // the recording's frame counts say how many. An input whose pictures cannot be converted as they are queued keeps 16. Of
 // those, only a few may still be their producers' buffers (a picture that needs scaling, or one
@@ -53,20 +55,10 @@ constexpr double kConvertedQueueSeconds = 2.0;
 constexpr size_t kConvertedQueueBytes = size_t(384) << 20;
 constexpr int kHeldPictureCapacity = 6;
 
-size_t availableMemoryBytes() {
-  QFile meminfo(QStringLiteral("/proc/meminfo"));
-  if (!meminfo.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : meminfo.readAll().split('\n')) {
-    if (!line.startsWith("MemAvailable:")) continue;
-    return size_t(line.mid(13).trimmed().split(' ').value(0).toULongLong()) * 1024;
-  }
-  return 0;
-}
-
 int convertedQueueCapacity(int width, int height, double fps) {
   const size_t frameBytes = std::max<size_t>(1, size_t(width) * size_t(height) * 3 / 2);
   size_t budget = kConvertedQueueBytes;
-  if (const size_t available = availableMemoryBytes()) budget = std::min(budget, available / 8);
+  if (const size_t available = AvailableMemory::bytes()) budget = std::min(budget, available / 8);
   const size_t wanted = size_t(std::ceil(std::clamp(fps, 1.0, 240.0) * kConvertedQueueSeconds));
   return int(std::clamp<size_t>(std::min(wanted, budget / frameBytes), kVideoQueueCapacity,
                                 std::max<size_t>(wanted, kVideoQueueCapacity)));

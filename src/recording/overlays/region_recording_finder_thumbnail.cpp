@@ -4,6 +4,7 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/media/video_frame_grabber.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,12 @@ namespace RegionRecordingFinderThumbnail {
 
 namespace {
 SerialQueue& thumbnailQueue() {
-  static SerialQueue* queue = new SerialQueue(QStringLiteral("com.quillora.region.finder.thumbnail"));
+  static SerialQueue* queue = [] {
+    // A thumbnail still being written as the process ends would be inside Qt's image plugins
+    // while exit tears them down: the application waits for it before it goes.
+    qAddPostRoutine([] { thumbnailQueue().waitForIdle(); });
+    return new SerialQueue(QStringLiteral("com.quillora.region.finder.thumbnail"));
+  }();
   return *queue;
 }
 }  // namespace

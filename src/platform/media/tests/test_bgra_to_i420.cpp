@@ -7,7 +7,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QFile>
 #include <QtTest>
+#include <unistd.h>
+#include <vector>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -170,6 +173,40 @@ class BgraToI420Test : public QObject {
     QVERIFY(!pool.convert(screenLikePicture(66, 32)));  // another size is the encoder's to scale
     QVERIFY(!pool.convert(PixelBuffer::make(64, 32, PixelBuffer::Format::nv12)));
     QVERIFY(!pool.convert(PixelBuffer()));
+  }
+
+  // A backlog takes as many frames as it holds; once it has drained, the steady flow keeps a
+  // few and the rest go back to the system (the process's resident memory falls again).
+  void aDrainedBacklogGivesItsFramesBack() {
+    const auto residentBytes = [] {
+      QFile statm(QStringLiteral("/proc/self/statm"));
+      if (!statm.open(QIODevice::ReadOnly)) return size_t(0);
+      return size_t(statm.readAll().split(' ').value(1).toULongLong()) * size_t(sysconf(_SC_PAGESIZE));
+    };
+    constexpr int width = 1280, height = 720, backlog = 60;
+    I420FramePool pool(width, height, backlog);
+    PixelBuffer picture = screenLikePicture(width, height);
+    // The same pixels as a new picture each time.
+    const auto fresh = [&] { return PixelBuffer::wrapBGRA(picture.data(), width, height, picture.bytesPerRow(), {}); };
+    const size_t before = residentBytes();
+    {
+      std::vector<std::shared_ptr<AVFrame>> queued;
+      for (int i = 0; i < backlog; ++i) {
+        queued.push_back(pool.convert(fresh()));
+        QVERIFY(queued.back());
+      }
+      QCOMPARE(pool.frameCount(), size_t(backlog));
+    }
+    const size_t busiest = residentBytes();
+    const size_t frameBytes = size_t(width) * height * 3 / 2;
+    QVERIFY2(busiest > before + frameBytes * backlog / 2, qPrintable(QString::number(busiest - before)));
+    for (int i = 0; i < 10; ++i) QVERIFY(pool.convert(fresh()));  // the flow again, one at a time
+    // The last picture (kept for its repeats), the one being filled, the spares.
+    QCOMPARE(pool.frameCount(), I420FramePool::kSpareFrames + 2);
+    const size_t after = residentBytes();
+    QVERIFY2(after < before + frameBytes * (I420FramePool::kSpareFrames + 4),
+             qPrintable(QStringLiteral("%1 MiB resident over the start after the backlog, %2 MiB at its peak")
+                            .arg(double(after - before) / (1 << 20)).arg(double(busiest - before) / (1 << 20))));
   }
 
   // A still screen's stream hands on its last picture again on every tick: one conversion, the

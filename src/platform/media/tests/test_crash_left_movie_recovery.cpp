@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -208,23 +207,42 @@ class CrashLeftMovieRecoveryTest : public QObject {
     UnfinishedMovieJournal::setFolder(QString());
     QCOMPARE(found.size(), 1);
     QVERIFY(found.first().rewritten);
+    const QString path = found.first().path;
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
-    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"),
-                                                     found.first().path, QStringLiteral("-map"), QStringLiteral("0:v"),
-                                                     QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("-")});
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
+                                                     QStringLiteral("-map"), QStringLiteral("0:v"), QStringLiteral("-f"),
+                                                     QStringLiteral("framemd5"), QStringLiteral("-")});
     QVERIFY(ffmpeg.waitForFinished(60000));
     QCOMPARE(QString::fromUtf8(ffmpeg.readAllStandardError()), QString());
-    QSet<QString> pictures;
-    int frames = 0;
-    for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n')) {
-      if (line.isEmpty() || line.startsWith('#')) continue;
-      pictures.insert(QString::fromLatin1(line.split(',').last().trimmed()));
-      ++frames;
+    QStringList hashes;
+    for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n'))
+      if (!line.isEmpty() && !line.startsWith('#')) hashes << QString::fromLatin1(line.split(',').last().trimmed());
+    QProcess ffprobe;
+    ffprobe.setStandardInputFile(QProcess::nullDevice());
+    ffprobe.start(QStringLiteral("/usr/bin/ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                   QStringLiteral("-show_entries"), QStringLiteral("packet=size,flags"), QStringLiteral("-of"),
+                   QStringLiteral("csv=p=0"), path});
+    QVERIFY(ffprobe.waitForFinished(60000));
+    QList<QByteArray> packets = ffprobe.readAllStandardOutput().split('\n');
+    packets.removeAll(QByteArray());
+    QVERIFY2(hashes.size() >= 10, qPrintable(QStringLiteral("%1 frames").arg(hashes.size())));
+    QCOMPARE(packets.size(), hashes.size());
+    // How many of the still screen's ticks go to the encoder once the file lags depends on how
+    // many pictures it holds (its threads): only the repeats written without it have a form
+    // fixed here. The first of them come before any lag, on every machine.
+    const int surelyWritten = std::min<int>(int(hashes.size()), 20);
+    int written = 0;
+    for (int k = 1; k < hashes.size(); ++k) {
+      const QList<QByteArray> fields = packets[k].split(',');
+      const bool tiny = fields.value(0).toInt() <= 32 && !fields.value(1).startsWith('K');
+      QVERIFY2(k >= surelyWritten || tiny, qPrintable(QStringLiteral("tick %1: a packet of %2 bytes").arg(k).arg(fields.value(0))));
+      if (!tiny) continue;
+      ++written;
+      QVERIFY2(hashes[k] == hashes[k - 1], qPrintable(QStringLiteral("the repeat at tick %1 decodes unlike the picture before it").arg(k)));
     }
-    // The encoder's own pictures of the still screen may refine it; the written repeats do not.
-    QVERIFY2(frames >= 10 && pictures.size() * 4 < frames,
-             qPrintable(QStringLiteral("%1 pictures in %2 frames").arg(pictures.size()).arg(frames)));
+    QVERIFY(written >= surelyWritten - 1);
   }
 
   // The recording was checked through its open descriptor; another file renamed to its name

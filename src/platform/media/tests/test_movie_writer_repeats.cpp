@@ -180,6 +180,105 @@ class MovieWriterRepeatsTest : public QObject {
       QVERIFY2(near(got, colour), qPrintable(QStringLiteral("%1 s: %2, not %3").arg(seconds).arg(got, 8, 16).arg(colour, 8, 16)));
     }
   }
+
+  // A source change hands a picture timed into a tick a repeat of the old source already took:
+  // once while that repeat still waits for its picture's packet, once where it went to the
+  // encoder as a key frame. The movie keeps every picture, one sample a tick at most, its times
+  // always going forward.
+  void aPictureTimedIntoARepeatsTickTakesATickOfItsOwn() {
+    constexpr int fps = 60;
+    struct Hand {
+      int picture;
+      int pts600;
+    };
+    std::vector<Hand> hands;
+    auto still = [&](int picture, int from, int to) {
+      for (int at = from; at <= to; at += 10) hands.push_back({picture, at});
+    };
+    still(0, 0, 30);
+    still(1, 26, 26);     // into the waiting repeat's tick
+    still(2, 36, 36);
+    still(3, 46, 1200);   // the tick at two seconds goes to the encoder as a key frame
+    still(4, 1196, 1196);
+    still(5, 1206, 1246);
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.expectedFrameRate = fps;
+    auto video = MovieWriterInput::video(settings);
+    writer->addInput(video);
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    writer->startSession(MediaTime::zero());
+    std::vector<PixelBuffer> pictures;
+    for (int p = 0; p < 6; ++p) pictures.push_back(picture(0xff000000u | (0x2a4f13u * uint32_t(p + 1)), p));
+    for (const Hand& hand : hands) {
+      bool taken = false;
+      for (int tries = 0; tries < 20000 && !taken; ++tries) {
+        taken = video->isReadyForMoreMediaData() && video->appendPixelBuffer(pictures[size_t(hand.picture)], MediaTime(hand.pts600, 600));
+        if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      QVERIFY2(taken, "the writer stopped taking pictures");
+    }
+    video->markAsFinished();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    writer->finishWriting([&] {
+      std::lock_guard lock(mutex);
+      finished = true;
+      done.notify_all();
+    });
+    {
+      std::unique_lock lock(mutex);
+      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
+    }
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+    const QString path = writer->path();
+
+    QCOMPARE(run(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-err_detect"),
+                                                     QStringLiteral("explode"), QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                     QStringLiteral("null"), QStringLiteral("-")}),
+             QString());
+    const QStringList times = run(QStringLiteral("/usr/bin/ffprobe"),
+                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                   QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=dts"),
+                                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY(times.size() > 100);
+    const int tick = 600 / fps;
+    for (int k = 1; k < times.size(); ++k) {
+      const int gap = times[k].toInt() - times[k - 1].toInt();
+      QVERIFY2(gap > tick / 2, qPrintable(QStringLiteral("samples %1 and %2 %3/600 s apart").arg(k - 1).arg(k).arg(gap)));
+    }
+    QVERIFY2(times.size() <= times.last().toInt() / tick + 1, qPrintable(QStringLiteral("%1 samples").arg(times.size())));
+
+    // Each picture handed is in the movie, in the order handed (told apart by the colour of its
+    // plain half, which the encoder's refinements of a still picture leave alone).
+    QProcess pixels;
+    pixels.setStandardInputFile(QProcess::nullDevice());
+    pixels.start(QStringLiteral("/usr/bin/ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-vf"),
+                  QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(kWidth / 4).arg(kHeight / 2), QStringLiteral("-fps_mode"),
+                  QStringLiteral("passthrough"), QStringLiteral("-f"),
+                  QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
+    QVERIFY(pixels.waitForFinished(60000));
+    const QByteArray rgb = pixels.readAllStandardOutput();
+    QCOMPARE(rgb.size(), times.size() * 3);
+    std::vector<int> order;
+    for (int k = 0; k < times.size(); ++k) {
+      const QRgb got = qRgb(uchar(rgb[3 * k]), uchar(rgb[3 * k + 1]), uchar(rgb[3 * k + 2]));
+      int which = -1;
+      for (int p = 0; p < 6; ++p)
+        if (near(got, 0x2a4f13u * uint32_t(p + 1))) which = p;
+      QVERIFY2(which >= 0, qPrintable(QStringLiteral("sample %1 is %2").arg(k).arg(got, 8, 16)));
+      if (order.empty() || order.back() != which) order.push_back(which);
+    }
+    QCOMPARE(order, std::vector<int>({0, 1, 2, 3, 4, 5}));
+  }
 };
 
 QUILLORA_TEST_MAIN(MovieWriterRepeatsTest)

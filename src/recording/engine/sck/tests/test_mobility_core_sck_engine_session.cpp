@@ -410,6 +410,29 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QVERIFY2(duration >= 4.0, qPrintable(QString::number(duration)));
     QVERIFY(VideoFrameGrabber::frame(path, {3.9}, QSize(64, 64)).has_value());
   }
+
+  // A region recording's thumbnail is still being written as the recorder stops and exits: the
+  // exit waits for it, every time, rather than tearing Qt down under it.
+  void theRecorderExitsCleanlyWhileARegionThumbnailIsWritten() {
+    for (int run = 0; run < 8; ++run) {
+      QTemporaryDir folder;
+      QProcess recorder;
+      recorder.setStandardInputFile(QProcess::nullDevice());
+      recorder.start(testBuildPath(QUILLORA_RECORD_SCREEN),
+                     {QStringLiteral("--out"), folder.path(), QStringLiteral("--region"), QStringLiteral("0,0,320,240"),
+                      QStringLiteral("--mp4"), QStringLiteral("--mic"), QStringLiteral("--fps"), QStringLiteral("24"),
+                      QStringLiteral("--seconds"), QStringLiteral("1")});
+      QVERIFY(recorder.waitForFinished(60000));
+      const QString errors = QString::fromUtf8(recorder.readAllStandardError());
+      QVERIFY2(recorder.exitStatus() == QProcess::NormalExit && recorder.exitCode() == 0,
+               qPrintable(QStringLiteral("run %1: exit %2/%3\n%4").arg(run).arg(int(recorder.exitStatus())).arg(recorder.exitCode()).arg(errors.right(600))));
+      QVERIFY2(!errors.contains(QStringLiteral("destroying locked mutex")), qPrintable(QStringLiteral("run %1: %2").arg(run).arg(errors.right(600))));
+      const QStringList movies = QDir(folder.path()).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+      QCOMPARE(movies.size(), 1);
+      QVERIFY2(QFile::exists(RegionRecordingFinderThumbnail::thumbnailPath(QUrl::fromLocalFile(QDir(folder.path()).filePath(movies.first())))),
+               qPrintable(QStringLiteral("run %1: no thumbnail").arg(run)));
+    }
+  }
 };
 
 QUILLORA_TEST_MAIN(MobilityCoreSCKEngineSessionTest)
