@@ -1,5 +1,6 @@
 #include "capture_targets/picker_desktop_still.h"
 
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "capture_targets/window_picker_thumbnail_loader.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/foundation/log.h"
@@ -90,6 +91,34 @@ StillPicture PickerDesktopStill::wait(int timeoutMs) {
 int PickerDesktopStill::requests() const {
   QMutexLocker lock(&m_state->lock);
   return m_state->requests;
+}
+
+bool PickerDesktopStill::askAgain() {
+  {
+    QMutexLocker lock(&m_state->lock);
+    if (!m_state->taken || m_state->picture.ok()) return false;
+    if (m_state->picture.failure && m_state->picture.failure->kind == StillFailure::Kind::refused) return false;
+    m_state->started = false;
+    m_state->taken = false;
+  }
+  start();
+  return true;
+}
+
+std::optional<QString> PickerDesktopStill::failureNotice() const {
+  QMutexLocker lock(&m_state->lock);
+  if (!m_state->taken || m_state->picture.ok()) return std::nullopt;
+  const StillFailure::Kind kind = m_state->picture.failure ? m_state->picture.failure->kind : StillFailure::Kind::failed;
+  switch (kind) {
+    case StillFailure::Kind::refused: return DesktopCaptureNotice::pickerRefused();
+    case StillFailure::Kind::unanswered:
+    case StillFailure::Kind::timedOut: return QStringLiteral("The desktop did not answer.");
+    case StillFailure::Kind::cancelled: return QStringLiteral("The picture of the screen was cancelled.");
+    case StillFailure::Kind::noService: return DesktopCaptureNotice::noService();
+    case StillFailure::Kind::displayNotFound:
+    case StillFailure::Kind::failed: break;
+  }
+  return QStringLiteral("The desktop gave no picture of the screen.");
 }
 
 QImage PickerDesktopStill::cut(const QImage& desktop, const QRect& rect, int maxPixels) {

@@ -12,7 +12,8 @@
 // can read its own pixels (a Wayland session, through its screenshot portal). Each request may
 // cost the user a question (GNOME asks once whether screenshots are allowed), so a picker asks
 // once per opening, before it shows (so that it is not in its own pictures), and every thumbnail
-// of that opening is cut from the same answer; a refusal is kept, never asked again.
+// of that opening is cut from the same answer; a refusal is kept, never asked again within the
+// opening, while a request that failed otherwise (no answer in time) may be asked once more.
 //
 // Thread-safe: taken on a thread of its own, waited for on worker threads.
 class PickerDesktopStill {
@@ -37,6 +38,12 @@ class PickerDesktopStill {
   StillPicture wait(int timeoutMs);
   // How many times the desktop was asked.
   int requests() const;
+  // Asks the desktop again when its answer is in and was neither a picture nor a refusal (the
+  // user's "no" stands for the opening); whether it asked. Any thread.
+  bool askAgain();
+  // Why the answer holds no picture, in words for the picker's cards; none while it is pending or
+  // when it has one.
+  std::optional<QString> failureNotice() const;
 
   // The part of `desktop` (root pixels from the origin) inside `rect`, scaled to fit `maxPixels`;
   // null when none of it is in the picture.

@@ -7,6 +7,9 @@
 #include "capture_targets/tests/picker_thumbnails_fixture.h"
 #include "platform/capture/desktop_monitor_names.h"
 #include "platform/capture/screen_descriptions.h"
+#include "capture_targets/views/display_recording_picker_card_view.h"
+#include "capture_targets/views/display_recording_picker_view.h"
+#include "capture_targets/views/focus_display_device_frame_view.h"
 #include "capture_targets/views/window_manager_picker_panel.h"
 #include "capture_targets/window_manager_overlay_controller.h"
 #include "capture_targets/window_manager_overlay_model.h"
@@ -85,9 +88,9 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QCOMPARE(screenshotRequests(), 1);
   }
 
-  // When the desktop refuses, the picker still shows, with the plain placeholder, and the desktop
-  // is not asked again: not for the retry, not for Refresh.
-  void aRefusalIsAskedOnceAndShowsThePlaceholder() {
+  // When the desktop refuses, the picker still shows, each card saying why and how to be asked
+  // again, and the desktop is not asked again: not for the retry, not for Refresh.
+  void aRefusalIsAskedOnceAndTheCardsSayWhy() {
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("refuse")));
     const QList<PickerTestDisplay> displays = pickerTestDisplays();
     WaylandFocusDisplayPicker picker;
@@ -96,6 +99,14 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     for (const PickerTestDisplay& display : displays) {
       QVERIFY(!picker.loader()->thumbnail(display.id));
       QVERIFY(picker.loader()->failedDisplayIDs().contains(display.id));
+    }
+    const QList<DisplayRecordingPickerCardView*> cards = picker.view()->cards();
+    QCOMPARE(cards.size(), displays.size());
+    for (DisplayRecordingPickerCardView* card : cards) {
+      const QString said = card->frameView()->failureNotice();
+      QVERIFY2(said.startsWith(QStringLiteral("The desktop did not allow a picture of the screen")) &&
+                   said.contains(QStringLiteral("quillora --reset-screenshot-permission")),
+               qPrintable(said));
     }
     QVERIFY(picker.controller->isPanelShown());
     auto* refresh = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
