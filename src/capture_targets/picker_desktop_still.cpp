@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
+#include <QPainter>
 #include <QWaitCondition>
 
 #include <thread>
@@ -20,6 +21,9 @@ struct PickerDesktopStill::State {
   bool started = false;
   bool taken = false;
   int requests = 0;
+  QRect pickerArea;                // empty until the picker shows
+  bool answeredWhilePicker = false;  // the picker may be in the picture
+  bool pickerGreyed = false;
   StillPicture picture;
   QList<std::function<void()>> waiting;  // main-thread callbacks for the answer
 };
@@ -53,6 +57,8 @@ void PickerDesktopStill::start() {
     {
       QMutexLocker lock(&state->lock);
       state->picture = std::move(picture);
+      state->answeredWhilePicker = !state->pickerArea.isEmpty();
+      state->pickerGreyed = false;
       state->taken = true;
       callbacks.swap(state->waiting);
       state->answered.wakeAll();
@@ -85,12 +91,22 @@ StillPicture PickerDesktopStill::wait(int timeoutMs) {
   while (!m_state->taken)
     if (!m_state->answered.wait(&m_state->lock, deadline))
       return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no still in time"));
+  if (m_state->answeredWhilePicker && !m_state->pickerGreyed && m_state->picture.ok()) {
+    m_state->pickerGreyed = true;
+    QPainter painter(&m_state->picture.image);
+    painter.fillRect(m_state->pickerArea, QColor(128, 128, 128));
+  }
   return m_state->picture;
 }
 
 int PickerDesktopStill::requests() const {
   QMutexLocker lock(&m_state->lock);
   return m_state->requests;
+}
+
+void PickerDesktopStill::pickerShown(const QRect& area) {
+  QMutexLocker lock(&m_state->lock);
+  m_state->pickerArea = area;
 }
 
 bool PickerDesktopStill::askAgain() {

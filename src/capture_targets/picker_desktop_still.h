@@ -38,6 +38,10 @@ class PickerDesktopStill {
   StillPicture wait(int timeoutMs);
   // How many times the desktop was asked.
   int requests() const;
+  // The picker now shows over `area` (root pixels). An answer that comes after this may show the
+  // picker itself (the user allowed it in a dialog beside the picker, or Refresh asked again), so
+  // that area is greyed in it. Main thread.
+  void pickerShown(const QRect& area);
   // Asks the desktop again when its answer is in and was neither a picture nor a refusal (the
   // user's "no" stands for the opening); whether it asked. Any thread.
   bool askAgain();

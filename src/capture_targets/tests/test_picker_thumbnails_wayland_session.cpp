@@ -88,6 +88,39 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QCOMPARE(screenshotRequests(), 1);
   }
 
+  // On first use the picker shows while the desktop's permission dialog waits for the user: the
+  // still taken after "Allow" is taken with the picker on screen, and shows none of it.
+  void aStillAllowedAfterThePickerShowedHasNoneOfThePicker() {
+    const QColor red(230, 40, 20);
+    WaylandColourWindow window(red, QSize(1800, 1000), QStringLiteral("picker beneath"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty(), "the Wayland window never showed in mutter's frames");
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("hold")));
+    WaylandFocusDisplayPicker picker;
+    picker.placePanel(QRect(where.center() - QPoint(340, 280), QSize(680, 560)));
+    picker.open();
+    QTRY_VERIFY_WITH_TIMEOUT(picker.controller->isPanelShown(), 5000);
+    DisplayRecordingPickerPanel* panel = picker.panel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QTest::qWait(500);  // composited by the desktop
+    QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("approve")));
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    int underPanelSeen = 0;
+    for (const PickerTestDisplay& display : displays) {
+      const std::optional<QImage> thumbnail = picker.loader()->thumbnail(display.id);
+      QVERIFY2(thumbnail, qPrintable(display.connector));
+      const QRect underPanel = inThumbnail(panel->frameGeometry(), display, *thumbnail);
+      if (underPanel.isEmpty()) continue;
+      ++underPanelSeen;
+      QVERIFY2(WaylandSession::isSolid(*thumbnail, underPanel, QColor(128, 128, 128), 6) ||
+                   WaylandSession::isSolid(*thumbnail, underPanel, red, 6),
+               qPrintable(display.connector + QLatin1Char(' ') +
+                          thumbnail->pixelColor(underPanel.center()).name()));
+    }
+    QCOMPARE(underPanelSeen, 1);
+  }
+
   // When the desktop refuses, the picker still shows, each card saying why and how to be asked
   // again, and the desktop is not asked again: not for the retry, not for Refresh.
   void aRefusalIsAskedOnceAndTheCardsSayWhy() {
