@@ -210,8 +210,15 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
   }
 
   // The window picker's panel is not in the pictures of the windows beneath it: the desktop's still
-  // is taken before the panel shows.
+  // is taken before the panel shows, or, allowed only after it showed, has the panel's area greyed.
+  void theWindowPickerIsNotInItsOwnPictures_data() {
+    QTest::addColumn<bool>("allowedAfterShow");
+    QTest::newRow("answered at once") << false;
+    QTest::newRow("allowed after the picker showed") << true;
+  }
   void theWindowPickerIsNotInItsOwnPictures() {
+    QFETCH(bool, allowedAfterShow);
+    if (allowedAfterShow) QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("hold")));
     TestWindows helper;
     QVERIFY(helper.start({QStringLiteral("Beneath The Picker:Painter:1200x800:ff0000")}));
     QTest::qWait(500);  // composited by the desktop
@@ -226,6 +233,11 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     WindowManagerOverlayController controller(std::make_unique<WindowManagerPickerPanelController>(defaults.get()),
                                               WindowManagerOverlayController::Environment::standard());
     controller.presentWindowScreenshotPicker(false, 1, false, [](std::optional<QList<quint32>>) {});
+    if (allowedAfterShow) {
+      QTRY_VERIFY_WITH_TIMEOUT(controller.panelWindowID().has_value(), 5000);
+      QTest::qWait(500);  // composited by the desktop
+      QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("approve")));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(controller.model() && controller.model()->thumbnailLoader().thumbnail(id), 20000);
     const std::optional<quint32> panel = controller.panelWindowID();
     QVERIFY(panel);
@@ -235,8 +247,9 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QVERIFY2(where.contains(panelAt.center()), "the picker is not over the window");
     const QImage thumbnail = *controller.model()->thumbnailLoader().thumbnail(id);
     const QRect middle(thumbnail.width() / 4, thumbnail.height() / 4, thumbnail.width() / 2, thumbnail.height() / 2);
-    QVERIFY(WaylandSession::isSolid(thumbnail, middle, QColor(255, 0, 0), 6));
-    QCOMPARE(screenshotRequests(), 1);
+    QVERIFY2(WaylandSession::isSolid(thumbnail, middle, allowedAfterShow ? QColor(128, 128, 128) : QColor(255, 0, 0), 6),
+             qPrintable(thumbnail.pixelColor(middle.center()).name()));
+    if (!allowedAfterShow) QCOMPARE(screenshotRequests(), 1);
     controller.dismissPicker();
   }
 
