@@ -107,7 +107,7 @@ void cutFromStill(const std::shared_ptr<PickerDesktopStill>& still, quint32 disp
     const StillPicture picture = still->wait(StillSource::forSession().answerTimeoutMs());
     std::optional<QImage> image;
     if (picture.ok()) {
-      for (const RandrMonitor& monitor : RandrMonitors::current()) {
+      for (const RandrMonitor& monitor : still->layout()) {
         if (monitor.displayID != displayID) continue;
         const QImage cut = PickerDesktopStill::cut(picture.image, monitor.geometry, kMaxPixels);
         if (!cut.isNull()) image = cut;
@@ -176,8 +176,8 @@ QString DisplayPickerThumbnailLoader::failureNotice(quint32 displayID) const {
   return m_still->failureNotice().value_or(QString());
 }
 
-void DisplayPickerThumbnailLoader::refresh(const QList<quint32>& displayIDs) {
-  if (m_still) m_still->askAgain();
+void DisplayPickerThumbnailLoader::refresh(const QList<quint32>& displayIDs, bool askDesktopAgain) {
+  if (askDesktopAgain && m_still) m_still->askAgain();
   for (const quint32 id : displayIDs)
     if (auto it = m_thumbnails.constFind(id); it != m_thumbnails.constEnd()) m_staleDisplayThumbnails.insert(id, *it);
   for (const quint32 id : displayIDs) {

@@ -64,7 +64,9 @@ class DisplayPickerThumbnailLoader : public QObject {
   std::optional<QImage> thumbnail(quint32 displayID) const;
   bool isLoading(quint32 displayID) const;
   void request(quint32 displayID, bool isRetry = false);
-  void refresh(const QList<quint32>& displayIDs);
+  // `askDesktopAgain`: the user's Refresh, which asks the desktop still once more after an answer
+  // that was no picture (and no refusal); a refresh the catalogue asks for does not.
+  void refresh(const QList<quint32>& displayIDs, bool askDesktopAgain = false);
 
   const QSet<quint32>& failedDisplayIDs() const { return m_failedDisplayIDs; }
   // The desktop still the thumbnails are cut from: Refresh asks it again after an answer that was

@@ -16,6 +16,8 @@
 
 struct PickerDesktopStill::State {
   Taker taker;
+  Layout currentLayout;
+  std::vector<RandrMonitor> layout;
   mutable QMutex lock;
   QWaitCondition answered;
   bool started = false;
@@ -30,7 +32,8 @@ struct PickerDesktopStill::State {
 
 bool PickerDesktopStill::isWanted() { return DesktopSession::isWayland(); }
 
-PickerDesktopStill::PickerDesktopStill(Taker taker) : m_state(std::make_shared<State>()) {
+PickerDesktopStill::PickerDesktopStill(Taker taker, Layout layout) : m_state(std::make_shared<State>()) {
+  m_state->currentLayout = layout ? std::move(layout) : Layout([] { return RandrMonitors::current(); });
   m_state->taker = taker ? std::move(taker) : Taker([](int timeoutMs) { return StillSource::forSession().desktop(timeoutMs); });
 }
 
@@ -50,6 +53,7 @@ void PickerDesktopStill::start() {
     StillPicture picture = shot ? std::move(*shot)
                                 : StillPicture::failed(StillFailure::Kind::noService,
                                                        QStringLiteral("this session's stills do not give the whole desktop"));
+    std::vector<RandrMonitor> layout = picture.ok() ? state->currentLayout() : std::vector<RandrMonitor>();
     if (!picture.ok())
       qlog(QStringLiteral("PickerDesktopStill: no desktop still for the picker's thumbnails: ") +
            (picture.failure ? picture.failure->message : QStringLiteral("empty picture")));
@@ -57,6 +61,7 @@ void PickerDesktopStill::start() {
     {
       QMutexLocker lock(&state->lock);
       state->picture = std::move(picture);
+      state->layout = std::move(layout);
       state->answeredWhilePicker = !state->pickerArea.isEmpty();
       state->pickerGreyed = false;
       state->taken = true;
@@ -102,6 +107,11 @@ StillPicture PickerDesktopStill::wait(int timeoutMs) {
 int PickerDesktopStill::requests() const {
   QMutexLocker lock(&m_state->lock);
   return m_state->requests;
+}
+
+std::vector<RandrMonitor> PickerDesktopStill::layout() const {
+  QMutexLocker lock(&m_state->lock);
+  return m_state->layout;
 }
 
 void PickerDesktopStill::pickerShown(const QRect& area) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
 
 #include <QImage>
@@ -24,7 +25,11 @@ class PickerDesktopStill {
   // Whether this session's pickers are cut from a desktop still instead of reading the X server.
   static bool isWanted();
 
-  explicit PickerDesktopStill(Taker taker = {});  // none: the session's still source
+  // The displays as the desktop lays them out now; blocks briefly.
+  using Layout = std::function<std::vector<RandrMonitor>()>;
+
+  // none: the session's still source, and the X server's monitors
+  explicit PickerDesktopStill(Taker taker = {}, Layout layout = {});
   ~PickerDesktopStill();
   PickerDesktopStill(const PickerDesktopStill&) = delete;
   PickerDesktopStill& operator=(const PickerDesktopStill&) = delete;
@@ -36,6 +41,10 @@ class PickerDesktopStill {
   bool isTaken() const;
   // The answer, waiting for it up to `timeoutMs` (starting it if needed). Worker threads only.
   StillPicture wait(int timeoutMs);
+  // The displays as they were laid out when the answer came: a display added, removed or moved
+  // while the picker is open is cut by where it was in the picture, or not at all. Empty until
+  // then.
+  std::vector<RandrMonitor> layout() const;
   // How many times the desktop was asked.
   int requests() const;
   // The picker now shows over `area` (root pixels). An answer that comes after this may show the
