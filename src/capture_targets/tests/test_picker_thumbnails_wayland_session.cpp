@@ -175,6 +175,25 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QCOMPARE(environment.desktopStill->requests(), 1);
   }
 
+  // A refused still leaves each window's card saying why, and the user's Refresh does not ask again.
+  void aRefusedWindowStillSaysWhyAndIsNotAskedAgain() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("refuse")));
+    TestWindows helper;
+    QVERIFY(helper.start({QStringLiteral("Picker Refused:Painter:400x200:ff0000")}));
+    WindowManagerOverlayModelEnvironment environment = WindowManagerOverlayModelEnvironment::standard();
+    environment.desktopStill = std::make_shared<PickerDesktopStill>();
+    WindowManagerOverlayModel model(WindowManagerOverlaySession::singleScreenshot(false), environment);
+    const quint32 id = helper.windows.first().id;
+    QTRY_VERIFY_WITH_TIMEOUT(model.thumbnailLoader().failedWindowIDs().contains(id), 20000);
+    const QString said = model.thumbnailFailureNotice(id);
+    QVERIFY2(said.startsWith(QStringLiteral("The desktop did not allow a picture of the screen")), qPrintable(said));
+    model.refreshCatalog(false, true, std::nullopt);
+    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.thumbnailLoader().isProcessing() && model.thumbnailLoader().pendingQueue().isEmpty(), 20000);
+    QCOMPARE(environment.desktopStill->requests(), 1);
+    QCOMPARE(screenshotRequests(), 1);
+  }
+
   // The displays are called what the desktop calls them (its display configuration), wherever a
   // user reads it: the picker's cards and the file name it predicts, and the Focus Display
   // screenshot's; XWayland's output names stay the identifiers they were. Two displays named
