@@ -53,7 +53,9 @@ interface com.orbitalquarry.QuilloraTest.Portal:
                                     portal crashes when a request or session is closed while
                                     its dialog is up: the application must leave them open
     AnswerHeld(s answer)            answers every held Start as the user would in the chooser
-                                    ("approve" with no streams, "cancel", "refuse")
+                                    ("approve" with no streams, "cancel", "refuse"), and a
+                                    held Screenshot as the user would in the permission
+                                    dialog ("approve" takes it then)
     Calls() -> s                    every request so far, as a JSON list of
                                     {"portal", "method", "app_id", "options",
                                     "response", "consent"}; consent is "asked"
@@ -270,6 +272,7 @@ class Backend(shortcuts.GlobalShortcuts):
                 reply(dbus.UInt32(1), vardict())
 
             self.held_screenshot = Request(self.bus, handle, closed)
+            self.held_screenshot_call = (app_id, options, reply)
             return
         if answer == 'late':
             self.record('screenshot', 'Screenshot', app_id, options, -1, 'asked')
@@ -523,6 +526,15 @@ class Control(shortcuts.GlobalShortcutsControl):
 
     @dbus.service.method(CONTROL, in_signature='s', out_signature='')
     def AnswerHeld(self, answer):
+        held = getattr(self.backend, 'held_screenshot', None)
+        if held and not held.closed:
+            app_id, options, reply = self.backend.held_screenshot_call
+            if str(answer) == 'approve':
+                self.backend.take_screenshot(app_id, options, reply, held)
+            else:
+                held.finish()
+                self.backend.record('screenshot', 'Screenshot', app_id, options, RESPONSE[str(answer)])
+                reply(dbus.UInt32(RESPONSE[str(answer)]), vardict())
         for session in list(self.backend.sessions.values()):
             held = getattr(session, 'held', None)
             if not held or held.closed:

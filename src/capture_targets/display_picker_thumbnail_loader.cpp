@@ -107,7 +107,7 @@ void cutFromStill(const std::shared_ptr<PickerDesktopStill>& still, quint32 disp
     const StillPicture picture = still->wait(StillSource::forSession().answerTimeoutMs());
     std::optional<QImage> image;
     if (picture.ok()) {
-      for (const RandrMonitor& monitor : RandrMonitors::current()) {
+      for (const RandrMonitor& monitor : still->layout()) {
         if (monitor.displayID != displayID) continue;
         const QImage cut = PickerDesktopStill::cut(picture.image, monitor.geometry, kMaxPixels);
         if (!cut.isNull()) image = cut;
@@ -138,7 +138,10 @@ DisplayPickerThumbnailLoader::Capturer sessionCapturer() {
 DisplayPickerThumbnailLoader::DisplayPickerThumbnailLoader(QObject* parent)
     : DisplayPickerThumbnailLoader(sessionCapturer(), Scheduler::main(), parent) {
   // The still's answer may wait for the user's: a thumbnail that waits for it is not stalled.
-  if (DisplayPickerPanelSlot::openingStill()) m_captureTimeoutMs = StillSource::forSession().answerTimeoutMs() + kCaptureTimeoutMs;
+  if (std::shared_ptr<PickerDesktopStill> still = DisplayPickerPanelSlot::openingStill()) {
+    m_captureTimeoutMs = StillSource::forSession().answerTimeoutMs() + kCaptureTimeoutMs;
+    setDesktopStill(std::move(still));
+  }
 }
 
 DisplayPickerThumbnailLoader::DisplayPickerThumbnailLoader(Capturer capturer, Scheduler& scheduler, QObject* parent)
@@ -168,7 +171,13 @@ void DisplayPickerThumbnailLoader::request(quint32 displayID, bool isRetry) {
   serve();
 }
 
-void DisplayPickerThumbnailLoader::refresh(const QList<quint32>& displayIDs) {
+QString DisplayPickerThumbnailLoader::failureNotice(quint32 displayID) const {
+  if (!m_still || !m_failedDisplayIDs.contains(displayID)) return {};
+  return m_still->failureNotice().value_or(QString());
+}
+
+void DisplayPickerThumbnailLoader::refresh(const QList<quint32>& displayIDs, bool askDesktopAgain) {
+  if (askDesktopAgain && m_still) m_still->askAgain();
   for (const quint32 id : displayIDs)
     if (auto it = m_thumbnails.constFind(id); it != m_thumbnails.constEnd()) m_staleDisplayThumbnails.insert(id, *it);
   for (const quint32 id : displayIDs) {

@@ -64,9 +64,16 @@ class DisplayPickerThumbnailLoader : public QObject {
   std::optional<QImage> thumbnail(quint32 displayID) const;
   bool isLoading(quint32 displayID) const;
   void request(quint32 displayID, bool isRetry = false);
-  void refresh(const QList<quint32>& displayIDs);
+  // `askDesktopAgain`: the user's Refresh, which asks the desktop still once more after an answer
+  // that was no picture (and no refusal); a refresh the catalogue asks for does not.
+  void refresh(const QList<quint32>& displayIDs, bool askDesktopAgain = false);
 
   const QSet<quint32>& failedDisplayIDs() const { return m_failedDisplayIDs; }
+  // The desktop still the thumbnails are cut from: Refresh asks it again after an answer that was
+  // no picture (and no refusal), and a failed card says why it has none.
+  void setDesktopStill(std::shared_ptr<PickerDesktopStill> still) { m_still = std::move(still); }
+  // Why a failed display has no picture; empty when it did not fail or nothing says why.
+  QString failureNotice(quint32 displayID) const;
   const QList<PendingRequest>& pendingQueue() const { return m_pendingQueue; }
   std::optional<quint32> inFlight() const { return m_inFlight; }
   bool isProcessing() const { return m_isProcessing; }
@@ -80,6 +87,7 @@ class DisplayPickerThumbnailLoader : public QObject {
   void finish(quint64 attempt, quint32 displayID, std::optional<QImage> image, qint64 generation, bool isRetry);
 
   Capturer m_capturer;
+  std::shared_ptr<PickerDesktopStill> m_still;
   Scheduler& m_scheduler;
   QHash<quint32, QImage> m_thumbnails;
   QSet<quint32> m_failedDisplayIDs;

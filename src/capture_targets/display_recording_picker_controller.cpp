@@ -74,6 +74,8 @@ void DisplayRecordingPickerController::present(DisplayRecordingPickerIntent inte
         *self->m_model, intent, autoConfirm, [self] { if (self) self->confirmSelection(); },
         [self] { if (self) self->cancelSelection(); }, [self] { if (self) self->cancelSelection(); });
     self->recordPickerWindowNumber();
+    if (self->m_lastStill)
+      if (std::optional<QRect> frame = self->m_presenter->visibleFrame()) self->m_lastStill->pickerShown(*frame);
   };
   if (!still) {
     showPanel();

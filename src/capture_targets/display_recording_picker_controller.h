@@ -4,6 +4,7 @@
 #include "capture_targets/display_recording_picker_model.h"
 
 #include <QObject>
+#include <QRect>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ class DisplayPickerPresenter {
   virtual void close() = 0;
   // The X window of the panel while it is visible.
   virtual std::optional<quint32> visibleWindowID() const = 0;
+  // Where the panel is on the desktop while it is visible, in root pixels.
+  virtual std::optional<QRect> visibleFrame() const { return std::nullopt; }
 };
 
 // The one display picker of the application: a recording of the current display in multi-display

@@ -1,5 +1,6 @@
 #include "capture_targets/picker_desktop_still.h"
 
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "capture_targets/window_picker_thumbnail_loader.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/foundation/log.h"
@@ -8,24 +9,31 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
+#include <QPainter>
 #include <QWaitCondition>
 
 #include <thread>
 
 struct PickerDesktopStill::State {
   Taker taker;
+  Layout currentLayout;
+  std::vector<RandrMonitor> layout;
   mutable QMutex lock;
   QWaitCondition answered;
   bool started = false;
   bool taken = false;
   int requests = 0;
+  QRect pickerArea;                // empty until the picker shows
+  bool answeredWhilePicker = false;  // the picker may be in the picture
+  bool pickerGreyed = false;
   StillPicture picture;
   QList<std::function<void()>> waiting;  // main-thread callbacks for the answer
 };
 
 bool PickerDesktopStill::isWanted() { return DesktopSession::isWayland(); }
 
-PickerDesktopStill::PickerDesktopStill(Taker taker) : m_state(std::make_shared<State>()) {
+PickerDesktopStill::PickerDesktopStill(Taker taker, Layout layout) : m_state(std::make_shared<State>()) {
+  m_state->currentLayout = layout ? std::move(layout) : Layout([] { return RandrMonitors::current(); });
   m_state->taker = taker ? std::move(taker) : Taker([](int timeoutMs) { return StillSource::forSession().desktop(timeoutMs); });
 }
 
@@ -45,6 +53,7 @@ void PickerDesktopStill::start() {
     StillPicture picture = shot ? std::move(*shot)
                                 : StillPicture::failed(StillFailure::Kind::noService,
                                                        QStringLiteral("this session's stills do not give the whole desktop"));
+    std::vector<RandrMonitor> layout = picture.ok() ? state->currentLayout() : std::vector<RandrMonitor>();
     if (!picture.ok())
       qlog(QStringLiteral("PickerDesktopStill: no desktop still for the picker's thumbnails: ") +
            (picture.failure ? picture.failure->message : QStringLiteral("empty picture")));
@@ -52,6 +61,9 @@ void PickerDesktopStill::start() {
     {
       QMutexLocker lock(&state->lock);
       state->picture = std::move(picture);
+      state->layout = std::move(layout);
+      state->answeredWhilePicker = !state->pickerArea.isEmpty();
+      state->pickerGreyed = false;
       state->taken = true;
       callbacks.swap(state->waiting);
       state->answered.wakeAll();
@@ -84,12 +96,55 @@ StillPicture PickerDesktopStill::wait(int timeoutMs) {
   while (!m_state->taken)
     if (!m_state->answered.wait(&m_state->lock, deadline))
       return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no still in time"));
+  if (m_state->answeredWhilePicker && !m_state->pickerGreyed && m_state->picture.ok()) {
+    m_state->pickerGreyed = true;
+    QPainter painter(&m_state->picture.image);
+    painter.fillRect(m_state->pickerArea, QColor(128, 128, 128));
+  }
   return m_state->picture;
 }
 
 int PickerDesktopStill::requests() const {
   QMutexLocker lock(&m_state->lock);
   return m_state->requests;
+}
+
+std::vector<RandrMonitor> PickerDesktopStill::layout() const {
+  QMutexLocker lock(&m_state->lock);
+  return m_state->layout;
+}
+
+void PickerDesktopStill::pickerShown(const QRect& area) {
+  QMutexLocker lock(&m_state->lock);
+  m_state->pickerArea = area;
+}
+
+bool PickerDesktopStill::askAgain() {
+  {
+    QMutexLocker lock(&m_state->lock);
+    if (!m_state->taken || m_state->picture.ok()) return false;
+    if (m_state->picture.failure && m_state->picture.failure->kind == StillFailure::Kind::refused) return false;
+    m_state->started = false;
+    m_state->taken = false;
+  }
+  start();
+  return true;
+}
+
+std::optional<QString> PickerDesktopStill::failureNotice() const {
+  QMutexLocker lock(&m_state->lock);
+  if (!m_state->taken || m_state->picture.ok()) return std::nullopt;
+  const StillFailure::Kind kind = m_state->picture.failure ? m_state->picture.failure->kind : StillFailure::Kind::failed;
+  switch (kind) {
+    case StillFailure::Kind::refused: return DesktopCaptureNotice::pickerRefused();
+    case StillFailure::Kind::unanswered:
+    case StillFailure::Kind::timedOut: return QStringLiteral("The desktop did not answer.");
+    case StillFailure::Kind::cancelled: return QStringLiteral("The picture of the screen was cancelled.");
+    case StillFailure::Kind::noService: return DesktopCaptureNotice::noService();
+    case StillFailure::Kind::displayNotFound:
+    case StillFailure::Kind::failed: break;
+  }
+  return QStringLiteral("The desktop gave no picture of the screen.");
 }
 
 QImage PickerDesktopStill::cut(const QImage& desktop, const QRect& rect, int maxPixels) {

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ class WindowPickerPresenter {
   virtual void hide() = 0;
   // The X window of what is shown, while it is shown: it is never offered as a window to pick.
   virtual std::optional<quint32> windowID() const { return std::nullopt; }
+  // Where it is on the desktop while it is shown, in root pixels.
+  virtual std::optional<QRect> visibleFrame() const { return std::nullopt; }
 };
 
 // The shared window picker: one picker at a time for window and multi-window screenshots,

@@ -196,9 +196,17 @@ void WindowManagerOverlayModel::resetSelectionSidePanelCollapsed() {
 
 // MARK: loading
 
+QString WindowManagerOverlayModel::thumbnailFailureNotice(quint32 windowID) const {
+  if (!m_env.desktopStill || !m_thumbnailLoader->failedWindowIDs().contains(windowID)) return {};
+  return m_env.desktopStill->failureNotice().value_or(QString());
+}
+
 void WindowManagerOverlayModel::refreshCatalog(bool fullReset, bool refreshThumbnails,
                                                std::optional<qint32> activatedPID) {
   const int generation = ++m_catalogGeneration;
+  // Only the user's Refresh asks for thumbnails anew: it asks the desktop once more after an
+  // answer that was no picture, unless that answer was a refusal.
+  if (refreshThumbnails && m_env.desktopStill) m_env.desktopStill->askAgain();
   if (fullReset) {
     m_thumbnailLoader->reset();
     m_lastKnownTitlesByWindowID.clear();

@@ -96,6 +96,8 @@ class WindowManagerOverlayModel : public QObject {
   // Stored under kSidePanelCollapsedKey.
   void setSelectionSidePanelCollapsed(bool collapsed);
   WindowPickerThumbnailLoader& thumbnailLoader() { return *m_thumbnailLoader; }
+  // Why a window whose thumbnail failed has none, when the desktop still it is cut from says.
+  QString thumbnailFailureNotice(quint32 windowID) const;
   const QHash<quint32, ShareableWindow>& scWindowsByID() const { return m_scWindowsByID; }
   int catalogGeneration() const { return m_catalogGeneration; }
   const QHash<quint32, QString>& lastKnownTitlesByWindowID() const { return m_lastKnownTitlesByWindowID; }

@@ -23,6 +23,13 @@ inline QString magnifierRefused() {
       "Applications to Take Screenshots?” once), run “quillora --reset-screenshot-permission” to be asked again; on "
       "other desktops, allow Quillora in the desktop's privacy settings.");
 }
+// The pickers' thumbnails are cut from a screenshot under the same permission: said briefly, to fit
+// a card.
+inline QString pickerRefused() {
+  return QStringLiteral(
+      "The desktop did not allow a picture of the screen. To be asked again, run “quillora "
+      "--reset-screenshot-permission”, or allow Quillora in the desktop's privacy settings.");
+}
 // A window is shared through the desktop's screen-cast chooser, whose refusal is no kept screenshot
 // permission: the reset command would change nothing there.
 inline QString windowRefused() { return QStringLiteral("The desktop did not allow the window to be captured."); }

@@ -1,8 +1,10 @@
 #include "platform/testing/test_registry.h"
 #include "capture_targets/display_picker_thumbnail_loader.h"
+#include "capture_targets/picker_desktop_still.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_scheduler.h"
 
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -117,6 +119,29 @@ class DisplayPickerThumbnailLoaderTest : public QObject {
     loader.refresh({1});
     captures.answer(displayPicture(Qt::green));
     QCOMPARE(loader.thumbnail(1)->pixelColor(5, 5), QColor(Qt::green));
+  }
+
+  // A display added, removed or moved while the picker is open is cut from where the picture shows
+  // it, not where it is now, and a display the picture does not cover has no thumbnail.
+  void aStillIsCutByTheLayoutItWasTakenUnder() {
+    QImage desktop(200, 100, QImage::Format_RGB32);
+    desktop.fill(Qt::red);
+    QPainter(&desktop).fillRect(QRect(100, 0, 100, 100), Qt::blue);
+    // The displays the X server has now, laid out otherwise when the picture was taken.
+    const std::vector<RandrMonitor> now = RandrMonitors::current();
+    const quint32 moved = now.empty() ? 1 : now.front().displayID;
+    const quint32 added = now.size() > 1 ? now[1].displayID : moved + 1;
+    auto still = std::make_shared<PickerDesktopStill>(
+        [desktop](int) -> std::optional<StillPicture> { return StillPicture{desktop, std::nullopt}; },
+        [moved] { return std::vector<RandrMonitor>{{moved, QStringLiteral("Side"), QRect(100, 0, 100, 100), false}}; });
+    std::optional<std::optional<QImage>> movedCut, addedCut;
+    DisplayPickerSCKThumbnailCapture::cutFromStill(still, moved, [&](std::optional<QImage> image) { movedCut = image; });
+    DisplayPickerSCKThumbnailCapture::cutFromStill(still, added, [&](std::optional<QImage> image) { addedCut = image; });
+    QTRY_VERIFY_WITH_TIMEOUT(movedCut && addedCut, 5000);
+    QVERIFY(movedCut->has_value());
+    QCOMPARE((*movedCut)->size(), QSize(100, 100));
+    QCOMPARE((*movedCut)->pixelColor(50, 50), QColor(Qt::blue));
+    QVERIFY(!addedCut->has_value());
   }
 };
 

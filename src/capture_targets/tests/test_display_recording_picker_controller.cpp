@@ -2,6 +2,7 @@
 // scripted catalogue.
 #include "platform/testing/test_registry.h"
 #include "capture_targets/display_recording_picker_controller.h"
+#include "capture_targets/display_picker_thumbnail_loader.h"
 #include "capture_targets/picker_desktop_still.h"
 #include "capture_targets/tests/display_picker_fixture.h"
 #include "capture_targets/views/display_recording_picker_card_view.h"
@@ -142,6 +143,52 @@ class DisplayRecordingPickerControllerTest : public QObject {
     // Once answered, a later opening asks anew.
     h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
     QTRY_COMPARE(desktop->asked.load(), 2);
+    h.controller->cancelSelection();
+  }
+
+  // A still that came back without a picture says why on every card; Refresh asks the desktop
+  // once more unless the answer was the user's "no", which stands for the opening.
+  void aFailedStillSaysWhyAndRefreshAsksAgainUnlessRefused_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<int>("askedAfterRefresh");
+    QTest::newRow("no answer") << int(StillFailure::Kind::unanswered) << QStringList{QStringLiteral("The desktop did not answer.")} << 2;
+    QTest::newRow("refused") << int(StillFailure::Kind::refused)
+                             << QStringList{QStringLiteral("The desktop did not allow a picture of the screen"),
+                                            QStringLiteral("quillora --reset-screenshot-permission")}
+                             << 1;
+  }
+  void aFailedStillSaysWhyAndRefreshAsksAgainUnlessRefused() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, says);
+    QFETCH(int, askedAfterRefresh);
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    DisplayControllerHarness h([asked, kind] {
+      return std::make_shared<PickerDesktopStill>([asked, kind](int) -> std::optional<StillPicture> {
+        ++*asked;
+        return StillPicture::failed(StillFailure::Kind(kind), QStringLiteral("no picture"));
+      });
+    });
+    h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QVERIFY(h.waitForCards());
+    DisplayPickerThumbnailLoader& loader = h.view()->thumbnailLoader();
+    for (DisplayRecordingPickerCardView* card : h.view()->cards()) {
+      FocusDisplayDeviceFrameView* frame = card->frameView();
+      QTRY_VERIFY_WITH_TIMEOUT(loader.failedDisplayIDs().contains(frame->displayID()), 5000);
+      for (const QString& part : says) {
+        QVERIFY2(frame->failureNotice().contains(part), qPrintable(frame->failureNotice()));
+        QVERIFY2(frame->accessibleDescription().contains(part), qPrintable(frame->accessibleDescription()));
+      }
+    }
+    QCOMPARE(asked->load(), 1);
+    auto* refresh = h.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
+    QVERIFY(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!loader.isProcessing() && loader.pendingQueue().isEmpty() &&
+                                 loader.failedDisplayIDs().size() == h.view()->cards().size(),
+                             5000);
+    QTest::qWait(200);
+    QCOMPARE(asked->load(), askedAfterRefresh);
     h.controller->cancelSelection();
   }
 

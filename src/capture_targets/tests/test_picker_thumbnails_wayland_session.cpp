@@ -7,6 +7,9 @@
 #include "capture_targets/tests/picker_thumbnails_fixture.h"
 #include "platform/capture/desktop_monitor_names.h"
 #include "platform/capture/screen_descriptions.h"
+#include "capture_targets/views/display_recording_picker_card_view.h"
+#include "capture_targets/views/display_recording_picker_view.h"
+#include "capture_targets/views/focus_display_device_frame_view.h"
 #include "capture_targets/views/window_manager_picker_panel.h"
 #include "capture_targets/window_manager_overlay_controller.h"
 #include "capture_targets/window_manager_overlay_model.h"
@@ -85,9 +88,42 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QCOMPARE(screenshotRequests(), 1);
   }
 
-  // When the desktop refuses, the picker still shows, with the plain placeholder, and the desktop
-  // is not asked again: not for the retry, not for Refresh.
-  void aRefusalIsAskedOnceAndShowsThePlaceholder() {
+  // On first use the picker shows while the desktop's permission dialog waits for the user: the
+  // still taken after "Allow" is taken with the picker on screen, and shows none of it.
+  void aStillAllowedAfterThePickerShowedHasNoneOfThePicker() {
+    const QColor red(230, 40, 20);
+    WaylandColourWindow window(red, QSize(1800, 1000), QStringLiteral("picker beneath"));
+    const QRect where = window.waitUntilShown();
+    QVERIFY2(!where.isEmpty(), "the Wayland window never showed in mutter's frames");
+    const QList<PickerTestDisplay> displays = pickerTestDisplays();
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("hold")));
+    WaylandFocusDisplayPicker picker;
+    picker.placePanel(QRect(where.center() - QPoint(340, 280), QSize(680, 560)));
+    picker.open();
+    QTRY_VERIFY_WITH_TIMEOUT(picker.controller->isPanelShown(), 5000);
+    DisplayRecordingPickerPanel* panel = picker.panel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QTest::qWait(500);  // composited by the desktop
+    QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("approve")));
+    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+    int underPanelSeen = 0;
+    for (const PickerTestDisplay& display : displays) {
+      const std::optional<QImage> thumbnail = picker.loader()->thumbnail(display.id);
+      QVERIFY2(thumbnail, qPrintable(display.connector));
+      const QRect underPanel = inThumbnail(panel->frameGeometry(), display, *thumbnail);
+      if (underPanel.isEmpty()) continue;
+      ++underPanelSeen;
+      QVERIFY2(WaylandSession::isSolid(*thumbnail, underPanel, QColor(128, 128, 128), 6) ||
+                   WaylandSession::isSolid(*thumbnail, underPanel, red, 6),
+               qPrintable(display.connector + QLatin1Char(' ') +
+                          thumbnail->pixelColor(underPanel.center()).name()));
+    }
+    QCOMPARE(underPanelSeen, 1);
+  }
+
+  // When the desktop refuses, the picker still shows, each card saying why and how to be asked
+  // again, and the desktop is not asked again: not for the retry, not for Refresh.
+  void aRefusalIsAskedOnceAndTheCardsSayWhy() {
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("refuse")));
     const QList<PickerTestDisplay> displays = pickerTestDisplays();
     WaylandFocusDisplayPicker picker;
@@ -96,6 +132,14 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     for (const PickerTestDisplay& display : displays) {
       QVERIFY(!picker.loader()->thumbnail(display.id));
       QVERIFY(picker.loader()->failedDisplayIDs().contains(display.id));
+    }
+    const QList<DisplayRecordingPickerCardView*> cards = picker.view()->cards();
+    QCOMPARE(cards.size(), displays.size());
+    for (DisplayRecordingPickerCardView* card : cards) {
+      const QString said = card->frameView()->failureNotice();
+      QVERIFY2(said.startsWith(QStringLiteral("The desktop did not allow a picture of the screen")) &&
+                   said.contains(QStringLiteral("quillora --reset-screenshot-permission")),
+               qPrintable(said));
     }
     QVERIFY(picker.controller->isPanelShown());
     auto* refresh = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
@@ -129,6 +173,25 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!loader.isProcessing() && loader.pendingQueue().isEmpty(), 20000);
     QCOMPARE(screenshotRequests(), 1);
     QCOMPARE(environment.desktopStill->requests(), 1);
+  }
+
+  // A refused still leaves each window's card saying why, and the user's Refresh does not ask again.
+  void aRefusedWindowStillSaysWhyAndIsNotAskedAgain() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("refuse")));
+    TestWindows helper;
+    QVERIFY(helper.start({QStringLiteral("Picker Refused:Painter:400x200:ff0000")}));
+    WindowManagerOverlayModelEnvironment environment = WindowManagerOverlayModelEnvironment::standard();
+    environment.desktopStill = std::make_shared<PickerDesktopStill>();
+    WindowManagerOverlayModel model(WindowManagerOverlaySession::singleScreenshot(false), environment);
+    const quint32 id = helper.windows.first().id;
+    QTRY_VERIFY_WITH_TIMEOUT(model.thumbnailLoader().failedWindowIDs().contains(id), 20000);
+    const QString said = model.thumbnailFailureNotice(id);
+    QVERIFY2(said.startsWith(QStringLiteral("The desktop did not allow a picture of the screen")), qPrintable(said));
+    model.refreshCatalog(false, true, std::nullopt);
+    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.thumbnailLoader().isProcessing() && model.thumbnailLoader().pendingQueue().isEmpty(), 20000);
+    QCOMPARE(environment.desktopStill->requests(), 1);
+    QCOMPARE(screenshotRequests(), 1);
   }
 
   // The displays are called what the desktop calls them (its display configuration), wherever a
@@ -166,8 +229,15 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
   }
 
   // The window picker's panel is not in the pictures of the windows beneath it: the desktop's still
-  // is taken before the panel shows.
+  // is taken before the panel shows, or, allowed only after it showed, has the panel's area greyed.
+  void theWindowPickerIsNotInItsOwnPictures_data() {
+    QTest::addColumn<bool>("allowedAfterShow");
+    QTest::newRow("answered at once") << false;
+    QTest::newRow("allowed after the picker showed") << true;
+  }
   void theWindowPickerIsNotInItsOwnPictures() {
+    QFETCH(bool, allowedAfterShow);
+    if (allowedAfterShow) QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("hold")));
     TestWindows helper;
     QVERIFY(helper.start({QStringLiteral("Beneath The Picker:Painter:1200x800:ff0000")}));
     QTest::qWait(500);  // composited by the desktop
@@ -182,6 +252,11 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     WindowManagerOverlayController controller(std::make_unique<WindowManagerPickerPanelController>(defaults.get()),
                                               WindowManagerOverlayController::Environment::standard());
     controller.presentWindowScreenshotPicker(false, 1, false, [](std::optional<QList<quint32>>) {});
+    if (allowedAfterShow) {
+      QTRY_VERIFY_WITH_TIMEOUT(controller.panelWindowID().has_value(), 5000);
+      QTest::qWait(500);  // composited by the desktop
+      QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("approve")));
+    }
     QTRY_VERIFY_WITH_TIMEOUT(controller.model() && controller.model()->thumbnailLoader().thumbnail(id), 20000);
     const std::optional<quint32> panel = controller.panelWindowID();
     QVERIFY(panel);
@@ -191,8 +266,9 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QVERIFY2(where.contains(panelAt.center()), "the picker is not over the window");
     const QImage thumbnail = *controller.model()->thumbnailLoader().thumbnail(id);
     const QRect middle(thumbnail.width() / 4, thumbnail.height() / 4, thumbnail.width() / 2, thumbnail.height() / 2);
-    QVERIFY(WaylandSession::isSolid(thumbnail, middle, QColor(255, 0, 0), 6));
-    QCOMPARE(screenshotRequests(), 1);
+    QVERIFY2(WaylandSession::isSolid(thumbnail, middle, allowedAfterShow ? QColor(128, 128, 128) : QColor(255, 0, 0), 6),
+             qPrintable(thumbnail.pixelColor(middle.center()).name()));
+    if (!allowedAfterShow) QCOMPARE(screenshotRequests(), 1);
     controller.dismissPicker();
   }
 

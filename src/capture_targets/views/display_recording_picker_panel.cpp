@@ -85,6 +85,13 @@ std::optional<quint32> DisplayRecordingPickerPanelController::visibleWindowID() 
   return quint32(m_panel->winId());
 }
 
+std::optional<QRect> DisplayRecordingPickerPanelController::visibleFrame() const {
+  if (!m_panel || !m_panel->isVisible()) return std::nullopt;
+  const QRect frame = m_panel->frameGeometry();
+  const qreal ratio = m_panel->devicePixelRatioF();
+  return QRectF(QPointF(frame.topLeft()) * ratio, QSizeF(frame.size()) * ratio).toAlignedRect();
+}
+
 void DisplayRecordingPickerPanelController::show(DisplayRecordingPickerModel& model, DisplayRecordingPickerIntent intent,
                                                  bool autoConfirmOnCardTap, Callback onConfirm, Callback onCancel,
                                                  Callback onDismissWithoutSelection) {

@@ -62,6 +62,7 @@ class DisplayRecordingPickerPanelController final : public QObject, public Displ
             Callback onConfirm, Callback onCancel, Callback onDismissWithoutSelection) override;
   void close() override;
   std::optional<quint32> visibleWindowID() const override;
+  std::optional<QRect> visibleFrame() const override;
 
   void saveFrame(const QRectF& frame);
   bool restoreSavedFrame(QWidget& panel);

@@ -150,7 +150,7 @@ QWidget* DisplayRecordingPickerView::buildHeader(DisplayRecordingPickerIntent in
     if (!m_model) return;
     const QList<quint32> present = displayIDs();
     m_model->loadDisplays();
-    m_loader->refresh(present);
+    m_loader->refresh(present, /*askDesktopAgain*/ true);
   });
   connect(buttons.cancel, &GlassyButton::clicked, this, [this] {
     if (m_onCancel) m_onCancel();

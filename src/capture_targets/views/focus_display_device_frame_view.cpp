@@ -70,7 +70,10 @@ FocusDisplayDeviceFrameView::FocusDisplayDeviceFrameView(quint32 displayID, bool
     : QWidget(parent), m_displayID(displayID), m_builtIn(builtIn), m_loader(&loader) {
   setObjectName(QStringLiteral("FocusDisplayDeviceFrameView"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
-  connect(&loader, &DisplayPickerThumbnailLoader::changed, this, [this] { update(); });
+  connect(&loader, &DisplayPickerThumbnailLoader::changed, this, [this] {
+    updateAccessibility();
+    update();
+  });
   updateAccessibility();
 }
 
@@ -91,7 +94,14 @@ void FocusDisplayDeviceFrameView::setSelected(bool selected, const QColor& accen
 
 void FocusDisplayDeviceFrameView::updateAccessibility() {
   setAccessibleName(m_displayName);
-  setAccessibleDescription(m_selected ? QStringLiteral("Selected") : QStringLiteral("Not selected"));
+  QString description = m_selected ? QStringLiteral("Selected") : QStringLiteral("Not selected");
+  if (const QString why = failureNotice(); !why.isEmpty()) description += QStringLiteral(". ") + why;
+  setAccessibleDescription(description);
+  setToolTip(failureNotice());
+}
+
+QString FocusDisplayDeviceFrameView::failureNotice() const {
+  return m_loader ? m_loader->failureNotice(m_displayID) : QString();
 }
 
 QRectF FocusDisplayDeviceFrameView::deviceRect() const { return deviceGeometry(m_builtIn, width()).outline; }
@@ -143,6 +153,13 @@ void FocusDisplayDeviceFrameView::paintEvent(QPaintEvent*) {
     QRectF target(QPointF(0, 0), fill);
     target.moveCenter(g.screen.center());
     p.drawImage(target, *picture);
+  } else if (const QString why = loading ? QString() : failureNotice(); !why.isEmpty()) {
+    // A card with no picture and no word why looks like a picker that broke.
+    QFont small = font();
+    small.setPixelSize(10);
+    p.setFont(small);
+    p.setPen(WindowPickerLook::withAlpha(QColor(Qt::white), 0.8));
+    p.drawText(g.screen.adjusted(8, 6, -8, -6), Qt::AlignCenter | Qt::TextWordWrap, why);
   } else if (!loading) {
     paintDisplaySymbol(p, g.screen, WindowPickerLook::withAlpha(WindowPickerLook::secondaryText(this), 0.5));
   }

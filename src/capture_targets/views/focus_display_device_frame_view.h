@@ -9,7 +9,8 @@ class DisplayPickerThumbnailLoader;
 
 // One display drawn as the device it is: a laptop (with its camera housing) for a built-in
 // panel, a monitor on a stand otherwise. The live thumbnail fills the screen, cut at its edges;
-// before it arrives a small spinner turns, after a failed capture a display symbol shows. A
+// before it arrives a small spinner turns, after a failed capture a display symbol shows, or the
+// reason when the loader knows it. A
 // selected display gets a ring and a check badge in the accent colour. Asks the loader for its
 // picture when it first comes into view.
 class FocusDisplayDeviceFrameView : public QWidget {
@@ -27,6 +28,8 @@ class FocusDisplayDeviceFrameView : public QWidget {
   bool isBuiltIn() const { return m_builtIn; }
   QString displayName() const { return m_displayName; }
   bool isSelected() const { return m_selected; }
+  // Why the card shows no picture, as the card says it; empty when nothing failed.
+  QString failureNotice() const;
   // The device's outline (bezel and what stands below it) in the view's coordinates.
   QRectF deviceRect() const;
   // The screen rectangle the thumbnail fills.

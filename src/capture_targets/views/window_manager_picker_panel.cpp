@@ -34,6 +34,13 @@ std::optional<quint32> WindowManagerPickerPanelController::windowID() const {
   return quint32(m_panel->winId());
 }
 
+std::optional<QRect> WindowManagerPickerPanelController::visibleFrame() const {
+  if (!m_panel || !m_panel->isVisible()) return std::nullopt;
+  const qreal ratio = m_panel->devicePixelRatioF();
+  const QRect frame = m_panel->frameGeometry();
+  return QRectF(QPointF(frame.topLeft()) * ratio, QSizeF(frame.size()) * ratio).toAlignedRect();
+}
+
 void WindowManagerPickerPanelController::show(WindowManagerOverlayModel& model, Callback onConfirm,
                                               Callback onDismissWithoutSelection) {
   m_onConfirm = std::move(onConfirm);

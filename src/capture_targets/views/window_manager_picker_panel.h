@@ -39,6 +39,7 @@ class WindowManagerPickerPanelController final : public QObject, public WindowPi
   void show(WindowManagerOverlayModel& model, Callback onConfirm, Callback onDismissWithoutSelection) override;
   void hide() override;
   std::optional<quint32> windowID() const override;
+  std::optional<QRect> visibleFrame() const override;
 
   // The view's cancel: hides the panel and reports a dismissal.
   void cancel();

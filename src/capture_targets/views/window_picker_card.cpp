@@ -102,6 +102,14 @@ void WindowPickerCard::paintEvent(QPaintEvent*) {
     QSizeF size = thumbnail->deviceIndependentSize();
     size.scale(inner.size(), Qt::KeepAspectRatio);
     p.drawImage(QRectF(inner.center() - QPointF(size.width() / 2, size.height() / 2), size), *thumbnail);
+  } else if (const QString why = loading ? QString() : m_model->thumbnailFailureNotice(m_item.id); !why.isEmpty()) {
+    QFont small = font();
+    small.setPixelSize(10);
+    p.save();
+    p.setFont(small);
+    p.setPen(secondary);
+    p.drawText(box.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap, why);
+    p.restore();
   } else if (!loading) {
     const QRectF glyph(box.center() - QPointF(18, 14), QSizeF(36, 28));
     if (!ThemeSymbol::paint(p, glyph, QStringLiteral("macwindow"), 28, WindowPickerLook::withAlpha(secondary, 0.6))) {
