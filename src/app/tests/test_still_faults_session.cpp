@@ -485,7 +485,10 @@ class StillFaultsSessionTest : public QObject {
       if (TrayHost::executable().isEmpty()) QSKIP("trayer is not installed (scripts/bootstrap)");
       QVERIFY(tray.emplace().start());
     }
+    // Each step of the Save works 1.5 s first: the ending (a tray menu takes a while) finds it under way.
+    qputenv("QUILLORA_TEST_SLOW_SAVES", "1500");
     QuilloraAppProcess app;
+    qunsetenv("QUILLORA_TEST_SLOW_SAVES");
     qputenv("DISPLAY", sessionDisplay);
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     const int noticesBefore = int(stillNotices().size());

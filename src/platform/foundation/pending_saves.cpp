@@ -135,6 +135,17 @@ WorkingHere::WorkingHere() {
   QMutexLocker locker(&workersLock);
   worker.id = m_id = ++lastWorker;
   workers.append(worker);
+  locker.unlock();
+  // The test session's stand-in for a slow machine: each step works this long before its own
+  // work, so that an ending sent a moment after Save surely finds the Save under way.
+  static const int slowMs = qEnvironmentVariable("QUILLORA_TEST_SESSION") == QLatin1String("1")
+                                ? qEnvironmentVariableIntValue("QUILLORA_TEST_SLOW_SAVES")
+                                : 0;
+  if (slowMs > 0) {
+    const quint64 until = monotonicNanoseconds() + quint64(slowMs) * 1000000;
+    while (monotonicNanoseconds() < until) {
+    }
+  }
 }
 
 WorkingHere::~WorkingHere() {

@@ -331,7 +331,8 @@ class WebCaptureHistorySheetsSessionTest : public QObject {
       editor->save();
       QTRY_VERIFY(sheet->content()->screenshotEditError().has_value());
     }
-    QCOMPARE(*sheet->content()->screenshotEditError(), "Could not save the edited web capture.");
+    QCOMPARE(*sheet->content()->screenshotEditError(),
+             "Could not save the edited web capture: the file could not be written (File too large).");
     QVERIFY(sheet->findChild<ScreenshotMarkupEditorView*>());
     QCOMPARE(webSheetBytes(file), original);
     QCOMPARE(QDir(rig.history.captures).entryList(QDir::Files | QDir::Hidden), QStringList{"Marked.png"});
