@@ -208,15 +208,7 @@ class RecordingEndingsSessionTest : public QObject {
     QVERIFY2(app.contains(QStringLiteral("✅ Quit: recording finished, quitting")), qPrintable(app.log()));
     QVERIFY2(app.contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app.log()));
 
-    const QStringList movies = faultMovies();
-    QCOMPARE(movies.size(), 1);
-    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
-    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
-    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
-    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
-    const QStringList notices = faultNotices().mid(noticesBefore);
-    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
-    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+    faultCheckTheOneFinishedMovie(noticesBefore);
   }
 
   // GNOME's session manager ends the session while a recording runs: asked whether the session may
@@ -250,15 +242,7 @@ class RecordingEndingsSessionTest : public QObject {
     QCOMPARE(manager.count(QStringLiteral("unregistered ") + client), 0);
     qInfo("%s", qPrintable(manager.output()));
 
-    const QStringList movies = faultMovies();
-    QCOMPARE(movies.size(), 1);
-    QVERIFY(!MediaTools::hasTopLevelBox(movies.first(), "moof"));
-    const MediaTools::FrameCount count = MediaTools::countFrames(movies.first());
-    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
-    QCOMPARE(faultHistoryCount(QFileInfo(movies.first()).fileName()), 1);
-    const QStringList notices = faultNotices().mid(noticesBefore);
-    QCOMPARE(notices.filter(QStringLiteral("Recording Saved\n")).size() + notices.filter(QStringLiteral("Recording Stopped\n")).size(), 1);
-    QVERIFY(QDir(faultVideos()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+    faultCheckTheOneFinishedMovie(noticesBefore);
   }
 
   // Only the copy that runs is the session's client: a second copy, which hands over and leaves,

@@ -11,6 +11,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
+#include "platform/testing/wayland_session.h"
 #include "settings/store/app_settings.h"
 
 #include <QCryptographicHash>
@@ -117,4 +118,29 @@ inline QRect inThumbnail(const QRect& rect, const PickerTestDisplay& display, co
   if (local.isEmpty()) return {};
   return QRect(QPoint(int(local.left() * s), int(local.top() * s)), QPoint(int(local.right() * s), int(local.bottom() * s)))
       .adjusted(2, 2, -2, -2);
+}
+
+// Opens `picker` over the window of `colour` at `where` and checks each display's thumbnail:
+// the window where it is, and under the picker's own place too (the picker is never in its own
+// display's picture), on exactly one display.
+inline void openAndSeeTheWindowInTheThumbnails(WaylandFocusDisplayPicker& picker, const QRect& where,
+                                               const QList<PickerTestDisplay>& displays, const QColor& colour) {
+  picker.placePanel(QRect(where.center() - QPoint(340, 280), QSize(680, 560)));
+  picker.open();
+  QVERIFY(picker.waitUntilSettled(idsOf(displays)));
+  DisplayRecordingPickerPanel* panel = picker.panel->panel();
+  QVERIFY(QTest::qWaitForWindowExposed(panel));
+  int underPanelSeen = 0;
+  for (const PickerTestDisplay& display : displays) {
+    const std::optional<QImage> thumbnail = picker.loader()->thumbnail(display.id);
+    QVERIFY2(thumbnail, qPrintable(display.connector));
+    QCOMPARE(thumbnail->size(), QSize(192, 108));
+    const QRect shown = inThumbnail(where, display, *thumbnail);
+    if (!shown.isEmpty()) QVERIFY2(WaylandSession::isSolid(*thumbnail, shown, colour, 6), qPrintable(display.connector));
+    const QRect underPanel = inThumbnail(panel->frameGeometry() & where, display, *thumbnail);
+    if (underPanel.isEmpty()) continue;
+    QVERIFY2(WaylandSession::isSolid(*thumbnail, underPanel, colour, 6), qPrintable(display.connector));
+    ++underPanelSeen;
+  }
+  QCOMPARE(underPanelSeen, 1);
 }

@@ -59,25 +59,8 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QCOMPARE(displays.size(), 2);
 
     WaylandFocusDisplayPicker picker;
-    picker.placePanel(QRect(where.center() - QPoint(340, 280), QSize(680, 560)));
-    picker.open();
-    QVERIFY(picker.waitUntilSettled(idsOf(displays)));
-    DisplayRecordingPickerPanel* panel = picker.panel->panel();
-    QVERIFY(QTest::qWaitForWindowExposed(panel));
-    int underPanelSeen = 0;
-    for (const PickerTestDisplay& display : displays) {
-      const std::optional<QImage> thumbnail = picker.loader()->thumbnail(display.id);
-      QVERIFY2(thumbnail, qPrintable(display.connector));
-      QCOMPARE(thumbnail->size(), QSize(192, 108));
-      const QRect shown = inThumbnail(where, display, *thumbnail);
-      if (!shown.isEmpty()) QVERIFY2(WaylandSession::isSolid(*thumbnail, shown, red, 6), qPrintable(display.connector));
-      // Where the picker is now, its display's thumbnail shows what mutter shows beneath it.
-      const QRect underPanel = inThumbnail(panel->frameGeometry() & where, display, *thumbnail);
-      if (underPanel.isEmpty()) continue;
-      QVERIFY2(WaylandSession::isSolid(*thumbnail, underPanel, red, 6), qPrintable(display.connector));
-      ++underPanelSeen;
-    }
-    QCOMPARE(underPanelSeen, 1);
+    openAndSeeTheWindowInTheThumbnails(picker, where, displays, red);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(screenshotRequests(), 1);
 
     auto* refresh = picker.view()->findChild<QWidget*>(QStringLiteral("displayPickerRefresh"));
