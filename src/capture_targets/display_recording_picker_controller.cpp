@@ -74,8 +74,11 @@ void DisplayRecordingPickerController::present(DisplayRecordingPickerIntent inte
         *self->m_model, intent, autoConfirm, [self] { if (self) self->confirmSelection(); },
         [self] { if (self) self->cancelSelection(); }, [self] { if (self) self->cancelSelection(); });
     self->recordPickerWindowNumber();
-    if (self->m_lastStill)
-      if (std::optional<QRect> frame = self->m_presenter->visibleFrame()) self->m_lastStill->pickerShown(*frame);
+    // An answer still to come is taken with the panel on screen, wherever the user has dragged it by then.
+    if (std::shared_ptr<PickerDesktopStill> still = self->m_lastStill) {
+      if (std::optional<QRect> frame = self->m_presenter->visibleFrame()) still->pickerShown(*frame);
+      self->m_presenter->watchFrame([still](const QRect& frame) { still->pickerShown(frame); });
+    }
   };
   if (!still) {
     showPanel();

@@ -24,6 +24,8 @@ class DisplayPickerPresenter {
   virtual std::optional<quint32> visibleWindowID() const = 0;
   // Where the panel is on the desktop while it is visible, in root pixels.
   virtual std::optional<QRect> visibleFrame() const { return std::nullopt; }
+  // `changed` is told the new visibleFrame each time the visible panel moves or is resized.
+  virtual void watchFrame(std::function<void(const QRect&)> changed) { (void)changed; }
 };
 
 // The one display picker of the application: a recording of the current display in multi-display

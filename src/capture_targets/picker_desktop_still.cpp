@@ -13,6 +13,7 @@
 #include <QWaitCondition>
 
 #include <thread>
+#include <utility>
 
 struct PickerDesktopStill::State {
   Taker taker;
@@ -23,8 +24,11 @@ struct PickerDesktopStill::State {
   bool started = false;
   bool taken = false;
   int requests = 0;
-  QRect pickerArea;                // empty until the picker shows
-  bool answeredWhilePicker = false;  // the picker may be in the picture
+  QRect pickerArea;  // where the picker is now; empty until it shows
+  // Every place the picker took while the desktop was being asked: the desktop takes its picture
+  // when the user answers, by which time the user may have dragged the picker anywhere.
+  QList<QRect> areasWhilePending;
+  QList<QRect> areasInPicture;  // what the answer may show of the picker, greyed once
   bool pickerGreyed = false;
   StillPicture picture;
   QList<std::function<void()>> waiting;  // main-thread callbacks for the answer
@@ -45,6 +49,8 @@ void PickerDesktopStill::start() {
     if (m_state->started) return;
     m_state->started = true;
     ++m_state->requests;
+    m_state->areasWhilePending.clear();
+    if (!m_state->pickerArea.isEmpty()) m_state->areasWhilePending.append(m_state->pickerArea);
   }
   // A thread of its own: the desktop may keep it waiting for the user's answer, and a pool
   // thread held that long could be the one the thumbnails waiting for it need.
@@ -62,7 +68,7 @@ void PickerDesktopStill::start() {
       QMutexLocker lock(&state->lock);
       state->picture = std::move(picture);
       state->layout = std::move(layout);
-      state->answeredWhilePicker = !state->pickerArea.isEmpty();
+      state->areasInPicture = std::exchange(state->areasWhilePending, {});
       state->pickerGreyed = false;
       state->taken = true;
       callbacks.swap(state->waiting);
@@ -96,10 +102,10 @@ StillPicture PickerDesktopStill::wait(int timeoutMs) {
   while (!m_state->taken)
     if (!m_state->answered.wait(&m_state->lock, deadline))
       return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no still in time"));
-  if (m_state->answeredWhilePicker && !m_state->pickerGreyed && m_state->picture.ok()) {
+  if (!m_state->areasInPicture.isEmpty() && !m_state->pickerGreyed && m_state->picture.ok()) {
     m_state->pickerGreyed = true;
     QPainter painter(&m_state->picture.image);
-    painter.fillRect(m_state->pickerArea, QColor(128, 128, 128));
+    for (const QRect& area : std::as_const(m_state->areasInPicture)) painter.fillRect(area, QColor(128, 128, 128));
   }
   return m_state->picture;
 }
@@ -117,6 +123,8 @@ std::vector<RandrMonitor> PickerDesktopStill::layout() const {
 void PickerDesktopStill::pickerShown(const QRect& area) {
   QMutexLocker lock(&m_state->lock);
   m_state->pickerArea = area;
+  if (area.isEmpty() || !m_state->started || m_state->taken) return;
+  if (!m_state->areasWhilePending.contains(area)) m_state->areasWhilePending.append(area);
 }
 
 bool PickerDesktopStill::askAgain() {

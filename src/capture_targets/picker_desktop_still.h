@@ -47,9 +47,10 @@ class PickerDesktopStill {
   std::vector<RandrMonitor> layout() const;
   // How many times the desktop was asked.
   int requests() const;
-  // The picker now shows over `area` (root pixels). An answer that comes after this may show the
-  // picker itself (the user allowed it in a dialog beside the picker, or Refresh asked again), so
-  // that area is greyed in it. Main thread.
+  // The picker now shows over `area` (root pixels): at its showing, and again each time it moves
+  // or is resized. An answer that comes after this may show the picker itself (the user allowed
+  // it in a dialog beside the picker, or Refresh asked again), so every area the picker took
+  // while the desktop was being asked is greyed in it. Main thread.
   void pickerShown(const QRect& area);
   // Asks the desktop again when its answer is in and was neither a picture nor a refusal (the
   // user's "no" stands for the opening); whether it asked. Any thread.

@@ -180,9 +180,11 @@ void WindowManagerOverlayController::showOpenedPicker(quint64 generation, const 
     m_presenter->show(
         *m_model, [self] { if (self) self->confirmSelection(); },
         [self] { if (self) self->dismissPicker(); });
-    // An answer still to come is taken with the picker on screen.
-    if (still)
+    // An answer still to come is taken with the picker on screen, wherever the user has dragged it by then.
+    if (still) {
       if (std::optional<QRect> frame = m_presenter->visibleFrame()) still->pickerShown(*frame);
+      m_presenter->watchFrame([still](const QRect& frame) { still->pickerShown(frame); });
+    }
     postNotification(m_session->kind == Kind::registerGameClientPick ? QStringLiteral("Pick Game Window")
                                                                      : QStringLiteral("Window Manager"),
                      announcementBody(*m_session));

@@ -35,6 +35,8 @@ class WindowPickerPresenter {
   virtual std::optional<quint32> windowID() const { return std::nullopt; }
   // Where it is on the desktop while it is shown, in root pixels.
   virtual std::optional<QRect> visibleFrame() const { return std::nullopt; }
+  // `changed` is told the new visibleFrame each time what is shown moves or is resized.
+  virtual void watchFrame(std::function<void(const QRect&)> changed) { (void)changed; }
 };
 
 // The shared window picker: one picker at a time for window and multi-window screenshots,

@@ -146,6 +146,50 @@ class DisplayRecordingPickerControllerTest : public QObject {
     h.controller->cancelSelection();
   }
 
+  // The desktop takes its picture when the user answers its dialog, which may be after the panel
+  // showed and after the user dragged it about: every place the panel took meanwhile is greyed in
+  // the picture, and a place it takes once the answer is in is not.
+  void aStillAnsweredAfterThePanelMovedHasEveryPlaceItTookGreyed() {
+    auto answer = std::make_shared<std::atomic<bool>>(false);
+    const auto release = qScopeGuard([answer] { *answer = true; });
+    std::shared_ptr<PickerDesktopStill> still;
+    DisplayControllerHarness h([&still, answer] {
+      still = std::make_shared<PickerDesktopStill>(
+          [answer](int) -> std::optional<StillPicture> {
+            while (!*answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            QImage desktop(3840, 1080, QImage::Format_RGB32);
+            desktop.fill(Qt::red);
+            return StillPicture{desktop, std::nullopt};
+          },
+          [] { return std::vector<RandrMonitor>{}; });
+      return still;
+    });
+    h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QTRY_VERIFY_WITH_TIMEOUT(h.controller->isPanelShown(), 5000);
+    DisplayRecordingPickerPanel* panel = h.lastPanel->panel();
+    const auto moveTo = [&](const QPoint& where) {
+      panel->move(where);
+      return QTest::qWaitFor([&] { return h.lastPanel->visibleFrame() && h.lastPanel->visibleFrame()->topLeft() == where; });
+    };
+    QVERIFY(moveTo(QPoint(20, 20)));
+    const QRect dragged = *h.lastPanel->visibleFrame();
+    QVERIFY(moveTo(QPoint(1000, 300)));
+    const QRect answeredAt = *h.lastPanel->visibleFrame();
+    *answer = true;
+    QTRY_VERIFY(still->isTaken());
+    QVERIFY(moveTo(QPoint(2400, 400)));
+    const QRect afterwards = *h.lastPanel->visibleFrame();
+    QVERIFY(!afterwards.intersects(dragged) && !afterwards.intersects(answeredAt));
+
+    const QImage picture = still->wait(1000).image;
+    const QColor grey(128, 128, 128);
+    for (const QRect& greyed : {dragged, answeredAt})
+      for (const QPoint& at : {greyed.topLeft(), greyed.center(), greyed.bottomRight()}) QCOMPARE(picture.pixelColor(at), grey);
+    QCOMPARE(picture.pixelColor(afterwards.center()), QColor(Qt::red));
+    QCOMPARE(picture.pixelColor(QPoint(3800, 1050)), QColor(Qt::red));
+    h.controller->cancelSelection();
+  }
+
   // A still that came back without a picture says why on every card; Refresh asks the desktop
   // once more unless the answer was the user's "no", which stands for the opening.
   void aFailedStillSaysWhyAndRefreshAsksAgainUnlessRefused_data() {

@@ -72,8 +72,15 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
   }
 
   // On first use the picker shows while the desktop's permission dialog waits for the user: the
-  // still taken after "Allow" is taken with the picker on screen, and shows none of it.
+  // still taken after "Allow" is taken with the picker on screen, wherever the user dragged it
+  // meanwhile, and shows none of it.
+  void aStillAllowedAfterThePickerShowedHasNoneOfThePicker_data() {
+    QTest::addColumn<int>("draggedBy");
+    QTest::newRow("where it showed") << 0;
+    QTest::newRow("dragged before the answer") << 400;
+  }
   void aStillAllowedAfterThePickerShowedHasNoneOfThePicker() {
+    QFETCH(int, draggedBy);
     const QColor red(230, 40, 20);
     WaylandColourWindow window(red, QSize(1800, 1000), QStringLiteral("picker beneath"));
     const QRect where = window.waitUntilShown();
@@ -81,11 +88,16 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     const QList<PickerTestDisplay> displays = pickerTestDisplays();
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("hold")));
     WaylandFocusDisplayPicker picker;
-    picker.placePanel(QRect(where.center() - QPoint(340, 280), QSize(680, 560)));
+    picker.placePanel(QRect(where.center() - QPoint(340 + draggedBy / 2, 280), QSize(680, 560)));
     picker.open();
     QTRY_VERIFY_WITH_TIMEOUT(picker.controller->isPanelShown(), 5000);
     DisplayRecordingPickerPanel* panel = picker.panel->panel();
     QVERIFY(QTest::qWaitForWindowExposed(panel));
+    if (draggedBy) {
+      const QPoint to = panel->pos() + QPoint(draggedBy, 0);
+      panel->move(to);
+      QTRY_COMPARE_WITH_TIMEOUT(panel->frameGeometry().topLeft(), to, 5000);
+    }
     QTest::qWait(500);  // composited by the desktop
     QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("approve")));
     QVERIFY(picker.waitUntilSettled(idsOf(displays)));
@@ -215,11 +227,14 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
   // is taken before the panel shows, or, allowed only after it showed, has the panel's area greyed.
   void theWindowPickerIsNotInItsOwnPictures_data() {
     QTest::addColumn<bool>("allowedAfterShow");
-    QTest::newRow("answered at once") << false;
-    QTest::newRow("allowed after the picker showed") << true;
+    QTest::addColumn<int>("draggedBy");
+    QTest::newRow("answered at once") << false << 0;
+    QTest::newRow("allowed after the picker showed") << true << 0;
+    QTest::newRow("allowed after the picker was dragged") << true << 200;
   }
   void theWindowPickerIsNotInItsOwnPictures() {
     QFETCH(bool, allowedAfterShow);
+    QFETCH(int, draggedBy);
     if (allowedAfterShow) QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("hold")));
     TestWindows helper;
     QVERIFY(helper.start({QStringLiteral("Beneath The Picker:Painter:1200x800:ff0000")}));
@@ -231,12 +246,19 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     QVERIFY(!where.isEmpty());
     auto defaults = UserDefaults::makeScratch();
     PickerPanelFrame::save(*defaults, WindowManagerPickerPanelController::kFrameKey,
-                           QRectF(QRect(where.center() - QPoint(460, 280), QSize(920, 560))));
+                           QRectF(QRect(where.center() - QPoint(460 + draggedBy / 2, 280), QSize(920, 560))));
     WindowManagerOverlayController controller(std::make_unique<WindowManagerPickerPanelController>(defaults.get()),
                                               WindowManagerOverlayController::Environment::standard());
     controller.presentWindowScreenshotPicker(false, 1, false, [](std::optional<QList<quint32>>) {});
     if (allowedAfterShow) {
       QTRY_VERIFY_WITH_TIMEOUT(controller.panelWindowID().has_value(), 5000);
+      if (draggedBy) {
+        QWidget* panel = QWidget::find(WId(*controller.panelWindowID()));
+        QVERIFY(panel);
+        const QPoint to = panel->pos() + QPoint(draggedBy, 0);
+        panel->move(to);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->frameGeometry().topLeft(), to, 5000);
+      }
       QTest::qWait(500);  // composited by the desktop
       QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("approve")));
     }
@@ -247,10 +269,16 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     const QRect panelAt(panelGeometry.value(QStringLiteral("X")), panelGeometry.value(QStringLiteral("Y")),
                         panelGeometry.value(QStringLiteral("WIDTH")), panelGeometry.value(QStringLiteral("HEIGHT")));
     QVERIFY2(where.contains(panelAt.center()), "the picker is not over the window");
+    // Where the picker is over the window, in the window's thumbnail (less its smoothed edges).
     const QImage thumbnail = *controller.model()->thumbnailLoader().thumbnail(id);
-    const QRect middle(thumbnail.width() / 4, thumbnail.height() / 4, thumbnail.width() / 2, thumbnail.height() / 2);
-    QVERIFY2(WaylandSession::isSolid(thumbnail, middle, allowedAfterShow ? QColor(128, 128, 128) : QColor(255, 0, 0), 6),
-             qPrintable(thumbnail.pixelColor(middle.center()).name()));
+    const double scale = double(thumbnail.width()) / where.width();
+    const QRect local = (panelAt & where).translated(-where.topLeft());
+    const QRect underPanel = QRect(QPoint(int(local.left() * scale), int(local.top() * scale)),
+                                   QPoint(int(local.right() * scale), int(local.bottom() * scale)))
+                                 .adjusted(2, 2, -2, -2);
+    QVERIFY(!underPanel.isEmpty());
+    QVERIFY2(WaylandSession::isSolid(thumbnail, underPanel, allowedAfterShow ? QColor(128, 128, 128) : QColor(255, 0, 0), 6),
+             qPrintable(thumbnail.pixelColor(underPanel.center()).name()));
     if (!allowedAfterShow) QCOMPARE(screenshotRequests(), 1);
     controller.dismissPicker();
   }

@@ -59,6 +59,10 @@ DisplayRecordingPickerPanelController::DisplayRecordingPickerPanelController(Use
   connect(m_panel, &DisplayRecordingPickerPanel::moved, this, [this] {
     if (m_panel && m_panel->isVisible()) saveFrame(m_panel->geometry());
   });
+  connect(m_panel, &DisplayRecordingPickerPanel::frameChanged, this, [this] {
+    if (!m_frameChanged) return;
+    if (const std::optional<QRect> frame = visibleFrame()) m_frameChanged(*frame);
+  });
   connect(m_panel, &DisplayRecordingPickerPanel::resizeEnded, this, [this] {
     if (m_panel) saveFrame(m_panel->geometry());
   });
@@ -124,6 +128,7 @@ void DisplayRecordingPickerPanelController::hidePanel() {
 void DisplayRecordingPickerPanelController::close() {
   hidePanel();
   removeKeyMonitor();
+  m_frameChanged = nullptr;
   m_onConfirm = nullptr;
   m_onDismissWithoutSelection = nullptr;
 }

@@ -63,6 +63,7 @@ class DisplayRecordingPickerPanelController final : public QObject, public Displ
   void close() override;
   std::optional<quint32> visibleWindowID() const override;
   std::optional<QRect> visibleFrame() const override;
+  void watchFrame(std::function<void(const QRect&)> changed) override { m_frameChanged = std::move(changed); }
 
   void saveFrame(const QRectF& frame);
   bool restoreSavedFrame(QWidget& panel);
@@ -89,6 +90,7 @@ class DisplayRecordingPickerPanelController final : public QObject, public Displ
   QPointer<DisplayRecordingPickerModel> m_model;
   Callback m_onConfirm;
   Callback m_onDismissWithoutSelection;
+  std::function<void(const QRect&)> m_frameChanged;
   bool m_keyMonitor = false;
   bool m_suppressCloseCallback = false;
 };

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -25,7 +26,14 @@ PickerPanelWindow::PickerPanelWindow(const QString& objectName, const QString& t
 
 void PickerPanelWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (isVisible()) emit moved();
+  if (!isVisible()) return;
+  emit moved();
+  emit frameChanged();
+}
+
+void PickerPanelWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (isVisible()) emit frameChanged();
 }
 
 void PickerPanelWindow::closeEvent(QCloseEvent* event) {

@@ -17,10 +17,13 @@ class PickerPanelWindow : public QWidget {
 
  signals:
   void moved();
+  // Moved or resized while visible.
+  void frameChanged();
   void closing();
 
  protected:
   void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 };
 

@@ -55,6 +55,10 @@ void WindowManagerPickerPanelController::show(WindowManagerOverlayModel& model, 
     connect(m_panel, &WindowManagerPickerPanel::moved, this, [this] {
       if (m_panel && m_panel->isVisible()) saveFrame(m_panel->geometry());
     });
+    connect(m_panel, &WindowManagerPickerPanel::frameChanged, this, [this] {
+      if (!m_frameChanged) return;
+      if (const std::optional<QRect> frame = visibleFrame()) m_frameChanged(*frame);
+    });
     connect(m_panel, &WindowManagerPickerPanel::closing, this, [this] {
       if (!m_panel) return;
       saveFrame(m_panel->geometry());
@@ -97,6 +101,7 @@ void WindowManagerPickerPanelController::hide() {
   }
   m_onConfirm = nullptr;
   m_onDismissWithoutSelection = nullptr;
+  m_frameChanged = nullptr;
 }
 
 void WindowManagerPickerPanelController::cancel() {

@@ -40,6 +40,7 @@ class WindowManagerPickerPanelController final : public QObject, public WindowPi
   void hide() override;
   std::optional<quint32> windowID() const override;
   std::optional<QRect> visibleFrame() const override;
+  void watchFrame(std::function<void(const QRect&)> changed) override { m_frameChanged = std::move(changed); }
 
   // The view's cancel: hides the panel and reports a dismissal.
   void cancel();
@@ -65,6 +66,7 @@ class WindowManagerPickerPanelController final : public QObject, public WindowPi
   QObject* m_keyMonitor = nullptr;
   Callback m_onDismissWithoutSelection;
   Callback m_onConfirm;
+  std::function<void(const QRect&)> m_frameChanged;
   QPointer<WindowManagerOverlayModel> m_hostedModel;
   bool m_suppressCloseCallback = false;
   UserDefaults* m_defaults;
