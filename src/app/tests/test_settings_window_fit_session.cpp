@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -126,6 +127,52 @@ class SettingsWindowFitSessionTest : public QObject {
              qPrintable(QStringLiteral("symbols drawn without a drawing: ") +
                         ThemeSymbol::unresolvedNames().join(QStringLiteral(", "))));
     QVERIFY(!m_log->contains(QStringLiteral("is not in the icon theme")));
+  }
+
+  // The drawn title bar says what the window is: the window's title, whole, in every theme and
+  // with every tab-bar style (two of them set the tabs in the bar beside it), standing out from
+  // the bar at 4.5:1 (7:1 under high contrast).
+  void theTitleBarShowsTheWindowsTitle_data() { FitProbe::addThemeRows(); }
+  void theTitleBarShowsTheWindowsTitle() {
+    QFETCH(QString, theme);
+    AppSettings& settings = AppSettings::shared();
+    settings.setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const auto restore = qScopeGuard([&settings, was = settings.settingsWindowTabBarStyle()] {
+      settings.setSettingsWindowTabBarStyle(was);
+    });
+    const double needed = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    QStringList problems;
+    for (const QString& style : SettingEnum<QuilloraSettingsWindowTabBarStyle>::caseNames()) {
+      settings.setSettingsWindowTabBarStyle(style);
+      MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
+      QWidget* window = MenuBarManager::shared().settingsWindow();
+      QVERIFY(window);
+      FitProbe::settle(300);
+      auto* title = window->findChild<QWidget*>(QStringLiteral("immersiveTitleText"));
+      QVERIFY(title);
+      if (!title->isVisibleTo(window) || title->accessibleName() != window->windowTitle()) {
+        problems << QStringLiteral("%1: the bar says “%2”, not the title “%3”")
+                        .arg(style, title->isVisibleTo(window) ? title->accessibleName() : QString(), window->windowTitle());
+        continue;
+      }
+      const int textWidth = title->fontMetrics().horizontalAdvance(window->windowTitle());
+      if (title->width() < textWidth)
+        problems << QStringLiteral("%1: the title needs %2 px, has %3").arg(style).arg(textWidth).arg(title->width());
+      const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      if (const QString prefix = grabPrefix(theme, QStringLiteral("title-") + style); !prefix.isEmpty())
+        image.save(prefix + QStringLiteral(".png"));
+      const QRect area = QRect(title->mapTo(window, QPoint(0, 0)), QSize(std::min(textWidth, title->width()), title->height()))
+                             .adjusted(0, 1, 0, -1);
+      const QColor background = FitProbe::dominantColour(image, area);
+      const double ratio = FitProbe::strongestContrast(image, area, background);
+      if (ratio + 0.05 < needed)
+        problems << QStringLiteral("%1: the title reads at %2:1 on %3, needs %4:1")
+                        .arg(style)
+                        .arg(ratio, 0, 'f', 2)
+                        .arg(background.name())
+                        .arg(needed);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
  private:

@@ -19,11 +19,13 @@ SettingsWindowHost::SettingsWindowHost(QWidget* rootView, AppSettings& settings,
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_rootView(rootView), m_callbacks(std::move(callbacks)) {
   setObjectName(QStringLiteral("SettingsWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
-  // The drawn title bar shows no title (its tabs sit there), but the window manager's overview,
-  // switcher and task bar name windows by it: without one, Qt leaves WM_NAME blank.
+  // The window manager's overview, switcher and task bar name windows by it (without one, Qt
+  // leaves WM_NAME blank), and with no frame of the window manager's around it, the drawn title
+  // bar is the only place on the window itself that says what it is.
   setWindowTitle(QStringLiteral("Quillora Settings"));
   setAccessibleName(QStringLiteral("Settings"));
   QuilloraImmersiveBarOptions options;
+  options.title = windowTitle();
   options.accessibilityWindowLabel = QStringLiteral("Settings window");
   m_chrome = new QuilloraImmersiveWindowChrome(options, rootView, nullptr, nullptr, settings, this);
   auto* grid = new QGridLayout(this);
@@ -60,6 +62,11 @@ void SettingsWindowHost::resizeEvent(QResizeEvent* event) {
 void SettingsWindowHost::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   if (m_byCode == 0 && m_callbacks.didMove) m_callbacks.didMove();
+}
+
+void SettingsWindowHost::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowTitleChange && m_chrome) m_chrome->titleBar()->setTitle(windowTitle());
 }
 
 void SettingsWindowHost::closeEvent(QCloseEvent* event) {

@@ -31,6 +31,8 @@ class SettingsWindowHost : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // The drawn title bar follows the window's title.
+  void changeEvent(QEvent* event) override;
 
  private:
   QWidget* m_rootView = nullptr;
