@@ -44,14 +44,17 @@ int runApplication(int argc, char** argv) {
   WidgetsFileChooser openPanels;
   FileChooser::install(&openPanels);
 
-  // `--action <name>`: one of the launcher's App Shortcuts that no running copy took (see above):
-  // this copy starts and performs it once launched.
+  // `--action <name>`: one of the launcher's App Shortcuts that no copy took on the bus (see
+  // below): this copy starts and performs it once launched, or, finding a copy that runs already
+  // (still starting, or without its bus name), hands it to that one.
   QStringList arguments = QApplication::arguments().mid(1);
   std::optional<QuilloraAppIntents::LaunchAction> launchAction;
+  QString launchActionName;
   if (const qsizetype at = arguments.indexOf(QStringLiteral("--action")); at >= 0) {
     const QString name = arguments.value(at + 1);
     arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
     launchAction = QuilloraAppIntents::launchAction(name);
+    launchActionName = name;
     if (!launchAction) {
       qlog(QStringLiteral("❌ Unknown action “%1”; one of: %2")
                .arg(name, QuilloraAppIntents::launchActionNames().join(QStringLiteral(", "))));
@@ -60,7 +63,7 @@ int runApplication(int argc, char** argv) {
   }
 
   QuilloraApp quillora(arguments);
-  if (launchAction) quillora.setLaunchAction([action = *launchAction] { performLaunchAction(action); });
+  if (launchAction) quillora.setLaunchAction(launchActionName);
 
   // SIGTERM at logout, SIGINT from a terminal and SIGHUP when that terminal closes finish the
   // work in flight (bounded), then run the clean-up (and release the lock).

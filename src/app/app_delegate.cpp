@@ -23,7 +23,7 @@ bool AppDelegate::claimSingleInstance() {
   return *m_claimed;
 }
 
-void AppDelegate::applicationDidFinishLaunching(const QList<QUrl>& launchUrls) {
+void AppDelegate::applicationDidFinishLaunching(const QList<QUrl>& launchUrls, const QString& launchAction) {
   qlog(QStringLiteral("🚀 AppDelegate.applicationDidFinishLaunching called"));
   QPointer<AppDelegate> self(this);
   m_scheduler.async([self] {
@@ -32,7 +32,15 @@ void AppDelegate::applicationDidFinishLaunching(const QList<QUrl>& launchUrls) {
 
   if (!claimSingleInstance()) {
     qlog(QStringLiteral("🚫 Second instance detected, terminating"));
-    m_singleInstance.bringExistingInstanceToFront(launchUrls);
+    // Started to perform an action, this copy found the running one before the bus did (still
+    // starting, or its bus name not up): the action goes over the lock's own channel, or the
+    // user is told it was not done.
+    QString error;
+    if (launchAction.isEmpty()) m_singleInstance.bringExistingInstanceToFront(launchUrls);
+    else if (!m_singleInstance.handActionToExistingInstance(launchAction, launchUrls, &error)) {
+      m_handOffFailed = true;
+      qlog(QStringLiteral("❌ Quillora is running but could not be given the action “%1”: %2").arg(launchAction, error));
+    }
     emit terminateRequested();
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -25,8 +26,11 @@ class AppDelegate : public QObject {
   bool claimSingleInstance();
   bool isSecondCopy() const { return m_claimed && !*m_claimed; }
 
-  // `launchUrls`: what this copy was started with; a second copy hands them to the first.
-  void applicationDidFinishLaunching(const QList<QUrl>& launchUrls = {});
+  // `launchUrls`: what this copy was started with; a second copy hands them to the first, and
+  // hands over `launchAction` (a launcher action's name) in place of asking it to come forward.
+  void applicationDidFinishLaunching(const QList<QUrl>& launchUrls = {}, const QString& launchAction = {});
+  // A second copy could not hand its action over: it leaves with a failure.
+  bool handOffFailed() const { return m_handOffFailed; }
   // Always false: the application opens no window of its own on reopen.
   bool applicationShouldHandleReopen(bool hasVisibleWindows);
   bool applicationShouldTerminate();
@@ -57,4 +61,5 @@ class AppDelegate : public QObject {
   std::optional<bool> m_claimed;
   bool m_isInitialized = false;
   bool m_isFirstInstance = false;
+  bool m_handOffFailed = false;
 };

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kServerReadTimeoutMs = 2000;
 const QByteArray kAcknowledgement("ok\n");
+const QByteArray kRefusal("refused\n");
+const QString kActionKey = QStringLiteral("action");
 
 // The peer's user, from the kernel; a message from anyone else is not read.
 bool peerIsThisUser(QLocalSocket* socket) {
@@ -95,6 +97,17 @@ void InstanceChannelServer::readFrom(QLocalSocket* socket) {
     if (urls.size() >= InstanceChannel::maxUrls) break;
     if (value.isString()) urls.append(value.toString());
   }
+  // A copy started to perform an action hands it over: the action is what the user asked for,
+  // not this copy coming forward.
+  const QJsonValue action = message.value(kActionKey);
+  if (action.isString()) {
+    const bool taken = m_takeAction && m_takeAction(action.toString());
+    socket->write(taken ? kAcknowledgement : kRefusal);
+    socket->flush();
+    socket->disconnectFromServer();
+    if (taken && !urls.isEmpty()) emit activationRequested(urls);
+    return;
+  }
   socket->write(kAcknowledgement);
   socket->flush();
   socket->disconnectFromServer();
@@ -115,41 +128,62 @@ QStringList urlsFromArguments(const QStringList& arguments) {
   return urls;
 }
 
-bool send(const QString& socketPath, const QStringList& urls, int timeoutMs, QString* error) {
+namespace {
+
+HandOver deliver(const QString& socketPath, const QJsonObject& message, int timeoutMs, QString* error) {
   const QDeadlineTimer deadline(timeoutMs);
   QLocalSocket socket;
   socket.connectToServer(socketPath);
   if (!socket.waitForConnected(int(deadline.remainingTime()))) {
     if (error) *error = socket.errorString();
-    return false;
+    return HandOver::unreachable;
   }
-  QJsonObject message;
-  message.insert(QStringLiteral("activate"), true);
-  message.insert(QStringLiteral("urls"), QJsonArray::fromStringList(urls.mid(0, maxUrls)));
   QByteArray bytes = QJsonDocument(message).toJson(QJsonDocument::Compact);
   if (bytes.size() > maxMessageBytes) {
     if (error) *error = QStringLiteral("too much to hand over");
-    return false;
+    return HandOver::refused;
   }
   bytes.append('\n');
   socket.write(bytes);
   if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
     if (error) *error = socket.errorString();
-    return false;
+    return HandOver::unanswered;
   }
   QByteArray reply;
   while (!reply.contains('\n')) {
     if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+      reply += socket.readAll();
+      if (reply.contains('\n')) break;
       if (error) *error = QStringLiteral("the running copy did not answer");
-      return false;
+      return HandOver::unanswered;
     }
     reply += socket.readAll();
   }
-  if (reply != kAcknowledgement) {
-    if (error) *error = QStringLiteral("unexpected answer from the running copy");
-    return false;
-  }
-  return true;
+  if (reply == kAcknowledgement) return HandOver::taken;
+  if (error)
+    *error = reply == kRefusal ? QStringLiteral("the running copy refused it")
+                               : QStringLiteral("unexpected answer from the running copy");
+  return HandOver::refused;
+}
+
+QJsonObject activation(const QStringList& urls) {
+  QJsonObject message;
+  message.insert(QStringLiteral("activate"), true);
+  message.insert(QStringLiteral("urls"), QJsonArray::fromStringList(urls.mid(0, maxUrls)));
+  return message;
+}
+
+}  // namespace
+
+bool send(const QString& socketPath, const QStringList& urls, int timeoutMs, QString* error) {
+  return deliver(socketPath, activation(urls), timeoutMs, error) == HandOver::taken;
+}
+
+HandOver handOverAction(const QString& socketPath, const QString& action, const QStringList& urls, int timeoutMs,
+                        QString* error) {
+  QJsonObject message = activation(urls);
+  message.insert(kActionKey, action);
+  return deliver(socketPath, message, timeoutMs, error);
 }
 
 }  // namespace InstanceChannel

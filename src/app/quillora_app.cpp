@@ -4,6 +4,7 @@
 #include "app/single_instance_manager.h"
 #include "app/startup_wiring.h"
 #include "app/instance_channel.h"
+#include "app/shortcuts/quillora_app_intents.h"
 #include "platform/desktop/portal_request.h"
 #include "platform/desktop/user_notification_center.h"
 #include "platform/foundation/log.h"
@@ -44,9 +45,12 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
     : QObject(parent),
       m_hooks(std::move(hooks)),
       m_scheduler(scheduler),
+      m_singleInstance(singleInstance),
       m_delegate(m_hooks, singleInstance, scheduler, this),
       m_launchUrls(urlsOf(arguments)) {
   connect(&m_delegate, &AppDelegate::terminateRequested, this, &QuilloraApp::requestTermination);
+  // Set before the lock is taken: a later copy may hand over an action as soon as it is ours.
+  m_singleInstance.setActionTaker([this](const QString& action) { return takeHandedOverAction(action); });
   // A second copy knows it is one before it reads or writes a setting, grabs a key or starts a
   // monitor: all of those belong to the copy that runs.
   if (!m_delegate.claimSingleInstance()) return;
@@ -67,11 +71,13 @@ QuilloraApp::QuilloraApp(const QStringList& arguments, StartupHooks hooks, Singl
   }
 }
 
+QuilloraApp::~QuilloraApp() { m_singleInstance.setActionTaker({}); }
+
 int QuilloraApp::exec() {
   if (m_delegate.isSecondCopy()) {
     // Hand over and leave; there is nothing of ours to run an event loop for.
     finishLaunching();
-    return 0;
+    return m_delegate.handOffFailed() ? 1 : 0;
   }
   QTimer::singleShot(0, this, &QuilloraApp::finishLaunching);
   return QCoreApplication::exec();
@@ -80,8 +86,33 @@ int QuilloraApp::exec() {
 void QuilloraApp::finishLaunching() {
   if (m_launched) return;
   m_launched = true;
-  m_delegate.applicationDidFinishLaunching(m_launchUrls);
-  if (m_launchAction && !m_delegate.isSecondCopy()) std::exchange(m_launchAction, {})();
+  m_delegate.applicationDidFinishLaunching(m_launchUrls, m_launchAction);
+  if (m_delegate.isSecondCopy() || !m_hooks.performLaunchAction) return;
+  if (!m_launchAction.isEmpty()) m_hooks.performLaunchAction(std::exchange(m_launchAction, {}));
+  for (const QString& action : std::exchange(m_handedOverActions, {})) m_hooks.performLaunchAction(action);
+}
+
+bool QuilloraApp::takeHandedOverAction(const QString& action) {
+  if (!QuilloraAppIntents::launchAction(action) || !m_hooks.performLaunchAction) {
+    qlog(QStringLiteral("🚫 App Shortcuts: a later copy handed over “%1”, which is no action").arg(action));
+    return false;
+  }
+  if (m_terminated || m_finishingWork) {
+    qlog(QStringLiteral("🚫 App Shortcuts: the action %1 came while quitting; not taken").arg(action));
+    return false;
+  }
+  qlog(QStringLiteral("📨 App Shortcuts: a later copy handed over the action %1").arg(action));
+  if (!m_launched) {
+    m_handedOverActions.append(action);
+    return true;
+  }
+  // The channel's own handling is on the stack: the action (a window to build, a capture to
+  // start) runs on the next turn, as the bus's do.
+  QPointer<QuilloraApp> self(this);
+  QMetaObject::invokeMethod(this, [self, action] {
+    if (self && !self->m_terminated && self->m_hooks.performLaunchAction) self->m_hooks.performLaunchAction(action);
+  }, Qt::QueuedConnection);
+  return true;
 }
 
 void QuilloraApp::requestTermination() {

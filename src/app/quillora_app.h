@@ -30,8 +30,11 @@ class QuilloraApp : public QObject {
   int exec();
   // Finishes the launch now (exec() does this once the event loop runs).
   void finishLaunching();
-  // Run once the running copy has finished launching (a copy started to perform an action).
-  void setLaunchAction(std::function<void()> action) { m_launchAction = std::move(action); }
+  ~QuilloraApp() override;
+
+  // The launcher action (by name) this copy was started to perform: performed once the running
+  // copy has finished launching, or handed to the copy that runs already.
+  void setLaunchAction(const QString& action) { m_launchAction = action; }
   // A quit request: quit protection may keep the application running.
   void requestTermination();
   // Termination that cannot be refused (SIGTERM at logout, SIGINT): quit protection is not
@@ -54,12 +57,17 @@ class QuilloraApp : public QObject {
   void finishWorkThenTerminate();
   // Tells each who waits for the finishing, then terminates.
   void leaveOnceTold();
+  // An action a later copy handed over: performed once this copy has launched; refused while it
+  // is leaving, or when it is no action.
+  bool takeHandedOverAction(const QString& action);
 
   StartupHooks m_hooks;
   Scheduler& m_scheduler;
+  SingleInstanceManager& m_singleInstance;
   AppDelegate m_delegate;
   QList<QUrl> m_launchUrls;
-  std::function<void()> m_launchAction;
+  QString m_launchAction;
+  QStringList m_handedOverActions;  // taken before the launch finished
   bool m_launched = false;
   bool m_terminated = false;
   bool m_finishingWork = false;  // an allowed quit waits for the recording's file

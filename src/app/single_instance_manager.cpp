@@ -7,9 +7,11 @@
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QThread>
 
 namespace {
 
@@ -99,6 +101,7 @@ bool SingleInstanceManager::finishAcquire(const QString& previousContent, const 
       for (const QString& text : texts) urls.append(QUrl(text, QUrl::StrictMode));
       emit handOffReceived(urls);
     });
+    m_server->setActionTaker([this](const QString& action) { return m_actionTaker && m_actionTaker(action); });
   }
   QString error;
   if (!m_server->listen(socketPath(), &error))
@@ -137,6 +140,29 @@ bool SingleInstanceManager::bringExistingInstanceToFront(const QList<QUrl>& urls
   qlog(QStringLiteral("✅ Successfully brought existing instance to front"));
   return true;
 }
+
+bool SingleInstanceManager::handActionToExistingInstance(const QString& action, const QList<QUrl>& urls, QString* error) {
+  QStringList texts;
+  for (const QUrl& url : urls) texts.append(url.toString(QUrl::FullyEncoded));
+  const QDeadlineTimer connecting(actionConnectRetryMs);
+  QString reason;
+  for (;;) {
+    const InstanceChannel::HandOver outcome =
+        InstanceChannel::handOverAction(socketPath(), action, texts, actionHandOffTimeoutMs, &reason);
+    if (outcome == InstanceChannel::HandOver::taken) {
+      qlog(QStringLiteral("✅ Handed the action %1 to the running copy").arg(action));
+      return true;
+    }
+    // The holder takes the lock a moment before it listens, and a copy gone meanwhile leaves the
+    // lock free: only then is it worth asking again.
+    if (outcome != InstanceChannel::HandOver::unreachable || connecting.hasExpired() || !checkExistingInstance()) break;
+    QThread::msleep(100);
+  }
+  if (error) *error = reason;
+  return false;
+}
+
+void SingleInstanceManager::setActionTaker(std::function<bool(const QString&)> taker) { m_actionTaker = std::move(taker); }
 
 void SingleInstanceManager::releaseLock() {
   if (m_server) m_server->close();

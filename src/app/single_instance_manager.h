@@ -41,6 +41,14 @@ class SingleInstanceManager : public QObject {
   // Asks the running copy to come forward and hands it `urls`; waits at most 1.5 s. For a copy
   // that is about to quit.
   bool bringExistingInstanceToFront(const QList<QUrl>& urls = {});
+  // Hands the running copy an action (its launcher name) to perform, with `urls` to open. A copy
+  // that is still starting has the lock before it can answer: its answer is waited for up to
+  // actionHandOffTimeoutMs, and one not yet listening is asked again for up to
+  // actionConnectRetryMs. False, with the reason in *error, when it was not taken.
+  bool handActionToExistingInstance(const QString& action, const QList<QUrl>& urls, QString* error = nullptr);
+  // In the running copy: what takes an action a later copy hands over; false refuses it. None:
+  // every such action is refused.
+  void setActionTaker(std::function<bool(const QString& action)> taker);
   // Holder only: removes the lock file and drops the lock. A process that never held it leaves
   // the file alone.
   void releaseLock();
@@ -49,6 +57,8 @@ class SingleInstanceManager : public QObject {
   void setTerminating() { m_terminating = true; }
 
   static constexpr int handOffTimeoutMs = 1500;
+  static constexpr int actionHandOffTimeoutMs = 15000;
+  static constexpr int actionConnectRetryMs = 3000;
 
  signals:
   // A second copy asked this one to come forward, handing over these URLs.
@@ -62,6 +72,7 @@ class SingleInstanceManager : public QObject {
   Scheduler& m_scheduler;
   std::unique_ptr<SingleInstanceLock> m_lock;
   InstanceChannelServer* m_server = nullptr;
+  std::function<bool(const QString&)> m_actionTaker;
   bool m_isFirstInstance = false;
   bool m_terminating = false;
 };

@@ -33,5 +33,6 @@ QStringList StartupHooks::missingSteps() const {
   check(bool(finishWorkBeforeQuit), "finishing recordings and screenshots before quitting");
   check(bool(bringWindowsForward), "bringing windows forward");
   check(bool(observeQuitCommand), "quit command");
+  check(bool(performLaunchAction), "launcher actions");
   return missing;
 }

@@ -53,6 +53,8 @@ struct StartupHooks {
   // their notices sent (bounded). Empty: terminate at once.
   std::function<void(std::function<void()> terminate)> finishWorkBeforeQuit;
   Step bringWindowsForward;
+  // Performs the launcher action of that name (`--action`'s, or one a later copy handed over).
+  std::function<void(const QString& action)> performLaunchAction;
   // Connects the status menu's "Quit Quillora" to the application's quit request.
   std::function<void(std::function<void()> requestTermination)> observeQuitCommand;
 

@@ -575,6 +575,10 @@ StartupHooks makeStartupHooks() {
   hooks.syncLoginLaunch = [] { LoginLaunchManager::shared().syncWithSystem(); };
   hooks.updateAppShortcutParameters = [] { actionsService().publish(QDBusConnection::sessionBus()); };
   hooks.withdrawAppShortcuts = [] { actionsService().withdraw(QDBusConnection::sessionBus()); };
+  hooks.performLaunchAction = [](const QString& name) {
+    if (const std::optional<QuilloraAppIntents::LaunchAction> action = QuilloraAppIntents::launchAction(name))
+      actionsService().perform(*action);
+  };
   hooks.shouldTerminate = [] {
     AppSettings& settings = AppSettings::shared();
     const QuitProtectionVerdict verdict = quitProtectionReasons(RecordingManager::shared(), settings);
@@ -607,4 +611,3 @@ void installInterfaceTheme() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) ThemedRoot::installOnEveryWindow(settings);
 }
 
-void performLaunchAction(const QuilloraAppIntents::LaunchAction& action) { actionsService().perform(action); }

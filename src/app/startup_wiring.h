@@ -14,8 +14,3 @@ HotkeyActionTargets startupHotkeyActionTargets();
 // application a themed root, so that the interface follows the chosen theme from the first frame.
 void installInterfaceTheme();
 
-namespace QuilloraAppIntents {
-struct LaunchAction;
-}
-// Performs one of the App Shortcuts in this copy (it was started to perform it).
-void performLaunchAction(const QuilloraAppIntents::LaunchAction& action);

@@ -30,7 +30,8 @@ Outcome ask(const Call& call, int timeoutMs = 2000, std::string* error = nullptr
 
 // For main(): with `--action <name>` among the arguments, asks the running copy and returns the
 // exit status (0 done, 1 failed, 2 unknown name, each said on stderr); nothing when there is no
-// `--action` or no running copy, and this copy should start and perform the action itself.
+// `--action` or no copy on the bus, and this copy should start: it performs the action itself,
+// or hands it to a copy that runs without its bus name.
 std::optional<int> forwardFromCommandLine(int argc, char** argv);
 
 }  // namespace QuickActionForwarder

@@ -3,11 +3,12 @@
 //   quillora-action <name>            (or: quillora-action --action <name>)
 //
 // A running copy is asked over the session bus and this process leaves as soon as it answered;
-// it links no toolkit, so that costs a few milliseconds. With no copy running it replaces itself
-// with `quillora --action <name>` (the executable installed beside it), which starts the
-// application and performs the action once it has launched.
+// it links no toolkit, so that costs a few milliseconds. With no copy on the bus it replaces
+// itself with `quillora --action <name>` (the executable installed beside it), which starts the
+// application and performs the action once it has launched, or, finding a copy that runs without
+// its bus name yet (still starting), hands the action to it.
 //
-// Exit status: 0 done (or handed to a starting copy), 1 the running copy did not answer or
+// Exit status: 0 done (or handed to a starting copy), 1 the running copy did not take it or
 // quillora could not be started, 2 an unknown action name.
 
 #include "launcher/quick_action_forwarder.h"

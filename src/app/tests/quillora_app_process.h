@@ -15,8 +15,10 @@ class QuilloraAppProcess {
  public:
   QuilloraAppProcess() : QuilloraAppProcess(testBuildPath(QUILLORA_EXECUTABLE), {}) {}
   // Another way in that becomes the application (quillora-action with no copy running).
-  QuilloraAppProcess(const QString& program, const QStringList& arguments) {
+  QuilloraAppProcess(const QString& program, const QStringList& arguments,
+                     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setProcessEnvironment(environment);
     m_process.start(program, arguments);
   }
   ~QuilloraAppProcess() { stop(); }

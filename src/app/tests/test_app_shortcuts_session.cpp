@@ -3,7 +3,10 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/app_bus_actions.h"
+#include "app/single_instance_manager.h"
 #include "app/tests/quillora_app_process.h"
+#include "platform/desktop/single_instance_lock.h"
+#include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_build_paths.h"
@@ -15,9 +18,13 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QWidget>
 #include <utility>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -183,6 +190,93 @@ class AppShortcutsSessionTest : public QObject {
              qPrintable(call.output));
     QVERIFY2(!call.output.contains(QStringLiteral("engine")), qPrintable(call.output));
     app.stop();
+  }
+
+  // A copy started for an action that finds one running without its bus name hands the action
+  // over the lock's own channel, through either door: here the running copy never reaches the
+  // bus at all.
+  void anActionReachesARunningCopyWithoutItsBusName() {
+    TestEnvironment::IsolatedHome home;
+    ShortcutBusyWindow busy;
+    busy.setGeometry(200, 200, 500, 400);
+    busy.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QProcessEnvironment offTheBus = QProcessEnvironment::systemEnvironment();
+    offTheBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
+    QuilloraAppProcess app(testBuildPath(QUILLORA_EXECUTABLE), {}, offTheBus);
+    QVERIFY2(app.waitForLine(QStringLiteral("⚠️ App Shortcuts: no session bus")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ AppDelegate initialization complete")), qPrintable(app.log()));
+    int expected = 0;
+    for (const auto& [program, arguments] :
+         {std::pair{testBuildPath(QUILLORA_EXECUTABLE), QStringList{QStringLiteral("--action"), QStringLiteral("take-screenshot")}},
+          std::pair{testBuildPath(QUILLORA_ACTION_LAUNCHER), QStringList{QStringLiteral("take-screenshot")}}}) {
+      app.pump(1100);  // the next name gets its own second
+      QProcess door;
+      door.setProcessChannelMode(QProcess::MergedChannels);
+      door.start(program, arguments);
+      QVERIFY(door.waitForFinished(30000));
+      QVERIFY2(door.exitCode() == 0, door.readAll().constData());
+      ++expected;
+      const auto saved = [&app] { return app.count(QStringLiteral("✅ Full screenshot saved")); };
+      QVERIFY2(QTest::qWaitFor([&] {
+                 app.pump(100);
+                 return saved() >= expected;
+               }, 20000),
+               qPrintable(app.log().right(3000)));
+      QTRY_COMPARE_WITH_TIMEOUT(shortcutScreenshots(home.path()).size(), expected, 10000);
+    }
+    QCOMPARE(app.count(QStringLiteral("📨 App Shortcuts: a later copy handed over the action take-screenshot")), 2);
+    QCOMPARE(app.count(QStringLiteral("🚀 QuilloraApp init() called")), 1);
+  }
+
+  // An action while the running copy is still starting up (held there: it has the lock, but its
+  // event loop has not run) waits for it and happens once, whichever way it went in.
+  void anActionWhileTheRunningCopyStartsHappensOnce() {
+    TestEnvironment::IsolatedHome home;
+    ShortcutBusyWindow busy;
+    busy.setGeometry(200, 200, 500, 400);
+    busy.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Single instance lock acquired successfully")), qPrintable(app.log()));
+    QCOMPARE(::kill(pid_t(app.processId()), SIGSTOP), 0);
+    auto resume = qScopeGuard([&app] { ::kill(pid_t(app.processId()), SIGCONT); });
+    QProcess door;
+    door.setProcessChannelMode(QProcess::MergedChannels);
+    door.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
+    QVERIFY(door.waitForStarted());
+    // Held past the time the later copy needs to find it, well inside what it waits for an answer.
+    QTest::qWait(1500);
+    QCOMPARE(::kill(pid_t(app.processId()), SIGCONT), 0);
+    resume.dismiss();
+    QVERIFY(door.waitForFinished(30000));
+    QVERIFY2(door.exitCode() == 0, door.readAll().constData());
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved")), qPrintable(app.log().right(3000)));
+    app.pump(2000);
+    QCOMPARE(app.count(QStringLiteral("✅ Full screenshot saved")), 1);
+    QCOMPARE(shortcutScreenshots(home.path()).size(), 1);
+  }
+
+  // A lock held by a copy that cannot be reached: the action is not done, and the later copy says
+  // so and fails rather than leaving as if it were.
+  void anActionNoCopyCanTakeFailsAndSaysSo() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(QDir().mkpath(StandardFolders::runtime()));
+    SingleInstanceLock held(QDir(StandardFolders::runtime()).filePath(SingleInstanceManager::lockName + QStringLiteral(".lock")));
+    QCOMPARE(held.tryAcquire().outcome, SingleInstanceLock::Outcome::acquired);
+    for (const auto& [program, arguments] :
+         {std::pair{testBuildPath(QUILLORA_EXECUTABLE), QStringList{QStringLiteral("--action"), QStringLiteral("take-screenshot")}},
+          std::pair{testBuildPath(QUILLORA_ACTION_LAUNCHER), QStringList{QStringLiteral("take-screenshot")}}}) {
+      QProcess door;
+      door.setProcessChannelMode(QProcess::MergedChannels);
+      door.start(program, arguments);
+      QVERIFY(door.waitForFinished(30000));
+      const QString said = QString::fromUtf8(door.readAll());
+      QVERIFY2(door.exitStatus() == QProcess::NormalExit && door.exitCode() == 1, qPrintable(said));
+      QVERIFY2(said.contains(QStringLiteral("❌ Quillora is running but could not be given the action “take-screenshot”")),
+               qPrintable(said));
+    }
+    QVERIFY(shortcutScreenshots(home.path()).isEmpty());
   }
 
   // With no copy running the launcher's entry becomes the application (same process), which

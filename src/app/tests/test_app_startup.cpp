@@ -10,6 +10,7 @@
 #include "platform/testing/test_scheduler.h"
 
 #include <QFile>
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace {
@@ -28,6 +29,7 @@ class FakeNotificationCenter final : public UserNotificationCenter {
 // Every step of every subsystem records its name, so the test sees the order and the timing.
 struct Recorder {
   QStringList calls;
+  QStringList actions;  // launcher actions performed
   QList<QUrl> signIns;
   bool allowQuit = true;
   bool holdFinishing = false;       // the work in flight finishes when the test calls `finished`
@@ -69,6 +71,7 @@ struct Recorder {
       else terminate();
     };
     h.observeQuitCommand = [this](std::function<void()> request) { quitCommand = std::move(request); };
+    h.performLaunchAction = [this](const QString& action) { actions.append(action); };
     return h;
   }
 };
@@ -310,6 +313,40 @@ class AppStartupTest : public QObject {
     emit f.singleInstance.handOffReceived({});
     f.scheduler.runPending();
     QCOMPARE(alerts.alerts.size(), 1);
+  }
+
+  // A copy started for an action that finds this one still starting (the lock is ours, the bus
+  // name not yet) hands the action over the lock's channel: it is performed once the launch has
+  // finished, after the action this copy was started with; a name that is no action, and any
+  // action once a quit is under way, is refused, and the later copy is told so.
+  void anActionHandedOverIsPerformedOnceLaunched() {
+    Fixture f;
+    f.recorder.holdFinishing = true;
+    QuilloraApp app({}, f.recorder.hooks(), f.singleInstance, f.scheduler, f.notifications);
+    app.setLaunchAction(QStringLiteral("toggle-recording"));
+    SingleInstanceManager later(f.home.filePath(QStringLiteral("runtime")), f.scheduler);
+    const auto handOver = [&later](const QString& action) {
+      QFuture<QString> sent = QtConcurrent::run([&later, action] {
+        QString error;
+        return later.handActionToExistingInstance(action, {}, &error) ? QStringLiteral("taken") : error;
+      });
+      if (!QTest::qWaitFor([&] { return sent.isFinished(); }, 20000)) return QStringLiteral("no answer");
+      return sent.result();
+    };
+    QCOMPARE(handOver(QStringLiteral("take-screenshot")), QStringLiteral("taken"));
+    QVERIFY(f.recorder.actions.isEmpty());
+    app.finishLaunching();
+    QCOMPARE(f.recorder.actions, (QStringList{QStringLiteral("toggle-recording"), QStringLiteral("take-screenshot")}));
+    QCOMPARE(handOver(QStringLiteral("open-archive")), QStringLiteral("taken"));
+    QTRY_COMPARE(f.recorder.actions.size(), 3);
+    QCOMPARE(f.recorder.actions.last(), QStringLiteral("open-archive"));
+
+    QCOMPARE(handOver(QStringLiteral("format-disk")), QStringLiteral("the running copy refused it"));
+    app.requestTermination();
+    QVERIFY(f.recorder.finished);  // the quit waits for the work in flight
+    QCOMPARE(handOver(QStringLiteral("take-screenshot")), QStringLiteral("the running copy refused it"));
+    QTest::qWait(100);
+    QCOMPARE(f.recorder.actions.size(), 3);
   }
 
   // Termination ends by writing every settings domain: a value set just before is on disk even
