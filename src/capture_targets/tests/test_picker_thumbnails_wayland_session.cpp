@@ -269,13 +269,14 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
     const QRect panelAt(panelGeometry.value(QStringLiteral("X")), panelGeometry.value(QStringLiteral("Y")),
                         panelGeometry.value(QStringLiteral("WIDTH")), panelGeometry.value(QStringLiteral("HEIGHT")));
     QVERIFY2(where.contains(panelAt.center()), "the picker is not over the window");
-    // Where the picker is over the window, in the window's thumbnail (less its smoothed edges).
+    // Where the picker is over the window, in the window's thumbnail: well inside, as the
+    // thumbnail is of the window's frame, a little larger than the window.
     const QImage thumbnail = *controller.model()->thumbnailLoader().thumbnail(id);
     const double scale = double(thumbnail.width()) / where.width();
     const QRect local = (panelAt & where).translated(-where.topLeft());
     const QRect underPanel = QRect(QPoint(int(local.left() * scale), int(local.top() * scale)),
                                    QPoint(int(local.right() * scale), int(local.bottom() * scale)))
-                                 .adjusted(2, 2, -2, -2);
+                                 .adjusted(12, 12, -12, -12);
     QVERIFY(!underPanel.isEmpty());
     QVERIFY2(WaylandSession::isSolid(thumbnail, underPanel, allowedAfterShow ? QColor(128, 128, 128) : QColor(255, 0, 0), 6),
              qPrintable(thumbnail.pixelColor(underPanel.center()).name()));
