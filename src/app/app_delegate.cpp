@@ -32,9 +32,9 @@ void AppDelegate::applicationDidFinishLaunching(const QList<QUrl>& launchUrls, c
 
   if (!claimSingleInstance()) {
     qlog(QStringLiteral("🚫 Second instance detected, terminating"));
-    // Started to perform an action, this copy found the running one before the bus did (still
-    // starting, or its bus name not up): the action goes over the lock's own channel, or the
-    // user is told it was not done.
+    // Started to perform an action that no copy took on the bus, this copy found the running one
+    // by its lock (still starting, or its bus name not up): the action goes over the lock's own
+    // channel, or the user is told it was not done.
     QString error;
     if (launchAction.isEmpty()) m_singleInstance.bringExistingInstanceToFront(launchUrls);
     else if (!m_singleInstance.handActionToExistingInstance(launchAction, launchUrls, &error)) {

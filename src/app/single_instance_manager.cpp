@@ -153,8 +153,8 @@ bool SingleInstanceManager::handActionToExistingInstance(const QString& action, 
       qlog(QStringLiteral("✅ Handed the action %1 to the running copy").arg(action));
       return true;
     }
-    // The holder takes the lock a moment before it listens, and a copy gone meanwhile leaves the
-    // lock free: only then is it worth asking again.
+    // The holder takes the lock a moment before it listens: a socket not there yet is asked
+    // again for as long as the lock is still held.
     if (outcome != InstanceChannel::HandOver::unreachable || connecting.hasExpired() || !checkExistingInstance()) break;
     QThread::msleep(100);
   }
