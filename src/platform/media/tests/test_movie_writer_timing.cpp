@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/media/converted_picture_budget.h"
 #include "platform/media/encoder_thread_priority.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_writer.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -201,6 +203,44 @@ class MovieWriterTimingTest : public QObject {
                    std::abs(qBlue(got) - qBlue(expected)) < 12,
                qPrintable(QStringLiteral("%1 s: %2").arg(at).arg(got, 8, 16)));
     }
+  }
+
+  // Writers recording at once (a file per window) share one budget of queued pictures: two
+  // screens' writers get half of it each, and each really holds its half back to back, the
+  // caller's buffers let go of; the one left when the other finishes gets its whole wish again.
+  void writersAtOnceShareTheQueuedPicturesBudget() {
+    constexpr int width = 1920, height = 1080, fps = 60;
+    constexpr size_t pictureBytes = size_t(width) * height * 3 / 2;
+    QTemporaryDir firstDir, secondDir;
+    auto first = startedPictureMovie(firstDir, width, height, fps);
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+    const int alone = first.video->queueCapacity();
+    const size_t total = ConvertedPictureBudget::shared().totalBytes();
+    QCOMPARE(alone, int(std::clamp<size_t>(total / pictureBytes, ConvertedPictureBudget::kMinimumPictures, 2 * fps)));
+
+    auto second = startedPictureMovie(secondDir, width, height, fps);
+    QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
+    const int shared = second.video->queueCapacity();
+    qInfo("budget %zu MiB: %d pictures alone, %d each of two", total >> 20, alone, shared);
+    QCOMPARE(first.video->queueCapacity(), shared);
+    QVERIFY2(2 * size_t(shared) * pictureBytes <= total || shared == ConvertedPictureBudget::kMinimumPictures,
+             qPrintable(QStringLiteral("two of %1 pictures in %2 bytes").arg(shared).arg(total)));
+    QVERIFY2(shared >= std::min(alone, int(total / 2 / pictureBytes)), qPrintable(QString::number(shared)));
+
+    for (int i = 0; i < shared; ++i) {
+      auto memory = std::make_shared<std::vector<uint32_t>>(size_t(width) * height, 0xff2060d0u | uint32_t(i));
+      PixelBuffer picture =
+          PixelBuffer::wrapBGRA(reinterpret_cast<uint8_t*>(memory->data()), width, height, width * 4, memory);
+      QVERIFY2(second.video->appendPixelBuffer(picture, MediaTime(i * 10LL, 600)), qPrintable(QString::number(i)));
+      picture = PixelBuffer();
+      QVERIFY2(memory.use_count() == 1, qPrintable(QStringLiteral("picture %1 is still held").arg(i)));
+    }
+    second.video->markAsFinished();
+    QVERIFY(finishedWithin(*second.writer, std::chrono::seconds(120)));
+    QCOMPARE(second.writer->status(), MovieWriter::Status::completed);
+    QCOMPARE(first.video->queueCapacity(), alone);
+    first.video->markAsFinished();
+    QVERIFY(finishedWithin(*first.writer, std::chrono::seconds(60)));
   }
 
   // A screen recording's encoder runs behind capture: its threads (the writer's picture thread and

@@ -18,7 +18,8 @@ std::vector<std::shared_ptr<MovieWriterInput>> MCWriterBundle::allAudioInputs() 
 void MCWriterBundle::startIfNeeded() {
   if (didStart) return;
   writer->startWriting();
-  writer->startSession(MediaTime::zero());
+  if (startsAtFirstPicture) writer->startSessionAtFirstPicture();
+  else writer->startSession(MediaTime::zero());
   didStart = true;
 }
 
