@@ -198,17 +198,20 @@ bool finishFrom(const QByteArray& sourceUrl, const struct stat& original, const 
     // The header proper is written at the end; the muxer's own name must not win over ours.
     av_dict_copy(&out->metadata, in.ctx->metadata, 0);
     applyMetadata(out, metadata);
-    // Each packet waits for the next of its track, whose time ends it: the durations the
-    // fragmented movie reads back with are not what its samples last. A track's last sample ends
-    // where the track does.
+    // Each packet waits for the next of its track. A picture lasts until the next one: the
+    // durations the fragmented movie's pictures read back with are not what they last, and the
+    // last one ends where its track does. The sound's packets keep theirs (a last one that holds
+    // only the few samples the sound ended with would end before the edit list the muxer rounds
+    // to its movie's clock, and drop out).
     std::vector<AVPacket*> waiting(in.ctx->nb_streams, nullptr);
     const std::vector<int64_t> shift = leadInShifts(in.ctx);
     const auto send = [&](AVPacket* held, int64_t nextDts) {
       const unsigned index = unsigned(held->stream_index);
       const AVStream* src = in.ctx->streams[index];
-      if (nextDts == AV_NOPTS_VALUE && src->duration != AV_NOPTS_VALUE)
+      const bool picture = src->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+      if (picture && nextDts == AV_NOPTS_VALUE && src->duration != AV_NOPTS_VALUE)
         nextDts = (src->start_time != AV_NOPTS_VALUE ? src->start_time : 0) + src->duration;
-      if (nextDts != AV_NOPTS_VALUE && held->dts != AV_NOPTS_VALUE && nextDts > held->dts)
+      if (picture && nextDts != AV_NOPTS_VALUE && held->dts != AV_NOPTS_VALUE && nextDts > held->dts)
         held->duration = nextDts - held->dts;
       placeOnMovieTimeline(held, shift[index], src->codecpar->codec_type);
       av_packet_rescale_ts(held, src->time_base, out->streams[index]->time_base);

@@ -294,7 +294,8 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     }
     releaseConvertedQueues();
   }
-  // Its pictures are all encoded or dropped: the share of the budget goes to the other writers.
+  // Its pictures are all encoded or dropped: the share of the budget goes to the other writers
+  // (let go of outside the input's lock, as leaving the budget takes the budget's).
   void releaseConvertedQueues() {
     for (auto& s : m_states) {
       std::shared_ptr<ConvertedPictureBudget::Share> share;
@@ -303,7 +304,6 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
         std::lock_guard lock(s->mutex);
         share = std::move(s->share);
         converter = std::move(s->converter);
-        s->capacity = kVideoQueueCapacity;
       }
     }
   }

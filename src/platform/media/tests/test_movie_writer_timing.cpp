@@ -205,6 +205,78 @@ class MovieWriterTimingTest : public QObject {
     }
   }
 
+  // The finished movie is the plain one, whatever few samples its sound ends with: its pictures
+  // one tick each from zero to the last, its sound from zero too (the encoder's priming skipped
+  // by its edit list), and every sample of both read back.
+  void theFinishedMovieStartsBothTracksAtZeroAndKeepsEveryTick_data() {
+    QTest::addColumn<int>("soundSamples");
+    QTest::newRow("whole frames") << 48 * 1024;
+    QTest::newRow("ends 7 samples into a frame") << 48 * 1024 + 7;
+    QTest::newRow("ends 40 samples into a frame") << 48 * 1024 + 40;
+    QTest::newRow("ends 1000 samples into a frame") << 48 * 1024 + 1000;
+  }
+  void theFinishedMovieStartsBothTracksAtZeroAndKeepsEveryTick() {
+    QFETCH(int, soundSamples);
+    constexpr int fps = 30, pictures = 31;
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mov")), MovieFileType::quickTimeMovie, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings videoSettings;
+    videoSettings.width = 160;
+    videoSettings.height = 96;
+    videoSettings.expectedFrameRate = fps;
+    auto video = MovieWriterInput::video(videoSettings);
+    auto sound = MovieWriterInput::audio(MovieAudioSettings{});
+    writer->addInput(video);
+    writer->addInput(sound);
+    writer->startSessionAtFirstPicture();
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    const MediaTime firstPicture(5 * 48000LL, 48000);
+    // Sound from before the first picture (the recording's clock started earlier) is left out.
+    constexpr int early = 4800;
+    for (int at = -early; at < soundSamples; at += 960) {
+      const int frames = std::min(960, soundSamples - at);
+      const AudioSampleBuffer buffer(std::vector<float>(size_t(frames) * 2, 0.1f), 2, 48000.0,
+                                     firstPicture + MediaTime(at, 48000));
+      appendWhenReady(sound, [&] { return sound->appendAudio(buffer); });
+      if (at == -early) {
+        PixelBuffer frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+        for (int i = 0; i < pictures; ++i) {
+          std::memset(frame.data(), 0x20 + 4 * i, size_t(frame.bytesPerRow()) * 96);
+          appendWhenReady(video, [&] { return video->appendPixelBuffer(frame, firstPicture + MediaTime(i * 20LL, 600)); });
+          frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+        }
+      }
+    }
+    video->markAsFinished();
+    sound->markAsFinished();
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+
+    const QJsonArray streams = MediaTools::ffprobe(writer->path()).value(QStringLiteral("streams")).toArray();
+    QCOMPARE(streams.size(), 2);
+    for (const auto& value : streams) {
+      const QJsonObject stream = value.toObject();
+      // A movie left fragmented (its rewrite refused) has no sample count in its header.
+      QVERIFY2(!stream.value(QStringLiteral("nb_frames")).toString().isEmpty(), "the movie was left fragmented");
+      QCOMPARE(stream.value(QStringLiteral("start_time")).toString().toDouble(), 0.0);
+    }
+    const QJsonArray packets = probePackets(writer->path(), QStringLiteral("v:0"));
+    QCOMPARE(packets.size(), pictures);
+    for (int k = 0; k < packets.size(); ++k) {
+      const QJsonObject packet = packets[k].toObject();
+      QVERIFY2(std::abs(packet.value(QStringLiteral("dts_time")).toString().toDouble() - double(k) / fps) < 1e-6 &&
+                   std::abs(packet.value(QStringLiteral("duration_time")).toString().toDouble() - 1.0 / fps) < 1e-6,
+               qPrintable(QStringLiteral("picture %1 at %2 s for %3 s").arg(k)
+                              .arg(packet.value(QStringLiteral("dts_time")).toString(),
+                                   packet.value(QStringLiteral("duration_time")).toString())));
+    }
+    const QJsonObject audio = streams.at(1).toObject();
+    const double soundSeconds = audio.value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(soundSeconds - soundSamples / 48000.0) < 0.025, qPrintable(QString::number(soundSeconds)));
+  }
+
   // Writers recording at once (a file per window) share one budget of queued pictures: two
   // screens' writers get half of it each, and each really holds its half back to back, the
   // caller's buffers let go of; the one left when the other finishes gets its whole wish again.

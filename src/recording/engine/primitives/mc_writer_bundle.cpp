@@ -17,9 +17,10 @@ std::vector<std::shared_ptr<MovieWriterInput>> MCWriterBundle::allAudioInputs() 
 
 void MCWriterBundle::startIfNeeded() {
   if (didStart) return;
-  writer->startWriting();
+  // Said before the start, so that no sound is timed before the session start is known.
   if (startsAtFirstPicture) writer->startSessionAtFirstPicture();
-  else writer->startSession(MediaTime::zero());
+  writer->startWriting();
+  if (!startsAtFirstPicture) writer->startSession(MediaTime::zero());
   didStart = true;
 }
 
