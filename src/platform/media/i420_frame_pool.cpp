@@ -30,7 +30,10 @@ void populate(AVFrame* frame) {
 }  // namespace
 
 I420FramePool::I420FramePool(int width, int height, int maxFrames)
-    : m_width(width), m_height(height), m_maxFrames(size_t(std::max(0, maxFrames))) {}
+    : I420FramePool(width, height, [frames = size_t(std::max(0, maxFrames))] { return frames; }) {}
+
+I420FramePool::I420FramePool(int width, int height, std::function<size_t()> maxFrames)
+    : m_width(width), m_height(height), m_maxFrames(std::move(maxFrames)) {}
 
 I420FramePool::~I420FramePool() = default;
 
@@ -76,6 +79,7 @@ std::shared_ptr<AVFrame> mappedFrame(int width, int height) {
 }  // namespace
 
 std::shared_ptr<AVFrame> I420FramePool::take() {
+  const size_t most = m_maxFrames();
   std::lock_guard lock(m_mutex);
   std::shared_ptr<AVFrame> found;
   size_t spare = 0;
@@ -84,16 +88,17 @@ std::shared_ptr<AVFrame> I420FramePool::take() {
     const bool free = it->use_count() == 1 && av_frame_is_writable(it->get());
     if (free && !found) {
       found = *it;
-    } else if (free && ++spare > kSpareFrames) {
+    } else if (free && (++spare > kSpareFrames || m_frames.size() > most)) {
       // A backlog that has drained leaves the frames it took free: what the steady flow does not
-      // use again goes back, and a recording does not keep its busiest moment's memory.
+      // use again goes back, and a recording does not keep its busiest moment's memory (nor more
+      // than a share that has shrunk since).
       it = m_frames.erase(it);
       continue;
     }
     ++it;
   }
   if (found) return found;
-  if (m_frames.size() >= m_maxFrames) return nullptr;
+  if (m_frames.size() >= most) return nullptr;
   std::shared_ptr<AVFrame> frame = mappedFrame(m_width, m_height);
   if (!frame) return nullptr;
   populate(frame.get());

@@ -3,6 +3,7 @@
 #include "platform/media/pixel_buffer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -21,6 +22,9 @@ struct AVFrame;
 class I420FramePool {
  public:
   I420FramePool(int width, int height, int maxFrames);
+  // A pool whose size may change while it is used (a share of a budget others take part in too):
+  // asked before each new frame; free frames beyond it are given back.
+  I420FramePool(int width, int height, std::function<size_t()> maxFrames);
   ~I420FramePool();
   I420FramePool(const I420FramePool&) = delete;
   I420FramePool& operator=(const I420FramePool&) = delete;
@@ -39,7 +43,7 @@ class I420FramePool {
 
   const int m_width;
   const int m_height;
-  const size_t m_maxFrames;
+  const std::function<size_t()> m_maxFrames;
   mutable std::mutex m_mutex;
   std::vector<std::shared_ptr<AVFrame>> m_frames;
   uint64_t m_lastPicture = 0;  // the pictureId of what m_last holds, converted

@@ -18,6 +18,8 @@ extern "C" {
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <thread>
 
 using FFmpegSupport::errorText;
@@ -91,7 +93,36 @@ double MovieTrackEncoder::primingSeconds() const {
 }
 
 void MovieTrackEncoder::setLeadIn(double seconds) {
-  m_leadIn = std::llround(seconds * m_codec->time_base.den / m_codec->time_base.num);
+  m_leadIn = m_codec->time_base.num == 1 ? movieLeadInUnits(seconds, m_codec->time_base.den)
+                                         : std::llround(seconds * m_codec->time_base.den / m_codec->time_base.num);
+}
+
+int64_t movieLeadInUnits(double seconds, int timescale) { return std::llround(seconds * timescale); }
+
+double movieAudioPrimingSeconds(int sampleRate, int channels) {
+  if (sampleRate <= 0) return 0;
+  static std::mutex mutex;
+  static std::map<std::pair<int, int>, int> known;
+  std::lock_guard lock(mutex);
+  const auto key = std::make_pair(sampleRate, std::clamp(channels, 1, 2));
+  auto found = known.find(key);
+  if (found == known.end()) {
+    // Asked of the encoder itself, opened as MovieAudioEncoder opens it.
+    int priming = 0;
+    if (const AVCodec* codec = avcodec_find_encoder_by_name("aac")) {
+      AVCodecContext* context = avcodec_alloc_context3(codec);
+      if (context) {
+        context->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        context->sample_rate = sampleRate;
+        av_channel_layout_default(&context->ch_layout, key.second);
+        context->time_base = AVRational{1, sampleRate};
+        if (avcodec_open2(context, codec, nullptr) >= 0) priming = std::max(0, context->initial_padding);
+        avcodec_free_context(&context);
+      }
+    }
+    found = known.emplace(key, priming).first;
+  }
+  return double(found->second) / sampleRate;
 }
 
 bool MovieTrackEncoder::sendAndWrite(AVFrame* frame) {
@@ -166,7 +197,7 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   m_codec->width = s.width;
   m_codec->height = s.height;
   m_codec->pix_fmt = AV_PIX_FMT_YUV420P;
-  m_codec->time_base = AVRational{1, 600};
+  m_codec->time_base = AVRational{1, kMovieVideoTimescale};
   m_codec->framerate = AVRational{fps, 1};
   m_codec->bit_rate = s.averageBitRate;
   m_codec->gop_size = keyInterval;
@@ -192,7 +223,7 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   else opened = openTrack(codec, name, error);
   if (!opened) return false;
   if (s.codec == VideoCodec::hevc) m_stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
-  m_stream->time_base = AVRational{1, 600};
+  m_stream->time_base = AVRational{1, kMovieVideoTimescale};
   m_stream->avg_frame_rate = AVRational{fps, 1};
   m_keyIntervalPts = int64_t(keyInterval) * m_frameDuration;
   // x264 without reordering, one reference picture: a repeat is a picture of skipped macroblocks
@@ -493,14 +524,20 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
   const MediaTime pts = buffer.presentationTime();
   int64_t skipFrames = 0;
   if (pts.isValid()) {
-    const int64_t target = std::max<int64_t>(0, pts.convertScale(rate).value());
+    const int64_t at = pts.convertScale(rate).value();
+    const int64_t target = std::max<int64_t>(0, at);
     const int64_t gap = target - m_queuedSamples;
     // Silence before the first buffer keeps the tracks in step. After that the samples follow
     // one another while they stay within 50 ms of their timestamps (sources stamp on a steady
     // sample clock; this absorbs rounding and small re-anchoring). Beyond that the track is put
     // back in step: a gap (lost buffers) becomes silence, samples already in the past are cut.
     const int64_t tolerance = rate / 20;
-    if ((!m_started && gap > 0) || gap > tolerance) {
+    if (!m_started && at < 0) {
+      // Sound from before the session start (a movie that starts with its first picture): what
+      // lies before zero is left out, so that the rest keeps its place against the picture.
+      skipFrames = int64_t(double(-at) * buffer.sampleRate() / rate);
+      if (skipFrames >= buffer.frameCount()) return true;
+    } else if ((!m_started && gap > 0) || gap > tolerance) {
       if (!pushSilence(std::min<int64_t>(gap, int64_t(rate) * 10))) return false;
     } else if (m_started && gap < -tolerance) {
       skipFrames = int64_t(double(-gap) * buffer.sampleRate() / rate);

@@ -18,6 +18,14 @@ extern "C" {
 // Whether this machine's encoder for `codec` exists and takes frames of this size.
 bool movieVideoEncoderAccepts(VideoCodec codec, int width, int height);
 
+// Pictures are timed in 1/600 s, which every rate a recording offers divides into whole ticks.
+constexpr int kMovieVideoTimescale = 600;
+// The samples the sound encoder emits ahead of the first one it is given (AAC's priming), in
+// seconds, for sound at `sampleRate`: what a movie's lead-in is made of.
+double movieAudioPrimingSeconds(int sampleRate, int channels);
+// A lead-in of `seconds` in units of 1/`timescale`, as every track of a movie is moved by it.
+int64_t movieLeadInUnits(double seconds, int timescale);
+
 struct AVCodec;
 struct SwsContext;
 struct SwrContext;
@@ -130,8 +138,9 @@ class MovieAudioEncoder : public MovieTrackEncoder {
  public:
   ~MovieAudioEncoder() override;
   bool open(AVFormatContext* format, const MovieAudioSettings& settings, QString* error);
-  // Places the samples at the buffer's time: the first buffer after silence from zero, later ones
-  // continuously, with silence filling a gap of more than two encoder frames.
+  // Places the samples at the buffer's time: the first buffer after silence from zero (or cut at
+  // zero, when it starts before), later ones continuously, with silence filling a gap of more
+  // than two encoder frames.
   bool encode(const AudioSampleBuffer& buffer);
   bool flush();
 

@@ -1,8 +1,10 @@
 #include "platform/media/movie_remux.h"
 
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/movie_encoders.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +99,48 @@ std::vector<int64_t> packetCounts(const QString& path) {
 
 namespace {
 
+// The writer places every track after the lead-in (the sound encoder's priming, see
+// MovieTrackEncoder::setLeadIn), because a fragmented movie cannot start a track below zero. The
+// plain movie takes it away again, in each track's own units as the writer applied it: the
+// pictures then start at zero, one tick each from the first, and the sound's priming lies before
+// zero, where its edit list skips it, so that the sound's first sample plays with the picture of
+// its time.
+std::vector<int64_t> leadInShifts(const AVFormatContext* movie) {
+  double leadIn = 0;
+  for (unsigned i = 0; i < movie->nb_streams; ++i) {
+    const AVCodecParameters* codec = movie->streams[i]->codecpar;
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO && codec->codec_id == AV_CODEC_ID_AAC)
+      leadIn = std::max(leadIn, movieAudioPrimingSeconds(codec->sample_rate, codec->ch_layout.nb_channels));
+  }
+  std::vector<int64_t> shifts(movie->nb_streams, 0);
+  for (unsigned i = 0; i < movie->nb_streams; ++i) {
+    const AVStream* stream = movie->streams[i];
+    const AVCodecParameters* codec = stream->codecpar;
+    const int timescale = codec->codec_type == AVMEDIA_TYPE_AUDIO && codec->sample_rate > 0 ? codec->sample_rate
+                          : codec->codec_type == AVMEDIA_TYPE_VIDEO                         ? kMovieVideoTimescale
+                                                                                            : 0;
+    if (timescale > 0 && leadIn > 0)
+      shifts[i] = av_rescale_q(movieLeadInUnits(leadIn, timescale), AVRational{1, timescale}, stream->time_base);
+  }
+  return shifts;
+}
+
+// Moves a packet back by its track's lead-in. The first picture, which the writer shows from the
+// session start, stays at zero.
+void placeOnMovieTimeline(AVPacket* packet, int64_t shift, AVMediaType type) {
+  if (shift == 0) return;
+  const int64_t end = packet->dts != AV_NOPTS_VALUE && packet->duration > 0 ? packet->dts + packet->duration - shift
+                                                                             : AV_NOPTS_VALUE;
+  if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift;
+  if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift;
+  if (type == AVMEDIA_TYPE_VIDEO && packet->dts != AV_NOPTS_VALUE && packet->dts < 0) {
+    const int64_t by = -packet->dts;
+    packet->dts = 0;
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts += by;
+    if (end != AV_NOPTS_VALUE && end > 0) packet->duration = end;
+  }
+}
+
 // Copies what `sourceUrl` reads into `staging` and puts it at `source` while `source` is still
 // `original`.
 bool finishFrom(const QByteArray& sourceUrl, const struct stat& original, const QString& source,
@@ -154,19 +198,54 @@ bool finishFrom(const QByteArray& sourceUrl, const struct stat& original, const 
     // The header proper is written at the end; the muxer's own name must not win over ours.
     av_dict_copy(&out->metadata, in.ctx->metadata, 0);
     applyMetadata(out, metadata);
+    // Each packet waits for the next of its track. A picture lasts until the next one: the
+    // durations the fragmented movie's pictures read back with are not what they last, and the
+    // last one ends where its track does. The sound's packets keep theirs (a last one that holds
+    // only the few samples the sound ended with would end before the edit list the muxer rounds
+    // to its movie's clock, and drop out).
+    std::vector<AVPacket*> waiting(in.ctx->nb_streams, nullptr);
+    const std::vector<int64_t> shift = leadInShifts(in.ctx);
+    const auto send = [&](AVPacket* held, int64_t nextDts) {
+      const unsigned index = unsigned(held->stream_index);
+      const AVStream* src = in.ctx->streams[index];
+      const bool picture = src->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+      if (picture && nextDts == AV_NOPTS_VALUE && src->duration != AV_NOPTS_VALUE)
+        nextDts = (src->start_time != AV_NOPTS_VALUE ? src->start_time : 0) + src->duration;
+      if (picture && nextDts != AV_NOPTS_VALUE && held->dts != AV_NOPTS_VALUE && nextDts > held->dts)
+        held->duration = nextDts - held->dts;
+      placeOnMovieTimeline(held, shift[index], src->codecpar->codec_type);
+      av_packet_rescale_ts(held, src->time_base, out->streams[index]->time_base);
+      held->pos = -1;
+      const int w = av_interleaved_write_frame(out, held);
+      if (w < 0) {
+        fail(QStringLiteral("cannot copy a packet"), w);
+        return false;
+      }
+      ++copied[index];
+      return true;
+    };
     AVPacket* packet = av_packet_alloc();
-    bool copyOk = true;
-    while ((rc = av_read_frame(in.ctx, packet)) >= 0) {
+    bool copyOk = packet != nullptr;
+    while (copyOk && (rc = av_read_frame(in.ctx, packet)) >= 0) {
       const int index = packet->stream_index;
       if (index < 0 || unsigned(index) >= in.ctx->nb_streams) { av_packet_unref(packet); continue; }
-      av_packet_rescale_ts(packet, in.ctx->streams[index]->time_base, out->streams[index]->time_base);
-      packet->pos = -1;
-      const int w = av_interleaved_write_frame(out, packet);
-      if (w < 0) { fail(QStringLiteral("cannot copy a packet"), w); copyOk = false; break; }
-      ++copied[index];
+      if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
+      AVPacket*& held = waiting[size_t(index)];
+      if (held) copyOk = send(held, packet->dts);
+      else held = av_packet_alloc();
+      if (!held) copyOk = false;
+      if (copyOk) av_packet_move_ref(held, packet);
+      else av_packet_unref(packet);
+    }
+    for (AVPacket*& held : waiting) {
+      if (copyOk && held && held->data && rc == AVERROR_EOF) copyOk = send(held, AV_NOPTS_VALUE);
+      av_packet_free(&held);
     }
     av_packet_free(&packet);
-    if (!copyOk) break;
+    if (!copyOk) {
+      if (error->isEmpty()) *error = QStringLiteral("out of memory");
+      break;
+    }
     if (rc != AVERROR_EOF) { fail(QStringLiteral("cannot read the recording"), rc); break; }
     rc = av_write_trailer(out);
     if (rc < 0) { fail(QStringLiteral("cannot finish the movie"), rc); break; }

@@ -1,5 +1,5 @@
 #include "platform/media/movie_writer.h"
-#include "platform/media/available_memory.h"
+#include "platform/media/converted_picture_budget.h"
 #include "platform/media/encoder_thread_priority.h"
 
 #include "platform/foundation/log.h"
@@ -43,25 +43,21 @@ namespace {
 // Converted is also the most compact a picture waits in (1.5 bytes a pixel, against 4 as
 // captured). A busy spell of a few seconds leaves the encoder that many seconds of pictures behind,
 // which it catches up on once the machine is free again: the queue holds up to 2 s of the movie's
-// pictures (120 at 60 fps, 373 MB at 1080p, taken only as deep as the backlog gets), within
-// 384 MiB and an eighth of the memory the machine (or the process's control group, where that is
-// limited closer) had available when the movie started, never
-// fewer than 16. A load the machine cannot sustain fills any queue: then ticks are skipped, and
-// the recording's frame counts say how many. An input whose pictures cannot be converted as they are queued keeps 16. Of
-// those, only a few may still be their producers' buffers (a picture that needs scaling, or one
-// the pool had no frame for).
-constexpr int kVideoQueueCapacity = 16;
+// pictures (120 at 60 fps, 373 MB at 1080p, taken only as deep as the backlog gets), within the
+// share ConvertedPictureBudget gives it of the memory every writer of the process has together,
+// never fewer than 16. A load the machine cannot sustain fills any queue: then ticks are skipped,
+// and the recording's frame counts say how many. An input whose pictures cannot be converted as
+// they are queued keeps 16. Of those, only a few may still be their producers' buffers (a picture
+// that needs scaling, or one the pool had no frame for).
+constexpr int kVideoQueueCapacity = ConvertedPictureBudget::kMinimumPictures;
 constexpr double kConvertedQueueSeconds = 2.0;
-constexpr size_t kConvertedQueueBytes = size_t(384) << 20;
 constexpr int kHeldPictureCapacity = 6;
+// Beyond the queue, a converting pool holds the picture being encoded, the one before it (the
+// encoder keeps it to know a repeat), and its last conversion, which may have found the queue full.
+constexpr size_t kPoolFramesBeyondQueue = 3;
 
-int convertedQueueCapacity(int width, int height, double fps) {
-  const size_t frameBytes = std::max<size_t>(1, size_t(width) * size_t(height) * 3 / 2);
-  size_t budget = kConvertedQueueBytes;
-  if (const size_t available = AvailableMemory::bytes()) budget = std::min(budget, available / 8);
-  const size_t wanted = size_t(std::ceil(std::clamp(fps, 1.0, 240.0) * kConvertedQueueSeconds));
-  return int(std::clamp<size_t>(std::min(wanted, budget / frameBytes), kVideoQueueCapacity,
-                                std::max<size_t>(wanted, kVideoQueueCapacity)));
+int convertedQueueWish(double fps) {
+  return int(std::ceil(std::clamp(fps, 1.0, 240.0) * kConvertedQueueSeconds));
 }
 constexpr int kAudioQueueCapacity = 24;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
@@ -117,7 +113,9 @@ struct MovieWriterInput::State {
   int capacity = 0;
   int heldPictures = 0;  // items whose `pixels` are still a producer's buffer
   std::shared_ptr<I420FramePool> converter;  // once the video encoder is open
-  bool hasRoom() const { return int(items.size()) < capacity && heldPictures < kHeldPictureCapacity; }
+  std::shared_ptr<ConvertedPictureBudget::Share> share;  // the converted queue's, while it is written
+  int queueCapacity() const { return share ? share->pictures() : capacity; }
+  bool hasRoom() const { return int(items.size()) < queueCapacity() && heldPictures < kHeldPictureCapacity; }
   void pushPicture(const PixelBuffer& pixels, MediaTime time, std::shared_ptr<AVFrame> converted) {
     if (!converted) ++heldPictures;
     items.push_back(Item{converted ? PixelBuffer() : pixels, time, {}, std::move(converted)});
@@ -144,7 +142,10 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
         m_fd(fd),
         m_tag(UnfinishedMovieJournal::newTag()),
         m_mark(UnfinishedMovieJournal::mark(m_path, fd, m_tag)) {}
-  ~MovieWriterEngine() { closeOutput(); }
+  ~MovieWriterEngine() {
+    releaseConvertedQueues();
+    closeOutput();
+  }
 
   bool start(const std::vector<std::shared_ptr<MovieWriterInput>>& inputs, const MovieMetadata& metadata);
   void wake(MovieWriterInput::MediaType type) {
@@ -193,6 +194,27 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   void setSessionStart(MediaTime start) {
     std::lock_guard lock(m_mutex);
     m_sessionStart = start;
+    m_awaitingFirstPicture = false;
+  }
+  void startSessionAtFirstPicture() {
+    std::lock_guard lock(m_mutex);
+    m_awaitingFirstPicture = true;
+  }
+  // A picture is about to be queued: the first one starts the session, and the sound held for it
+  // may go.
+  void notePicture(MediaTime time) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (!m_awaitingFirstPicture) return;
+      m_awaitingFirstPicture = false;
+      m_sessionStart = time;
+      m_workPending[int(MediaType::audio)] = true;
+    }
+    m_cv.notify_all();
+  }
+  bool awaitingFirstPicture() {
+    std::lock_guard lock(m_mutex);
+    return m_awaitingFirstPicture;
   }
   MediaTime sessionStart() {
     std::lock_guard lock(m_mutex);
@@ -270,6 +292,20 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
       s->items.clear();
       s->heldPictures = 0;
     }
+    releaseConvertedQueues();
+  }
+  // Its pictures are all encoded or dropped: the share of the budget goes to the other writers
+  // (let go of outside the input's lock, as leaving the budget takes the budget's).
+  void releaseConvertedQueues() {
+    for (auto& s : m_states) {
+      std::shared_ptr<ConvertedPictureBudget::Share> share;
+      std::shared_ptr<I420FramePool> converter;
+      {
+        std::lock_guard lock(s->mutex);
+        share = std::move(s->share);
+        converter = std::move(s->converter);
+      }
+    }
   }
   void closeOutput() {
     m_encoders.clear();
@@ -311,6 +347,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   bool m_finishRequested = false;
   bool m_cancelled = false;
   MediaTime m_sessionStart = MediaTime::zero();
+  bool m_awaitingFirstPicture = false;
   std::function<void()> m_completion;
   mutable std::mutex m_errorMutex;
   QString m_error;
@@ -408,10 +445,14 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
       const AVCodecContext* codec = m_encoders[i]->codec();
       if (codec->pix_fmt == AV_PIX_FMT_YUV420P) {
         const double fps = codec->framerate.num > 0 && codec->framerate.den > 0 ? av_q2d(codec->framerate) : 30.0;
-        s->capacity = convertedQueueCapacity(codec->width, codec->height, fps);
-        // Beyond the queue: the picture being encoded, the one before it (the encoder keeps it to
-        // know a repeat), and the pool's last conversion, which may have found the queue full.
-        s->converter = std::make_shared<I420FramePool>(codec->width, codec->height, s->capacity + 3);
+        const size_t pictureBytes = std::max<size_t>(1, size_t(codec->width) * size_t(codec->height) * 3 / 2);
+        s->share = ConvertedPictureBudget::shared().join(pictureBytes, convertedQueueWish(fps));
+        s->converter = std::make_shared<I420FramePool>(
+            codec->width, codec->height,
+            [share = std::weak_ptr<ConvertedPictureBudget::Share>(s->share)]() -> size_t {
+              const auto held = share.lock();
+              return size_t(held ? held->pictures() : kVideoQueueCapacity) + kPoolFramesBeyondQueue;
+            });
       }
     }
   }
@@ -461,9 +502,15 @@ void MovieWriterEngine::run(MediaType type) {
       std::lock_guard lock(m_states[i]->mutex);
       m_states[i]->accepting = false;
     }
+    // Every picture there was has been queued by now: without one, the sound starts at zero.
+    if (type == MediaType::audio) {
+      std::lock_guard lock(m_mutex);
+      m_awaitingFirstPicture = false;
+    }
     while (encodeNext(type)) {
     }
     flush(type);
+    if (type == MediaType::video) releaseConvertedQueues();
     bool last;
     {
       std::lock_guard lock(m_mutex);
@@ -476,6 +523,8 @@ void MovieWriterEngine::run(MediaType type) {
 
 // Encodes the earliest queued item of one kind; false when none is queued.
 bool MovieWriterEngine::encodeNext(MediaType type) {
+  // Sound is timed from the session start, which the first picture may still have to give.
+  if (type == MediaType::audio && awaitingFirstPicture()) return false;
   int best = -1;
   MediaTime bestTime;
   for (size_t i = 0; i < m_states.size(); ++i) {
@@ -820,6 +869,11 @@ bool MovieWriterInput::isReadyForMoreMediaData() const {
   return m_state->accepting && !m_state->finished && m_state->hasRoom();
 }
 
+int MovieWriterInput::queueCapacity() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->queueCapacity();
+}
+
 void MovieWriterInput::requestMediaDataWhenReady(SerialQueue* queue, std::function<void()> block) {
   std::lock_guard lock(m_state->mutex);
   m_state->readyQueue = queue;
@@ -829,14 +883,16 @@ void MovieWriterInput::requestMediaDataWhenReady(SerialQueue* queue, std::functi
 bool MovieWriterInput::appendPixelBuffer(const PixelBuffer& pixels, MediaTime presentationTime) {
   if (m_type != MediaType::video || pixels.isNull() || !presentationTime.isValid()) return false;
   std::shared_ptr<I420FramePool> converter;
+  std::shared_ptr<MovieWriterEngine> engine;
   {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->accepting || m_state->finished || !m_state->hasRoom()) return false;
     converter = m_state->converter;
+    engine = m_state->engine.lock();
   }
+  if (engine) engine->notePicture(presentationTime);
   // Converted on the producer's thread, so that its buffer is free again when this returns.
   std::shared_ptr<AVFrame> converted = converter ? converter->convert(pixels) : nullptr;
-  std::shared_ptr<MovieWriterEngine> engine;
   {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->accepting || m_state->finished || !m_state->hasRoom()) return false;
@@ -965,6 +1021,14 @@ bool MovieWriter::startWriting() {
 
 void MovieWriter::startSession(MediaTime start) {
   if (start.isValid()) m_engine->setSessionStart(start);
+}
+
+void MovieWriter::startSessionAtFirstPicture() {
+  for (const auto& input : m_inputs)
+    if (input->mediaType() == MovieWriterInput::MediaType::video) {
+      m_engine->startSessionAtFirstPicture();
+      return;
+    }
 }
 
 MovieWriter::Status MovieWriter::status() const { return m_engine->m_status; }

@@ -74,6 +74,10 @@ class MovieWriterInput {
   bool expectsMediaDataInRealTime = true;
 
   bool isReadyForMoreMediaData() const;
+  // How many items the queue holds at most now. A video input that converts its pictures as they
+  // are queued has its share of the memory every writer of the process keeps pictures waiting in
+  // (ConvertedPictureBudget), which moves as other writers start and finish.
+  int queueCapacity() const;
   // While the input is attached and not finished, `block` runs on `queue` whenever the input is
   // ready for more (again and again while it stays ready, one run at a time).
   void requestMediaDataWhenReady(SerialQueue* queue, std::function<void()> block);
@@ -152,6 +156,11 @@ class MovieWriter {
   bool keptPartialMovie() const;
   // Presentation times at `start` become time zero of the file.
   void startSession(MediaTime start);
+  // The first picture's presentation time becomes time zero of the file instead (a recording whose
+  // clock runs from before its pictures could come): the movie starts with that picture, the
+  // sound waits until it is queued and what came before it is left out. A movie that never gets
+  // a picture starts at zero.
+  void startSessionAtFirstPicture();
   Status status() const;
   QString errorText() const;  // empty when there is none
 

@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/media/converted_picture_budget.h"
 #include "platform/media/encoder_thread_priority.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_writer.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -201,6 +203,116 @@ class MovieWriterTimingTest : public QObject {
                    std::abs(qBlue(got) - qBlue(expected)) < 12,
                qPrintable(QStringLiteral("%1 s: %2").arg(at).arg(got, 8, 16)));
     }
+  }
+
+  // The finished movie is the plain one, whatever few samples its sound ends with: its pictures
+  // one tick each from zero to the last, its sound from zero too (the encoder's priming skipped
+  // by its edit list), and every sample of both read back.
+  void theFinishedMovieStartsBothTracksAtZeroAndKeepsEveryTick_data() {
+    QTest::addColumn<int>("soundSamples");
+    QTest::newRow("whole frames") << 48 * 1024;
+    QTest::newRow("ends 7 samples into a frame") << 48 * 1024 + 7;
+    QTest::newRow("ends 40 samples into a frame") << 48 * 1024 + 40;
+    QTest::newRow("ends 1000 samples into a frame") << 48 * 1024 + 1000;
+  }
+  void theFinishedMovieStartsBothTracksAtZeroAndKeepsEveryTick() {
+    QFETCH(int, soundSamples);
+    constexpr int fps = 30, pictures = 31;
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mov")), MovieFileType::quickTimeMovie, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings videoSettings;
+    videoSettings.width = 160;
+    videoSettings.height = 96;
+    videoSettings.expectedFrameRate = fps;
+    auto video = MovieWriterInput::video(videoSettings);
+    auto sound = MovieWriterInput::audio(MovieAudioSettings{});
+    writer->addInput(video);
+    writer->addInput(sound);
+    writer->startSessionAtFirstPicture();
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    const MediaTime firstPicture(5 * 48000LL, 48000);
+    // Sound from before the first picture (the recording's clock started earlier) is left out.
+    constexpr int early = 4800;
+    for (int at = -early; at < soundSamples; at += 960) {
+      const int frames = std::min(960, soundSamples - at);
+      const AudioSampleBuffer buffer(std::vector<float>(size_t(frames) * 2, 0.1f), 2, 48000.0,
+                                     firstPicture + MediaTime(at, 48000));
+      appendWhenReady(sound, [&] { return sound->appendAudio(buffer); });
+      if (at == -early) {
+        PixelBuffer frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+        for (int i = 0; i < pictures; ++i) {
+          std::memset(frame.data(), 0x20 + 4 * i, size_t(frame.bytesPerRow()) * 96);
+          appendWhenReady(video, [&] { return video->appendPixelBuffer(frame, firstPicture + MediaTime(i * 20LL, 600)); });
+          frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+        }
+      }
+    }
+    video->markAsFinished();
+    sound->markAsFinished();
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+
+    const QJsonArray streams = MediaTools::ffprobe(writer->path()).value(QStringLiteral("streams")).toArray();
+    QCOMPARE(streams.size(), 2);
+    for (const auto& value : streams) {
+      const QJsonObject stream = value.toObject();
+      // A movie left fragmented (its rewrite refused) has no sample count in its header.
+      QVERIFY2(!stream.value(QStringLiteral("nb_frames")).toString().isEmpty(), "the movie was left fragmented");
+      QCOMPARE(stream.value(QStringLiteral("start_time")).toString().toDouble(), 0.0);
+    }
+    const QJsonArray packets = probePackets(writer->path(), QStringLiteral("v:0"));
+    QCOMPARE(packets.size(), pictures);
+    for (int k = 0; k < packets.size(); ++k) {
+      const QJsonObject packet = packets[k].toObject();
+      QVERIFY2(std::abs(packet.value(QStringLiteral("dts_time")).toString().toDouble() - double(k) / fps) < 1e-6 &&
+                   std::abs(packet.value(QStringLiteral("duration_time")).toString().toDouble() - 1.0 / fps) < 1e-6,
+               qPrintable(QStringLiteral("picture %1 at %2 s for %3 s").arg(k)
+                              .arg(packet.value(QStringLiteral("dts_time")).toString(),
+                                   packet.value(QStringLiteral("duration_time")).toString())));
+    }
+    const QJsonObject audio = streams.at(1).toObject();
+    const double soundSeconds = audio.value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(soundSeconds - soundSamples / 48000.0) < 0.025, qPrintable(QString::number(soundSeconds)));
+  }
+
+  // Writers recording at once (a file per window) share one budget of queued pictures: two
+  // screens' writers get half of it each, and each really holds its half back to back, the
+  // caller's buffers let go of; the one left when the other finishes gets its whole wish again.
+  void writersAtOnceShareTheQueuedPicturesBudget() {
+    constexpr int width = 1920, height = 1080, fps = 60;
+    constexpr size_t pictureBytes = size_t(width) * height * 3 / 2;
+    QTemporaryDir firstDir, secondDir;
+    auto first = startedPictureMovie(firstDir, width, height, fps);
+    QVERIFY2(first.error.isEmpty(), qPrintable(first.error));
+    const int alone = first.video->queueCapacity();
+    const size_t total = ConvertedPictureBudget::shared().totalBytes();
+    QCOMPARE(alone, int(std::clamp<size_t>(total / pictureBytes, ConvertedPictureBudget::kMinimumPictures, 2 * fps)));
+
+    auto second = startedPictureMovie(secondDir, width, height, fps);
+    QVERIFY2(second.error.isEmpty(), qPrintable(second.error));
+    const int shared = second.video->queueCapacity();
+    qInfo("budget %zu MiB: %d pictures alone, %d each of two", total >> 20, alone, shared);
+    QCOMPARE(first.video->queueCapacity(), shared);
+    QVERIFY2(2 * size_t(shared) * pictureBytes <= total || shared == ConvertedPictureBudget::kMinimumPictures,
+             qPrintable(QStringLiteral("two of %1 pictures in %2 bytes").arg(shared).arg(total)));
+    QVERIFY2(shared >= std::min(alone, int(total / 2 / pictureBytes)), qPrintable(QString::number(shared)));
+
+    for (int i = 0; i < shared; ++i) {
+      auto memory = std::make_shared<std::vector<uint32_t>>(size_t(width) * height, 0xff2060d0u | uint32_t(i));
+      PixelBuffer picture =
+          PixelBuffer::wrapBGRA(reinterpret_cast<uint8_t*>(memory->data()), width, height, width * 4, memory);
+      QVERIFY2(second.video->appendPixelBuffer(picture, MediaTime(i * 10LL, 600)), qPrintable(QString::number(i)));
+      picture = PixelBuffer();
+      QVERIFY2(memory.use_count() == 1, qPrintable(QStringLiteral("picture %1 is still held").arg(i)));
+    }
+    second.video->markAsFinished();
+    QVERIFY(finishedWithin(*second.writer, std::chrono::seconds(120)));
+    QCOMPARE(second.writer->status(), MovieWriter::Status::completed);
+    QCOMPARE(first.video->queueCapacity(), alone);
+    first.video->markAsFinished();
+    QVERIFY(finishedWithin(*first.writer, std::chrono::seconds(60)));
   }
 
   // A screen recording's encoder runs behind capture: its threads (the writer's picture thread and

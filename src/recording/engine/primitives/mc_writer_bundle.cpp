@@ -17,8 +17,10 @@ std::vector<std::shared_ptr<MovieWriterInput>> MCWriterBundle::allAudioInputs() 
 
 void MCWriterBundle::startIfNeeded() {
   if (didStart) return;
+  // Said before the start, so that no sound is timed before the session start is known.
+  if (startsAtFirstPicture) writer->startSessionAtFirstPicture();
   writer->startWriting();
-  writer->startSession(MediaTime::zero());
+  if (!startsAtFirstPicture) writer->startSession(MediaTime::zero());
   didStart = true;
 }
 

@@ -22,10 +22,13 @@ class MCWriterBundle {
   std::shared_ptr<MovieWriterInput> appAudioInput;  // with a microphone: the same object as audioInput
   std::shared_ptr<MovieWriterInput> micAudioInput;
   bool didStart = false;
+  // The file's time zero is its first picture's time rather than source time zero (a screen
+  // recording, whose clock starts before its streams do): set before startIfNeeded.
+  bool startsAtFirstPicture = false;
 
   // The distinct audio inputs in track order.
   std::vector<std::shared_ptr<MovieWriterInput>> allAudioInputs() const;
-  // Starts the writer at source time zero, once.
+  // Starts the writer at source time zero (or at its first picture), once.
   void startIfNeeded();
   void markInputsFinished();
   // Finishes the file; `completion` runs once on the writer's thread when it is done (whatever

@@ -213,6 +213,8 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
     const auto interrupted = r.onInterrupted;
     p->writer->writer->setFailureHandler([interrupted](const MovieWriterFailure& failure) { interrupted(failure.reason()); });
   }
+  // The recording's clock runs from before the stream is up: the movie starts with its first tick.
+  p->writer->startsAtFirstPicture = true;
   if (!p->writer->didStart) p->writer->startIfNeeded();
 
   if (r.microphone) {
@@ -306,8 +308,16 @@ RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
   counts.written = sink->frameCount.load();
   counts.skipped = stream->skippedTicks() + sink->droppedFrames.load() + sink->mismatchDroppedFrames.load();
   counts.requestedFps = double(sink->options.fps);
-  const MediaTime paused = sink->pauseTimeline ? sink->pauseTimeline->totalPausedHost() : MediaTime::zero();
-  counts.seconds = std::max(0.0, stream->runningSeconds() - (paused.isValid() ? paused.seconds() : 0.0));
+  // The recorded time is the ticks' own, a frame's time each, as their samples last in the movie.
+  // The time from the first tick to the stop holds the last tick's start but not its end: that
+  // span times the rate asks for one frame fewer than the stream took and the movie holds.
+  const qint64 ticks = stream->deliveredFrames() + stream->skippedTicks() - sink->pausedFrames.load();
+  if (counts.requestedFps > 0) {
+    counts.seconds = double(std::max<qint64>(ticks, 0)) / counts.requestedFps;
+  } else {
+    const MediaTime paused = sink->pauseTimeline ? sink->pauseTimeline->totalPausedHost() : MediaTime::zero();
+    counts.seconds = std::max(0.0, stream->runningSeconds() - (paused.isValid() ? paused.seconds() : 0.0));
+  }
   return counts;
 }
 

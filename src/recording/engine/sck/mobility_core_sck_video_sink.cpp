@@ -70,7 +70,10 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
   const PixelBuffer& image = frame.sample.pixels;
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
   if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
-  if (pauseTimeline && pauseTimeline->isPaused()) return;
+  if (pauseTimeline && pauseTimeline->isPaused()) {
+    ++pausedFrames;
+    return;
+  }
   if (!m_ciContext) {
     ++mismatchDroppedFrames;
     return;

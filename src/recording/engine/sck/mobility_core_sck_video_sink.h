@@ -59,6 +59,8 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   // these still hold the capture's buffers.
   std::atomic<int> peakPendingFrames{0};
   std::atomic<qint64> mismatchDroppedFrames{0};
+  // Frames that came while the recording was paused: ticks that are not the movie's.
+  std::atomic<qint64> pausedFrames{0};
   int pendingCount() const { return int(m_pending.size()); }  // on `queue`
   static constexpr int maxPendingFrames = 32;
 

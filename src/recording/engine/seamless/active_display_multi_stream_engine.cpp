@@ -191,6 +191,8 @@ std::optional<EngineFailure> ActiveDisplayMultiStreamEngine::start(const QList<S
     abandonStart();
     return failure;
   };
+  // The recording's clock runs from before its streams are up: the movie starts with its first tick.
+  prepared.value()->startsAtFirstPicture = true;
   if (!prepared.value()->didStart) prepared.value()->startIfNeeded();
   m_t0Host = MediaTime::hostNow();
   m_writerHelper->t0Host = m_t0Host;

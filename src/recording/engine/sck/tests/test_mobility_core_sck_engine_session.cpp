@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <csignal>
 #include <memory>
 #include <thread>
@@ -207,6 +208,67 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
              qPrintable(QStringLiteral("%1 written + %2 skipped against %3").arg(counts.written).arg(counts.skipped).arg(asked)));
     const MediaTools::FrameCount decoded = MediaTools::countFrames(run.path(run.files().first()));
     QCOMPARE(decoded.frames.value(0), counts.written);
+  }
+
+  // The movie starts with the recording's first tick and keeps one sample a tick at its stated
+  // rate, each lasting one tick, the last one included (a tick that brought no frame lengthens the
+  // sample before it, and is counted as skipped); the sound starts with the picture; and the
+  // recording's counts are the movie's: its frames, and the ticks its time asked for.
+  void theMovieHoldsOneSampleATickFromItsFirstTick() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    SckRun run;
+    run.facade.options().fps = fps;
+    run.facade.options().captureMicrophone = true;
+    QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
+    QTest::qWait(3000);
+    QVERIFY(run.stop());
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    const QString path = run.path(files.first());
+
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    const QJsonObject v = SckSession::streamsOfType(probe, QStringLiteral("video")).first().toObject();
+    const QJsonObject a = SckSession::streamsOfType(probe, QStringLiteral("audio")).first().toObject();
+    const qint64 frames = v.value(QStringLiteral("nb_frames")).toString().toLongLong();
+    qInfo("%s; movie: %lld frames, r_frame_rate %s, avg_frame_rate %s, sound from %s s", qPrintable(counts.summary()),
+          frames, qPrintable(v.value(QStringLiteral("r_frame_rate")).toString()),
+          qPrintable(v.value(QStringLiteral("avg_frame_rate")).toString()),
+          qPrintable(a.value(QStringLiteral("start_time")).toString()));
+    QCOMPARE(frames, counts.written);
+    QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
+    QCOMPARE(v.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("%1/1").arg(fps));
+    if (counts.skipped == 0)
+      QCOMPARE(v.value(QStringLiteral("avg_frame_rate")).toString(), v.value(QStringLiteral("r_frame_rate")).toString());
+    QCOMPARE(v.value(QStringLiteral("start_time")).toString().toDouble(), 0.0);
+    QCOMPARE(a.value(QStringLiteral("start_time")).toString().toDouble(), 0.0);
+
+    const QStringList timeBase = v.value(QStringLiteral("time_base")).toString().split(QLatin1Char('/'));
+    QCOMPARE(timeBase.size(), 2);
+    const qint64 tick = timeBase[1].toLongLong() / (timeBase[0].toLongLong() * fps);
+    const QList<QByteArray> packets =
+        SckSession::runTool(QStringLiteral("/usr/bin/ffprobe"),
+                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                             QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts,duration"),
+                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+            .trimmed()
+            .split('\n');
+    QCOMPARE(qint64(packets.size()), frames);
+    qint64 at = 0;
+    qint64 extraTicks = 0;
+    for (int k = 0; k < packets.size(); ++k) {
+      const QList<QByteArray> fields = packets[k].split(',');
+      const qint64 pts = fields.value(0).toLongLong();
+      const qint64 duration = fields.value(1).toLongLong();
+      QVERIFY2(pts == at && duration > 0 && duration % tick == 0 && (k + 1 < packets.size() || duration == tick),
+               qPrintable(QStringLiteral("sample %1 of %2 at %3 lasts %4 (a tick is %5, expected at %6)")
+                              .arg(k).arg(packets.size()).arg(pts).arg(duration).arg(tick).arg(at)));
+      extraTicks += duration / tick - 1;
+      at += duration;
+    }
+    QCOMPARE(extraTicks, counts.skipped);
   }
 
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {

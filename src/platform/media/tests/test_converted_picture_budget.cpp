@@ -1,0 +1,95 @@
+#include "platform/testing/test_registry.h"
+#include "platform/media/converted_picture_budget.h"
+
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+namespace budget_test {
+
+constexpr size_t kOneMiB = size_t(1) << 20;
+
+struct Wish {
+  size_t pictureBytes;
+  int pictures;
+};
+
+}  // namespace budget_test
+
+using budget_test::kOneMiB;
+using budget_test::Wish;
+
+Q_DECLARE_METATYPE(std::vector<Wish>)
+Q_DECLARE_METATYPE(std::vector<int>)
+
+class ConvertedPictureBudgetTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Writers that are in the budget together never get more than it holds between them, none
+  // more than it asked for, and what a small wish leaves goes to the others in equal parts.
+  void writersTogetherStayWithinTheirFairShares_data() {
+    QTest::addColumn<size_t>("total");
+    QTest::addColumn<std::vector<Wish>>("wishes");
+    QTest::addColumn<std::vector<int>>("expected");
+    QTest::newRow("one writer, room for all") << 400 * kOneMiB << std::vector<Wish>{{3 * kOneMiB, 120}} << std::vector<int>{120};
+    QTest::newRow("one writer, capped") << 384 * kOneMiB << std::vector<Wish>{{4 * kOneMiB, 120}} << std::vector<int>{96};
+    QTest::newRow("two screens halve it")
+        << 384 * kOneMiB << std::vector<Wish>{{3 * kOneMiB, 120}, {3 * kOneMiB, 120}} << std::vector<int>{64, 64};
+    QTest::newRow("a small window leaves the rest")
+        << 384 * kOneMiB << std::vector<Wish>{{3 * kOneMiB, 120}, {kOneMiB / 4, 120}} << std::vector<int>{118, 120};
+    QTest::newRow("three of different sizes")
+        << 300 * kOneMiB << std::vector<Wish>{{2 * kOneMiB, 120}, {kOneMiB, 60}, {4 * kOneMiB, 120}}
+        << std::vector<int>{60, 60, 30};
+    QTest::newRow("never fewer than the minimum")
+        << 32 * kOneMiB << std::vector<Wish>{{3 * kOneMiB, 120}, {3 * kOneMiB, 120}}
+        << std::vector<int>{ConvertedPictureBudget::kMinimumPictures, ConvertedPictureBudget::kMinimumPictures};
+  }
+  void writersTogetherStayWithinTheirFairShares() {
+    QFETCH(size_t, total);
+    QFETCH(std::vector<Wish>, wishes);
+    QFETCH(std::vector<int>, expected);
+    ConvertedPictureBudget budget([total] { return total; });
+    std::vector<std::shared_ptr<ConvertedPictureBudget::Share>> shares;
+    for (const Wish& wish : wishes) shares.push_back(budget.join(wish.pictureBytes, wish.pictures));
+    size_t sum = 0;
+    for (size_t i = 0; i < shares.size(); ++i) {
+      QVERIFY2(shares[i]->pictures() == expected[i],
+               qPrintable(QStringLiteral("writer %1 has %2, not %3").arg(i).arg(shares[i]->pictures()).arg(expected[i])));
+      sum += size_t(shares[i]->pictures()) * wishes[i].pictureBytes;
+    }
+    QCOMPARE(budget.sharedBytes(), sum);
+    const bool floored = expected.front() == ConvertedPictureBudget::kMinimumPictures;
+    if (!floored) QVERIFY2(sum <= total, qPrintable(QStringLiteral("%1 of %2 bytes").arg(sum).arg(total)));
+  }
+
+  // A writer that finishes gives its share back at once; the budget's size is asked for again
+  // only once every writer has left.
+  void aWriterThatLeavesGivesItsShareBack() {
+    size_t total = 384 * kOneMiB;
+    int asked = 0;
+    ConvertedPictureBudget budget([&] {
+      ++asked;
+      return total;
+    });
+    auto first = budget.join(3 * kOneMiB, 120);
+    auto second = budget.join(3 * kOneMiB, 120);
+    QCOMPARE(first->pictures(), 64);
+    total = 96 * kOneMiB;  // what a later look would find
+    auto third = budget.join(3 * kOneMiB, 120);
+    QCOMPARE(asked, 1);
+    QCOMPARE(first->pictures(), 42);
+    second.reset();
+    third.reset();
+    QCOMPARE(first->pictures(), 120);
+    QCOMPARE(budget.totalBytes(), 384 * kOneMiB);
+    first.reset();
+    QCOMPARE(budget.sharedBytes(), size_t(0));
+    auto again = budget.join(3 * kOneMiB, 120);
+    QCOMPARE(asked, 2);
+    QCOMPARE(again->pictures(), 32);
+  }
+};
+
+QUILLORA_TEST_MAIN(ConvertedPictureBudgetTest)
+#include "test_converted_picture_budget.moc"
