@@ -140,10 +140,10 @@ class GlassyStylesTest : public QObject {
       const QRect edge(0, size.height() / 2 - 2, 20, 4);
       const double contrast = PixelContrast::strongestContrast(image, edge, ground);
       if (contrast < 3.0)
-        problems << QStringLiteral("on %1: %2:1 (edge %3)")
+        problems << QStringLiteral("on %1: %2:1 (a readable edge: %3)")
                         .arg(ground.name())
                         .arg(contrast, 0, 'f', 2)
-                        .arg(plainButtonEdge(ctx, ctx.k.border).name());
+                        .arg(plainButtonEdge(ctx, ctx.k.border).name());  // what the theme's edge becomes
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
     // The theme's hue, when its border has one to keep.
