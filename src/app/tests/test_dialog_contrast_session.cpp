@@ -1,5 +1,6 @@
 // The dialogs a settings page opens read as the pages do, in each of the seven interface themes:
-// every text at 4.5:1 (7:1 under High Contrast) on their own surfaces, placeholders included.
+// every text at 4.5:1 (7:1 under High Contrast) on their own surfaces, placeholders included; so
+// does a drop-down list a page opens, on the screen as the X server shows it.
 #include "platform/testing/test_registry.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
@@ -19,6 +20,9 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -36,6 +40,8 @@ class DialogContrastSessionTest : public QObject {
     m_hooks = makeStartupHooks();
     m_hooks.installServices();
     installInterfaceTheme();
+    // The Support tab's page comes with the recording engines, as at start-up.
+    m_hooks.prepareRecordingOutputAccess();
   }
   void cleanupTestCase() {
     if (QWidget* window = MenuBarManager::shared().settingsWindow()) window->close();
@@ -141,6 +147,34 @@ class DialogContrastSessionTest : public QObject {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
+  // A drop-down list of a settings page (the Support tab's update channel), opened: its edge stands
+  // out from the window it covers at 3:1, its corners are its own or the window's (with or without
+  // a compositing manager), and its items read at 4.5:1, 7:1 under High Contrast.
+  void aDropDownListReads_data() { FitProbe::addThemeRows(); }
+  void aDropDownListReads() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::support);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    FitProbe::settle(300);
+    QComboBox* channel = nullptr;
+    const auto findChannel = [&] {
+      for (QComboBox* combo : window->findChildren<QComboBox*>())
+        if (combo->isVisibleTo(window) && combo->findText(QStringLiteral("Beta")) >= 0) channel = combo;
+      return channel != nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(findChannel(), 5000);
+    for (QWidget* w = channel->parentWidget(); w; w = w->parentWidget())
+      if (auto* page = qobject_cast<QScrollArea*>(w)) page->ensureWidgetVisible(channel, 0, 40);
+    FitProbe::settle(100);
+    const QString problems = probePopup(theme, channel, ratio);
+    if (!problems.isEmpty()) qInfo().noquote() << theme << problems;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+  }
+
   // The questions "Continue to uninstall" leads to: the alert reads as the prompt does.
   void theUninstallQuestionReads_data() { FitProbe::addThemeRows(); }
   void theUninstallQuestionReads() {
@@ -187,6 +221,86 @@ class DialogContrastSessionTest : public QObject {
  private:
   std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
   StartupHooks m_hooks;
+
+  static QString probePopup(const QString& theme, QComboBox* combo, double ratio) {
+    QStringList problems;
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    if (!QTest::qWaitForWindowExposed(popup)) return QStringLiteral("the list never showed");
+    FitProbe::settle(300);
+    // What the X server shows, not what the popup believes it painted: the screen around it.
+    const QRect frame = popup->geometry();
+    const int around = 6;
+    const QRect shot = frame.adjusted(-around, -around, around, around);
+    QScreen* screen = popup->screen();
+    const QImage image =
+        screen->grabWindow(0, shot.x() - screen->geometry().x(), shot.y() - screen->geometry().y(), shot.width(), shot.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
+    if (!dir.isEmpty()) image.save(QStringLiteral("%1/%2-combo-popup.png").arg(dir, theme));
+    const QRect list(around, around, frame.width(), frame.height());
+    // The edge, on each side, stands out from what the list covers at 3:1.
+    struct Side {
+      const char* name;
+      QRect edge, outside;
+    };
+    const int mid = list.height() / 2, centre = list.width() / 2;
+    for (const Side& side : {Side{"left", QRect(list.left(), list.top() + 6, 2, list.height() - 12),
+                                  QRect(list.left() - 4, list.top() + mid - 2, 3, 4)},
+                             Side{"right", QRect(list.right() - 1, list.top() + 6, 2, list.height() - 12),
+                                  QRect(list.right() + 2, list.top() + mid - 2, 3, 4)},
+                             Side{"top", QRect(list.left() + 6, list.top(), list.width() - 12, 2),
+                                  QRect(list.left() + centre - 2, list.top() - 4, 4, 3)},
+                             Side{"bottom", QRect(list.left() + 6, list.bottom() - 1, list.width() - 12, 2),
+                                  QRect(list.left() + centre - 2, list.bottom() + 2, 4, 3)}}) {
+      const QColor ground = PixelContrast::dominantColour(image, side.outside);
+      if (const double edge = PixelContrast::strongestContrast(image, side.edge, ground); edge < 3.0)
+        problems << QStringLiteral("its %1 edge at %2:1 on %3").arg(QLatin1String(side.name)).arg(edge, 0, 'f', 2).arg(ground.name());
+    }
+    // No corner shows a colour of its own (the black of a see-through window with no compositing
+    // manager to show it through): each is the edge's colour, the fill's or the window's behind.
+    const QColor fill = PixelContrast::dominantColour(image, list.adjusted(4, 4, -4, -4));
+    const QColor edge = image.pixelColor(list.left(), list.top() + mid);
+    for (const QPoint& corner : {list.topLeft(), list.topRight(), list.bottomLeft(), list.bottomRight()}) {
+      const QColor pixel = image.pixelColor(corner);
+      const QPoint outward(corner.x() == list.left() ? -3 : 3, corner.y() == list.top() ? -3 : 3);
+      const QColor behind = image.pixelColor(corner + outward);
+      int nearest = 255;
+      for (const QColor& known : {fill, edge, behind}) nearest = std::min(nearest, colourDistance(pixel, known));
+      if (nearest > 40)
+        problems << QStringLiteral("a corner at (%1, %2) is %3 (edge %4, fill %5, behind %6)")
+                        .arg(corner.x() - list.left())
+                        .arg(corner.y() - list.top())
+                        .arg(pixel.name(), edge.name(), fill.name(), behind.name());
+    }
+    // Every item reads on the list, and shows whole.
+    QAbstractItemView* view = combo->view();
+    for (int row = 0; row < combo->count(); ++row) {
+      const QRect item = view->visualRect(view->model()->index(row, 0));
+      const QRect inShot(view->viewport()->mapTo(popup, item.topLeft()) + list.topLeft(), item.size());
+      const QRect area = inShot.adjusted(2, 1, -2, -1) & list;
+      const double contrast = PixelContrast::strongestContrast(image, area);
+      if (contrast + 0.05 < ratio)
+        problems << QStringLiteral("\"%1\" at %2:1 on %3, needs %4:1")
+                        .arg(combo->itemText(row))
+                        .arg(contrast, 0, 'f', 2)
+                        .arg(PixelContrast::dominantColour(image, area).name())
+                        .arg(ratio);
+      if (view->fontMetrics().horizontalAdvance(combo->itemText(row)) > item.width())
+        problems << QStringLiteral("\"%1\" cut: %2 px wide in %3")
+                        .arg(combo->itemText(row))
+                        .arg(view->fontMetrics().horizontalAdvance(combo->itemText(row)))
+                        .arg(item.width());
+    }
+    combo->hidePopup();
+    FitProbe::settle(100);
+    return problems.join(QLatin1Char('\n'));
+  }
+
+  static int colourDistance(const QColor& a, const QColor& b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+  }
 };
 
 QUILLORA_TEST_MAIN(DialogContrastSessionTest)

@@ -88,7 +88,7 @@ class TextToSpeechLegibilitySessionTest : public QObject {
   }
 
   // Read Selection, Play and Stop are the theme's own buttons, their labels kept clear of the edge;
-  // under high contrast that edge stands out from the window at 3:1.
+  // in every theme that edge stands out from the window at 3:1.
   void theActionButtonsAreTheThemes_data() { FitProbe::addThemeRows(); }
   void theActionButtonsAreTheThemes() {
     QFETCH(QString, theme);
@@ -105,21 +105,36 @@ class TextToSpeechLegibilitySessionTest : public QObject {
       QVERIFY2(button && button->isVisible(), name);
       const QRect box(button->mapTo(window, QPoint(0, 0)), button->size());
       const QColor ground = PixelContrast::groundAround(image, box);
-      const QRect leftEdge(box.left(), box.top() + box.height() / 3, 3, box.height() / 3);
+      // From the button's side to where a theme's plate (drawn inside its shadow) begins.
+      const QRect leftEdge(box.left(), box.top() + box.height() / 3, 10, box.height() / 3);
       const double edge = PixelContrast::strongestContrast(image, leftEdge, ground);
-      if (theme == QLatin1String("highContrast") && edge < 3.0)
+      if (edge < 3.0)
         problems << QStringLiteral("%1 edge: %2:1 on %3").arg(QLatin1String(name)).arg(edge, 0, 'f', 2).arg(ground.name());
-      // The label's ink: columns of the middle band that stand out from the button's own fill.
+      // The label's ink: columns of the middle band that stand out from the button's own fill. An
+      // inked run that starts at either side is the button's edge: the label's room is measured
+      // from inside it.
       const QRect inner = box.adjusted(4, box.height() / 3, -4, -box.height() / 3);
       const QColor fill = PixelContrast::dominantColour(image, inner);
-      int first = -1;
-      int last = -1;
+      QList<bool> inked;
       for (int x = inner.left(); x <= inner.right(); ++x)
-        if (PixelContrast::strongestContrast(image, QRect(x, inner.top(), 1, inner.height()), fill) >= 2.0) {
-          if (first < 0) first = x;
-          last = x;
+        inked << (PixelContrast::strongestContrast(image, QRect(x, inner.top(), 1, inner.height()), fill) >= 2.0);
+      qsizetype from = 0, to = inked.size() - 1;
+      const auto edgeRun = [&](qsizetype start, int step) {
+        qsizetype i = start;
+        while (i >= 0 && i < inked.size() && !inked.at(i) && std::abs(i - start) < 8) i += step;  // the shadow's room
+        if (i < 0 || i >= inked.size() || !inked.at(i) || std::abs(i - start) >= 8) return start;
+        while (i >= 0 && i < inked.size() && inked.at(i)) i += step;
+        return i;
+      };
+      from = edgeRun(0, 1);
+      to = edgeRun(inked.size() - 1, -1);
+      int first = -1, last = -1;
+      for (qsizetype i = from; i <= to && i < inked.size(); ++i)
+        if (inked.at(i)) {
+          if (first < 0) first = int(i);
+          last = int(i);
         }
-      const int gap = first < 0 ? 0 : std::min(first - box.left(), box.right() - last);
+      const int gap = first < 0 ? 0 : int(std::min(first - from, to - last));
       if (gap < 8) problems << QStringLiteral("%1 label: %2 px from its edge").arg(QLatin1String(name)).arg(gap);
     }
     for (const QString& problem : problems) qInfo().noquote() << theme << problem;

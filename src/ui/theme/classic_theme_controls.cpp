@@ -26,7 +26,8 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   const QColor base = args.isProminent ? atPercent(ThemePaint::readableFill(args.color, Qt::white, 0.8), 80)
                                        : ThemeSystemColors::controlBackground(ctx.scheme);
   const QColor fill = ThemePaint::brightened(base, 0.03);
-  const QColor border = atPercent(ThemeSystemColors::primary(ctx.scheme), 50);
+  const QColor halfInk = atPercent(ThemeSystemColors::primary(ctx.scheme), 50);
+  const QColor border = args.isProminent ? halfInk : plainButtonEdge(ctx, halfInk);
   const double reach = ThemeChromeCache::shadowReach(c ? 4 : 6, 0, c ? 2 : 3);
   ThemeChromeCache::Key key("classic-glassy");
   key << c << shadow << fill << border;

@@ -5,6 +5,7 @@
 #include "ui/theme/theme_system_colors.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace FlatThemeControls {
 
@@ -28,14 +29,15 @@ void paintLowGPUFlatButton(QPainter& p, const QRectF& bounds, const ThemeContext
     p.translate(-bounds.center());
   }
   const QColor fill = args.isProminent ? prominentFill : ctx.k.surface2;
-  const QColor border = ctx.k.border;
+  const QColor border = args.isProminent ? ctx.k.border : plainButtonEdge(ctx, ctx.k.border);
   const double width = ctx.d.borders.controlStrokeWidth;
   ThemeChromeCache::Key key("flat-glassy");
   key << radius << fill << border << width;
   ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
     const QPainterPath shape = ThemePaint::roundedRect(bounds, radius);
     ThemePaint::fill(q, shape, fill);
-    ThemePaint::stroke(q, shape, border, width);
+    if (args.isProminent) ThemePaint::stroke(q, shape, border, width);
+    else ThemePaint::innerStroke(q, bounds, radius, border, std::max(1.0, width));  // one whole pixel at least
   });
   const QColor text = essential ? ctx.k.textPrimary : args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary;
   ThemePaint::glassyLabel(p, bounds, args, args.font, text);

@@ -19,14 +19,15 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   if (state.pressed) p.setOpacity(p.opacity() * 0.88);
   const QColor color = ThemePaint::readableFill(args.color, ctx.k.primaryButtonText);
   const QColor fill = args.isProminent ? color : ctx.d.colors.cardBackground;
-  const QColor border = args.isProminent ? atPercent(color, 85) : ctx.d.colors.border;
+  const QColor border = args.isProminent ? atPercent(color, 85) : plainButtonEdge(ctx, ctx.d.colors.border);
   const double width = ctx.d.borders.controlStrokeWidth;
   ThemeChromeCache::Key key("folio-glassy");
   key << c << fill << border << width;
   ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
     const QPainterPath shape = ThemePaint::roundedRect(bounds, c ? 2 : 3);
     ThemePaint::fill(q, shape, fill);
-    ThemePaint::stroke(q, shape, border, width);
+    if (args.isProminent) ThemePaint::stroke(q, shape, border, width);
+    else ThemePaint::innerStroke(q, bounds, c ? 2 : 3, border, width);
   });
   ThemePaint::glassyLabel(p, bounds, args, themedFont(args.font, c ? 12 : 14, QFont::DemiBold),
                     args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);

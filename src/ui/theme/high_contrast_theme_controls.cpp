@@ -18,11 +18,7 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   QColor fill;
   if (args.isProminent) fill = state.pressed ? k.accentActive : state.hovered ? k.accentHover : k.accent;
   else fill = state.pressed ? k.activeSurface : state.hovered ? k.hoverSurface : k.surface2;
-  // The edge is what tells a plain button from the window or card behind it, so it keeps the
-  // border's hue but is pushed until it stands out from both at 3:1.
-  const QColor border =
-      args.isProminent ? k.accentActive
-                       : ThemePaint::readableText(ThemePaint::readableText(k.borderStrong, k.background, 3.0), k.surface1, 3.0);
+  const QColor border = args.isProminent ? k.accentActive : plainButtonEdge(ctx, k.borderStrong);
   const double width = ctx.d.borders.controlStrokeWidth;
   ThemeChromeCache::Key key("high-contrast-glassy");
   key << fill << border << width;

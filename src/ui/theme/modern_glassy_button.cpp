@@ -60,6 +60,7 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   highlightTop.setAlphaF(dark ? 0.22f : 0.12f);
   QColor border = dark ? primary : ThemeSystemColors::separator(ctx.scheme);
   if (dark) border.setAlphaF(float(primary.alphaF() * 0.55));
+  if (!args.isProminent) border = plainButtonEdge(ctx, border);
   const double borderWidth = dark ? 2.5 : 2.0;
 
   const double reach = ThemeChromeCache::shadowReach(m.outerShadowRadius, 0, m.outerShadowY);

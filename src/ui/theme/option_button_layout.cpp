@@ -32,6 +32,13 @@ OptionButtonLayout compactAwareOptionButtonLayout(const SelectableOptionButtonAr
   return {themedFont(args.font, size, QFont::DemiBold), args.isCompact ? 6.0 : 12.0, args.isCompact ? 8.0 : 10.0};
 }
 
+QColor plainButtonEdge(const ThemeContext& ctx, const QColor& border) {
+  const QColor window = ThemePaint::composited(ctx.k.background, ctx.dark() ? Qt::black : Qt::white);
+  // Aimed above 3:1: where the edge curves (a capsule's ends) its pixels are only partly covered.
+  return ThemePaint::standingOut(
+      border, {window, ThemePaint::composited(ctx.k.surface1, window), ThemePaint::composited(ctx.k.surface2, window)}, 3.6);
+}
+
 QSizeF glassyButtonLabelSize(const QFont& font, const GlassyButtonArgs& args) {
   const QFontMetricsF m(font);
   const double h = args.isCompact ? 10 : 16, v = args.isCompact ? 5 : 8;

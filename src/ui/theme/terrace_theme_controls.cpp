@@ -26,14 +26,15 @@ void paintGlassyButton(QPainter& p, const QRectF& bounds, const ThemeContext& ct
   if (state.pressed) p.setOpacity(p.opacity() * 0.92);
   const QColor color = ThemePaint::readableFill(args.color, ctx.k.primaryButtonText);
   const QColor fill = args.isProminent ? color : TerraceThemeColor::cardBackground(ctx.scheme);
-  const QColor border = args.isProminent ? color : TerraceThemeColor::border(ctx.scheme);
+  const QColor border = args.isProminent ? color : plainButtonEdge(ctx, TerraceThemeColor::border(ctx.scheme));
   const double width = ctx.d.borders.controlStrokeWidth;
   ThemeChromeCache::Key key("terrace-glassy");
   key << fill << border << width;
   ThemeChromeCache::paint(p, bounds.adjusted(-width, -width, width, width), key, [&](QPainter& q) {
     const QPainterPath shape = ThemePaint::roundedRect(bounds, 8);
     ThemePaint::fill(q, shape, fill);
-    ThemePaint::stroke(q, shape, border, width);
+    if (args.isProminent) ThemePaint::stroke(q, shape, border, width);
+    else ThemePaint::innerStroke(q, bounds, 8, border, width);
   });
   ThemePaint::glassyLabel(p, bounds, args, glassyButtonFont(args),
                     args.isProminent ? ctx.k.primaryButtonText : ctx.k.textPrimary);

@@ -255,6 +255,14 @@ QColor readableText(const QColor& text, const QColor& background, double ratio) 
   return remembered(1, text, background, ratio, [&] { return steppedReadableText(text, background, ratio); });
 }
 
+QColor standingOut(const QColor& edge, const QList<QColor>& grounds, double ratio) {
+  if (grounds.isEmpty()) return edge;
+  QColor shown = composited(edge, grounds.first());
+  for (const QColor& ground : grounds)
+    if (contrastRatio(shown, ground) < ratio) shown = readableText(shown, ground, ratio);
+  return shown;
+}
+
 void label(QPainter& p, const QRectF& rect, const QString& text, const QFont& font, const QBrush& brush) {
   if (text.isEmpty()) return;
   p.save();

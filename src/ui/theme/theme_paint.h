@@ -48,6 +48,10 @@ QColor readableFill(const QColor& fill, const QColor& label, double opacity = 1.
 // `text` made darker or lighter until it reads at 4.5:1 (or `ratio`) on the opaque `background`.
 QColor readableText(const QColor& text, const QColor& background, double ratio = 4.5);
 
+// `edge` drawn over the first of the opaque `grounds`, then darkened or lightened (hue kept) until
+// it stands out from every one of them at 3:1 (or `ratio`): what a control's outline needs to show.
+QColor standingOut(const QColor& edge, const QList<QColor>& grounds, double ratio = 3.0);
+
 // A shadow of `shape` in `color`, blurred by `radius` and moved by (dx, dy). Blurred masks are
 // cached by shape size and radius, so repeated paints only composite an image.
 void shadow(QPainter& p, const QPainterPath& shape, const QColor& color, double radius, double dx, double dy);

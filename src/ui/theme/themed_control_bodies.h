@@ -26,6 +26,11 @@ OptionButtonLayout standardOptionButtonLayout(const SelectableOptionButtonArgs& 
 OptionButtonLayout compactAwareOptionButtonLayout(const SelectableOptionButtonArgs& args);
 // A button's size around its label in `font`: padded 16 × 8, or 10 × 5 when compact.
 QSizeF glassyButtonLabelSize(const QFont& font, const GlassyButtonArgs& args);
+// A plain button's edge is all that tells it from the window, the sidebar or the card it sits on:
+// the theme's `border` (its hue kept) made opaque and darkened or lightened until it stands out
+// from each of them at 3:1 and more. Thin edges are drawn inside the button, on whole pixels: a hairline
+// centred on the edge is two half-covered pixels that fade back toward the ground.
+QColor plainButtonEdge(const ThemeContext& ctx, const QColor& border);
 // Shape S of an option button: a 44 × 44 circle centred in bounds, or RR(cornerRadius).
 QPainterPath optionButtonShape(const QRectF& bounds, const SelectableOptionButtonArgs& args);
 // The label, one line; in a circle it shrinks to at most 65 % of its size to fit 44 points.

@@ -8,6 +8,7 @@
 #include "ui/theme/tests/fixtures/theme_test_rig.h"
 #include "ui/theme/theme_system_colors.h"
 
+#include <QDir>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QtTest>
@@ -40,6 +41,52 @@ AdvancedQualityCardContent qualityPreset(const QString& name) {
 }
 
 QColor solid(const QBrush& brush) { return brush.color(); }
+
+// One card of each kind, with every optional line, the way the guides fill them.
+QWidget* everyCard() {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  AdvancedQualityCardContent ultra = qualityPreset(QStringLiteral("Ultra"));
+  ultra.subtitle = QStringLiteral("Best quality");
+  ultra.resolution = QStringLiteral("3840x2160");
+  ultra.bestFor = {QStringLiteral("Final cuts")};
+  column->addWidget(new AdvancedQualityCard(ultra));
+  RecordingMethodCardContent method = methodWithNote(QStringLiteral("Needs AppCore"));
+  method.bestFor = {QStringLiteral("Tutorials|display|One window")};
+  column->addWidget(new RecordingMethodCard(method));
+  FormatCardContent format = formatWithFooter(QStringLiteral("Always PNG."));
+  format.bestFor = {QStringLiteral("Screenshots")};
+  column->addWidget(new FormatCard(format));
+  return page;
+}
+
+// The page as a window shows it: placed before the window first showed, or (`late`) built after
+// that and measured (so polished) before it was placed there, as a guide opened later is.
+QImage shownPage(ThemeTestRig& rig, QWidget* page, const QString& name, bool late) {
+  if (!late) rig.add(page);
+  rig.show(QSize(520, 1500));
+  QCoreApplication::processEvents();
+  if (late) {
+    page->ensurePolished();
+    (void)page->sizeHint();
+    rig.add(page);
+  }
+  QTest::qWait(50);
+  const QImage image = rig.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QDir().mkpath(QStringLiteral("theme-renders"));
+  image.save(QStringLiteral("theme-renders/cards-%1.png").arg(name));
+  return image;
+}
+
+// How many pixels of the two pictures differ by more than a rounding's worth.
+int differingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (colourDistance(a.pixelColor(x, y), b.pixelColor(x, y)) > 6) ++count;
+  return count;
+}
 
 }  // namespace
 
@@ -205,6 +252,39 @@ class InformationalCardsTest : public QObject {
     // Unlimited values are left alone; short ones keep their size.
     QCOMPARE(InformationalFigureItem::fitted(run, 80, std::nullopt).text, run.text);
     QCOMPARE(InformationalFigureItem::fitted({QStringLiteral("Ok"), font, QBrush()}, 80, 0.9).font.pixelSize(), 16);
+  }
+
+  // A card on show through a theme switch looks as one built under the new theme does: nothing of
+  // it keeps the old theme's colours or measures.
+  void cardsFollowAThemeSwitch_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    const QStringList themes{"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"};
+    for (qsizetype i = 0; i < themes.size(); ++i) {
+      const QString from = themes.at((i + 1) % themes.size());
+      QTest::newRow(qPrintable(from + QStringLiteral("-to-") + themes.at(i))) << from << themes.at(i);
+    }
+  }
+  void cardsFollowAThemeSwitch() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    ThemeTestRig natural(to);
+    const QImage expected = shownPage(natural, everyCard(), to, false);
+    ThemeTestRig late(to);
+    const int lateDiffering = differingPixels(shownPage(late, everyCard(), to + QStringLiteral("-late"), true), expected);
+    QVERIFY2(lateDiffering == 0,
+             qPrintable(QStringLiteral("built late: %1 pixels differ from the cards the window showed from the start").arg(lateDiffering)));
+    ThemeTestRig switched(from);
+    shownPage(switched, everyCard(), from, true);
+    switched.setTheme(to);
+    QTest::qWait(50);
+    const QImage after = switched.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    after.save(QStringLiteral("theme-renders/cards-%1-to-%2.png").arg(from, to));
+    const int differing = differingPixels(after, expected);
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("switched from %1: %2 pixels differ from the cards built under %3")
+                                            .arg(from)
+                                            .arg(differing)
+                                            .arg(to)));
   }
 
   void optionalLinesAndHover() {

@@ -40,6 +40,14 @@ void drawRun(QPainter& p, const InformationalTextRun& run, const QRectF& rect) {
   p.drawText(rect, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, run.text);
 }
 
+// What changes an item's measures: its theme's fonts and spacing. Showing too: an item measured
+// before it joined its window (a guide page built later) took the measures of no theme, and no
+// theme change follows to correct them.
+bool remeasures(const QEvent* event) {
+  const QEvent::Type type = event->type();
+  return type == ThemedRoot::themeChangeEventType() || type == QEvent::FontChange || type == QEvent::Show;
+}
+
 constexpr double kTileHorizontalPadding = 8;
 constexpr double kTileVerticalPadding = 6;
 constexpr double kIconFrame = 20;
@@ -173,7 +181,7 @@ void InformationalFigureItem::paintEvent(QPaintEvent*) {
 }
 
 bool InformationalFigureItem::event(QEvent* event) {
-  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::FontChange) updateGeometry();
+  if (remeasures(event)) updateGeometry();
   return QWidget::event(event);
 }
 
@@ -371,7 +379,7 @@ void InformationalSectionList::paintEvent(QPaintEvent*) {
 }
 
 bool InformationalSectionList::event(QEvent* event) {
-  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::FontChange) updateGeometry();
+  if (remeasures(event)) updateGeometry();
   return QWidget::event(event);
 }
 

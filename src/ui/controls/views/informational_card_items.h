@@ -45,6 +45,10 @@ class InformationalFigureItem : public QWidget {
   QString label() const { return m_label; }
   QString value() const { return m_value; }
   QColor color() const { return m_color; }
+  void setColor(const QColor& color) {
+    m_color = color;
+    update();
+  }
   const Spec& spec() const { return m_spec; }
 
   // What the label and value lines draw now, in the widget's font and theme. The label keeps its
@@ -116,6 +120,10 @@ class InformationalSectionList : public QWidget {
   QString title() const { return m_title; }
   QStringList items() const { return m_items; }
   QColor color() const { return m_color; }
+  void setColor(const QColor& color) {
+    m_color = color;
+    update();
+  }
   const QList<Row>& rows() const { return m_rows; }
 
   InformationalTextRun titleRun() const;

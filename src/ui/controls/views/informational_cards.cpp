@@ -100,7 +100,8 @@ class FourKNotice final : public QWidget {
 
  protected:
   bool event(QEvent* e) override {
-    if (e->type() == ThemedRoot::themeChangeEventType() || e->type() == QEvent::Polish) applyColour();
+    if (e->type() == ThemedRoot::themeChangeEventType() || e->type() == QEvent::Polish || e->type() == QEvent::Show)
+      applyColour();
     return QWidget::event(e);
   }
 
@@ -218,7 +219,10 @@ void InformationalCardHeader::paintEvent(QPaintEvent*) {
 }
 
 bool InformationalCardHeader::event(QEvent* event) {
-  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::FontChange) updateGeometry();
+  // Showing too: see remeasures() of the card items.
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::FontChange ||
+      event->type() == QEvent::Show)
+    updateGeometry();
   return QWidget::event(event);
 }
 
@@ -280,9 +284,11 @@ AdvancedQualityCard::AdvancedQualityCard(const Content& c, QWidget* parent)
   second->addWidget(new TechnicalSpecItem(QStringLiteral("FILE SIZE"), c.fileSize, c.borderColor), 1);
   auto* third = new QHBoxLayout;
   third->setSpacing(12);
-  third->addWidget(new QualityPerformanceMetric(QStringLiteral("QUALITY SCORE"), QString::number(c.qualityScore),
-                                                qualityScoreColor(c.qualityScore), true));
-  third->addWidget(new QualityPerformanceMetric(QStringLiteral("CPU USAGE"), c.cpuUsage, cpuUsageColor(c.cpuUsage), false));
+  m_score = new QualityPerformanceMetric(QStringLiteral("QUALITY SCORE"), QString::number(c.qualityScore),
+                                         qualityScoreColor(c.qualityScore), true);
+  m_cpu = new QualityPerformanceMetric(QStringLiteral("CPU USAGE"), c.cpuUsage, cpuUsageColor(c.cpuUsage), false);
+  third->addWidget(m_score);
+  third->addWidget(m_cpu);
   third->addWidget(new QualityPerformanceMetric(QStringLiteral("STORAGE"), c.storageImpact, c.borderColor, false));
   figures->addLayout(first);
   figures->addLayout(second);
@@ -291,8 +297,8 @@ AdvancedQualityCard::AdvancedQualityCard(const Content& c, QWidget* parent)
 
   QVBoxLayout* sections = addSections();
   sections->addWidget(new ProfessionalSectionView(QStringLiteral("BEST FOR"), c.bestFor, c.borderColor));
-  sections->addWidget(
-      new ProfessionalSectionView(QStringLiteral("TECHNICAL SPECS"), c.technicalSpecs, adjusted(SystemColors::blue())));
+  m_specs = new ProfessionalSectionView(QStringLiteral("TECHNICAL SPECS"), c.technicalSpecs, adjusted(SystemColors::blue()));
+  sections->addWidget(m_specs);
   // The one colour of the card that is not adjusted for colour vision.
   sections->addWidget(
       new ProfessionalSectionView(QStringLiteral("PERFORMANCE IMPACT"), c.performanceImpact, SystemColors::orange()));
@@ -304,8 +310,17 @@ void AdvancedQualityCard::refreshNotice() {
   if (m_notice) m_notice->setVisible(!isFourKDisplayConnected());
 }
 
+void AdvancedQualityCard::refreshColours() {
+  // Mapped for colour vision (which the theme takes part in) as things stand now, not as they
+  // stood when the card was built.
+  if (m_score) m_score->setColor(qualityScoreColor(m_content.qualityScore));
+  if (m_cpu) m_cpu->setColor(cpuUsageColor(m_content.cpuUsage));
+  if (m_specs) m_specs->setColor(adjusted(SystemColors::blue()));
+}
+
 bool AdvancedQualityCard::event(QEvent* event) {
   if (event->type() == QEvent::Show || event->type() == QEvent::Polish) refreshNotice();
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Show) refreshColours();
   return InformationalCard::event(event);
 }
 

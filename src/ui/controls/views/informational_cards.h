@@ -13,6 +13,8 @@
 class QVBoxLayout;
 class SettingsText;
 class InformationalCardHeader;
+class InformationalFigureItem;
+class InformationalSectionList;
 
 // Read-only cards that explain a choice made elsewhere: a themed container with a header (badge,
 // title, subtitle pill), a tinted block of key figures and labelled bullet sections. All content
@@ -108,8 +110,12 @@ class AdvancedQualityCard : public InformationalCard {
 
  private:
   void refreshNotice();
+  void refreshColours();
   Content m_content;
   QWidget* m_notice = nullptr;
+  InformationalFigureItem* m_score = nullptr;
+  InformationalFigureItem* m_cpu = nullptr;
+  InformationalSectionList* m_specs = nullptr;
 };
 
 class RecordingMethodCard : public InformationalCard {

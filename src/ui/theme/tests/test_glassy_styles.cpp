@@ -1,6 +1,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "settings/store/system_colors.h"
+#include "fixtures/pixel_contrast.h"
 #include "fixtures/render_probe.h"
 #include "fixtures/theme_test_rig.h"
 #include "ui/theme/theme_paint.h"
@@ -48,7 +49,8 @@ class GlassyStylesTest : public QObject {
 
  private slots:
   // The modern glass plate in both schemes: paddings and radius by size, the fill, and the border
-  // by scheme (separator at 2 in light, primary at 0.55 and 2.5 wide in dark).
+  // by scheme (separator at 2 in light, primary at 0.55 and 2.5 wide in dark; a plain button's
+  // raised until it shows).
   void glassPlateFollowsSchemeAndSize_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<bool>("prominent");
@@ -78,8 +80,10 @@ class GlassyStylesTest : public QObject {
     // Clear of the border and the label, inside the padding.
     QCOMPARE_COLOUR(pixelAt(image, QPointF(plate.left() + 5.5, midY)), over(fill, background), 8);
     // The border straddles the plate's edge; the pixel just inside it is all border over the fill.
-    const QColor border = dark ? glassAlpha(ThemeSystemColors::primary(ctx.scheme), 0.55)
+    const QColor theirs = dark ? glassAlpha(ThemeSystemColors::primary(ctx.scheme), 0.55)
                                : ThemeSystemColors::separator(ctx.scheme);
+    // A plain button's edge is raised until it shows on the window and the cards.
+    const QColor border = prominent ? theirs : plainButtonEdge(ctx, theirs);
     QCOMPARE_COLOUR(pixelAt(image, QPointF(plate.left() + 0.5, midY)), over(border, over(fill, background)), 12);
     if (dark) {
       // 2.5 wide: it still reaches a quarter into the second pixel in.
@@ -102,6 +106,52 @@ class GlassyStylesTest : public QObject {
       QVERIFY(!probe.isNull());
       QVERIFY(colourDistance(pixelAt(big, probe), background) > 30);
     }
+  }
+
+  // A plain button is told from what it sits on by its edge: on the window, the sidebar and a card
+  // of every theme and scheme, the edge stands out at 3:1 and keeps the theme's hue.
+  void plainButtonEdgesShowOnEveryGround_data() {
+    QTest::addColumn<int>("theme");
+    QTest::addColumn<int>("scheme");
+    for (QuilloraUITheme theme : {QuilloraUITheme::modern, QuilloraUITheme::classic, QuilloraUITheme::folio,
+                                  QuilloraUITheme::performance, QuilloraUITheme::essential, QuilloraUITheme::terrace,
+                                  QuilloraUITheme::highContrast})
+      for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        if (theme == QuilloraUITheme::highContrast && scheme == ColorScheme::light) continue;  // always dark
+        QTest::newRow(qPrintable(QuilloraUIThemes::rawValue(theme) + QLatin1Char('-') + QuilloraUIThemes::rawValue(scheme)))
+            << int(theme) << int(scheme);
+      }
+  }
+  void plainButtonEdgesShowOnEveryGround() {
+    QFETCH(int, theme);
+    QFETCH(int, scheme);
+    const ThemeContext ctx = ThemeContext::make(QuilloraUITheme(theme), ColorScheme(scheme));
+    const GlassyButtonArgs args = glassArgs(false, false);
+    const QSize size = GlassyButtonStyle::size(ctx, args).toSize() + QSize(16, 16);
+    const QColor window = ThemePaint::composited(ctx.k.background, ctx.dark() ? Qt::black : Qt::white);
+    QStringList problems;
+    for (const QColor& ground : {window, ThemePaint::composited(ctx.k.surface1, window), ThemePaint::composited(ctx.k.surface2, window)}) {
+      const QImage image = paintedImage(QStringLiteral("plain-edge-%1-%2").arg(QTest::currentDataTag(), ground.name().mid(1)), size,
+                                        ground, [&](QPainter& p) {
+                                          GlassyButtonStyle::paint(p, QRectF(8, 8, size.width() - 16, size.height() - 16), ctx,
+                                                                   args, {});
+                                        });
+      // Along the middle row from the left, short of the label: what differs most from the ground.
+      const QRect edge(0, size.height() / 2 - 2, 20, 4);
+      const double contrast = PixelContrast::strongestContrast(image, edge, ground);
+      if (contrast < 3.0)
+        problems << QStringLiteral("on %1: %2:1 (a readable edge: %3)")
+                        .arg(ground.name())
+                        .arg(contrast, 0, 'f', 2)
+                        .arg(plainButtonEdge(ctx, ctx.k.border).name());  // what the theme's edge becomes
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral(", "))));
+    // The theme's hue, when its border has one to keep.
+    const QColor theirs = ctx.k.border.toHsl();
+    const QColor shown = plainButtonEdge(ctx, ctx.k.border).toHsl();
+    if (theirs.hslSaturationF() > 0.15 && shown.hslSaturationF() > 0.05)
+      QVERIFY2(std::abs(theirs.hslHueF() - shown.hslHueF()) < 0.05,
+               qPrintable(QStringLiteral("%1 became %2").arg(ctx.k.border.name(), plainButtonEdge(ctx, ctx.k.border).name())));
   }
 
   // Pressed, the plate shrinks to 0.95 about its centre: the border leaves the plate's edge.

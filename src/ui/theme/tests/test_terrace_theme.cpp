@@ -7,6 +7,7 @@
 #include "ui/theme/qv_semantic_color_palette.h"
 #include "ui/theme/terrace_theme_colors.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/themed_control_bodies.h"
 #include "ui/theme/themed_control_styles.h"
 #include "ui/theme/themed_surfaces.h"
 #include "ui/theme/views/themed_toggle.h"
@@ -75,7 +76,8 @@ class TerraceThemeTest : public QObject {
     QCOMPARE_COLOUR(prominent.pixelColor(60, 22), tint, 1);
     QCOMPARE_COLOUR(prominent.pixelColor(10, 22), tint, 2);  // the stroke, in the same colour
     QCOMPARE_COLOUR(plain.pixelColor(60, 22), srgb(0.165, 0.157, 0.149), 1);
-    QCOMPARE_COLOUR(plain.pixelColor(10, 22), srgb(0.227, 0.220, 0.208), 40);
+    // A plain button's edge: the theme's border, raised until it shows on the window and the cards.
+    QCOMPARE_COLOUR(plain.pixelColor(10, 22), plainButtonEdge(ctx, srgb(0.227, 0.220, 0.208)), 40);
     // Label 14 points padded 16 × 10; compact 12 padded 10 × 6.
     for (bool compact : {false, true}) {
       GlassyButtonArgs args{tint, false, compact, QStringLiteral("Rename"), QFont()};

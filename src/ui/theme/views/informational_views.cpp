@@ -78,11 +78,38 @@ void InformationalCardContainer::setCornerRadius(double radius) {
 void InformationalCardContainer::refresh() {
   // The shadows need room outside the card; the content sits inside it.
   const int margin = int(InformationalCardContainerModifier::shadowMargin(context()));
-  m_layout->setContentsMargins(margin, margin, margin, margin);
+  const QMargins around(margin, margin, margin, margin);
+  if (m_layout->contentsMargins() != around) m_layout->setContentsMargins(around);
   m_hoverAnimation.stop();
   m_scale = InformationalCardContainerModifier::hoverScale(context(), m_hovered);
   update();
   m_outline->update();
+}
+
+void InformationalCardContainer::remeasureSoon() {
+  // The card's content measures itself by the theme (its margins, fonts and spacing), and a
+  // change made while the window is being shown or switched reaches layouts that are already
+  // waiting to run, which then keep the sizes they had (the card drawn smaller than its content,
+  // its content cut): once the events settle, every layout of the card is asked again.
+  if (m_remeasurePending) return;
+  m_remeasurePending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_remeasurePending = false;
+        for (QWidget* child : findChildren<QWidget*>()) {
+          if (QLayout* inner = child->layout()) inner->invalidate();
+          child->updateGeometry();
+        }
+        m_layout->invalidate();
+        updateGeometry();
+        // The layouts it sits in are laid out again now, from the card outwards: one left waiting
+        // by the switch would not run again by itself.
+        m_layout->activate();
+        for (QWidget* w = parentWidget(); w; w = w->isWindow() ? nullptr : w->parentWidget())
+          if (QLayout* outer = w->layout()) outer->activate();
+      },
+      Qt::QueuedConnection);
 }
 
 QRectF InformationalCardContainer::cardRect() const {
@@ -122,6 +149,7 @@ bool InformationalCardContainer::event(QEvent* event) {
   if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Polish ||
       event->type() == QEvent::Show)
     refresh();
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Show) remeasureSoon();
   if (m_outline && (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest)) m_outline->raise();
   return QWidget::event(event);
 }

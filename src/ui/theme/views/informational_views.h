@@ -34,12 +34,14 @@ class InformationalCardContainer : public QWidget {
  private:
   InformationalCardThemeContext context() const;
   void refresh();
+  void remeasureSoon();
   void setHovered(bool hovered);
   void paintOutlineInto(QPainter& p) const;
 
   QColor m_borderColor;
   double m_cornerRadius = 20;
   bool m_hovered = false;
+  bool m_remeasurePending = false;
   double m_scale = 1;
   QVariantAnimation m_hoverAnimation;
   QVBoxLayout* m_layout;

@@ -1,8 +1,10 @@
 #include "ui/theme/views/themed_indicator_style.h"
 
 #include "ui/theme/theme_paint.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
@@ -30,11 +32,19 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
                                          const QWidget* widget) const {
   if (element == PE_FrameLineEdit || element == PE_Frame) {
     // A field's and a list's edge, at 3:1 on the window and on a field; a focused field's in the
-    // theme's highlight, made as readable.
+    // theme's highlight, made as readable. A list that opens over the window (a drop-down's) may
+    // lie over any of its surfaces, cards and sidebars too, so its edge is made to stand out
+    // from each of them with room to spare.
     const QPalette& palette = option->palette;
     const bool focused = element == PE_FrameLineEdit && (option->state & State_HasFocus);
-    const QColor edge = showsOn(palette.color(focused ? QPalette::Highlight : QPalette::Mid), palette.color(QPalette::Window),
-                                palette.color(QPalette::Base));
+    const bool overWindow = widget && widget->isWindow();
+    const QColor colour = palette.color(focused ? QPalette::Highlight : QPalette::Mid);
+    const QColor edge =
+        overWindow ? ThemePaint::standingOut(colour,
+                                             {palette.color(QPalette::Window), palette.color(QPalette::Base),
+                                              palette.color(QPalette::AlternateBase), palette.color(QPalette::Button)},
+                                             4.5)
+                   : showsOn(colour, palette.color(QPalette::Window), palette.color(QPalette::Base));
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (!(option->state & State_Enabled)) painter->setOpacity(0.45);
@@ -44,6 +54,17 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
     if (element == PE_FrameLineEdit) painter->drawRoundedRect(frame, 2, 2);
     else painter->drawRect(frame);
     painter->restore();
+    return;
+  }
+  if (element == PE_PanelItemViewItem && (option->state & State_Selected) && widget && widget->window()->parentWidget() &&
+      qobject_cast<const QComboBox*>(widget->window()->parentWidget())) {
+    // A drop-down's current row: one flat fill (the platform lightens it into a gradient) that its
+    // text reads on, whatever the page tinted the highlight to.
+    const QPalette& palette = option->palette;
+    const bool highContrast = ThemeEnvironment::context(widget).profile() == QuilloraUIThemeChromeProfile::highContrast;
+    painter->fillRect(option->rect, ThemePaint::readableFill(palette.color(QPalette::Highlight),
+                                                             palette.color(QPalette::HighlightedText), 1.0,
+                                                             highContrast ? 7.5 : 5.0));
     return;
   }
   if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck)
@@ -75,6 +96,12 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
   painter->restore();
 }
 
+
+int ThemedIndicatorStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                    QStyleHintReturn* returnData) const {
+  if (hint == SH_ComboBox_Popup) return 0;
+  return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
 
 void ThemedIndicatorStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                               QPainter* painter, const QWidget* widget) const {
