@@ -1,11 +1,13 @@
-// The exclusion chooser opened from the Settings window while Text to Speech is pinned above
+// The application chooser opened from the Settings window while Text to Speech is pinned above
 // other windows: the window manager stacks the chooser above the pinned window, where the user
-// who asked for it can see and answer it.
+// who asked for it can see and answer it. Run in the X11 session and, by hand, in the Wayland
+// desktops' sessions (scripts/test-session run --wayland [--desktop gnome]).
 #include "platform/testing/test_registry.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/startup_wiring.h"
 #include "capture_targets/views/application_chooser.h"
+#include "capture_targets/views/running_launchers_sheet.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings_window/tabs/exclusions/views/exclusion_list_parts.h"
@@ -82,8 +84,14 @@ class ExclusionChooserStackingSessionTest : public QObject {
     for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget())
       if (auto* page = qobject_cast<QScrollArea*>(w)) page->ensureWidgetVisible(editor->addButton());
     QTest::qWait(200);
-    editor->addButton()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(editor->addButton(), Qt::Key_Space);
+    if (editor->addButton()->isEnabled()) {
+      editor->addButton()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(editor->addButton(), Qt::Key_Space);
+    } else {
+      // A Wayland desktop leaves no application out of its pictures, and the list's button is off
+      // there: the same chooser opens from the game launcher's "Choose…".
+      LauncherPickers::presentLauncherOpenPanel(AppSettings::shared());
+    }
     QTRY_VERIFY_WITH_TIMEOUT(openChooser() != nullptr, 5000);
     ApplicationChooser* chooser = openChooser();
     QVERIFY(QTest::qWaitForWindowExposed(chooser));
