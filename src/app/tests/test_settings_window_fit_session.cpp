@@ -27,7 +27,6 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -73,63 +72,6 @@ class SettingsWindowFitSessionTest : public QObject {
     m_home.reset();
   }
 
-  void everyTabAndCardFitsAndReads_data() {
-    FitProbe::addThemeRows();
-  }
-  void everyTabAndCardFitsAndReads() {
-    QFETCH(QString, theme);
-    AppSettings& settings = AppSettings::shared();
-    // Switched live: the open window and its pages follow.
-    settings.setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
-    const double headerContrast = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
-    QStringList problems;
-
-    MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
-    QWidget* window = MenuBarManager::shared().settingsWindow();
-    QVERIFY(window);
-    FitProbe::settle(300);
-    QCOMPARE(window->size(), SettingsWindowFrame::defaultSize);
-    for (const auto& [tab, name] : FitProbe::windowTabs()) {
-      MenuBarManager::shared().openSettingsWindow(tab);
-      FitProbe::settle(250);
-      if (tab == SettingsTab::saveLocation) {
-        // The three captures are listed before the page is looked at.
-        const QList<CaptureHistoryListView*> lists = window->findChildren<CaptureHistoryListView*>();
-        QVERIFY(!lists.isEmpty());
-        QTRY_COMPARE(lists.first()->listView()->model()->rowCount(), 3);
-        FitProbe::settle(250);
-      }
-      for (const QString& problem :
-           FitProbe::inspect(window, headerContrast, grabPrefix(theme, name)))
-        problems << QStringLiteral("%1 tab: %2").arg(name, problem);
-    }
-
-    SettingsCardSliceWindows& cards = SettingsCardSliceWindows::shared();
-    for (SettingsPopoutCardID id : SettingsPopoutCardIDs::allCases()) {
-      if (!cards.hasCard(id) || !cards.mayOpen(id)) continue;
-      cards.show(id);
-      FitProbe::settle(200);
-      QWidget* cardWindow = cards.windowFor(SettingsPopoutCardIDs::rawValue(id));
-      if (!cardWindow) continue;
-      const QString raw = SettingsPopoutCardIDs::rawValue(id);
-      if (cardWindow->size() != SettingsPopoutCardIDs::defaultWindowSize(id))
-        problems << QStringLiteral("%1 window: %2 x %3, not its default size").arg(raw).arg(cardWindow->width()).arg(cardWindow->height());
-      for (const QString& problem : FitProbe::inspect(cardWindow, headerContrast, grabPrefix(theme, raw)))
-        problems << QStringLiteral("%1 window: %2").arg(raw, problem);
-      cardWindow->close();
-      FitProbe::settle(50);
-    }
-
-    // One line each: QtTest shortens a long failure message.
-    for (const QString& problem : std::as_const(problems)) qInfo().noquote() << theme << problem;
-    QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" problems:\n") +
-                                            problems.join(QLatin1Char('\n'))));
-    QVERIFY2(ThemeSymbol::unresolvedNames().isEmpty(),
-             qPrintable(QStringLiteral("symbols drawn without a drawing: ") +
-                        ThemeSymbol::unresolvedNames().join(QStringLiteral(", "))));
-    QVERIFY(!m_log->contains(QStringLiteral("is not in the icon theme")));
-  }
-
   // A shortcut's name takes one line where its row has the room, two at the least, and is never
   // cut: in the Keyboard Shortcuts tab and in each shortcut card's window at its default and its
   // minimum size.
@@ -153,7 +95,8 @@ class SettingsWindowFitSessionTest : public QObject {
         ++*count;
         // The description spans the row's text column: the name's room, less its information button.
         int room = description->width();
-        if (auto* info = row->findChild<QToolButton*>(); info && info->isVisibleTo(row)) room -= info->width() + 4;
+        for (QWidget* info : row->findChildren<QWidget*>())
+          if (info->inherits("QToolButton") && info->isVisibleTo(row)) room -= info->width() + 4;
         const QFontMetrics fm(title->font());
         const QRect set = fm.boundingRect(QRect(0, 0, title->contentsRect().width(), 4000), Qt::TextWordWrap,
                                           title->text());
@@ -215,6 +158,63 @@ class SettingsWindowFitSessionTest : public QObject {
     for (const QString& problem : std::as_const(problems)) qInfo().noquote() << theme << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" problems:\n") +
                                             problems.join(QLatin1Char('\n'))));
+  }
+
+  void everyTabAndCardFitsAndReads_data() {
+    FitProbe::addThemeRows();
+  }
+  void everyTabAndCardFitsAndReads() {
+    QFETCH(QString, theme);
+    AppSettings& settings = AppSettings::shared();
+    // Switched live: the open window and its pages follow.
+    settings.setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double headerContrast = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    QStringList problems;
+
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    FitProbe::settle(300);
+    QCOMPARE(window->size(), SettingsWindowFrame::defaultSize);
+    for (const auto& [tab, name] : FitProbe::windowTabs()) {
+      MenuBarManager::shared().openSettingsWindow(tab);
+      FitProbe::settle(250);
+      if (tab == SettingsTab::saveLocation) {
+        // The three captures are listed before the page is looked at.
+        const QList<CaptureHistoryListView*> lists = window->findChildren<CaptureHistoryListView*>();
+        QVERIFY(!lists.isEmpty());
+        QTRY_COMPARE(lists.first()->listView()->model()->rowCount(), 3);
+        FitProbe::settle(250);
+      }
+      for (const QString& problem :
+           FitProbe::inspect(window, headerContrast, grabPrefix(theme, name)))
+        problems << QStringLiteral("%1 tab: %2").arg(name, problem);
+    }
+
+    SettingsCardSliceWindows& cards = SettingsCardSliceWindows::shared();
+    for (SettingsPopoutCardID id : SettingsPopoutCardIDs::allCases()) {
+      if (!cards.hasCard(id) || !cards.mayOpen(id)) continue;
+      cards.show(id);
+      FitProbe::settle(200);
+      QWidget* cardWindow = cards.windowFor(SettingsPopoutCardIDs::rawValue(id));
+      if (!cardWindow) continue;
+      const QString raw = SettingsPopoutCardIDs::rawValue(id);
+      if (cardWindow->size() != SettingsPopoutCardIDs::defaultWindowSize(id))
+        problems << QStringLiteral("%1 window: %2 x %3, not its default size").arg(raw).arg(cardWindow->width()).arg(cardWindow->height());
+      for (const QString& problem : FitProbe::inspect(cardWindow, headerContrast, grabPrefix(theme, raw)))
+        problems << QStringLiteral("%1 window: %2").arg(raw, problem);
+      cardWindow->close();
+      FitProbe::settle(50);
+    }
+
+    // One line each: QtTest shortens a long failure message.
+    for (const QString& problem : std::as_const(problems)) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" problems:\n") +
+                                            problems.join(QLatin1Char('\n'))));
+    QVERIFY2(ThemeSymbol::unresolvedNames().isEmpty(),
+             qPrintable(QStringLiteral("symbols drawn without a drawing: ") +
+                        ThemeSymbol::unresolvedNames().join(QStringLiteral(", "))));
+    QVERIFY(!m_log->contains(QStringLiteral("is not in the icon theme")));
   }
 
  private:
