@@ -151,6 +151,9 @@ class SettingsWindowFitSessionTest : public QObject {
       cardWindow->resize(SettingsPopoutCardIDs::minimumWindowSize(id));
       QTRY_COMPARE(cardWindow->size(), SettingsPopoutCardIDs::minimumWindowSize(id));
       check(cardWindow, raw + QStringLiteral(" window at its minimum size"));
+      // The window remembers its size: it is left as the next opening expects to find it.
+      cardWindow->resize(SettingsPopoutCardIDs::defaultWindowSize(id));
+      QTRY_COMPARE(cardWindow->size(), SettingsPopoutCardIDs::defaultWindowSize(id));
       cardWindow->close();
       FitProbe::settle(50);
     }
