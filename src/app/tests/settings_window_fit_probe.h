@@ -168,6 +168,23 @@ inline QString buttonFit(const QAbstractButton* button) {
       .arg(button->height());
 }
 
+// An icon button draws its tile at a size of its own, centred: the button and what shows of it
+// must hold the whole tile and its edge (a pixel each side), or the edge is cut to its corners.
+inline QStringList tileFit(const SelectorIconButton* button, const QWidget* window) {
+  QStringList problems;
+  const IconButtonArgs& args = button->iconArgs();
+  const QString name = describe(button, button->accessibleName());
+  if (args.width + 2 > button->width() + 0.01 || args.height + 2 > button->height() + 0.01)
+    problems << name + QStringLiteral(": a %1 x %2 tile in a %3 x %4 button")
+                           .arg(args.width)
+                           .arg(args.height)
+                           .arg(button->width())
+                           .arg(button->height());
+  const QRect full(button->mapTo(window, QPoint(0, 0)), button->size());
+  if (visibleRect(button, window) != full) problems << name + QStringLiteral(": cut by what holds it");
+  return problems;
+}
+
 // A line of text a view paints itself: where it stands in the window and the row that holds it.
 struct PaintedLine {
   QRect line;
@@ -266,6 +283,12 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
   int shot = 0;
   auto measure = [&] {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The grab is in device pixels (twice the widgets' at twice the scale); the rectangles are not.
+    const double dpr = image.devicePixelRatio();
+    auto pixels = [dpr](const QRect& logical) {
+      return QRectF(logical.x() * dpr, logical.y() * dpr, logical.width() * dpr, logical.height() * dpr)
+          .toAlignedRect();
+    };
     if (!grabPrefix.isEmpty()) image.save(grabPrefix + QStringLiteral("-%1.png").arg(shot));
     ++shot;
     // Painted rows: every line inside its row, and readable.
@@ -276,8 +299,8 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
         problems << line.what + QStringLiteral(": its bottom %1 px below its row's").arg(line.line.bottom() - line.row.bottom());
       const QRect area = line.line & line.row & window->rect();
       if (area.width() < 4 || area.height() < 4) continue;
-      const QColor background = dominantColour(image, area);
-      const double ratio = strongestContrast(image, area, background);
+      const QColor background = dominantColour(image, pixels(area));
+      const double ratio = strongestContrast(image, pixels(area), background);
       if (ratio + 0.05 < 4.5)
         problems << line.what + QStringLiteral(": contrast %1:1 on %2, needs 4.5:1").arg(ratio, 0, 'f', 2).arg(background.name());
     }
@@ -290,8 +313,8 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
       const int textWidth = field->fontMetrics().horizontalAdvance(field->placeholderText());
       const QRect area = QRect(full.left() + 3, full.top() + 3, std::min(textWidth + 6, full.width() - 6), full.height() - 6);
       if (area.width() < 4 || area.height() < 4) continue;
-      const QColor background = dominantColour(image, area);
-      const double ratio = strongestContrast(image, area, background);
+      const QColor background = dominantColour(image, pixels(area));
+      const double ratio = strongestContrast(image, pixels(area), background);
       if (ratio + 0.05 < headerContrast)
         problems << describe(field, field->placeholderText()) + QStringLiteral(": placeholder contrast %1:1 on %2, needs %3:1")
                                                                     .arg(ratio, 0, 'f', 2)
@@ -307,8 +330,8 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
       // Buttons draw their own bodies: their text is measured against the body, not the window.
       const QRect area = full.adjusted(1, 1, -1, -1);
       if (area.width() < 4 || area.height() < 4) continue;
-      const QColor background = dominantColour(image, area);
-      const double ratio = strongestContrast(image, area, background);
+      const QColor background = dominantColour(image, pixels(area));
+      const double ratio = strongestContrast(image, pixels(area), background);
       const double needed = item.header ? headerContrast : textContrast;
       if (ratio + 0.05 < needed)
         problems << describe(w, item.text) + QStringLiteral(": contrast %1:1 on %2, needs %3:1")

@@ -18,6 +18,7 @@
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/unpublished_settings.h"
 #include "settings_window/cards/settings_popout_card_id.h"
+#include "settings_window/cards/views/custom_hotkey_row.h"
 #include "settings_window/cardwindows/views/settings_card_slice_windows.h"
 #include "settings_window/window/settings_window_frame.h"
 #include "settings_window/window/settings_window_view.h"
@@ -70,6 +71,97 @@ class SettingsWindowFitSessionTest : public QObject {
     FitProbe::settle(200);
     m_log.reset();
     m_home.reset();
+  }
+
+  // A shortcut's name takes one line where its row has the room, two at the least, and is never
+  // cut: in the Keyboard Shortcuts tab and in each shortcut card's window at its default and its
+  // minimum size.
+  void everyShortcutNameTakesOneLineWhereItFits_data() { FitProbe::addThemeRows(); }
+  void everyShortcutNameTakesOneLineWhereItFits() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    QStringList problems;
+    int names = 0;
+    // What is wrong with the names in `window` now.
+    auto namesIn = [&](QWidget* window, const QString& where, int* count) {
+      QStringList found;
+      for (CustomHotkeyRow* row : window->findChildren<CustomHotkeyRow*>()) {
+        if (!row->isVisibleTo(window)) continue;
+        auto* title = row->findChild<QLabel*>(QStringLiteral("hotkeyRowTitle"));
+        auto* description = row->findChild<QLabel*>(QStringLiteral("hotkeyRowDescription"));
+        if (!title || !description) {
+          found << where + QStringLiteral(": a row without its name or description");
+          continue;
+        }
+        ++*count;
+        // The description spans the row's text column: the name's room, less its information button.
+        int room = description->width();
+        for (QWidget* info : row->findChildren<QWidget*>())
+          if (info->inherits("QToolButton") && info->isVisibleTo(row)) room -= info->width() + 4;
+        const QFontMetrics fm(title->font());
+        const QRect set = fm.boundingRect(QRect(0, 0, title->contentsRect().width(), 4000), Qt::TextWordWrap,
+                                          title->text());
+        const int lines = qRound(set.height() / double(fm.lineSpacing()));
+        const int allowed = fm.horizontalAdvance(title->text()) + 2 <= room ? 1 : 2;
+        if (lines > allowed)
+          found << QStringLiteral("%1: \"%2\" on %3 lines, %4 px wide with %5 px of room")
+                       .arg(where, title->text())
+                       .arg(lines)
+                       .arg(title->width())
+                       .arg(room);
+        if (const QString cut = FitProbe::labelFit(title); !cut.isEmpty())
+          found << QStringLiteral("%1: \"%2\" %3").arg(where, title->text(), cut);
+      }
+      return found;
+    };
+    // A theme switched live lays the page out again over a moment: the names are read once it rests.
+    auto check = [&](QWidget* window, const QString& where) {
+      QStringList found;
+      for (int attempt = 0; attempt < 15; ++attempt) {
+        FitProbe::settle(200);
+        int count = 0;
+        found = namesIn(window, where, &count);
+        if (found.isEmpty() || attempt == 14) {
+          names += count;
+          break;
+        }
+      }
+      problems << found;
+      if (const QString grab = grabPrefix(theme, QStringLiteral("names ") + where); !grab.isEmpty())
+        window->grab().save(grab + QStringLiteral(".png"));
+    };
+
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::hotkeys);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QCOMPARE(window->size(), SettingsWindowFrame::defaultSize);
+    check(window, QStringLiteral("Keyboard Shortcuts tab"));
+    const int inTab = names;
+    QVERIFY2(inTab >= 20, qPrintable(QString::number(inTab)));
+
+    SettingsCardSliceWindows& cards = SettingsCardSliceWindows::shared();
+    for (SettingsPopoutCardID id : SettingsPopoutCardIDs::allCases()) {
+      if (SettingsPopoutCardIDs::settingsTab(id) != SettingsTab::hotkeys || !cards.hasCard(id) || !cards.mayOpen(id))
+        continue;
+      cards.show(id);
+      FitProbe::settle(200);
+      QWidget* cardWindow = cards.windowFor(SettingsPopoutCardIDs::rawValue(id));
+      if (!cardWindow) continue;
+      const QString raw = SettingsPopoutCardIDs::rawValue(id);
+      check(cardWindow, raw + QStringLiteral(" window"));
+      cardWindow->resize(SettingsPopoutCardIDs::minimumWindowSize(id));
+      QTRY_COMPARE(cardWindow->size(), SettingsPopoutCardIDs::minimumWindowSize(id));
+      check(cardWindow, raw + QStringLiteral(" window at its minimum size"));
+      // The window remembers its size: it is left as the next opening expects to find it.
+      cardWindow->resize(SettingsPopoutCardIDs::defaultWindowSize(id));
+      QTRY_COMPARE(cardWindow->size(), SettingsPopoutCardIDs::defaultWindowSize(id));
+      cardWindow->close();
+      FitProbe::settle(50);
+    }
+    QVERIFY2(names >= 3 * inTab, qPrintable(QStringLiteral("%1 names in the tab, %2 in all").arg(inTab).arg(names)));
+    for (const QString& problem : std::as_const(problems)) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" problems:\n") +
+                                            problems.join(QLatin1Char('\n'))));
   }
 
   void everyTabAndCardFitsAndReads_data() {

@@ -3,6 +3,7 @@
 #include "capture_targets/installed_application_index.h"
 #include "platform/capture/x11_window_list.h"
 #include "platform/desktop/running_applications.h"
+#include "ui/windows/views/window_stays_on_top.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -78,6 +79,7 @@ ApplicationChooser* ApplicationChooser::present(QWidget* parent, const QString& 
     call(result == QDialog::Accepted ? chooser->selectedBundleID() : std::nullopt);
   });
   chooser->loadCandidates();
+  keepAbovePinnedWindows(chooser);
   chooser->open();
   chooser->m_search->setFocus(Qt::OtherFocusReason);
   return chooser;

@@ -14,13 +14,48 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
 constexpr double kHotkeyRowCornerRadius = 8;
 
 QColor hotkeyRowTeal() { return colorblindAdjustedColor(QColor(48, 176, 199)); }
+
+// A shortcut's name asks for the width of its one line, and at the least for the width that sets
+// it in two: a wrapping label asks for a quarter of a long line's room, which its line's stretch
+// was glad to take, leaving "Toggle / Magnifier / Freeze" on three lines in a wide row.
+class HotkeyRowTitle final : public SettingsText {
+ public:
+  using SettingsText::SettingsText;
+
+  QSize sizeHint() const override { return sizeAt(oneLineWidth()); }
+  QSize minimumSizeHint() const override { return sizeAt(twoLineWidth()); }
+
+ private:
+  int extraWidth() const {
+    const QMargins margins = contentsMargins();
+    return margins.left() + margins.right() + 2 * margin();
+  }
+  // A pixel to spare: the advance rounds down where the wrapping does not.
+  int textWidth(const QString& text) const { return fontMetrics().horizontalAdvance(text) + 1; }
+  int oneLineWidth() const { return textWidth(text()); }
+  // The narrowest split of the words into two lines; wrapped at that width, no line is longer.
+  int twoLineWidth() const {
+    const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int best = oneLineWidth();
+    for (qsizetype i = 1; i < words.size(); ++i)
+      best = std::min(best, std::max(textWidth(words.mid(0, i).join(QLatin1Char(' '))),
+                                     textWidth(words.mid(i).join(QLatin1Char(' ')))));
+    return best;
+  }
+  QSize sizeAt(int textWidth) const {
+    const int width = textWidth + extraWidth();
+    return {width, heightForWidth(width)};
+  }
+};
 
 }  // namespace
 
@@ -41,7 +76,7 @@ CustomHotkeyRow::CustomHotkeyRow(const Texts& texts, HotkeyManager& manager, Sch
   textColumn->setSpacing(2);
   auto* titleLine = new QHBoxLayout;
   titleLine->setSpacing(4);
-  auto* title = new SettingsText(texts.title, SettingsTextStyle::body, QFont::Medium, SettingsText::Tone::primary);
+  auto* title = new HotkeyRowTitle(texts.title, SettingsTextStyle::body, QFont::Medium, SettingsText::Tone::primary);
   title->setObjectName(QStringLiteral("hotkeyRowTitle"));
   titleLine->addWidget(title);
   if (texts.showInfo) {

@@ -3,6 +3,7 @@
 #include "ui/kit/views/tools_hub_row.h"
 #include "ui/kit/views/tools_inspector_group.h"
 #include "ui/kit/views/tools_kit_style.h"
+#include "ui/kit/views/tools_label.h"
 #include "ui/kit/views/tools_section_header.h"
 
 #include "platform/foundation/notification_center.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -114,6 +116,49 @@ class ToolsSurfacesTest : public QObject {
     ToolsEmptyState actionOnly(QStringLiteral("tray"), QStringLiteral("Nothing queued"), QStringLiteral("Add files."),
                                std::nullopt, [&runs] { ++runs; });
     QVERIFY(!actionOnly.actionButton());
+  }
+
+  // A wrapped text gets the height its lines need at the width it is given, in the kit's fonts
+  // as the theme sets them: the empty state's hint (centred in its panel) and a hub row's
+  // subtitle (at most two lines) keep their last line's descenders.
+  void wrappedTextsKeepTheirLastLine_data() {
+    QTest::addColumn<bool>("hubRow");
+    QTest::addColumn<int>("width");
+    QTest::newRow("empty state, one line") << false << 640;
+    QTest::newRow("empty state, wrapped") << false << 220;
+    QTest::newRow("empty state, narrowest") << false << 120;
+    QTest::newRow("hub row, wrapped") << true << 380;
+  }
+  void wrappedTextsKeepTheirLastLine() {
+    QFETCH(bool, hubRow);
+    QFETCH(int, width);
+    TestScheduler scheduler;
+    NotificationCenter center;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    AppSettings settings(*defaults, center, scheduler);
+    QWidget window;
+    ThemedRoot::install(&window, settings);
+    auto* column = new QVBoxLayout(&window);
+    const QString text = QStringLiteral("Batch process and archive — images, video, and ZIP, 7-Zip, and TAR");
+    QWidget* content = hubRow ? static_cast<QWidget*>(new ToolsHubRow(QStringLiteral("doc.zipper"), Qt::blue,
+                                                                        QStringLiteral("Media Studio"), text,
+                                                                        QStringLiteral("arrow.up.right.square"), true))
+                              : new ToolsEmptyState(QStringLiteral("tray"), QStringLiteral("No images queued"), text);
+    column->addWidget(content);
+    column->addStretch(1);
+    window.resize(width, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    auto* label =
+        content->findChild<ToolsLabel*>(hubRow ? QStringLiteral("hubRowSubtitle") : QStringLiteral("emptyStateBody"));
+    QVERIFY(label);
+    const QFontMetrics fm(label->font());
+    const int lines = qRound(label->heightForWidth(label->width()) / double(fm.lineSpacing()));
+    if (width < 640) QVERIFY2(lines >= 2, qPrintable(QString::number(lines)));
+    const int needed = label->heightForWidth(label->width());
+    QVERIFY2(label->height() >= needed,
+             qPrintable(QStringLiteral("%1 lines need %2 px, have %3").arg(lines).arg(needed).arg(label->height())));
   }
 
   void inspectorGroupPanelsItsContent() {

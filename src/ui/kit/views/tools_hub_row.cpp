@@ -31,8 +31,7 @@ ToolsHubRow::ToolsHubRow(const QString& iconName, const QColor& accentColor, con
   auto* subtitleLabel =
       new ToolsLabel(subtitle, ToolsTextStyle::caption, QFont::Normal, ToolsLabel::Foreground::secondary, this);
   subtitleLabel->setObjectName(QStringLiteral("hubRowSubtitle"));
-  // At most two lines.
-  subtitleLabel->setMaximumHeight(subtitleLabel->fontMetrics().lineSpacing() * 2);
+  subtitleLabel->setMaximumLines(2);
   texts->addWidget(titleLabel);
   texts->addWidget(subtitleLabel);
   row->addLayout(texts, 1);

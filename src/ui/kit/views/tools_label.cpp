@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStringList>
 
 ToolsLabel::ToolsLabel(const QString& text, ToolsTextStyle style, QFont::Weight weight, Foreground foreground,
                        QWidget* parent)
@@ -21,6 +22,11 @@ void ToolsLabel::setElideMode(Qt::TextElideMode mode) {
   update();
 }
 
+void ToolsLabel::setMaximumLines(int lines) {
+  m_maximumLines = lines;
+  restyle();
+}
+
 void ToolsLabel::setColour(const std::optional<QColor>& colour) {
   m_colour = colour;
   restyle();
@@ -33,6 +39,14 @@ void ToolsLabel::setForeground(Foreground foreground) {
 
 void ToolsLabel::restyle() {
   setFont(toolsFont(this, m_style, m_weight));
+  if (m_maximumLines > 0) {
+    // Measured as the label measures its own text: the lines' bounding box, not lines × spacing,
+    // which leaves the last line's descenders out.
+    const QString lines = QStringList(m_maximumLines, QStringLiteral("Xg")).join(QLatin1Char('\n'));
+    const QMargins margins = contentsMargins();
+    setMaximumHeight(fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::TextWordWrap, lines).height() +
+                     margins.top() + margins.bottom() + 2 * margin());
+  }
   const QuilloraSemanticThemeColors palette = toolsPalette(this);
   QColor colour = palette.textPrimary;
   if (m_foreground == Foreground::secondary) colour = palette.textSecondary;

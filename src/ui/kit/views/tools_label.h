@@ -17,6 +17,9 @@ class ToolsLabel : public QLabel {
 
   // One line, shortened with "…" at `mode` when it does not fit; Qt::ElideNone wraps instead.
   void setElideMode(Qt::TextElideMode mode);
+  // A wrapping text shows no more than `lines` lines (0: as many as it needs), measured in the
+  // font it has now: the kit's text styles are set when the label is polished.
+  void setMaximumLines(int lines);
   // A colour of its own (an accent) in place of the foreground role.
   void setColour(const std::optional<QColor>& colour);
   void setForeground(Foreground foreground);
@@ -37,4 +40,5 @@ class ToolsLabel : public QLabel {
   Foreground m_foreground;
   std::optional<QColor> m_colour;
   Qt::TextElideMode m_elide = Qt::ElideNone;
+  int m_maximumLines = 0;
 };

@@ -46,6 +46,17 @@ QFont headlineFont(const QWidget* widget) {
   return font;
 }
 
+// The bar's row leaves 26 pixels between its margins; the pin's tile, its edge and the pixel of
+// room around it fit there whole (the 36 x 32 tile it has elsewhere would lose its top and bottom
+// edges to the button's own rectangle).
+constexpr int kBarRowMargin = 6;
+
+void fitPinToBar(QuilloraWindowPinControl* pin, int barHeight) {
+  const int tileHeight = barHeight - 2 * kBarRowMargin - 4;
+  pin->setTileSize(30, tileHeight);
+  pin->setIconPointSize(12);
+}
+
 // The title: one line in the given font, cut with an ellipsis at the end; it takes no clicks so
 // that the drag area under it moves the window.
 class ImmersiveTitleText : public QWidget {
@@ -234,7 +245,7 @@ QuilloraImmersiveTitleBar::QuilloraImmersiveTitleBar(const QuilloraImmersiveBarO
   const WindowButtonLayout& buttons = WindowButtonLayouts::desktop();
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 6, 12, 6);
+  row->setContentsMargins(12, kBarRowMargin, 12, kBarRowMargin);
   row->setSpacing(12);
   m_leadingButtons = windowButtonGroup(buttons.leading, options, this);
   row->addWidget(m_leadingButtons, 0, Qt::AlignVCenter);
@@ -251,6 +262,7 @@ QuilloraImmersiveTitleBar::QuilloraImmersiveTitleBar(const QuilloraImmersiveBarO
   if (options.onPinToggle) {
     m_pin = new QuilloraWindowPinControl(appSettings, options.isPinned, options.pinAccent, options.onPinToggle,
                                          m_trailingGroup);
+    fitPinToBar(m_pin, kHeight);
     trailingRow->addWidget(m_pin);
   }
   if (trailing) trailingRow->addWidget(trailing);
@@ -294,7 +306,7 @@ QuilloraImmersiveInlineHeaderBar::QuilloraImmersiveInlineHeaderBar(const Quillor
   const WindowButtonLayout& buttons = WindowButtonLayouts::desktop();
 
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 6, 12, 6);
+  row->setContentsMargins(12, kBarRowMargin, 12, kBarRowMargin);
   row->setSpacing(12);
   row->addWidget(windowButtonGroup(buttons.leading, options, this), 0, Qt::AlignVCenter);
   auto* text = new ImmersiveTitleText(options.title, options.titleFont.value_or(headlineFont(this)), this);
@@ -307,6 +319,7 @@ QuilloraImmersiveInlineHeaderBar::QuilloraImmersiveInlineHeaderBar(const Quillor
   row->addWidget(spacer, 1);
   if (options.onPinToggle) {
     m_pin = new QuilloraWindowPinControl(appSettings, options.isPinned, std::nullopt, options.onPinToggle, this);
+    fitPinToBar(m_pin, QuilloraImmersiveTitleBar::kHeight);
     row->addWidget(m_pin, 0, Qt::AlignVCenter);
   }
   row->addWidget(windowButtonGroup(buttons.trailing, options, this), 0, Qt::AlignVCenter);

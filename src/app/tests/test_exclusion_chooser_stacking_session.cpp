@@ -1,0 +1,123 @@
+// The application chooser opened from the Settings window while Text to Speech is pinned above
+// other windows: the window manager stacks the chooser above the pinned window, where the user
+// who asked for it can see and answer it. Run in the X11 session and, by hand, in the Wayland
+// desktops' sessions (scripts/test-session run --wayland [--desktop gnome]).
+#include "platform/testing/test_registry.h"
+
+#include "app/menu_bar/menu_bar_manager.h"
+#include "app/startup_wiring.h"
+#include "capture_targets/views/application_chooser.h"
+#include "capture_targets/views/running_launchers_sheet.h"
+#include "platform/testing/test_environment.h"
+#include "settings/store/app_settings.h"
+#include "settings_window/tabs/exclusions/views/exclusion_list_parts.h"
+#include "settings_window/tabs/exclusions/views/window_capture_exclusion_manager.h"
+#include "tools/speech/views/text_to_speech_window_controller.h"
+#include "ui/windows/tests/fixtures/x_session_tools.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// Bottom to top, as the window manager has them.
+QList<quint32> stackingOrder() {
+  QList<quint32> ids;
+  const QString line = XSessionTools::rootProperty(QStringLiteral("_NET_CLIENT_LIST_STACKING"));
+  for (const QString& part : line.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    ids << part.trimmed().toUInt(nullptr, 16);
+  return ids;
+}
+
+ApplicationChooser* openChooser() {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* chooser = qobject_cast<ApplicationChooser*>(top); chooser && chooser->isVisible()) return chooser;
+  return nullptr;
+}
+
+}  // namespace
+
+class ExclusionChooserStackingSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    m_hooks = makeStartupHooks();
+    m_hooks.installServices();
+    installInterfaceTheme();
+    // The settings pages come with the recording engines.
+    m_hooks.prepareRecordingOutputAccess();
+  }
+  void cleanupTestCase() {
+    if (QWidget* window = MenuBarManager::shared().settingsWindow()) window->close();
+    if (TextToSpeechWindowController* controller = TextToSpeechWindowController::current()) {
+      QPointer<TextToSpeechWindowController> closing(controller);
+      controller->window()->close();
+      QTRY_VERIFY(!closing);
+    }
+    m_home.reset();
+  }
+
+  void theChooserOpensAboveAPinnedTextToSpeechWindow() {
+    TextToSpeechWindowController* speech = TextToSpeechWindowController::currentOrNew();
+    speech->present();
+    QWidget* reader = speech->window();
+    QVERIFY(QTest::qWaitForWindowExposed(reader));
+    const quint32 readerId = quint32(reader->winId());
+    // The reader opens pinned.
+    QTRY_VERIFY(XSessionTools::xprop(readerId, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
+    QWidget* settings = MenuBarManager::shared().settingsWindow();
+    QVERIFY(settings);
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    QTest::qWait(300);
+    // The tab's page is made once the window is on screen.
+    QTRY_VERIFY(settings->findChild<WindowCaptureExclusionManager*>());
+    auto* editor = settings->findChild<WindowCaptureExclusionManager*>();
+    for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget())
+      if (auto* page = qobject_cast<QScrollArea*>(w)) page->ensureWidgetVisible(editor->addButton());
+    QTest::qWait(200);
+    if (editor->addButton()->isEnabled()) {
+      editor->addButton()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(editor->addButton(), Qt::Key_Space);
+    } else {
+      // A Wayland desktop leaves no application out of its pictures, and the list's button is off
+      // there: the same chooser opens from the game launcher's "Choose…".
+      LauncherPickers::presentLauncherOpenPanel(AppSettings::shared());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(openChooser() != nullptr, 5000);
+    ApplicationChooser* chooser = openChooser();
+    QVERIFY(QTest::qWaitForWindowExposed(chooser));
+    const quint32 chooserId = quint32(chooser->winId());
+
+    // Above the pinned reader once the window manager has placed it.
+    QTRY_VERIFY2_WITH_TIMEOUT(stackingOrder().indexOf(chooserId) > stackingOrder().indexOf(readerId) &&
+                                  stackingOrder().indexOf(readerId) >= 0,
+                              qPrintable(QStringLiteral("stacking %1: chooser 0x%2, reader 0x%3")
+                                             .arg(XSessionTools::rootProperty(QStringLiteral("_NET_CLIENT_LIST_STACKING")))
+                                             .arg(chooserId, 0, 16)
+                                             .arg(readerId, 0, 16)),
+                              5000);
+    if (const QString dir = qEnvironmentVariable("QUILLORA_FIT_GRABS"); !dir.isEmpty())
+      chooser->screen()->grabWindow(0).save(dir + QStringLiteral("/exclusion-chooser-over-pinned-reader.png"));
+    // And it is the window the keyboard reaches.
+    QTRY_VERIFY(chooser->isActiveWindow());
+
+    QTest::keyClick(chooser, Qt::Key_Escape);
+    QTRY_VERIFY(!openChooser());
+  }
+
+ private:
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+  StartupHooks m_hooks;
+};
+
+QUILLORA_TEST_MAIN(ExclusionChooserStackingSessionTest)
+#include "test_exclusion_chooser_stacking_session.moc"
