@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -31,10 +32,18 @@ constexpr int kNoTimeout = std::numeric_limits<int>::max();
 // The one question under way: its call, and whether its answer is kept yet.
 struct Question {
   QDBusPendingCall call;
+  QString service;
   QMutex lock;
   bool finished = false;
-  explicit Question(const QDBusPendingCall& pending) : call(pending) {}
+  Question(const QDBusPendingCall& pending, QString name) : call(pending), service(std::move(name)) {}
 };
+
+// With no clock on the call, a service that went away (the shell crashed, say) would be waited
+// for for ever: its leaving ends the question, unanswered.
+bool serviceGone(const Question& question) {
+  const QDBusConnectionInterface* names = PortalRequest::bus().interface();
+  return names && !names->isServiceRegistered(question.service).value();
+}
 
 QMutex g_lock;
 std::shared_ptr<Question> g_question;
@@ -92,7 +101,7 @@ std::shared_ptr<Question> ask(const QString& service) {
                         QVariantMap{{QStringLiteral("deny_label"), QStringLiteral("Deny")},
                                     {QStringLiteral("grant_label"), QStringLiteral("Allow")},
                                     {QStringLiteral("icon"), QStringLiteral("applets-screenshooter-symbolic")}}});
-  g_question = std::make_shared<Question>(PortalRequest::bus().asyncCall(message, kNoTimeout));
+  g_question = std::make_shared<Question>(PortalRequest::bus().asyncCall(message, kNoTimeout), service);
   qlog(QStringLiteral("📷 Screenshot permission: waiting for the user's answer in the desktop's dialog (%1)").arg(service));
   // An answer that comes once nobody waits any more is kept all the same, on the interface thread.
   if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -177,11 +186,17 @@ bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) 
     if (service.isEmpty() || kept() != Kept::unset) return true;
     question = ask(service);
   }
-  while (!question->call.isFinished()) {
+  for (int tick = 1; !question->call.isFinished(); ++tick) {
     if (PortalRequest::isWithdrawn(withdrawal)) {
       qlog(QStringLiteral("📷 Screenshot permission: stopped waiting; the desktop's dialog stays up, and its answer is "
                           "kept when it comes"));
       return false;
+    }
+    if (tick % 20 == 0 && serviceGone(*question)) {
+      qlog(QStringLiteral("⚠️ Screenshot permission: %1 left without an answer; the portal asks itself").arg(question->service));
+      QMutexLocker lock(&g_lock);
+      if (g_question == question) g_question.reset();
+      return true;
     }
     QThread::msleep(50);
   }
