@@ -19,6 +19,8 @@ set(quillora_test_costs
   quillora_app_test_wayland_recording_faults_wayland_session 35
   quillora_app_test_wayland_doors_wayland_session 30
   quillora_app_test_wayland_recordings_gnome_session 60
+  quillora_app_test_wayland_screenshots_wayland_session 240
+  quillora_app_test_wayland_screenshots_gnome_session 200
   quillora_web_capture_test_web_capture_snapshot_session 67
   quillora_web_capture_test_web_capture_browser_session 64
   quillora_recording_engine_sck_test_active_display_session 62
@@ -72,4 +74,14 @@ set(quillora_real_time_tests
 )
 foreach(name IN LISTS quillora_real_time_tests)
   set(QUILLORA_TEST_PROCESSORS_${name} 2)
+endforeach()
+
+# Tests that wait out the desktop's own bounds on purpose (a minute or more each, for an answer the
+# user gives late), several in a row: the default five minutes are too close on a busy machine.
+set(quillora_bound_waiting_tests
+  quillora_app_test_wayland_screenshots_wayland_session
+  quillora_app_test_wayland_screenshots_gnome_session
+)
+foreach(name IN LISTS quillora_bound_waiting_tests)
+  set(QUILLORA_TEST_TIMEOUT_${name} 600)
 endforeach()

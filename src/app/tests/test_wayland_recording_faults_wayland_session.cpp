@@ -358,6 +358,55 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     app.stop();
   }
 
+  // A start while the chooser a stop left up on that desktop is still open opens no second one over
+  // it, and says why nothing was recorded; once that chooser is answered, the next start asks again.
+  void aStartWhileAStoppedRecordingsChooserIsUpOpensNoSecond() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QVERIFY(TestPortalBackend::actAsGnome(true));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::actAsGnome(false);
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    QuilloraAppProcess app;
+    const KeptLog kept(app, QStringLiteral("quillora-start-over-left-chooser"));
+    QVERIFY2(ready(app), qPrintable(app.log()));
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto starts = [] {
+      int n = 0;
+      for (const QJsonValue& call : TestPortalBackend::calls())
+        n += call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("screencast") &&
+             call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Start");
+      return n;
+    };
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QTRY_COMPARE_WITH_TIMEOUT(starts(), 1, 30000);
+    app.pump(500);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));  // the stop, the chooser left up
+    app.pump(2000);
+    clearNotices();
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 30000), qPrintable(app.log().right(4000)));
+    const QStringList failed = notices().filter(QStringLiteral("Recording Failed\n"));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed[0].contains(QStringLiteral("dialog from before is still open")), qPrintable(failed[0]));
+    QCOMPARE(starts(), 1);
+    QVERIFY(movies().isEmpty());
+
+    QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("cancel")));
+    app.pump(2000);
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")));
+    const int answered = starts();
+    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    QCOMPARE(starts(), answered + 1);
+    app.pump(1000);
+    QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    app.stop();
+  }
+
   // No sound server at all (no PulseAudio, no PipeWire's): a recording that asks for the
   // microphone records the screen without sound, and a notice says the microphone was not found.
   void withoutASoundServerTheRecordingHasNoSoundAndSaysWhy_data() {

@@ -154,6 +154,42 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     QVERIFY(GnomeDesktop::portalBackendPid() > 0);
     app.stop();
   }
+
+  // The user answers GNOME's first "Allow Applications to Take Screenshots?" only after every bound
+  // of a screenshot has passed: the screenshot of every display waits for that answer, is saved,
+  // and the Allow is kept, so that the next one asks nothing.
+  void allDisplaysWaitForTheFirstDialogHoweverLong() {
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    const QMap<QString, QByteArray> pictures = picturesFolderNow();
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("multi"));
+      seed.set(QStringLiteral("ShowInformationNotes"), false);
+      QVERIFY(seed.synchronize());
+    }
+    NotificationWatch notices;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("allDisplays")}));
+    app.pump(70000);
+    QStringList said = notices.notices();
+    said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));  // nothing failed meanwhile
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Tab"), QStringLiteral("Return")}));  // Allow
+    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 2, 30000);
+    QVERIFY2(notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")).isEmpty(),
+             qPrintable(notices.notices().join(QLatin1Char('\n'))));
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    QCOMPARE(picturesFolderNow(), pictures);
+
+    // Asked nothing now: saved without an answer.
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("allDisplays")}));
+    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 2, 30000);
+    QCOMPARE(picturesFolderNow(), pictures);
+    app.stop();
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandScreenshotsGnomeSessionTest)

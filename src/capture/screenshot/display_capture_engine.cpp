@@ -1,5 +1,6 @@
 #include "capture/screenshot/display_capture_engine.h"
 
+#include "platform/capture/still_source.h"
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -135,9 +136,16 @@ void DisplayCaptureEngine::captureDisplaysConcurrently(const QList<DisplayInfo>&
       });
     });
   }
-  // A display that never answers must not keep the engine busy for ever.
-  m_scheduler.after(m_captureTimeoutMs, [self, gather, record, generation] {
+  // A display that never answers must not keep the engine busy for ever. The bound runs again while
+  // the desktop asks the user something first: the user may take as long as they like.
+  auto expire = std::make_shared<std::function<void()>>();
+  *expire = [self, gather, record, generation, weakExpire = std::weak_ptr<std::function<void()>>(expire)] {
     if (!self || gather->done || self->m_generation != generation) return;
+    if (StillSource::forSession().isAskingUser()) {
+      if (const auto again = weakExpire.lock())
+        self->m_scheduler.after(self->m_captureTimeoutMs, [again] { (*again)(); }, self);
+      return;
+    }
     const QSet<quint32> late = gather->pending;
     qlog(QStringLiteral("⚠️ DisplayCaptureEngine: ") + QString::number(late.size()) +
          QStringLiteral(" display(s) did not answer in time"));
@@ -146,7 +154,8 @@ void DisplayCaptureEngine::captureDisplaysConcurrently(const QList<DisplayInfo>&
       display.displayID = id;
       record(display, DisplayStill{{}, QStringLiteral("Display capture timed out")});
     }
-  }, this);
+  };
+  m_scheduler.after(m_captureTimeoutMs, [expire] { (*expire)(); }, this);
 }
 
 void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& images, const QString& directory,

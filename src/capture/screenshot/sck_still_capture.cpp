@@ -34,7 +34,17 @@ void deliverOnMain(std::function<Result()> work, std::function<void(const Result
   auto once = [delivered, deliver](const Result& result) {
     if (!delivered->exchange(true)) deliver(result);
   };
-  Scheduler::main().after(timeoutMs, [once, expired] { once(expired); });
+  // The bound runs again while the desktop asks the user something first.
+  auto expire = std::make_shared<std::function<void()>>();
+  *expire = [once, expired, delivered, timeoutMs, weakExpire = std::weak_ptr<std::function<void()>>(expire)] {
+    if (*delivered) return;
+    if (StillSource::forSession().isAskingUser()) {
+      if (const auto again = weakExpire.lock()) Scheduler::main().after(timeoutMs, [again] { (*again)(); });
+      return;
+    }
+    once(expired);
+  };
+  Scheduler::main().after(timeoutMs, [expire] { (*expire)(); });
   QThreadPool::globalInstance()->start([work, once] {
     Result result = work();
     Scheduler::main().async([once, result] { once(result); });

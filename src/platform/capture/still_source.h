@@ -45,6 +45,9 @@ class StillSource {
   // The longest a request may wait for its answer here. The portal's desktop may show the user a
   // dialog first, so it waits longer than the X server, which never asks.
   virtual int answerTimeoutMs() const = 0;
+  // Whether a dialog of the desktop's asks the user now, for a still: the bounds of those waiting
+  // for stills run only while none does, as the user may take as long as they like.
+  virtual bool isAskingUser() const { return false; }
 
   // A display's whole rectangle (a RandR monitor's identifier), with the pointer where the source
   // can draw it, and without the application's capture-excluded windows.

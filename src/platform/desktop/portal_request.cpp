@@ -19,10 +19,6 @@ namespace {
 std::atomic<bool> g_allWithdrawn{false};
 std::atomic<int> g_leftOpen{0};
 
-bool isWithdrawn(const std::shared_ptr<const Withdrawal>& withdrawal) {
-  return g_allWithdrawn || (withdrawal && withdrawal->isWithdrawn());
-}
-
 // Receives the Response of one request on the calling thread.
 class ResponseReceiver : public QObject {
   Q_OBJECT
@@ -129,6 +125,10 @@ void closeRequest(QDBusConnection& bus, const QString& path) {
 }  // namespace
 
 void withdrawAll() { g_allWithdrawn = true; }
+
+bool isWithdrawn(const std::shared_ptr<const Withdrawal>& withdrawal) {
+  return g_allWithdrawn || (withdrawal && withdrawal->isWithdrawn());
+}
 
 int leftOpenCount() { return g_leftOpen; }
 

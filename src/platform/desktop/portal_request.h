@@ -61,6 +61,8 @@ class Withdrawal {
 // Quitting: every request open now, or made later, is withdrawn as above. A request left open
 // would hold its worker thread in call(), and the process could not end while that waits.
 void withdrawAll();
+// Whether `withdrawal` (or a quit) withdrew the requests made with it.
+bool isWithdrawn(const std::shared_ptr<const Withdrawal>& withdrawal);
 
 // What to do with an answer that comes after the bound, on the interface thread.
 using LateAnswer = std::function<void(const Answer&)>;

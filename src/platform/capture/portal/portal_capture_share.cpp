@@ -135,6 +135,15 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
     return shareFailed(ShareOutcome::noService, windows ? QStringLiteral("the desktop cannot share a window")
                                               : QStringLiteral("the desktop cannot share a display"));
 
+  // A chooser left up after a stop (where closing it would crash the desktop's portal) is still
+  // on the screen: a second one over it would only pile up, and its answer is no answer to this.
+  if (PortalRequest::leftOpenCount() > 0) {
+    qlog(QStringLiteral("🖥️ ScreenCast: the desktop's chooser of a stopped recording is still open; no second one"));
+    return shareFailed(ShareOutcome::failed,
+                       QStringLiteral("the desktop's screen-share dialog from before is still open: close it (its Cancel), "
+                                      "then start the recording again"));
+  }
+
   PortalScreenCast::Selection selection;
   selection.types = wanted;
   selection.multiple = windows ? request.windows == Windows::several : request.displays.size() > 1;
@@ -161,7 +170,8 @@ ShareGrant request(const CaptureShare::Request& request, quint32 firstWindowID, 
     qlog(QStringLiteral("⚠️ ScreenCast: the desktop rejected the kept choice (%1); asking again").arg(answer.error));
     selection.restoreToken.clear();
   }
-  const PortalScreenCast::Started started = cast->start();
+  const PortalScreenCast::Started started =
+      cast->start(selection.restoreToken.isEmpty() ? kChooserTimeoutMs : kAnswerTimeoutMs);
   if (started.answer.outcome == PortalRequest::Answer::Outcome::withdrawn) {
     qlog(started.answer.leftOpen
              ? QStringLiteral("🖥️ ScreenCast: withdrawn while the desktop's chooser was open; it stays until answered, "

@@ -3,6 +3,8 @@
 #include "platform/capture/capture_share.h"
 #include "platform/capture/portal/portal_screen_cast.h"
 
+#include <limits>
+
 class ScreenCastRestoreTokens;
 
 // CaptureShare on a Wayland desktop: one ScreenCast session for the request (monitors, several
@@ -11,9 +13,11 @@ class ScreenCastRestoreTokens;
 // DesktopShareStream per stream the desktop started, each with its first picture in hand.
 namespace PortalCaptureShare {
 
-// The most a request waits for the desktop (it may be asking the user) and then for the first
-// picture of each stream.
+// The most a request waits for a desktop that shows no dialog (its session, the choice of sources,
+// a Start with a kept choice), and then for the first picture of each stream. A Start that shows
+// the desktop's chooser has no clock: the user's answer, a stop or a quit ends it.
 constexpr int kAnswerTimeoutMs = 60000;
+constexpr int kChooserTimeoutMs = std::numeric_limits<int>::max();
 constexpr int kFirstPictureTimeoutMs = 10000;
 
 CaptureShare::Grant request(const CaptureShare::Request& request, quint32 firstWindowID);

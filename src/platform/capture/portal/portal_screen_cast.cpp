@@ -111,10 +111,11 @@ std::function<void()> PortalScreenCast::closerOfSession() const {
   };
 }
 
-PortalScreenCast::Started PortalScreenCast::start() {
+PortalScreenCast::Started PortalScreenCast::start(std::optional<int> boundMs) {
   Started started;
   started.answer = PortalRequest::call(kInterface, QStringLiteral("Start"),
-                                       {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {}, m_timeoutMs,
+                                       {QVariant::fromValue(QDBusObjectPath(m_session)), QString()}, {},
+                                       boundMs.value_or(m_timeoutMs),
                                        m_withdrawal, {}, closerOfSession());
   if (started.answer.leftOpen) m_session.clear();
   if (!started.answer.ok()) return started;

@@ -54,7 +54,8 @@ class PortalScreenCast {
 
   PortalRequest::Answer createSession();
   PortalRequest::Answer selectSources(const Selection& selection);
-  Started start();
+  // With boundMs, the most Start may wait in place of the session's own bound.
+  Started start(std::optional<int> boundMs = std::nullopt);
   // A PipeWire remote that sees this session's streams only: an open file descriptor the caller
   // owns, or -1 with error set.
   int openPipeWireRemote(QString* error);

@@ -4,6 +4,7 @@
 #include "platform/capture/portal/excluded_windows_hidden.h"
 #include "platform/capture/portal/portal_screen_cast.h"
 #include "platform/capture/portal/portal_screenshot.h"
+#include "platform/capture/portal/screenshot_permission.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/foundation/log.h"
 
@@ -113,12 +114,22 @@ StillPicture PortalStillSource::sharedScreenshot(int timeoutMs) {
     pending = m_pending;
   }
   if (!taker) {
-    if (!pending->done.tryAcquire(1, std::max(1, timeoutMs)))
-      return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no screenshot in time"));
+    // The bound runs only while no dialog of the desktop's asks the user.
+    QDeadlineTimer deadline(std::max(1, timeoutMs));
+    while (!pending->done.tryAcquire(1, 100)) {
+      if (ScreenshotPermission::isAsking()) deadline.setRemainingTime(std::max(1, timeoutMs));
+      if (deadline.hasExpired())
+        return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no screenshot in time"));
+    }
     pending->done.release();  // for the next one waiting
     return pending->result;
   }
-  {
+  // The desktop's question, if it has one, is answered first, for as long as the user takes; the
+  // bound is for the screenshot itself, which then asks nothing.
+  if (!ScreenshotPermission::settle()) {
+    pending->result = StillPicture::failed(StillFailure::Kind::cancelled,
+                                           QStringLiteral("withdrawn while the desktop's dialog asked the user"));
+  } else {
     const ExcludedWindowsHidden hidden;
     const PortalScreenshot::Result shot = PortalScreenshot::take(timeoutMs);
     if (shot.answer.ok()) pending->result = {shot.image, std::nullopt};
@@ -154,6 +165,8 @@ std::optional<StillPicture> PortalStillSource::desktop(int timeoutMs) {
   shot.image = shot.image.scaled(bounds.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return shot;
 }
+
+bool PortalStillSource::isAskingUser() const { return ScreenshotPermission::isAsking(); }
 
 StillPicture PortalStillSource::window(quint32, int) {
   return StillPicture::failed(StillFailure::Kind::noService,

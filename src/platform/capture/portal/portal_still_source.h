@@ -14,13 +14,15 @@
 // never an empty picture.
 class PortalStillSource : public StillSource {
  public:
-  // The desktop may ask the user (once) before it gives a screenshot.
+  // The screenshot's own bound. The desktop may first ask the user (once) whether screenshots are
+  // allowed: that question is waited for apart, with no clock (see screenshot_permission.h).
   static constexpr int kAnswerTimeoutMs = 60000;
 
   PortalStillSource();
   ~PortalStillSource() override;
 
   int answerTimeoutMs() const override { return kAnswerTimeoutMs; }
+  bool isAskingUser() const override;
   StillPicture display(quint32 displayID, int timeoutMs) override;
   std::optional<StillPicture> desktop(int timeoutMs) override;
   StillPicture window(quint32 windowID, int timeoutMs) override;

@@ -4,6 +4,7 @@
 #include "platform/capture/pipewire/pipewire_pixels.h"
 #include "platform/capture/portal/portal_screenshot.h"
 #include "platform/capture/portal/portal_still_source.h"
+#include "platform/capture/portal/screenshot_permission.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,6 +162,43 @@ class TestPortalStills : public QObject {
     QVERIFY(!QFile::exists(elsewhere));
     // An answer's folder is listed before the next request.
     QVERIFY(PortalScreenshot::answerFolders().contains(QFileInfo(unlisted.path()).canonicalFilePath()));
+  }
+
+  // The desktop's access dialog is asked of the service the portal's front end would pick: by the
+  // session's desktops in their order, among the portal files by name, one that offers it.
+  void findsTheDesktopsAccessDialog_data() {
+    QTest::addColumn<QString>("desktops");
+    QTest::addColumn<QString>("service");
+    QTest::newRow("GNOME: the shell's, before the GTK backend's") << "GNOME" << "org.gnome.Shell.Portal";
+    QTest::newRow("a desktop named after GNOME, any case") << "ubuntu:gnome" << "org.gnome.Shell.Portal";
+    QTest::newRow("the first desktop that has one") << "KDE:GNOME" << "org.freedesktop.impl.portal.desktop.kde";
+    QTest::newRow("none for this desktop") << "sway" << "";
+    QTest::newRow("no desktop named") << "" << "";
+  }
+
+  void findsTheDesktopsAccessDialog() {
+    QFETCH(QString, desktops);
+    QFETCH(QString, service);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const auto write = [&folder](const QString& name, const QByteArray& text) {
+      QFile file(folder.filePath(name));
+      return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    QVERIFY(write(QStringLiteral("gnome.portal"),
+                  "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.gnome\n"
+                  "Interfaces=org.freedesktop.impl.portal.Screenshot;org.freedesktop.impl.portal.ScreenCast;\nUseIn=gnome\n"));
+    QVERIFY(write(QStringLiteral("gnome-shell.portal"),
+                  "[portal]\nDBusName=org.gnome.Shell.Portal\nInterfaces=org.freedesktop.impl.portal.Access\nUseIn=gnome\n"));
+    QVERIFY(write(QStringLiteral("gtk.portal"), "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.gtk\n"
+                                                "Interfaces=org.freedesktop.impl.portal.FileChooser;"
+                                                "org.freedesktop.impl.portal.Access;\nUseIn=gnome\n"));
+    QVERIFY(write(QStringLiteral("kde.portal"), "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.kde\n"
+                                                "Interfaces=org.freedesktop.impl.portal.Access;\nUseIn=KDE\n"));
+    QVERIFY(write(QStringLiteral("other.portal"), "[other]\nDBusName=org.example.Other\n"
+                                                  "Interfaces=org.freedesktop.impl.portal.Access;\nUseIn=sway\n"));
+    QCOMPARE(ScreenshotPermission::accessService({folder.path()}, desktops.split(QLatin1Char(':'), Qt::SkipEmptyParts)),
+             service);
   }
 };
 

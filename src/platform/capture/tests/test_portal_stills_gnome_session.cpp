@@ -3,14 +3,19 @@
 // remote-desktop input. The pictures must be the compositor's own, and nothing of them may stay
 // behind on disk.
 #include "platform/testing/test_registry.h"
+#include "platform/capture/portal/screenshot_permission.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
 #include <QCryptographicHash>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <future>
@@ -46,6 +51,26 @@ QMap<QString, QByteArray> gnomePicturesNow() {
                            : QByteArray("unreadable"));
   }
   return files;
+}
+
+// The screenshot permission the portal's store keeps for applications outside a sandbox: "yes",
+// "no", or empty when there is none.
+QString keptScreenshotPermission() {
+  const QString store = QStringLiteral("org.freedesktop.impl.portal.PermissionStore");
+  QDBusMessage lookup = QDBusMessage::createMethodCall(store, QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+                                                       store, QStringLiteral("Lookup"));
+  lookup.setArguments({QStringLiteral("screenshot"), QStringLiteral("screenshot")});
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(lookup, QDBus::Block, 5000);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  QMap<QString, QStringList> permissions;
+  reply.arguments().constFirst().value<QDBusArgument>() >> permissions;
+  return permissions.value(QString()).value(0);
+}
+
+// The answer to the desktop's "Allow Applications to Take Screenshots?", whose Deny has the focus.
+bool answerScreenshotQuestion(bool allow) {
+  return GnomeDesktop::pressKeys(allow ? QStringList{QStringLiteral("Tab"), QStringLiteral("Return")}
+                                       : QStringList{QStringLiteral("Return")});
 }
 
 QString failureOf(const StillPicture& still) { return still.failure ? still.failure->message : QStringLiteral("no picture"); }
@@ -134,6 +159,62 @@ class TestPortalStillsGnomeSession : public QObject {
                                       .arg(still.width())
                                       .arg(still.height())));
     }
+  }
+
+  // The user takes longer over the desktop's first "Allow Applications to Take Screenshots?" than
+  // the portal's own front end waits for it (25 s): the still waits for the answer all the same,
+  // the Allow is kept, and the next still asks nothing.
+  void aLateAllowInTheFirstDialogTakesTheStillAndIsKept() {
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    const GnomeTestDisplay display = gnomeTestDisplays().value(0);
+    std::future<StillPicture> first = std::async(std::launch::async, [&display] {
+      StillSource& source = StillSource::forSession();
+      return source.display(display.id, source.answerTimeoutMs());
+    });
+    QTest::qWait(32000);
+    QVERIFY2(first.wait_for(std::chrono::seconds(0)) == std::future_status::timeout, "the still gave up while the desktop asked");
+    QVERIFY(answerScreenshotQuestion(true));
+    QVERIFY(first.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
+    const StillPicture still = first.get();
+    QVERIFY2(still.ok(), qPrintable(failureOf(still)));
+    QCOMPARE(still.image.size(), display.geometry.size());
+    QCOMPARE(keptScreenshotPermission(), QStringLiteral("yes"));
+
+    std::future<StillPicture> next = std::async(std::launch::async, [&display] {
+      StillSource& source = StillSource::forSession();
+      return source.display(display.id, source.answerTimeoutMs());
+    });
+    QVERIFY2(next.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "the next still asked again");
+    QVERIFY2(next.get().ok(), "the next still failed");
+  }
+
+  // An answer given once nobody waits for it any more (the wait withdrawn) is kept too; a Deny as
+  // a refusal, which the next still meets at once.
+  void anAnswerAfterTheWaitEndedIsKept() {
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    const auto withdrawal = std::make_shared<PortalRequest::Withdrawal>();
+    std::future<bool> settled = std::async(std::launch::async, [withdrawal] { return ScreenshotPermission::settle(withdrawal); });
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenshotPermission::isAsking(), 10000);
+    QTest::qWait(1500);  // the dialog up
+    withdrawal->withdraw();
+    QVERIFY(settled.wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+    QVERIFY(!settled.get());
+    QVERIFY(ScreenshotPermission::isAsking());
+    QVERIFY(answerScreenshotQuestion(false));
+    QTRY_COMPARE_WITH_TIMEOUT(keptScreenshotPermission(), QStringLiteral("no"), 10000);
+    QVERIFY(!ScreenshotPermission::isAsking());
+
+    const GnomeTestDisplay display = gnomeTestDisplays().value(0);
+    std::future<StillPicture> next = std::async(std::launch::async, [&display] {
+      StillSource& source = StillSource::forSession();
+      return source.display(display.id, source.answerTimeoutMs());
+    });
+    QVERIFY2(next.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "the next still asked again");
+    const StillPicture refused = next.get();
+    QVERIFY(refused.failure);
+    QCOMPARE(refused.failure->kind, StillFailure::Kind::refused);
   }
 
  private:

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/capture/portal/portal_request.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Whether the desktop lets applications outside a sandbox take screenshots without asking: the
+// portal's permission store keeps the answer (table "screenshot", id "screenshot", app id "").
+//
+// The portal front end asks that question itself before a first non-interactive screenshot, but
+// the front end of GNOME 43's time (xdg-desktop-portal 1.16) waits only the bus's default 25 s for
+// the access dialog. After that it stops listening: the dialog stays up, the request is never
+// answered, and the user's Allow or Deny, given then, is kept nowhere; the next screenshot asks
+// again. So the question is asked here, through the same desktop service the front end would use,
+// with no clock: the user's answer, a withdrawal or a quit ends the wait. The answer is kept in the
+// store as the front end keeps it, also when it comes after nobody waits for it any more; the
+// portal's own request then finds it and asks nothing.
+namespace ScreenshotPermission {
+
+enum class Kept { allowed, refused, unset, unknown };
+
+// What the permission store holds now (blocking, bounded; never on the interface thread).
+Kept kept();
+
+// The bus name of the service that shows the desktop's access dialog, as the portal front end
+// picks it: among the portal files in `folders` (by file name), the first whose UseIn names one of
+// `desktops` (in their order, case-insensitively) and whose Interfaces has
+// org.freedesktop.impl.portal.Access. Empty when none.
+QString accessService(const QStringList& folders, const QStringList& desktops);
+
+// Asks the user through the desktop's access dialog when the permission is unset, and waits for
+// the answer (no clock) unless `withdrawal` (or a quit) ends the wait first; one question at a
+// time, which later callers join. Returns false only when withdrawn before the answer; true when
+// the caller may go on to the portal's request (which then follows the kept answer, or asks
+// itself where nothing could be asked here).
+bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal = {});
+
+// Whether the desktop's access dialog we asked is up, unanswered, now.
+bool isAsking();
+
+}  // namespace ScreenshotPermission
