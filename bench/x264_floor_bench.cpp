@@ -9,9 +9,10 @@
 // the moving pattern first); they are handed to the encoder in turn, round and round, N in all,
 // each at its frame's time (as a live recording gives them) unless --unpaced; with --repeat K each
 // picture is handed K times in a row (a still screen's ticks repeat the picture before them: what
-// such a repeat costs the encoder); --plan FILE gives the frames one by one instead, a letter each
-// ('n' the next picture, 'r' the one before again: a movie's own run of distinct frames and repeats,
-// so that the floor encodes what that recording had to), N being the plan's length; --written-repeats
+// such a repeat costs the encoder); --plan FILE gives the frames one by one instead, a line each,
+// "n TIME" (the next picture) or "r TIME" (the one before again), TIME in 1/600 s: a movie's own
+// run of distinct frames and repeats at its own times, so that the floor encodes what that
+// recording had to, as its encoder was given it; N is the plan's length; --written-repeats
 // hands a picture's repeats as the recorder does, the same frame again, which the recorder writes
 // itself where it can (without it each repeat is a frame of its own the encoder encodes, as a
 // recorder that hands its encoder every tick makes it). The packets go to
@@ -37,7 +38,7 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <string>
+#include <vector>
 
 namespace {
 
@@ -79,18 +80,34 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::string plan;
+  struct Planned {
+    bool fresh;
+    int64_t pts600;
+  };
+  std::vector<Planned> plan;
   if (planPath) {
     FILE* in = std::fopen(planPath, "r");
     if (!in) {
       std::fprintf(stderr, "x264-floor: cannot read %s: %s\n", planPath, std::strerror(errno));
       return 1;
     }
-    for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in))
-      if (c == 'n' || c == 'r') plan.push_back(char(c));
+    char letter = 0;
+    long long pts = 0;
+    while (std::fscanf(in, " %c %lld", &letter, &pts) == 2) {
+      if (letter != 'n' && letter != 'r') break;
+      plan.push_back({letter == 'n', int64_t(pts)});
+    }
+    const bool whole = std::feof(in);
     std::fclose(in);
-    // The first frame is a picture whatever the plan says: there is none before it to repeat.
-    if (!plan.empty()) plan[0] = 'n';
+    if (!whole || plan.empty()) {
+      std::fprintf(stderr, "x264-floor: %s is not a plan of \"n|r TIME\" lines\n", planPath);
+      return 2;
+    }
+    // The first frame is a picture whatever the plan says: there is none before it to repeat. The
+    // times count from it.
+    plan[0].fresh = true;
+    const int64_t first = plan[0].pts600;
+    for (auto& planned : plan) planned.pts600 -= first;
     count = static_cast<long long>(plan.size());
   }
   constexpr int width = 1920, height = 1080;
@@ -146,13 +163,14 @@ int main(int argc, char** argv) {
   long long shown = -1;  // the picture handed last
   long long newPictures = 0;
   for (long long i = 0; i < count && ok; ++i) {
+    const int64_t pts600 = plan.empty() ? i * 600 / fps : plan[size_t(i)].pts600;
     if (paced) {
-      const int64_t due = start + i * 1'000'000'000 / fps;
+      const int64_t due = start + (plan.empty() ? i * 1'000'000'000 / fps : pts600 * 1'000'000'000 / 600);
       timespec at{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
       }
     }
-    const bool fresh = plan.empty() ? i % repeat == 0 : plan[size_t(i)] == 'n';
+    const bool fresh = plan.empty() ? i % repeat == 0 : plan[size_t(i)].fresh;
     if (fresh) {
       ++shown;
       ++newPictures;
@@ -175,7 +193,7 @@ int main(int argc, char** argv) {
       }
       handed = std::shared_ptr<AVFrame>(own, [](AVFrame* f) { av_frame_free(&f); });
     }
-    ok = encoder.encodeConverted(handed, i * 600 / fps);
+    ok = encoder.encodeConverted(handed, pts600);
   }
   ok = ok && encoder.flush();
   const double cpu = cpuSeconds() - cpuBefore;
