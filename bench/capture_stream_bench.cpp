@@ -58,7 +58,9 @@ int64_t monotonicNs() {
 // and can be read back from a downscaled decode. It steps every `perCount` pictures: at twice the
 // capture rate and 4 pictures a step, each value stays for two capture ticks, so that a recorder
 // that keeps every tick keeps every value. How long each value really stayed (a starved pattern
-// catches up in a burst) goes to `log` as "VALUE NANOSECONDS" once the next one is up.
+// catches up in a burst) goes to `log` as "VALUE NANOSECONDS SINCE" once the next one is up, SINCE
+// being when it went up on CLOCK_MONOTONIC: a bench charges a recorder only the values shown while
+// it was recording.
 constexpr int COUNTER_BITS = 20;
 constexpr int COUNTER_BLOCK = 48;
 
@@ -121,8 +123,8 @@ int runPattern(int seconds, int rate, int perCount, const char* logPath) {
     if (shownNs && now - shownNs > 2 * interval) ++held;
     shownNs = now;
     if (frame % perCount == 0) {
-      if (log && frame) std::fprintf(log, "%lld %lld\n", static_cast<long long>(counter ? counter - 1 : (1 << COUNTER_BITS) - 1),
-                                     static_cast<long long>(now - counterSince));
+      if (log && frame) std::fprintf(log, "%lld %lld %lld\n", static_cast<long long>(counter ? counter - 1 : (1 << COUNTER_BITS) - 1),
+                                     static_cast<long long>(now - counterSince), static_cast<long long>(counterSince));
       counterSince = now;
     }
     if (g_toggleAsked) {

@@ -3,14 +3,19 @@
 // colour conversion, no file), so that bench/record-screen can read the recorder's cost against it.
 //
 //   quillora_bench_x264_floor --frames FILE.yuv --count N [--fps 60] [--bits-per-pixel 3] [--unpaced]
-//                             [--repeat K [--written-repeats]]
+//                             [--repeat K | --plan FILE] [--written-repeats]
 //
 // FILE.yuv holds 1920x1080 I420 pictures one after the other (bench/record-screen grabs them off
 // the moving pattern first); they are handed to the encoder in turn, round and round, N in all,
 // each at its frame's time (as a live recording gives them) unless --unpaced; with --repeat K each
 // picture is handed K times in a row (a still screen's ticks repeat the picture before them: what
-// such a repeat costs the encoder); --written-repeats hands a picture's repeats as the recorder
-// does, the same frame again, which the recorder writes itself where it can. The packets go to
+// such a repeat costs the encoder); --plan FILE gives the frames one by one instead, a line each,
+// "n TIME" (the next picture) or "r TIME" (the one before again), TIME in 1/600 s: a movie's own
+// run of distinct frames and repeats at its own times, so that the floor encodes what that
+// recording had to, as its encoder was given it; N is the plan's length; --written-repeats
+// hands a picture's repeats as the recorder does, the same frame again, which the recorder writes
+// itself where it can (without it each repeat is a frame of its own the encoder encodes, as a
+// recorder that hands its encoder every tick makes it). The packets go to
 // FFmpeg's null muxer. Prints one JSON object: frames, packets, the CPU seconds of the encoding
 // (reading the pictures in is left out) and the peak resident size.
 
@@ -33,6 +38,7 @@ extern "C" {
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,6 +64,7 @@ int main(int argc, char** argv) {
   bool paced = true;
   long long repeat = 1;
   bool writtenRepeats = false;
+  const char* planPath = nullptr;
   for (int i = 1; i < argc; ++i) {
     const bool more = i + 1 < argc;
     if (!std::strcmp(argv[i], "--frames") && more) path = argv[++i];
@@ -66,16 +73,47 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--bits-per-pixel") && more) bitsPerPixel = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--unpaced")) paced = false;
     else if (!std::strcmp(argv[i], "--repeat") && more) repeat = std::max(1LL, std::atoll(argv[++i]));
+    else if (!std::strcmp(argv[i], "--plan") && more) planPath = argv[++i];
     else if (!std::strcmp(argv[i], "--written-repeats")) writtenRepeats = true;
     else {
       std::fprintf(stderr, "x264-floor: unknown argument %s\n", argv[i]);
       return 2;
     }
   }
+  struct Planned {
+    bool fresh;
+    int64_t pts600;
+  };
+  std::vector<Planned> plan;
+  if (planPath) {
+    FILE* in = std::fopen(planPath, "r");
+    if (!in) {
+      std::fprintf(stderr, "x264-floor: cannot read %s: %s\n", planPath, std::strerror(errno));
+      return 1;
+    }
+    char letter = 0;
+    long long pts = 0;
+    while (std::fscanf(in, " %c %lld", &letter, &pts) == 2) {
+      if (letter != 'n' && letter != 'r') break;
+      plan.push_back({letter == 'n', int64_t(pts)});
+    }
+    const bool whole = std::feof(in);
+    std::fclose(in);
+    if (!whole || plan.empty()) {
+      std::fprintf(stderr, "x264-floor: %s is not a plan of \"n|r TIME\" lines\n", planPath);
+      return 2;
+    }
+    // The first frame is a picture whatever the plan says: there is none before it to repeat. The
+    // times count from it.
+    plan[0].fresh = true;
+    const int64_t first = plan[0].pts600;
+    for (auto& planned : plan) planned.pts600 -= first;
+    count = static_cast<long long>(plan.size());
+  }
   constexpr int width = 1920, height = 1080;
   constexpr size_t lumaSize = size_t(width) * height, frameSize = lumaSize * 3 / 2;
   if (!path || count <= 0 || fps <= 0) {
-    std::fprintf(stderr, "x264-floor: --frames FILE and --count N are required\n");
+    std::fprintf(stderr, "x264-floor: --frames FILE and --count N (or a --plan) are required\n");
     return 2;
   }
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -122,20 +160,28 @@ int main(int argc, char** argv) {
   const int64_t start = monotonicNs();
   bool ok = true;
   std::shared_ptr<AVFrame> handed;
+  long long shown = -1;  // the picture handed last
+  long long newPictures = 0;
   for (long long i = 0; i < count && ok; ++i) {
+    const int64_t pts600 = plan.empty() ? i * 600 / fps : plan[size_t(i)].pts600;
     if (paced) {
-      const int64_t due = start + i * 1'000'000'000 / fps;
+      const int64_t due = start + (plan.empty() ? i * 1'000'000'000 / fps : pts600 * 1'000'000'000 / 600);
       timespec at{time_t(due / 1'000'000'000), long(due % 1'000'000'000)};
       while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
       }
     }
-    uint8_t* picture = data + size_t(i / repeat % (long long)pictures) * frameSize;
+    const bool fresh = plan.empty() ? i % repeat == 0 : plan[size_t(i)].fresh;
+    if (fresh) {
+      ++shown;
+      ++newPictures;
+    }
+    uint8_t* picture = data + size_t(shown % (long long)pictures) * frameSize;
     frame->data[0] = picture;
     frame->data[1] = picture + lumaSize;
     frame->data[2] = picture + lumaSize + lumaSize / 4;
     // A hand-over of its own each time: the encoder takes the same frame handed again for a
     // repeat it need not encode, and the floor is x264's cost on every picture, repeats included.
-    if (!writtenRepeats || i % repeat == 0) {
+    if (!writtenRepeats || fresh) {
       // A frame of its own (the encoder knows a repeat by the frame), over the same planes.
       AVFrame* own = av_frame_alloc();
       own->format = frame->format;
@@ -147,7 +193,7 @@ int main(int argc, char** argv) {
       }
       handed = std::shared_ptr<AVFrame>(own, [](AVFrame* f) { av_frame_free(&f); });
     }
-    ok = encoder.encodeConverted(handed, i * 600 / fps);
+    ok = encoder.encodeConverted(handed, pts600);
   }
   ok = ok && encoder.flush();
   const double cpu = cpuSeconds() - cpuBefore;
@@ -162,9 +208,10 @@ int main(int argc, char** argv) {
   }
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  std::printf("{\"frames\": %lld, \"pictures\": %zu, \"packets\": %lld, \"cpuSeconds\": %.3f, \"wallSeconds\": %.3f, "
+  std::printf("{\"frames\": %lld, \"newPictures\": %lld, \"pictures\": %zu, \"packets\": %lld, "
+              "\"cpuSeconds\": %.3f, \"wallSeconds\": %.3f, "
               "\"peakRssKiB\": %ld, \"paced\": %s, \"repeat\": %lld, \"writtenRepeats\": %s}\n",
-              count, pictures, static_cast<long long>(encoder.packetsWritten()), cpu, wall, u.ru_maxrss,
+              count, newPictures, pictures, static_cast<long long>(encoder.packetsWritten()), cpu, wall, u.ru_maxrss,
               paced ? "true" : "false", repeat, writtenRepeats ? "true" : "false");
   return 0;
 }
