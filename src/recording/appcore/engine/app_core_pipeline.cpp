@@ -12,6 +12,7 @@
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/engine/primitives/stream_frame_counts.h"
 #include "recording/engine/primitives/writer_drain.h"
 #include "recording/manager/recording_display_file_name.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
@@ -171,6 +172,9 @@ EngineResult<std::shared_ptr<MobilityCoreAppCoreEngine::Pipeline>> MobilityCoreA
     const auto interrupted = r.onInterrupted;
     p->writer->writer->setFailureHandler([interrupted](const MovieWriterFailure& failure) { interrupted(failure.reason()); });
   }
+  // Time zero is set just before the stream starts, and its first tick comes a moment later: the
+  // movie starts with that tick rather than holding its first picture from zero.
+  p->writer->startsAtFirstPicture = true;
   if (!p->writer->didStart) p->writer->startIfNeeded();
   if (p->writer->writer->status() != MovieWriter::Status::writing) {
     const QString error = p->writer->writer->errorText();
@@ -372,14 +376,10 @@ MovieWriter::Status MobilityCoreAppCoreEngine::Pipeline::finishWriterOnce(int at
 }
 
 RecordingFrameCounts MobilityCoreAppCoreEngine::Pipeline::frameCounts() const {
-  RecordingFrameCounts counts;
-  if (!sink || !stream) return counts;
-  counts.written = sink->frameCount.load();
-  counts.skipped = stream->skippedTicks() + sink->droppedFrames.load() + sink->mismatchDroppedFrames.load();
-  counts.requestedFps = double(options.fps);
-  const MediaTime paused = pauseTimeline ? pauseTimeline->totalPausedHost() : MediaTime::zero();
-  counts.seconds = std::max(0.0, stream->runningSeconds() - (paused.isValid() ? paused.seconds() : 0.0));
-  return counts;
+  if (!sink || !stream) return {};
+  return streamFrameCounts(*stream, sink->frameCount.load(),
+                           sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(), sink->pausedFrames.load(),
+                           double(options.fps));
 }
 
 QString MobilityCoreAppCoreEngine::Pipeline::cutShortReason() const {

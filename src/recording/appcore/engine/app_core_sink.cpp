@@ -108,7 +108,10 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
   if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
   const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
-  if (timeline.isPaused) return;
+  if (timeline.isPaused) {
+    ++pausedFrames;
+    return;
+  }
   const std::optional<PixelBuffer> writable =
       sinkWritableFrame(frame, expectedW, expectedH, *m_ciContext, QStringLiteral("AppCoreSink"), mismatchDroppedFrames,
                         m_loggedFrameCorrection);

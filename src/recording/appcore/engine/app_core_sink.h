@@ -92,6 +92,8 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   std::atomic<qint64> droppedFrames{0};  // of them refusedFrames: those the writer did not take
   std::atomic<qint64> refusedFrames{0};
   std::atomic<qint64> mismatchDroppedFrames{0};
+  // Frames that came while the recording was paused: ticks that are not the movie's.
+  std::atomic<qint64> pausedFrames{0};
   static constexpr int maxPendingFrames = 32;
   // On `videoQueue`.
   int pendingCount() const { return int(m_pending.size()); }

@@ -10,6 +10,7 @@
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/engine/primitives/stream_frame_counts.h"
 #include "recording/engine/primitives/writer_drain.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
 #include "recording/manager/recording_display_file_name.h"
@@ -303,22 +304,10 @@ bool MobilityCoreSCKEngine::Pipeline::hasRecordableFrames() const {
 }
 
 RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
-  RecordingFrameCounts counts;
-  if (!sink || !stream) return counts;
-  counts.written = sink->frameCount.load();
-  counts.skipped = stream->skippedTicks() + sink->droppedFrames.load() + sink->mismatchDroppedFrames.load();
-  counts.requestedFps = double(sink->options.fps);
-  // The recorded time is the ticks' own, a frame's time each, as their samples last in the movie.
-  // The time from the first tick to the stop holds the last tick's start but not its end: that
-  // span times the rate asks for one frame fewer than the stream took and the movie holds.
-  const qint64 ticks = stream->deliveredFrames() + stream->skippedTicks() - sink->pausedFrames.load();
-  if (counts.requestedFps > 0) {
-    counts.seconds = double(std::max<qint64>(ticks, 0)) / counts.requestedFps;
-  } else {
-    const MediaTime paused = sink->pauseTimeline ? sink->pauseTimeline->totalPausedHost() : MediaTime::zero();
-    counts.seconds = std::max(0.0, stream->runningSeconds() - (paused.isValid() ? paused.seconds() : 0.0));
-  }
-  return counts;
+  if (!sink || !stream) return {};
+  return streamFrameCounts(*stream, sink->frameCount.load(),
+                           sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(), sink->pausedFrames.load(),
+                           double(sink->options.fps));
 }
 
 QString MobilityCoreSCKEngine::Pipeline::cutShortReason() const {

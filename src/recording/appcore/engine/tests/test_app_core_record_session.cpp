@@ -166,6 +166,43 @@ class AppCoreRecordSessionTest : public QObject {
     }
   }
 
+  // The movie starts with the recording's first tick and holds one sample a tick at its stated
+  // rate, the last one included, with the sound starting at the picture; the frames the
+  // recording tells are the movie's, and with the skipped ticks they are the ticks its time asked
+  // for.
+  void theMovieHoldsOneSampleATickFromItsFirstTick() {
+    TestEnvironment::IsolatedHome home;
+    RecordServerTone tone(1000);
+    QVERIFY(!tone.module.isEmpty());
+    constexpr int fps = 30;
+    const QJsonObject report = runRecord({QStringLiteral("--out"), home.path(), QStringLiteral("--mode"),
+                                          QStringLiteral("current"), QStringLiteral("--fps"), QString::number(fps),
+                                          QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--system-audio")});
+    const QJsonArray files = report.value(QStringLiteral("files")).toArray();
+    QCOMPARE(files.size(), 1);
+    const QString path = files[0].toObject().value(QStringLiteral("path")).toString();
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    const QJsonObject v = SckSession::streamsOfType(probe, QStringLiteral("video")).first().toObject();
+    const QJsonObject a = SckSession::streamsOfType(probe, QStringLiteral("audio")).first().toObject();
+    const qint64 written = report.value(QStringLiteral("frames")).toInteger();
+    const qint64 skipped = report.value(QStringLiteral("framesSkipped")).toInteger();
+    const qint64 asked = report.value(QStringLiteral("framesAsked")).toInteger();
+    qInfo("%lld written, %lld skipped, %lld asked; movie: %s frames, r_frame_rate %s, avg_frame_rate %s", written, skipped,
+          asked, qPrintable(v.value(QStringLiteral("nb_frames")).toString()),
+          qPrintable(v.value(QStringLiteral("r_frame_rate")).toString()),
+          qPrintable(v.value(QStringLiteral("avg_frame_rate")).toString()));
+    QVERIFY(written >= 60);
+    QCOMPARE(v.value(QStringLiteral("nb_frames")).toString().toLongLong(), written);
+    QCOMPARE(written + skipped, asked);
+    QCOMPARE(v.value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("%1/1").arg(fps));
+    if (skipped == 0)
+      QCOMPARE(v.value(QStringLiteral("avg_frame_rate")).toString(), v.value(QStringLiteral("r_frame_rate")).toString());
+    QCOMPARE(v.value(QStringLiteral("start_time")).toString().toDouble(), 0.0);
+    QCOMPARE(a.value(QStringLiteral("start_time")).toString().toDouble(), 0.0);
+    const QString fault = SckSession::tickSampleFault(path, fps, skipped);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
   void mainRoadRecordsTheScreenTheApplicationsAndTheMicrophone() {
     TestEnvironment::IsolatedHome home;
     const SckSession::Monitors monitors = SckSession::monitors();
@@ -249,6 +286,9 @@ class AppCoreRecordSessionTest : public QObject {
                    QStringLiteral("--pause-at"), QStringLiteral("2"), QStringLiteral("--pause-for"), QStringLiteral("2"),
                    QStringLiteral("--mic"), QStringLiteral("quillora_sine")});
     QCOMPARE(report.value(QStringLiteral("pauses")).toArray(), QJsonArray({true, false, true}));
+    // The ticks of the pause are not the recording's: what it asked for is what it wrote and skipped.
+    QCOMPARE(report.value(QStringLiteral("frames")).toInteger() + report.value(QStringLiteral("framesSkipped")).toInteger(),
+             report.value(QStringLiteral("framesAsked")).toInteger());
     const QJsonArray files = report.value(QStringLiteral("files")).toArray();
     QCOMPARE(files.size(), 1);
     const QString path = files[0].toObject().value(QStringLiteral("path")).toString();

@@ -213,9 +213,10 @@ int main(int argc, char** argv) {
   app.exec();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  // What the files hold against what the streams were asked for over their own span (from the
-  // first tick to the stop), not over the timer's: the first frame comes after the start's answer.
+  // What the files hold against what the streams were asked for over their own ticks, not over
+  // the timer's span: the first frame comes after the start's answer.
   report.insert(QStringLiteral("frames"), delegate.counts.written);
+  report.insert(QStringLiteral("framesSkipped"), delegate.counts.skipped);
   report.insert(QStringLiteral("spanSeconds"), delegate.counts.seconds);
   report.insert(QStringLiteral("framesAsked"), qint64(std::llround(delegate.counts.seconds * delegate.counts.requestedFps)));
   report.insert(QStringLiteral("states"), delegate.states);

@@ -95,4 +95,47 @@ inline std::vector<int> keyFrameIndices(const QString& path) {
   return keys;
 }
 
+// What is wrong with how the first video track's samples keep to the ticks at `fps`, empty when
+// nothing is: they start at zero and follow each other without a gap, each lasting whole ticks
+// and the last one exactly one, and the ticks beyond one a sample add up to `skipped` (a tick that
+// brought no frame lengthens the sample before it).
+inline QString tickSampleFault(const QString& path, int fps, qint64 skipped) {
+  const QList<QByteArray> timeBase = runTool(QStringLiteral("/usr/bin/ffprobe"),
+                                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                              QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream=time_base"), QStringLiteral("-of"),
+                                              QStringLiteral("csv=p=0"), path})
+                                         .trimmed()
+                                         .split('/');
+  if (timeBase.size() != 2 || timeBase[0].toLongLong() <= 0) return QStringLiteral("no video time base");
+  const qint64 tick = timeBase[1].toLongLong() / (timeBase[0].toLongLong() * fps);
+  const QList<QByteArray> packets = runTool(QStringLiteral("/usr/bin/ffprobe"),
+                                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                             QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("packet=pts,duration"), QStringLiteral("-of"),
+                                             QStringLiteral("csv=p=0"), path})
+                                        .trimmed()
+                                        .split('\n');
+  qint64 at = 0;
+  qint64 extraTicks = 0;
+  for (int k = 0; k < packets.size(); ++k) {
+    const QList<QByteArray> fields = packets[k].split(',');
+    const qint64 pts = fields.value(0).toLongLong();
+    const qint64 duration = fields.value(1).toLongLong();
+    if (pts != at || duration <= 0 || duration % tick != 0 || (k + 1 == packets.size() && duration != tick))
+      return QStringLiteral("sample %1 of %2 at %3 lasts %4 (a tick is %5, expected at %6)")
+          .arg(k)
+          .arg(packets.size())
+          .arg(pts)
+          .arg(duration)
+          .arg(tick)
+          .arg(at);
+    extraTicks += duration / tick - 1;
+    at += duration;
+  }
+  if (extraTicks != skipped)
+    return QStringLiteral("the samples hold %1 ticks beyond one each, %2 were skipped").arg(extraTicks).arg(skipped);
+  return QString();
+}
+
 }  // namespace SckSession

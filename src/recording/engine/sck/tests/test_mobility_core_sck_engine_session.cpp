@@ -245,30 +245,8 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QCOMPARE(v.value(QStringLiteral("start_time")).toString().toDouble(), 0.0);
     QCOMPARE(a.value(QStringLiteral("start_time")).toString().toDouble(), 0.0);
 
-    const QStringList timeBase = v.value(QStringLiteral("time_base")).toString().split(QLatin1Char('/'));
-    QCOMPARE(timeBase.size(), 2);
-    const qint64 tick = timeBase[1].toLongLong() / (timeBase[0].toLongLong() * fps);
-    const QList<QByteArray> packets =
-        SckSession::runTool(QStringLiteral("/usr/bin/ffprobe"),
-                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                             QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts,duration"),
-                             QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
-            .trimmed()
-            .split('\n');
-    QCOMPARE(qint64(packets.size()), frames);
-    qint64 at = 0;
-    qint64 extraTicks = 0;
-    for (int k = 0; k < packets.size(); ++k) {
-      const QList<QByteArray> fields = packets[k].split(',');
-      const qint64 pts = fields.value(0).toLongLong();
-      const qint64 duration = fields.value(1).toLongLong();
-      QVERIFY2(pts == at && duration > 0 && duration % tick == 0 && (k + 1 < packets.size() || duration == tick),
-               qPrintable(QStringLiteral("sample %1 of %2 at %3 lasts %4 (a tick is %5, expected at %6)")
-                              .arg(k).arg(packets.size()).arg(pts).arg(duration).arg(tick).arg(at)));
-      extraTicks += duration / tick - 1;
-      at += duration;
-    }
-    QCOMPARE(extraTicks, counts.skipped);
+    const QString fault = SckSession::tickSampleFault(path, fps, counts.skipped);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "recording/engine/core/recording_frame_counts.h"
+
+#include <QtGlobal>
+
+class CaptureStream;
+
+// What one stream's movie got against the ticks it recorded for. Every tick of the stream either
+// brought a frame or is skipped; of the frames that came, `pausedFrames` came while the recording
+// was paused (not the movie's ticks), `lostFrames` were let go before the writer took them (counted
+// as skipped with the stream's own skipped ticks) and `written` are in the movie. The recorded time
+// is that of the ticks, one frame's time each at `fps`, as their samples last in the movie.
+RecordingFrameCounts streamFrameCounts(const CaptureStream& stream, qint64 written, qint64 lostFrames,
+                                       qint64 pausedFrames, double fps);
