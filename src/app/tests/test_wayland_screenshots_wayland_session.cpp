@@ -368,49 +368,6 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
   }
 
-  // The same through the selection tool, which has exited by the time the desktop writes: its file
-  // goes all the same, and a Screenshot.png the user had there keeps its bytes.
-  void aLateAnswersFileThroughTheSelectionToolIsRemoved() {
-    TestEnvironment::IsolatedHome home;
-    const QString pictures = qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/home/Pictures");
-    const QString own = QDir(pictures).filePath(QStringLiteral("Screenshot.png"));
-    QImage mine(40, 30, QImage::Format_RGB32);
-    mine.fill(QColor(1, 2, 3));
-    QVERIFY(mine.save(own));
-    const auto dropOwn = qScopeGuard([own] { QFile::remove(own); });
-    QFile ownFile(own);
-    QVERIFY(ownFile.open(QIODevice::ReadOnly));
-    const QByteArray ownBytes = ownFile.readAll();
-    ownFile.close();
-    WaylandApp quillora(QStringLiteral("single"));
-    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
-    // One answered first: the desktop's folder is known from its answer, as Pictures is at home.
-    QVERIFY(launcherAction(QStringLiteral("take-screenshot")));
-    QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 1, 30000);
-    quillora.app->pump(1000);
-    const QStringList before = picturesNow();
-    NoticeLog notices;
-    QVERIFY(TestPortalBackend::clearCalls());
-    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("late")));
-    const auto restore = qScopeGuard([] { TestPortalBackend::setAnswer(QStringLiteral("screenshot"), QStringLiteral("approve")); });
-    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
-    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Not Saved")).size(), 1, 75000);
-    const auto written = [] {
-      for (const QJsonValue& call : TestPortalBackend::calls())
-        if (call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("Screenshot") &&
-            call.toObject().value(QStringLiteral("response")).toInt() == 0)
-          return true;
-      return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(written(), 30000);
-    for (int i = 0; i < 50 && picturesNow() != before; ++i) quillora.app->pump(100);
-    QVERIFY2(picturesNow() == before, qPrintable(picturesNow().join(QLatin1Char(' ')) + QStringLiteral("\n") +
-                                                 quillora.app->log().right(3000)));
-    QVERIFY(ownFile.open(QIODevice::ReadOnly));
-    QCOMPARE(ownFile.readAll(), ownBytes);
-    QCOMPARE(screenshots(home.path()).size(), 1);
-  }
-
   // The desktop writes its picture of the whole desktop and never answers: once we stop waiting,
   // that file goes all the same, and the notice blames the desktop's silence, not the display.
   void anUnansweredRequestsFileIsRemovedAndTheNoticeSaysSo() {

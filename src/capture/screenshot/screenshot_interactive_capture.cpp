@@ -9,8 +9,6 @@
 #include "capture/screenshot/screenshot_flow_support.h"
 #include "capture/screenshot/screenshot_image_helpers.h"
 #include "history/screenshot_file_extension.h"
-#include "platform/capture/portal/portal_screenshot.h"
-#include "platform/desktop/desktop_session.h"
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
@@ -32,10 +30,6 @@
 using namespace ScreenshotFlow;
 
 namespace {
-
-// How long a file the desktop writes for a selection tool that stopped waiting is looked for: the
-// desktop asks nothing by then (its question is answered first), so a late answer is a slow one.
-constexpr int kLateScreenshotWatchMs = 5 * 60 * 1000;
 
 // Copies the tool's staged file (on another file system, usually) into a hidden file beside the
 // destination and publishes that without replacing anything. The path written, or empty (with
@@ -100,19 +94,10 @@ bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
     return false;
   }
   QProcess* raw = process.get();
-  // On Wayland the tool asks the desktop for its still, and the desktop writes a copy of the whole
-  // desktop for it: what the desktop's folders held before the tool could ask tells that file, come
-  // too late for a tool that stopped waiting, from the user's own.
-  std::shared_ptr<const PortalScreenshot::FolderSnapshot> before;
-  if (DesktopSession::isWayland())
-    before = std::make_shared<const PortalScreenshot::FolderSnapshot>(PortalScreenshot::answerFolders());
   // The exit is handled on the main queue, after whatever the main thread is doing now.
   QPointer<ScreenshotManager> self(this);
-  connect(raw, &QProcess::finished, this, [self, raw, context, before](int exitCode, QProcess::ExitStatus exitStatus) {
+  connect(raw, &QProcess::finished, this, [self, raw, context](int exitCode, QProcess::ExitStatus exitStatus) {
     const bool crashed = exitStatus == QProcess::CrashExit;
-    // Its request still open at the desktop: the late answer's file is ours to remove.
-    if (before && (crashed || exitCode == ScreenshotToolStatus::desktopDidNotAnswer))
-      PortalScreenshot::removeLateScreenshot(before, kLateScreenshotWatchMs);
     self->m_env.scheduler->async([self, raw, exitCode, crashed, context] {
       if (!self) return;
       if (self->m_tool.get() == raw) self->m_tool.release()->deleteLater();

@@ -3,13 +3,10 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
-#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -146,25 +143,6 @@ int removeUnansweredScreenshots(const FolderSnapshot& snapshot) {
     ++removed;
   }
   return removed;
-}
-
-void removeLateScreenshot(std::shared_ptr<const FolderSnapshot> before, int forMs) {
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app || !before) return;
-  // Only where the desktop's answers go that no other program shares (never the temporary folder).
-  QStringList folders;
-  for (const QString& folder : answerFolders())
-    if (canonicalFolder(folder) != canonicalFolder(QDir::tempPath()) && QFileInfo(folder).isDir()) folders << folder;
-  auto* watcher = new QFileSystemWatcher(folders, app);
-  auto* giveUp = new QTimer(watcher);
-  giveUp->setSingleShot(true);
-  QObject::connect(giveUp, &QTimer::timeout, watcher, &QObject::deleteLater);
-  const auto look = [watcher, before] {
-    if (removeUnansweredScreenshots(*before) > 0) watcher->deleteLater();
-  };
-  QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, watcher, look);
-  giveUp->start(forMs);
-  look();  // already written, perhaps
 }
 
 QImage readAnswer(const QString& uri, QString* error) {

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <ctime>
-#include <memory>
 #include <utility>
 
 // A client of org.freedesktop.portal.Screenshot: one non-interactive screenshot of the whole
@@ -67,10 +66,5 @@ bool removeIfNew(const QString& uri, const FolderSnapshot& snapshot);
 // Removes the desktop's screenshot files in its answer folders that `snapshot` shows are new, for a request
 // it never answered; how many.
 int removeUnansweredScreenshots(const FolderSnapshot& snapshot);
-// For a request another process of ours made (the selection tool, whose answer dies with it when
-// it stops waiting and exits): the desktop's screenshot file written for it, new since `before`
-// (taken before that process started), is removed once it comes, for up to `forMs`; the first one
-// only. On the interface thread.
-void removeLateScreenshot(std::shared_ptr<const FolderSnapshot> before, int forMs);
 
 }  // namespace PortalScreenshot
