@@ -66,6 +66,7 @@ class StillSource {
   // window picker; then chosenWindows takes window stills.
   virtual bool desktopChoosesWindows() const = 0;
   // One still per window the user chose in the desktop's chooser (several when allowed), or a
-  // single failed picture saying why there are none.
+  // single failed picture saying why there are none. timeoutMs bounds what asks the user nothing;
+  // the chooser itself is the user's for as long as they take.
   virtual QList<StillPicture> chosenWindows(bool multiple, int timeoutMs) = 0;
 };
