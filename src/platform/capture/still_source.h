@@ -48,6 +48,11 @@ class StillSource {
   // Whether a dialog of the desktop's asks the user now, for a still: the bounds of those waiting
   // for stills run only while none does, as the user may take as long as they like.
   virtual bool isAskingUser() const { return false; }
+  // Whether the desktop may ask the user that before a first still, and the asking: it waits (no
+  // clock) for the answer, kept by this process even when whoever wanted the still has gone. False
+  // only when a quit ended the wait. Blocking; never on the interface thread.
+  virtual bool asksUserFirst() const { return false; }
+  virtual bool settleUserQuestion() { return true; }
 
   // A display's whole rectangle (a RandR monitor's identifier), with the pointer where the source
   // can draw it, and without the application's capture-excluded windows.

@@ -168,6 +168,8 @@ std::optional<StillPicture> PortalStillSource::desktop(int timeoutMs) {
 
 bool PortalStillSource::isAskingUser() const { return ScreenshotPermission::isAsking(); }
 
+bool PortalStillSource::settleUserQuestion() { return ScreenshotPermission::settle(); }
+
 StillPicture PortalStillSource::window(quint32, int) {
   return StillPicture::failed(StillFailure::Kind::noService,
                               QStringLiteral("on Wayland a window is chosen through the desktop, not by its X id"));

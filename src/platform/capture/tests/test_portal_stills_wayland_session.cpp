@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -215,6 +216,8 @@ class TestPortalStillsWaylandSession : public QObject {
     });
     std::future<QList<StillPicture>> choice =
         std::async(std::launch::async, [] { return StillSource::forSession().chosenWindows(false, 2000); });
+    // Before the future's end, which waits for the choice: a failed check must not hang there.
+    const auto ended = qScopeGuard([] { PortalStillSource::withdrawWindowChoice(); });
     QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("Start")), 1, 20000);
     QTest::qWait(4000);
     QVERIFY2(choice.wait_for(std::chrono::seconds(0)) == std::future_status::timeout,
@@ -240,6 +243,8 @@ class TestPortalStillsWaylandSession : public QObject {
     });
     std::future<QList<StillPicture>> choice =
         std::async(std::launch::async, [] { return StillSource::forSession().chosenWindows(false, 60000); });
+    // Before the future's end, which waits for the choice: a failed check must not hang there.
+    const auto ended = qScopeGuard([] { PortalStillSource::withdrawWindowChoice(); });
     QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("Start")), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(PortalStillSource::isChoosingWindows(), 5000);
     PortalStillSource::withdrawWindowChoice();
@@ -325,6 +330,31 @@ class TestPortalStillsWaylandSession : public QObject {
     QVERIFY(!startWith(token).isEmpty());
     QCOMPARE(callsOf(QStringLiteral("Start"), QStringLiteral("consent"), QStringLiteral("asked")), 1);
     QCOMPARE(callsOf(QStringLiteral("Start"), QStringLiteral("consent"), QStringLiteral("restored")), 1);
+  }
+
+  // The chooser's wait has no clock, so the portal's front end leaving the bus (here: another one
+  // taking its name, as a restart does) must end it, as failed and saying why. Last, as the
+  // session's portal is another from here on.
+  void aPortalThatLeavesEndsTheChoosersWait() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    std::future<QList<StillPicture>> choice =
+        std::async(std::launch::async, [] { return StillSource::forSession().chosenWindows(false, 60000); });
+    // Before the future's end, which waits for the choice: a failed check must not hang there.
+    const auto ended = qScopeGuard([] { PortalStillSource::withdrawWindowChoice(); });
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("Start")), 1, 20000);
+    // Kept running until the session ends.
+    static QProcess replacement;
+    replacement.start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("--replace")});
+    QVERIFY(replacement.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(choice.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
+    const QList<StillPicture> stills = choice.get();
+    QVERIFY(stills.value(0).failure);
+    QCOMPARE(stills[0].failure->kind, StillFailure::Kind::failed);
+    QVERIFY2(stills[0].failure->message.contains(QStringLiteral("left the bus")), qPrintable(stills[0].failure->message));
   }
 
  private:
