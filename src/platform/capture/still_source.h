@@ -48,9 +48,10 @@ class StillSource {
   // Whether a dialog of the desktop's asks the user now, for a still: the bounds of those waiting
   // for stills run only while none does, as the user may take as long as they like.
   virtual bool isAskingUser() const { return false; }
-  // Whether the desktop may ask the user that before a first still, and the asking: it waits (no
-  // clock) for the answer, kept by this process even when whoever wanted the still has gone. False
-  // only when a quit ended the wait. Blocking; never on the interface thread.
+  // Whether the desktop may first ask the user whether stills may be taken at all; and that
+  // question, asked by this process and waited for with no clock, its answer kept even when whoever
+  // wanted the still has gone. False only when a quit ended the wait. Blocking; never on the
+  // interface thread.
   virtual bool asksUserFirst() const { return false; }
   virtual bool settleUserQuestion() { return true; }
 
