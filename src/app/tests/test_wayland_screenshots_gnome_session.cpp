@@ -155,6 +155,47 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     app.stop();
   }
 
+  // GNOME's first "Allow Applications to Take Screenshots?", come for a selection, is the
+  // application's: the selection tool starts only once it is answered (a tool ended while the
+  // dialog was up took the answer with it), and the next still asks nothing.
+  void aSelectionsFirstQuestionIsTheApplications() {
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
+      seed.set(QStringLiteral("ShowInformationNotes"), false);
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QVERIFY2(app.waitForLine(QStringLiteral("📷 Screenshot permission: waiting for the user's answer"), 30000),
+             qPrintable(app.log().right(3000)));
+    app.pump(3000);  // the dialog up
+    const QString started = QStringLiteral("🚀 HOTKEY: screencapture started");
+    QVERIFY2(!app.log().contains(started), qPrintable(app.log().right(3000)));
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Tab"), QStringLiteral("Return")}));  // Allow
+    QVERIFY2(app.waitForLine(started, 30000), qPrintable(app.log().right(3000)));
+    QTRY_VERIFY_WITH_TIMEOUT(!SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
+                             30000);
+    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/xdotool"),
+                               {QStringLiteral("mousemove"), QStringLiteral("100"), QStringLiteral("100"),
+                                QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                                QStringLiteral("150"), QStringLiteral("150"), QStringLiteral("mousemove"),
+                                QStringLiteral("300"), QStringLiteral("250"), QStringLiteral("mouseup"), QStringLiteral("1")}),
+             0);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Screenshot saved: "), 30000), qPrintable(app.log().right(3000)));
+
+    // Kept: the next still is saved without a dialog.
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")}));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(app.log().right(3000)));
+    QCOMPARE(app.log().count(QStringLiteral("📷 Screenshot permission: waiting for the user's answer")), 1);
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    app.stop();
+  }
+
   // The user answers GNOME's first "Allow Applications to Take Screenshots?" only after every bound
   // of a screenshot has passed: the screenshot of every display waits for that answer, is saved,
   // and the Allow is kept, so that the next one asks nothing.

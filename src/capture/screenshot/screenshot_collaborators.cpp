@@ -148,6 +148,7 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
   env.displayLabel = &focusDisplayLabel;
   env.prepareWindowCapture = [] { SCKWindowStillCapture::prepareWindowCapture(); };
   if (StillSource::forSession().desktopChoosesWindows()) env.captureChosenWindows = &chosenWindowStills;
+  if (StillSource::forSession().asksUserFirst()) env.askDesktopBeforeTool = [] { return StillSource::forSession().settleUserQuestion(); };
   env.stagingFolder = [] { return StandardFolders::stillsStaging(); };
   env.captureWindowImage = [](quint32 windowID, bool includeShadow) {
     return ScreenshotImageHelpers::captureWindowImage(windowID, includeShadow);

@@ -81,7 +81,27 @@ void ScreenshotManager::startInteractiveCapture(const QString& format, const QSt
   context.run = ++m_run;
   SubsystemDiagnosticsBuffer::beginScreenshotCapture(QStringLiteral("interactive screencapture format=") + format +
                                                      QStringLiteral(" bridge_png=") + yesNo(bridge));
-  launchTool(context);
+  if (!m_env.askDesktopBeforeTool) {
+    launchTool(context);
+    return;
+  }
+  // The desktop's first "may screenshots be taken?" is asked here, not by the tool: the answer
+  // goes to whoever asked, and a tool ended meanwhile would take it along, to be asked again.
+  QPointer<ScreenshotManager> self(this);
+  const ScreenshotEnvironment env = m_env;
+  runOffInterfaceThread([self, env, context] {
+    const bool goOn = env.askDesktopBeforeTool();
+    env.scheduler->async([self, goOn, context] {
+      if (!self) return;
+      // A newer request, a cancel or a quit while the desktop asked: no tool for this one.
+      if (!goOn || context.run != self->m_run || self->m_stoppedRun == context.run) {
+        qlog(QStringLiteral("🛑 Screenshot selection dropped while the desktop asked the user"));
+        SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("dropped while the desktop asked"));
+        return;
+      }
+      self->launchTool(context);
+    });
+  });
 }
 
 bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {

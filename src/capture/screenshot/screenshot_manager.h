@@ -48,6 +48,10 @@ struct ScreenshotEnvironment {
   QString toolPath;
   std::function<std::unique_ptr<QProcess>(const QString&, const QStringList&)> makeProcess;
   int toolTimeoutMs = 10 * 60 * 1000;  // a selection nobody finishes is ended after this long
+  // Set where the desktop may first ask the user whether screenshots are allowed (Wayland): asked
+  // before the tool starts, and waited for as long as the user takes. False when the wait was
+  // withdrawn (a quit). Blocking; worker threads.
+  std::function<bool()> askDesktopBeforeTool;
 
   // Display and window images.
   std::function<std::optional<quint32>()> mainDisplayID;

@@ -48,6 +48,12 @@ class StillSource {
   // Whether a dialog of the desktop's asks the user now, for a still: the bounds of those waiting
   // for stills run only while none does, as the user may take as long as they like.
   virtual bool isAskingUser() const { return false; }
+  // Whether the desktop may first ask the user whether stills may be taken at all; and that
+  // question, asked by this process and waited for with no clock, its answer kept even when whoever
+  // wanted the still has gone. False only when a quit ended the wait. Blocking; never on the
+  // interface thread.
+  virtual bool asksUserFirst() const { return false; }
+  virtual bool settleUserQuestion() { return true; }
 
   // A display's whole rectangle (a RandR monitor's identifier), with the pointer where the source
   // can draw it, and without the application's capture-excluded windows.
@@ -66,6 +72,7 @@ class StillSource {
   // window picker; then chosenWindows takes window stills.
   virtual bool desktopChoosesWindows() const = 0;
   // One still per window the user chose in the desktop's chooser (several when allowed), or a
-  // single failed picture saying why there are none.
+  // single failed picture saying why there are none. timeoutMs bounds what asks the user nothing;
+  // the chooser itself is the user's for as long as they take.
   virtual QList<StillPicture> chosenWindows(bool multiple, int timeoutMs) = 0;
 };

@@ -7,6 +7,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QEventLoop>
 #include <QRandomGenerator>
 #include <QThread>
@@ -18,6 +19,17 @@ namespace {
 
 std::atomic<bool> g_allWithdrawn{false};
 std::atomic<int> g_leftOpen{0};
+
+// Calls `gone` when the portal's front end leaves the bus (or another instance takes its name):
+// its requests go with it, answered or not, and a wait with no clock would otherwise never end.
+QDBusServiceWatcher* watchFrontEnd(QObject* parent, std::function<void()> gone) {
+  auto* watcher = new QDBusServiceWatcher(kService, bus(), QDBusServiceWatcher::WatchForOwnerChange, parent);
+  QObject::connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, parent,
+                   [gone = std::move(gone)](const QString&, const QString& oldOwner, const QString&) {
+                     if (!oldOwner.isEmpty()) gone();
+                   });
+  return watcher;
+}
 
 // Receives the Response of one request on the calling thread.
 class ResponseReceiver : public QObject {
@@ -61,6 +73,8 @@ class LateListener : public QObject {
       end();
     });
     m_giveUp.start(kLateAnswerMs);
+    // A chooser whose portal went away is down: nothing is left open any more.
+    watchFrontEnd(this, [this] { end(); });
   }
  public slots:
   void onResponse(uint code, const QVariantMap& values) {
@@ -203,6 +217,12 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     if (isWithdrawn(withdrawal)) loop.quit();
   });
   watch.start(50);
+  bool frontEndGone = false;
+  QObject watching;
+  watchFrontEnd(&watching, [&] {
+    frontEndGone = true;
+    loop.quit();
+  });
 
   // The method's own reply (the request's path) comes first; the answer follows as a signal.
   QDBusPendingCallWatcher watcher(bus.asyncCall(message, std::max(1, timeoutMs)));
@@ -224,7 +244,7 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
   // Given up on but not withdrawn: the answer may still come, and is listened for before our own
   // listening stops, so that none falls between. Where closing the desktop's dialog would crash
   // its portal, a withdrawn request is listened for too, and left open.
-  const bool unanswered = !receiver.answered && !watcher.isError();
+  const bool unanswered = !receiver.answered && !watcher.isError() && !frontEndGone;
   const bool withdrawnNow = unanswered && isWithdrawn(withdrawal);
   const bool leaveOpen = unanswered && QCoreApplication::instance() && !closesOpenDialogsSafely();
   const bool listenLate = unanswered && QCoreApplication::instance() && ((late && !withdrawnNow) || leaveOpen);
@@ -247,6 +267,10 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
   if (!receiver.answered && isWithdrawn(withdrawal)) {
     if (!leaveOpen) closeRequest(bus, path);
     return withdrawn();
+  }
+  if (!receiver.answered && frontEndGone) {
+    answer.error = QStringLiteral("the desktop's portal left the bus before it answered");
+    return answer;
   }
   if (!receiver.answered) {
     if (!listenLate) closeRequest(bus, path);

@@ -83,7 +83,8 @@ int leftOpenCount();
 // closed while its dialog was up, and write what it was asked for all the same, with no answer
 // left to say where.) Where closing is not safe, no unanswered request is closed, withdrawn or
 // not: the answer.leftOpen one's answer goes to `late` (unless it was withdrawn and no `late` is
-// given), and `settled` runs on the interface thread once it came or was given up on.
+// given), and `settled` runs on the interface thread once it came or was given up on. The portal's
+// front end leaving the bus ends any wait, as failed: its requests, and their dialogs, went with it.
 Answer call(const QString& interface, const QString& method, const QVariantList& arguments, QVariantMap options,
             int timeoutMs, const std::shared_ptr<const Withdrawal>& withdrawal = {}, LateAnswer late = {},
             std::function<void()> settled = {});

@@ -14,8 +14,13 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
 #include <QTest>
 #include <QWidget>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -150,6 +155,45 @@ class ScreenshotServiceSessionTest : public QObject {
     f.service->cancelAllScreenshotOperations();
     QVERIFY(!f.service->isInteractiveCaptureRunning());
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("🛑 Screenshot canceled by user"), 10000);
+    QVERIFY(f.files().isEmpty());
+    QVERIFY(f.notifications.isEmpty());
+  }
+
+  // Where the desktop may first ask whether screenshots are allowed, the app asks and the tool
+  // starts only once that is answered (a tool ended meanwhile would take the answer with it); a
+  // cancel while the desktop asks starts none once it is answered.
+  void theToolStartsOnlyOnceTheDesktopsQuestionIsAnswered() {
+    ScreenshotFixture f;
+    ScreenshotEnvironment env = f.service->environment();
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    env.askDesktopBeforeTool = [asked, answered] {
+      ++*asked;
+      while (!*answered) QThread::msleep(20);
+      return true;
+    };
+    const auto answer = qScopeGuard([answered] { *answered = true; });
+    ScreenshotManager service(env);
+    LogCapture log;
+
+    service.takeScreenshotWithInstructions("selection");
+    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 5000);
+    QTest::qWait(800);
+    QVERIFY(!service.isInteractiveCaptureRunning());
+    *answered = true;
+    QVERIFY(waitForOverlay());
+    QVERIFY(service.isInteractiveCaptureRunning());
+    xdotool({"key", "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("🛑 Screenshot canceled by user (interactive"), 15000);
+
+    *answered = false;
+    service.takeScreenshotWithInstructions("selection");
+    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 2, 5000);
+    service.cancelAllScreenshotOperations();
+    *answered = true;
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("🛑 Screenshot selection dropped while the desktop asked the user"), 5000);
+    QTest::qWait(500);
+    QVERIFY(!service.isInteractiveCaptureRunning());
     QVERIFY(f.files().isEmpty());
     QVERIFY(f.notifications.isEmpty());
   }

@@ -168,6 +168,8 @@ std::optional<StillPicture> PortalStillSource::desktop(int timeoutMs) {
 
 bool PortalStillSource::isAskingUser() const { return ScreenshotPermission::isAsking(); }
 
+bool PortalStillSource::settleUserQuestion() { return ScreenshotPermission::settle(); }
+
 StillPicture PortalStillSource::window(quint32, int) {
   return StillPicture::failed(StillFailure::Kind::noService,
                               QStringLiteral("on Wayland a window is chosen through the desktop, not by its X id"));
@@ -187,12 +189,18 @@ void PortalStillSource::withdrawWindowChoice() {
 }
 
 QList<StillPicture> PortalStillSource::chosenWindows(bool multiple, int timeoutMs) {
-  const QDeadlineTimer deadline(timeoutMs);
   const WindowChoice choice;
   const std::optional<uint> types = PortalScreenCast::availableSourceTypes();
   if (!types) return {StillPicture::failed(StillFailure::Kind::noService, QStringLiteral("no screen-cast portal"))};
   if (!(*types & PortalScreenCast::window))
     return {StillPicture::failed(StillFailure::Kind::noService, QStringLiteral("the desktop cannot share a window"))};
+  // A chooser left up after a withdrawal (where closing it would crash the desktop's portal) is
+  // still on the screen: a second one over it would only pile up.
+  if (PortalRequest::leftOpenCount() > 0) {
+    qlog(QStringLiteral("🖥️ ScreenCast: the desktop's chooser from before is still open; no second one for the window"));
+    return {StillPicture::failed(StillFailure::Kind::failed,
+                                 QStringLiteral("the desktop's screen-share dialog from before is still open"))};
+  }
 
   PortalScreenCast cast(timeoutMs, choice.withdrawal());
   PortalRequest::Answer answer = cast.createSession();
@@ -203,9 +211,18 @@ QList<StillPicture> PortalStillSource::chosenWindows(bool multiple, int timeoutM
   selection.cursorMode = PortalScreenCast::hidden;
   answer = cast.selectSources(selection);
   if (!answer.ok()) return {failedAnswer(answer, QStringLiteral("window choice"))};
-  const PortalScreenCast::Started started = cast.start();
-  if (!started.answer.ok()) return {failedAnswer(started.answer, QStringLiteral("window share"))};
+  // The chooser is the user's for as long as they take: their answer, a withdrawal, a quit or the
+  // portal's leaving ends the wait, never a clock.
+  const PortalScreenCast::Started started = cast.start(kChooserTimeoutMs);
+  if (!started.answer.ok()) {
+    if (started.answer.leftOpen)
+      qlog(QStringLiteral("🖥️ ScreenCast: the window choice was withdrawn; the desktop's chooser stays until answered, "
+                          "as closing it would crash the desktop's portal"));
+    return {failedAnswer(started.answer, QStringLiteral("window share"))};
+  }
 
+  // The bound for the frames starts once the user chose.
+  const QDeadlineTimer deadline(timeoutMs);
   QList<StillPicture> stills;
   for (const PortalScreenCast::Stream& stream : started.streams) {
     QString error;

@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QRect>
+#include <limits>
 #include <memory>
 
 // Stills in a Wayland session, where only the desktop can read its own pixels: displays and the
@@ -17,12 +18,16 @@ class PortalStillSource : public StillSource {
   // The screenshot's own bound. The desktop may first ask the user (once) whether screenshots are
   // allowed: that question is waited for apart, with no clock (see screenshot_permission.h).
   static constexpr int kAnswerTimeoutMs = 60000;
+  // The desktop's window chooser has no clock (see chosenWindows).
+  static constexpr int kChooserTimeoutMs = std::numeric_limits<int>::max();
 
   PortalStillSource();
   ~PortalStillSource() override;
 
   int answerTimeoutMs() const override { return kAnswerTimeoutMs; }
   bool isAskingUser() const override;
+  bool asksUserFirst() const override { return true; }
+  bool settleUserQuestion() override;
   StillPicture display(quint32 displayID, int timeoutMs) override;
   std::optional<StillPicture> desktop(int timeoutMs) override;
   StillPicture window(quint32 windowID, int timeoutMs) override;

@@ -4,6 +4,8 @@
 #include "platform/testing/test_registry.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/portal/portal_screen_cast.h"
+#include "platform/capture/portal/portal_still_source.h"
+#include "platform/desktop/portal_request.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
 #include "platform/testing/colour_window_process.h"
@@ -15,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <future>
@@ -202,6 +206,71 @@ class TestPortalStillsWaylandSession : public QObject {
     QVERIFY(none[0].failure && none[0].failure->kind == StillFailure::Kind::cancelled);
   }
 
+  // The desktop's window chooser is the user's for as long as they take: the bound given is long
+  // past when the user answers, and the answer is the still's.
+  void aWindowChoiceWaitsForTheUserPastTheBound() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    std::future<QList<StillPicture>> choice =
+        std::async(std::launch::async, [] { return StillSource::forSession().chosenWindows(false, 2000); });
+    // Before the future's end, which waits for the choice: a failed check must not hang there.
+    const auto ended = qScopeGuard([] { PortalStillSource::withdrawWindowChoice(); });
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("Start")), 1, 20000);
+    QTest::qWait(4000);
+    QVERIFY2(choice.wait_for(std::chrono::seconds(0)) == std::future_status::timeout,
+             "the window choice ended while the desktop's chooser was still up");
+    QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("cancel")));
+    QTRY_VERIFY_WITH_TIMEOUT(choice.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 10000);
+    const QList<StillPicture> stills = choice.get();
+    QCOMPARE(stills.size(), 1);
+    QVERIFY(stills[0].failure);
+    QVERIFY2(stills[0].failure->kind == StillFailure::Kind::cancelled, qPrintable(stills[0].failure->message));
+  }
+
+  // Where closing the desktop's chooser would crash its portal (GNOME), a withdrawn window choice
+  // leaves the chooser up, unclosed; a second window still meanwhile opens no second chooser over
+  // it, and once the user answers that one its session is closed and the next still asks again.
+  void aWithdrawnChoiceOnGnomeStaysUpAndOpensNoSecond() {
+    QVERIFY(TestPortalBackend::actAsGnome(true));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::actAsGnome(false);
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    std::future<QList<StillPicture>> choice =
+        std::async(std::launch::async, [] { return StillSource::forSession().chosenWindows(false, 60000); });
+    // Before the future's end, which waits for the choice: a failed check must not hang there.
+    const auto ended = qScopeGuard([] { PortalStillSource::withdrawWindowChoice(); });
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("Start")), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(PortalStillSource::isChoosingWindows(), 5000);
+    PortalStillSource::withdrawWindowChoice();
+    QTRY_VERIFY_WITH_TIMEOUT(choice.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 2000);
+    const QList<StillPicture> withdrawn = choice.get();
+    QVERIFY(withdrawn.value(0).failure && withdrawn.value(0).failure->kind == StillFailure::Kind::cancelled);
+    QTest::qWait(500);  // the left-open request is listened for on this (the interface) thread
+    QCOMPARE(PortalRequest::leftOpenCount(), 1);
+
+    const QList<StillPicture> second = offThread([] { return StillSource::forSession().chosenWindows(false, 60000); });
+    QVERIFY(second.value(0).failure);
+    QVERIFY2(second[0].failure->message.contains(QStringLiteral("still open")), qPrintable(second[0].failure->message));
+    QCOMPARE(callsOf(QStringLiteral("CreateSession")), 1);
+    QCOMPARE(callsOf(QStringLiteral("Start")), 1);
+    QCOMPARE(callsOf(QStringLiteral("Request.Close")), 0);
+    QCOMPARE(callsOf(QStringLiteral("Session.Close")), 0);
+
+    QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("cancel")));
+    QTRY_COMPARE_WITH_TIMEOUT(PortalRequest::leftOpenCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("Session.Close")), 1, 10000);
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("cancel")));
+    const QList<StillPicture> third = offThread([] { return StillSource::forSession().chosenWindows(false, 60000); });
+    QVERIFY(third.value(0).failure && third[0].failure->kind == StillFailure::Kind::cancelled);
+    QCOMPARE(callsOf(QStringLiteral("CreateSession")), 2);
+  }
+
   // A window with a client-side shadow (GTK's, on GNOME) comes with it as the stream has it:
   // transparent at its edge, half-transparent next to the window, never flattened to black.
   void aWindowsShadowStaysTransparent() {
@@ -261,6 +330,31 @@ class TestPortalStillsWaylandSession : public QObject {
     QVERIFY(!startWith(token).isEmpty());
     QCOMPARE(callsOf(QStringLiteral("Start"), QStringLiteral("consent"), QStringLiteral("asked")), 1);
     QCOMPARE(callsOf(QStringLiteral("Start"), QStringLiteral("consent"), QStringLiteral("restored")), 1);
+  }
+
+  // The chooser's wait has no clock, so the portal's front end leaving the bus (here: another one
+  // taking its name, as a restart does) must end it, as failed and saying why. Last, as the
+  // session's portal is another from here on.
+  void aPortalThatLeavesEndsTheChoosersWait() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    std::future<QList<StillPicture>> choice =
+        std::async(std::launch::async, [] { return StillSource::forSession().chosenWindows(false, 60000); });
+    // Before the future's end, which waits for the choice: a failed check must not hang there.
+    const auto ended = qScopeGuard([] { PortalStillSource::withdrawWindowChoice(); });
+    QTRY_COMPARE_WITH_TIMEOUT(callsOf(QStringLiteral("Start")), 1, 20000);
+    // Kept running until the session ends.
+    static QProcess replacement;
+    replacement.start(QStringLiteral("/usr/libexec/xdg-desktop-portal"), {QStringLiteral("--replace")});
+    QVERIFY(replacement.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(choice.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 15000);
+    const QList<StillPicture> stills = choice.get();
+    QVERIFY(stills.value(0).failure);
+    QCOMPARE(stills[0].failure->kind, StillFailure::Kind::failed);
+    QVERIFY2(stills[0].failure->message.contains(QStringLiteral("left the bus")), qPrintable(stills[0].failure->message));
   }
 
  private:
