@@ -1,6 +1,6 @@
-// The application chooser opened from the Settings window while Text to Speech is pinned above
-// other windows: the window manager stacks the chooser above the pinned window, where the user
-// who asked for it can see and answer it. Run in the X11 session and, by hand, in the Wayland
+// The application chooser and the folder chooser opened from the Settings window while Text to
+// Speech is pinned above other windows: the window manager stacks each above the pinned window,
+// where the user who asked for it can see and answer it. Run in the X11 session and, by hand, in the Wayland
 // desktops' sessions (scripts/test-session run --wayland [--desktop gnome]).
 #include "platform/testing/test_registry.h"
 
@@ -8,14 +8,17 @@
 #include "app/startup_wiring.h"
 #include "capture_targets/views/application_chooser.h"
 #include "capture_targets/views/running_launchers_sheet.h"
+#include "platform/desktop/widgets_file_chooser.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings_window/tabs/exclusions/views/exclusion_list_parts.h"
 #include "settings_window/tabs/exclusions/views/window_capture_exclusion_manager.h"
 #include "tools/speech/views/text_to_speech_window_controller.h"
+#include "ui/theme/views/themed_buttons.h"
 #include "ui/windows/tests/fixtures/x_session_tools.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -33,9 +36,11 @@ QList<quint32> stackingOrder() {
   return ids;
 }
 
-ApplicationChooser* openChooser() {
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (auto* chooser = qobject_cast<ApplicationChooser*>(top); chooser && chooser->isVisible()) return chooser;
+QWidget* openChooser(bool folder) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (folder ? qobject_cast<QFileDialog*>(top) != nullptr : qobject_cast<ApplicationChooser*>(top) != nullptr) return top;
+  }
   return nullptr;
 }
 
@@ -64,7 +69,16 @@ class ExclusionChooserStackingSessionTest : public QObject {
     m_home.reset();
   }
 
+  void theChooserOpensAboveAPinnedTextToSpeechWindow_data() {
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("application chooser") << false;
+    QTest::newRow("folder chooser") << true;
+  }
   void theChooserOpensAboveAPinnedTextToSpeechWindow() {
+    QFETCH(bool, folder);
+    WidgetsFileChooser openPanels;
+    FileChooser::install(&openPanels);
+    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
     TextToSpeechWindowController* speech = TextToSpeechWindowController::currentOrNew();
     speech->present();
     QWidget* reader = speech->window();
@@ -73,27 +87,20 @@ class ExclusionChooserStackingSessionTest : public QObject {
     // The reader opens pinned.
     QTRY_VERIFY(XSessionTools::xprop(readerId, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
 
-    MenuBarManager::shared().openSettingsWindow(SettingsTab::screenshots);
+    MenuBarManager::shared().openSettingsWindow(folder ? SettingsTab::saveLocation : SettingsTab::screenshots);
     QWidget* settings = MenuBarManager::shared().settingsWindow();
     QVERIFY(settings);
     QVERIFY(QTest::qWaitForWindowExposed(settings));
     QTest::qWait(300);
-    // The tab's page is made once the window is on screen.
-    QTRY_VERIFY(settings->findChild<WindowCaptureExclusionManager*>());
-    auto* editor = settings->findChild<WindowCaptureExclusionManager*>();
-    for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget())
-      if (auto* page = qobject_cast<QScrollArea*>(w)) page->ensureWidgetVisible(editor->addButton());
-    QTest::qWait(200);
-    if (editor->addButton()->isEnabled()) {
-      editor->addButton()->setFocus(Qt::TabFocusReason);
-      QTest::keyClick(editor->addButton(), Qt::Key_Space);
-    } else {
-      // A Wayland desktop leaves no application out of its pictures, and the list's button is off
-      // there: the same chooser opens from the game launcher's "Choose…".
-      LauncherPickers::presentLauncherOpenPanel(AppSettings::shared());
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(openChooser() != nullptr, 5000);
-    ApplicationChooser* chooser = openChooser();
+    if (folder) {
+      // "Choose Default Folder…": a file dialog the settings window is the parent of.
+      const QString name = QStringLiteral("chooseDefaultRecordingsFolder");
+      QTRY_VERIFY(settings->findChild<SelectableOptionButton*>(name));
+      settings->findChild<SelectableOptionButton*>(name)->click();
+    } else
+      openApplicationChooser(settings);
+    QTRY_VERIFY_WITH_TIMEOUT(openChooser(folder) != nullptr, 5000);
+    QWidget* chooser = openChooser(folder);
     QVERIFY(QTest::qWaitForWindowExposed(chooser));
     const quint32 chooserId = quint32(chooser->winId());
 
@@ -106,15 +113,34 @@ class ExclusionChooserStackingSessionTest : public QObject {
                                              .arg(readerId, 0, 16)),
                               5000);
     if (const QString dir = qEnvironmentVariable("QUILLORA_FIT_GRABS"); !dir.isEmpty())
-      chooser->screen()->grabWindow(0).save(dir + QStringLiteral("/exclusion-chooser-over-pinned-reader.png"));
+      chooser->screen()->grabWindow(0).save(dir + (folder ? QStringLiteral("/folder-chooser-over-pinned-reader.png")
+                                                           : QStringLiteral("/exclusion-chooser-over-pinned-reader.png")));
     // And it is the window the keyboard reaches.
     QTRY_VERIFY(chooser->isActiveWindow());
 
     QTest::keyClick(chooser, Qt::Key_Escape);
-    QTRY_VERIFY(!openChooser());
+    QTRY_VERIFY(!openChooser(folder));
   }
 
  private:
+  // "Add…" of the capture exclusions opens the application chooser.
+  static void openApplicationChooser(QWidget* settings) {
+    // The tab's page is made once the window is on screen.
+    QTRY_VERIFY_WITH_TIMEOUT(settings->findChild<WindowCaptureExclusionManager*>(), 5000);
+    auto* editor = settings->findChild<WindowCaptureExclusionManager*>();
+    for (QWidget* w = editor->parentWidget(); w; w = w->parentWidget())
+      if (auto* page = qobject_cast<QScrollArea*>(w)) page->ensureWidgetVisible(editor->addButton());
+    QTest::qWait(200);
+    if (editor->addButton()->isEnabled()) {
+      editor->addButton()->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(editor->addButton(), Qt::Key_Space);
+    } else {
+      // A Wayland desktop leaves no application out of its pictures, and the list's button is off
+      // there: the same chooser opens from the game launcher's "Choose…".
+      LauncherPickers::presentLauncherOpenPanel(AppSettings::shared());
+    }
+  }
+
   std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
   StartupHooks m_hooks;
 };

@@ -96,20 +96,8 @@ class ToolWindowsFitSessionTest : public QObject {
     FitProbe::settle(100);
 
     for (const QString& problem : std::as_const(problems)) qInfo().noquote() << theme << scale << problem;
-    // Known: Performance sets a selected option's label readable on its fill over a card, and the
-    // mode switcher's options stand on the window (4.2–4.3:1). Reported where the theme is drawn;
-    // every other problem, and this one once mended, fails as it should.
-    QStringList known;
-    if (theme == QLatin1String("performance"))
-      for (const QString& problem : std::as_const(problems))
-        if (problem.contains(QLatin1String("SelectableOptionButton")) && problem.contains(QLatin1String("contrast 4.")))
-          known << problem;
-    for (const QString& problem : std::as_const(known)) problems.removeOne(problem);
     QVERIFY2(problems.isEmpty(), qPrintable(QString::number(problems.size()) + QStringLiteral(" problems:\n") +
                                             problems.join(QLatin1Char('\n'))));
-    if (!known.isEmpty())
-      QEXPECT_FAIL("", "Performance's selected options on the window read at 4.2–4.3:1", Continue);
-    QVERIFY2(known.isEmpty(), qPrintable(known.join(QLatin1Char('\n'))));
   }
 
  private:

@@ -1,5 +1,7 @@
 #include "platform/desktop/widgets_file_chooser.h"
 
+#include "platform/desktop/pinned_window_stacking.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -97,5 +99,7 @@ void WidgetsFileChooser::choose(const FileChooserRequest& request, Completion co
   QObject::connect(app, &QCoreApplication::aboutToQuit, dialog, cancel);
   m_open.removeIf([](const OpenDialog& entry) { return entry.dialog.isNull(); });
   m_open.append({dialog, cancel});
+  // Asked for from a window while another of ours is pinned (Text to Speech), it opens over both.
+  keepAbovePinnedWindows(dialog);
   dialog->open();
 }

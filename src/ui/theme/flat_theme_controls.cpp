@@ -54,7 +54,15 @@ QColor optionLabelColor(const ThemeContext& ctx, const SelectableOptionButtonArg
   const bool filled = args.isSelected && args.showsAccentFill;
   if (filled && args.layout == SelectableOptionButtonLayout::circle)
     return essential ? ctx.k.background : QColor(Qt::white);
-  if (filled) return ThemePaint::readableText(option, ThemePaint::composited(ctx.k.selectedFill, ctx.k.surface2));
+  // The fill is see-through, and an option stands on the window as often as on a card: its label
+  // reads on the fill over every surface of the theme.
+  if (filled) {
+    QList<QColor> grounds;
+    for (const QColor& surface : {ctx.k.surface2, ctx.k.background, ctx.k.surface1,
+                                  ThemePaint::composited(ctx.k.surface3, ctx.k.background)})
+      grounds << ThemePaint::composited(ctx.k.selectedFill, surface);
+    return ThemePaint::standingOut(option, grounds, 4.5);
+  }
   if (args.isSelected) return ThemePaint::readableText(option, ctx.k.surface2);
   return ctx.k.textPrimary;
 }

@@ -1,5 +1,6 @@
 #include "ui/controls/views/settings_window_menu_rows.h"
 
+#include "platform/desktop/x11_application_connection.h"
 #include "platform/foundation/scheduler.h"
 #include "settings/store/system_colors.h"
 #include "ui/controls/views/settings_text.h"
@@ -13,6 +14,7 @@
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScreen>
@@ -26,7 +28,10 @@ SettingsWindowMenuSectionHelpPopover::SettingsWindowMenuSectionHelpPopover(const
     : QFrame(parent, Qt::ToolTip | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("settingsWindowMenuSectionHelpPopover"));
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Its rounded corners are see-through only where a compositing manager shows them so; without
+  // one they would be black.
+  setAttribute(Qt::WA_TranslucentBackground, QGuiApplication::platformName() != QLatin1String("xcb") ||
+                                                 X11ApplicationConnection::compositingManagerRunning());
   setFocusPolicy(Qt::NoFocus);
   setAccessibleName(QStringLiteral("About ") + sectionTitle);
   setAccessibleDescription(text);
@@ -58,7 +63,8 @@ void SettingsWindowMenuSectionHelpPopover::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const ThemeContext ctx = ThemeEnvironment::context(this);
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const QPainterPath shape = ThemePaint::roundedRect(r, 10);
+  // Square where nothing shows through: a plain card, every pixel drawn.
+  const QPainterPath shape = ThemePaint::roundedRect(r, testAttribute(Qt::WA_TranslucentBackground) ? 10 : 0);
   ThemePaint::fill(p, shape, ThemeSystemColors::windowBackground(ctx.scheme));
   ThemePaint::stroke(p, shape, ThemeSystemColors::separator(ctx.scheme), 1);
 }

@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 
+#include "fixtures/pixel_contrast.h"
 #include "fixtures/render_probe.h"
 #include "fixtures/theme_test_rig.h"
 #include "ui/theme/theme_paint.h"
@@ -70,6 +71,47 @@ class OptionButtonStyleTest : public QObject {
     QCOMPARE_COLOUR(ink, ThemePaint::readableText(ThemePaint::composited(ctx.k.textDisabled, body), body, 3.0), 12);
     QVERIFY2(ThemePaint::contrastRatio(ink, body) >= 2.9,
              qPrintable(QStringLiteral("label %1 on %2").arg(ink.name(), body.name())));
+  }
+
+  // A chosen option's label reads on its fill whatever the option stands on: the window itself
+  // (a mode switcher, a row of actions) or a card. A see-through fill shows each ground through.
+  void aChosenOptionReadsOnTheWindowAndOnACard_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("onCard");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      for (const bool dark : {false, true})
+        for (const bool onCard : {false, true})
+          QTest::addRow("%s %s, on the %s", theme, dark ? "dark" : "light", onCard ? "card" : "window")
+              << QString::fromLatin1(theme) << dark << onCard;
+  }
+  void aChosenOptionReadsOnTheWindowAndOnACard() {
+    QFETCH(QString, theme);
+    QFETCH(bool, dark);
+    QFETCH(bool, onCard);
+    const ThemeContext ctx =
+        ThemeContext::make(*QuilloraUIThemes::fromRawValue(theme), dark ? ColorScheme::dark : ColorScheme::light);
+    const QColor ground = ThemePaint::composited(onCard ? ctx.k.surface2 : ctx.k.background, dark ? Qt::black : Qt::white);
+    const double needed = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    SelectableOptionButtonArgs args;
+    args.isSelected = true;
+    args.showsAccentFill = true;
+    args.cornerRadius = 8;
+    args.label = QStringLiteral("Archive");
+    for (const QColor& accent : {ctx.k.accent, QColor(88, 86, 214), QColor(0, 150, 136)}) {
+      args.accentColor = accent;
+      const QImage image = paintedImage(QStringLiteral("option-chosen-%1-%2-%3-%4")
+                                            .arg(theme, dark ? "dark" : "light", onCard ? "card" : "window", accent.name().mid(1)),
+                                        {140, 64}, ground, [&](QPainter& p) {
+                                          SelectableOptionButtonStyle::paint(p, QRectF(20, 12, 100, 40), ctx, args, {});
+                                        });
+      const QColor body = image.pixelColor(26, 32);  // inside the body, left of the label
+      const double shown = PixelContrast::strongestContrast(image, QRect(34, 20, 72, 24), body);
+      QVERIFY2(shown >= needed, qPrintable(QStringLiteral("accent %1: %2:1 on %3")
+                                               .arg(accent.name())
+                                               .arg(shown, 0, 'f', 2)
+                                               .arg(body.name())));
+    }
   }
 
   void sizeRules_data() {

@@ -1,10 +1,12 @@
 #include "ui/theme/views/modern_group_box_info_popover.h"
 
+#include "platform/desktop/x11_application_connection.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -57,8 +59,15 @@ bool ModernGroupBoxInfoPopoverContent::event(QEvent* event) {
 void ModernGroupBoxInfoPopoverContent::paintEvent(QPaintEvent*) {
   const ThemeContext ctx = ThemeEnvironment::context(this);
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = rect();
+  if (!window()->testAttribute(Qt::WA_TranslucentBackground)) {
+    // A plain card: square and at full strength, every pixel drawn, where nothing shows through.
+    p.fillRect(rect(), ctx.d.effects.usesBlur ? ctx.d.colors.windowBackground : ctx.d.colors.cardBackground);
+    p.setPen(QPen(ctx.d.colors.border, 1));
+    p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
+    return;
+  }
+  p.setRenderHint(QPainter::Antialiasing);
   // No blur behind windows here: the regular material is the window colour, slightly see-through.
   const QColor surface = ctx.d.effects.usesBlur ? atPercent(ctx.d.colors.windowBackground, 92) : ctx.d.colors.cardBackground;
   ThemePaint::fill(p, ThemePaint::roundedRect(r, kPopoverRadius), surface);
@@ -67,7 +76,10 @@ void ModernGroupBoxInfoPopoverContent::paintEvent(QPaintEvent*) {
 
 ModernGroupBoxInfoPopover::ModernGroupBoxInfoPopover(const QString& sectionTitle, const QString& text, QWidget* anchor)
     : QWidget(anchor, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), m_anchor(anchor) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Without a compositing manager a see-through window shows black where nothing is drawn: the
+  // content then draws a plain card instead.
+  setAttribute(Qt::WA_TranslucentBackground, QGuiApplication::platformName() != QLatin1String("xcb") ||
+                                                 X11ApplicationConnection::compositingManagerRunning());
   setAttribute(Qt::WA_DeleteOnClose);
   // A click on the button that opened it only closes it.
   setAttribute(Qt::WA_NoMouseReplay);

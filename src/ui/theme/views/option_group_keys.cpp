@@ -1,11 +1,9 @@
 #include "ui/theme/views/option_group_keys.h"
 
 #include "ui/theme/views/themed_buttons.h"
-#include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPointer>
 
 #include <algorithm>
@@ -77,12 +75,6 @@ bool OptionGroupKeys::eventFilter(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
   auto* widget = static_cast<QWidget*>(watched);
-  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
-    QWidget* window = widget->window();
-    if (!qobject_cast<QMenu*>(window) && ThemedRoot::of(window)) applyTabStops(window);
-    return false;
-  }
   auto* option = qobject_cast<SelectableOptionButton*>(widget);
   if (!option || modifiers != Qt::NoModifier) return false;
   const bool back = key->key() == Qt::Key_Left || key->key() == Qt::Key_Up;

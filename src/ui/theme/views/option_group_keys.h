@@ -10,7 +10,8 @@ class QWidget;
 // chosen) is one Tab stop, as a group of radio buttons is on this desktop: Tab and Shift+Tab stop at the
 // chosen option only, and the arrow keys move to the option before or after it and choose it.
 // Just before a Tab moves the focus in a themed window, the options that are not chosen leave the
-// Tab order (a click still focuses them). One filter on the application serves every window;
+// Tab order (a click still focuses them): ReadingOrderFocusChain's filter asks for it, before it
+// orders the stops. One filter on the application handles the arrow keys of every window;
 // installed with the interface theme.
 class OptionGroupKeys final : public QObject {
   Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/theme/views/reading_order_focus_chain.h"
 
+#include "ui/theme/views/option_group_keys.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QAbstractItemView>
@@ -96,6 +97,32 @@ void collect(QWidget* widget, QWidget* root, QList<QWidget*>& out) {
   for (QWidget* w : std::as_const(placed)) collect(w, root, out);
 }
 
+// The policy a scroll area had before it left the Tab order.
+constexpr const char* kScrollAreaOwnPolicy = "quilloraScrollAreaOwnFocusPolicy";
+
+bool holdsATabStop(const QWidget* page) {
+  for (const QWidget* w : page->findChildren<QWidget*>())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) return true;
+  return false;
+}
+
+// A scroll area is a Tab stop of its own only while its page has none: where the page's controls
+// take the focus, the area scrolls each into view, and a stop on the area itself would be a press
+// that seems to do nothing.
+void applyScrollAreaStops(QWidget* window) {
+  for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+    const QVariant own = area->property(kScrollAreaOwnPolicy);
+    const bool pageTakesTab = area->widget() && holdsATabStop(area->widget());
+    if (!pageTakesTab && own.isValid()) {
+      area->setFocusPolicy(Qt::FocusPolicy(own.toInt()));
+      area->setProperty(kScrollAreaOwnPolicy, QVariant());
+    } else if (pageTakesTab && !own.isValid() && (area->focusPolicy() & Qt::TabFocus)) {
+      area->setProperty(kScrollAreaOwnPolicy, int(area->focusPolicy()));
+      area->setFocusPolicy(Qt::ClickFocus);
+    }
+  }
+}
+
 }  // namespace
 
 void ReadingOrderFocusChain::install() {
@@ -131,6 +158,11 @@ bool ReadingOrderFocusChain::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = static_cast<QWidget*>(watched);
   QWidget* window = widget->window();
   if (qobject_cast<QMenu*>(window) || !ThemedRoot::of(window)) return false;
+  // Which controls are stops is settled here, before their order, rather than by a filter of its
+  // own: filters on the application run in the reverse of the order they were installed in, and an
+  // order put together from the stops of the press before misses what has just become one.
+  OptionGroupKeys::applyTabStops(window);
+  applyScrollAreaStops(window);
   apply(window);
   return false;
 }

@@ -11,7 +11,8 @@ class QWidget;
 // out of place (a card's header after its body, a row's trailing button first, a page's parts
 // before the page): just before a Tab moves the focus, the window's chain is put in the order
 // of its layouts (each box from its leading edge, each grid row by row), only where it differs.
-// One filter on the application serves every window; installed with the interface theme.
+// First the stops are settled: a group of options is one (OptionGroupKeys), and a scroll area
+// whose page has stops of its own is none. One filter on the application serves every window; installed with the interface theme.
 class ReadingOrderFocusChain final : public QObject {
   Q_OBJECT
  public:
