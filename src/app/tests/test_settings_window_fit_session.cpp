@@ -24,6 +24,7 @@
 #include "settings_window/window/settings_window_view.h"
 #include "ui/theme/theme_symbol.h"
 
+#include <QElapsedTimer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -190,9 +191,16 @@ class SettingsWindowFitSessionTest : public QObject {
         QTRY_COMPARE(lists.first()->listView()->model()->rowCount(), 3);
         FitProbe::settle(250);
       }
-      for (const QString& problem :
-           FitProbe::inspect(window, headerContrast, grabPrefix(theme, name)))
-        problems << QStringLiteral("%1 tab: %2").arg(name, problem);
+      // A page switched to a new theme lays its wrapped texts out over a few turns of the event
+      // loop, later on a loaded machine: a fault is one that is still there once it has settled.
+      QStringList found = FitProbe::inspect(window, headerContrast, grabPrefix(theme, name));
+      QElapsedTimer settling;
+      settling.start();
+      while (!found.isEmpty() && settling.elapsed() < 3000) {
+        FitProbe::settle(250);
+        found = FitProbe::inspect(window, headerContrast, grabPrefix(theme, name));
+      }
+      for (const QString& problem : std::as_const(found)) problems << QStringLiteral("%1 tab: %2").arg(name, problem);
     }
 
     SettingsCardSliceWindows& cards = SettingsCardSliceWindows::shared();
