@@ -95,20 +95,28 @@ void AppCoreSink::handleAudioSample(const AudioSampleBuffer& captured) {
   const int64_t endNs = soundEndNs.load();
   if (kept && endNs > 0) kept = mcSoundCapturedBefore(*kept, MediaTime(endNs, MediaTime::kHostTimescale));
   if (!kept) return;
-  const AudioSampleBuffer& buffer = *kept;
-  const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
-  if (timeline.isPaused) return;
   if (!m_appAudioSampleProcessor) return;
-  const MediaTime paused = timeline.totalPausedHost;
-  m_appAudioSampleProcessor->process(buffer, paused.isValid() && paused.value() > 0 ? t0Host + paused : t0Host);
+  if (!pauseTimeline) {
+    m_appAudioSampleProcessor->process(*kept, t0Host);
+    return;
+  }
+  // Cut by the same pauses as the picture, by when it was captured.
+  const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, *pauseTimeline);
+  if (!unpaused) return;
+  const MediaTime paused = unpaused->pausedBefore;
+  m_appAudioSampleProcessor->process(unpaused->buffer,
+                                     paused.isValid() && paused.value() > 0 ? t0Host + paused : t0Host);
 }
 
 void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   const PixelBuffer& image = frame.sample.pixels;
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
   if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
-  const MCPauseTimeline::Snapshot timeline = pauseTimeline ? pauseTimeline->snapshot() : MCPauseTimeline::Snapshot{};
-  if (timeline.isPaused) {
+  // Placed by its tick, not by when it got here: a tick before the pause is kept, one in it (also
+  // in the part of its last tick after the resume) is not.
+  const std::optional<MediaTime> paused =
+      pauseTimeline ? pauseTimeline->pausedHostBeforeUnpaused(frame.sample.presentationTime()) : MediaTime::zero();
+  if (!paused) {
     ++pausedFrames;
     return;
   }
@@ -118,7 +126,7 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   if (!writable) return;
   const PixelBuffer& buffer = *writable;
   writer->startIfNeeded();
-  const MediaTime time = frameTime(frame.sample.presentationTime(), t0Host, timeline.totalPausedHost, m_lastPTS);
+  const MediaTime time = frameTime(frame.sample.presentationTime(), t0Host, *paused, m_lastPTS);
   m_lastPTS = time;
 
   std::weak_ptr<AppCoreSink> weak = weak_from_this();

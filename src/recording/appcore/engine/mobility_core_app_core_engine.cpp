@@ -128,7 +128,7 @@ void MobilityCoreAppCoreEngine::runStart(MobilityCoreCaptureMode mode, StartComp
     onMain([completion, failure](MobilityCoreAppCoreEngine&) { completion(failure); });
   };
   if (auto failure = preflight()) return finish(failure);
-  m_pauseTimeline.reset();
+  m_pauseTimeline.reset(int(options.fps));
   m_interrupted = false;
   m_soundEndNs = 0;
   m_anchored = false;

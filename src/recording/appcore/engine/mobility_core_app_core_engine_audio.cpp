@@ -145,14 +145,16 @@ void MobilityCoreAppCoreEngine::handlePerAppExternalInputSample(const AudioSampl
   const int64_t endNs = m_soundEndNs.load();
   if (kept && endNs > 0) kept = mcSoundCapturedBefore(*kept, MediaTime(endNs, MediaTime::kHostTimescale));
   if (!kept) return;
-  const AudioSampleBuffer& buffer = *kept;
   for (const auto& pipeline : pipelines()) {
     if (!pipeline->perAppExternalInputProcessor) continue;
     MediaTime anchor = pipeline->anchorHostTime;
+    AudioSampleBuffer buffer = *kept;
     if (pipeline->pauseTimeline) {
-      const MCPauseTimeline::Snapshot timeline = pipeline->pauseTimeline->snapshot();
-      if (timeline.isPaused) continue;
-      if (timeline.totalPausedHost.isValid() && timeline.totalPausedHost.value() > 0) anchor = anchor + timeline.totalPausedHost;
+      // Cut by the same pauses as the picture, by when it was captured.
+      const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, *pipeline->pauseTimeline);
+      if (!unpaused) continue;
+      buffer = unpaused->buffer;
+      if (unpaused->pausedBefore.isValid() && unpaused->pausedBefore.value() > 0) anchor = anchor + unpaused->pausedBefore;
     }
     pipeline->perAppExternalInputProcessor->process(buffer, anchor);
   }

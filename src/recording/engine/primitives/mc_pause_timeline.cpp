@@ -1,7 +1,8 @@
 #include "recording/engine/primitives/mc_pause_timeline.h"
 
-void MCPauseTimeline::reset() {
+void MCPauseTimeline::reset(int ticksPerSecond) {
   QMutexLocker lock(&m_mutex);
+  m_tickNs = ticksPerSecond > 0 ? 1'000'000'000 / ticksPerSecond : 0;
   m_isPaused = false;
   m_totalPausedHost = MediaTime::zero();
   m_pauseStartedHost.reset();
@@ -19,10 +20,15 @@ bool MCPauseTimeline::pause(MediaTime now) {
 bool MCPauseTimeline::resume(MediaTime now) {
   QMutexLocker lock(&m_mutex);
   if (!m_isPaused || !m_pauseStartedHost) return false;
-  const MediaTime length = now - *m_pauseStartedHost;
+  MediaTime length = now - *m_pauseStartedHost;
   if (length.isValid() && length.value() > 0) {
+    if (m_tickNs > 0) {
+      const int64_t ns = length.convertScale(MediaTime::kHostTimescale).value();
+      const int64_t ticks = (ns + m_tickNs - 1) / m_tickNs;
+      length = MediaTime(ticks * m_tickNs, MediaTime::kHostTimescale);
+    }
     m_totalPausedHost = m_totalPausedHost + length;
-    m_finishedPauses.emplace_back(*m_pauseStartedHost, now);
+    m_finishedPauses.emplace_back(*m_pauseStartedHost, *m_pauseStartedHost + length);
   }
   m_pauseStartedHost.reset();
   m_isPaused = false;
@@ -62,6 +68,17 @@ MediaTime MCPauseTimeline::pausedHostBefore(MediaTime t) const {
   MediaTime total = MediaTime::zero();
   for (const auto& [start, end] : m_finishedPauses)
     if (end <= t) total = total + (end - start);
+  return total;
+}
+
+std::optional<MediaTime> MCPauseTimeline::pausedHostBeforeUnpaused(MediaTime t) const {
+  QMutexLocker lock(&m_mutex);
+  if (m_isPaused && m_pauseStartedHost && t >= *m_pauseStartedHost) return std::nullopt;
+  MediaTime total = MediaTime::zero();
+  for (const auto& [start, end] : m_finishedPauses) {
+    if (t >= start && t < end) return std::nullopt;
+    if (end <= t) total = total + (end - start);
+  }
   return total;
 }
 

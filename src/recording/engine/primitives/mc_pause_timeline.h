@@ -11,7 +11,11 @@
 // capture queues read the state for every buffer, so the three fields sit behind one lock.
 class MCPauseTimeline {
  public:
-  void reset();
+  // With a tick rate every pause lasts whole ticks of it, its end rounded up from the resume: the
+  // picture after it then lands on the ticks of the picture before it, and the sound, cut by the
+  // same pause, stays with it. The ticks are those of the capture clock, a whole number of
+  // nanoseconds each.
+  void reset(int ticksPerSecond = 0);
   bool pause(MediaTime now);   // false when a pause is already in progress
   bool resume(MediaTime now);  // false when none is
 
@@ -31,6 +35,8 @@ class MCPauseTimeline {
   // at or before `t`.
   bool isPausedAt(MediaTime t) const;
   MediaTime pausedHostBefore(MediaTime t) const;
+  // Both of the above under one lock: none when `t` lies in a pause, else the paused time before it.
+  std::optional<MediaTime> pausedHostBeforeUnpaused(MediaTime t) const;
   // The part of [start, end) that lies outside the pauses: from `start`, or from the end of the
   // pause it lies in, to `end`, or to the start of the first pause after that. None when no part
   // does.
@@ -38,6 +44,7 @@ class MCPauseTimeline {
 
  private:
   mutable QMutex m_mutex;
+  int64_t m_tickNs = 0;
   std::vector<std::pair<MediaTime, MediaTime>> m_finishedPauses;  // [start, end)
   bool m_isPaused = false;
   MediaTime m_totalPausedHost = MediaTime::zero();

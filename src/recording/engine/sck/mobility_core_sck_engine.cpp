@@ -130,7 +130,7 @@ void MobilityCoreSCKEngine::runStart(MobilityCoreCaptureMode mode, StartCompleti
   }
   m_interrupted = false;
   m_soundEndNs = 0;
-  m_pauseTimeline.reset();
+  m_pauseTimeline.reset(int(options.fps));
   targetWindowID.reset();
   targetSCWindow.reset();
   targetWindowBounds.reset();

@@ -43,14 +43,16 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::setupMicrophone(MediaTime t0
 }
 
 void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& captured) {
-  if (m_pauseTimeline.isPaused()) return;
   // Sound that arrives while the stop drains the source ends where the picture ended.
   const int64_t endNs = m_soundEndNs.load();
   const std::optional<AudioSampleBuffer> kept =
       endNs > 0 ? mcSoundCapturedBefore(captured, MediaTime(endNs, MediaTime::kHostTimescale)) : captured;
   if (!kept) return;
-  const AudioSampleBuffer& buffer = *kept;
-  const AudioSampleBuffer retimed = retimedSampleBuffer(buffer, m_t0Host, m_pauseTimeline.totalPausedHost());
+  // Cut by the same pauses as the picture, by when it was captured: the picture's ticks and the
+  // sound then lose the same time.
+  const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, m_pauseTimeline);
+  if (!unpaused) return;
+  const AudioSampleBuffer retimed = retimedSampleBuffer(unpaused->buffer, m_t0Host, unpaused->pausedBefore);
   if (!retimed.isValid()) return;
   const qint32 rate = qint32(std::lround(options.audioSampleRate));
   const AudioSampleBuffer processed = MCAudioPCM::processAppAudio(retimed, rate).value_or(retimed);

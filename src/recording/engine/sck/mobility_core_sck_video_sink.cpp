@@ -70,7 +70,11 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
   const PixelBuffer& image = frame.sample.pixels;
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
   if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
-  if (pauseTimeline && pauseTimeline->isPaused()) {
+  // Placed by its tick, not by when it got here: a tick before the pause is kept, one in it (also
+  // in the part of its last tick after the resume) is not.
+  const std::optional<MediaTime> paused =
+      pauseTimeline ? pauseTimeline->pausedHostBeforeUnpaused(frame.sample.presentationTime()) : MediaTime::zero();
+  if (!paused) {
     ++pausedFrames;
     return;
   }
@@ -95,10 +99,7 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
   writer->startIfNeeded();
 
   MediaTime time = frame.sample.presentationTime() - t0Host;
-  if (pauseTimeline) {
-    const MediaTime paused = pauseTimeline->totalPausedHost();
-    if (paused.isValid() && paused.value() > 0) time = time - paused;
-  }
+  if (paused->isValid() && paused->value() > 0) time = time - *paused;
   if (!time.isValid() || time.value() < 0) time = MediaTime::zero();
   time = time.convertScale(600);
   if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);

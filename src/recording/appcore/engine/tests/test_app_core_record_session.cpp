@@ -275,36 +275,30 @@ class AppCoreRecordSessionTest : public QObject {
     }
   }
 
-  // A pause leaves its time out of the file and no gap in the sound; a second pause changes
-  // nothing.
+  // A pause leaves its time out of the file and no gap in the sound, the picture still one sample
+  // a tick at its rate and the sound still with it; a second pause changes nothing.
   void aPauseLeavesNoGap() {
     TestEnvironment::IsolatedHome home;
     const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
     const QJsonObject report =
         runRecord({QStringLiteral("--out"), home.path(), QStringLiteral("--mode"), QStringLiteral("main:%1").arg(monitors.left),
-                   QStringLiteral("--fps"), QStringLiteral("30"), QStringLiteral("--seconds"), QStringLiteral("6"),
+                   QStringLiteral("--fps"), QString::number(fps), QStringLiteral("--seconds"), QStringLiteral("6"),
                    QStringLiteral("--pause-at"), QStringLiteral("2"), QStringLiteral("--pause-for"), QStringLiteral("2"),
                    QStringLiteral("--mic"), QStringLiteral("quillora_sine")});
     QCOMPARE(report.value(QStringLiteral("pauses")).toArray(), QJsonArray({true, false, true}));
     // The ticks of the pause are not the recording's: what it asked for is what it wrote and skipped.
-    QCOMPARE(report.value(QStringLiteral("frames")).toInteger() + report.value(QStringLiteral("framesSkipped")).toInteger(),
+    const qint64 skipped = report.value(QStringLiteral("framesSkipped")).toInteger();
+    QCOMPARE(report.value(QStringLiteral("frames")).toInteger() + skipped,
              report.value(QStringLiteral("framesAsked")).toInteger());
     const QJsonArray files = report.value(QStringLiteral("files")).toArray();
     QCOMPARE(files.size(), 1);
     const QString path = files[0].toObject().value(QStringLiteral("path")).toString();
     const double duration = recordDuration(MediaTools::ffprobe(path));
     QVERIFY2(std::abs(duration - 4.0) <= 0.5, qPrintable(QString::number(duration)));
-    QProcess ffmpeg;
-    ffmpeg.setStandardInputFile(QProcess::nullDevice());
-    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
-                 {QStringLiteral("-nostats"), QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"),
-                  QStringLiteral("-af"), QStringLiteral("atrim=0.2:%1,silencedetect=d=0.05").arg(duration - 0.2),
-                  QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
-    QVERIFY(ffmpeg.waitForFinished(60000));
-    const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
     QVERIFY(std::abs(recordTrackPitch(path, 0) - 440) < 20);
-    // No hole in the microphone track, after time zero or after the resume.
-    QVERIFY2(!log.contains(QStringLiteral("silence_start")), qPrintable(log.right(400)));
+    const QString fault = SckSession::pausedMovieFault(path, fps, skipped);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 
   // Window mode records one window with one application's sound from its own input, and leaves

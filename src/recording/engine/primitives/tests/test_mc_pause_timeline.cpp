@@ -74,6 +74,47 @@ class MCPauseTimelineTest : public QObject {
     QCOMPARE(t.totalPausedHost(), MediaTime::zero());
   }
 
+  // At a tick rate a pause lasts whole ticks: the capture clock's frames on either side of it
+  // follow each other one tick apart on the file's clock, and the sound resumes exactly where
+  // the picture does.
+  void aPauseAtATickRateKeepsThePictureOnItsTicks_data() {
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<double>("pauseAt");  // seconds after the first tick
+    QTest::addColumn<double>("resumeAt");
+    QTest::newRow("30 fps, 2 s and a quarter tick") << 30 << 2.01 << 4.0183;
+    QTest::newRow("30 fps, just past a whole tick") << 30 << 1.0 << 1.0 + 1.0 / 30 + 1e-6;
+    QTest::newRow("60 fps, 1.5 s") << 60 << 0.7071 << 2.2071;
+    QTest::newRow("24 fps, under a tick") << 24 << 3.003 << 3.013;
+  }
+  void aPauseAtATickRateKeepsThePictureOnItsTicks() {
+    QFETCH(int, fps);
+    QFETCH(double, pauseAt);
+    QFETCH(double, resumeAt);
+    const int64_t tickNs = 1'000'000'000 / fps;  // as the capture clock steps
+    const MediaTime first = sec(1000);
+    MCPauseTimeline timeline;
+    timeline.reset(fps);
+    timeline.pause(first + sec(pauseAt));
+    timeline.resume(first + sec(resumeAt));
+    QCOMPARE(timeline.totalPausedHost().convertScale(MediaTime::kHostTimescale).value() % tickNs, 0);
+    std::vector<int64_t> placed;
+    for (int64_t k = 0; k < int64_t(resumeAt + 1) * fps; ++k) {
+      const MediaTime at = first + MediaTime(k * tickNs, MediaTime::kHostTimescale);
+      if (const auto paused = timeline.pausedHostBeforeUnpaused(at))
+        placed.push_back(mcRetimedTime(at, first, *paused).value());
+    }
+    for (size_t i = 0; i < placed.size(); ++i)
+      QVERIFY2(placed[i] == int64_t(i) * 600 / fps,
+               qPrintable(QStringLiteral("frame %1 at %2/600").arg(i).arg(placed[i])));
+    // Sound from within the pause to past its end starts on the file's clock where it began.
+    const size_t frames = size_t((resumeAt - pauseAt + 0.1) * 48000);
+    const AudioSampleBuffer sound(std::vector<float>(frames * 2, 0.5f), 2, 48000, first + sec(pauseAt + 0.001));
+    const auto kept = mcSoundOutsidePauses(sound, timeline);
+    QVERIFY(kept);
+    const MediaTime soundAt = kept->buffer.presentationTime() - first - kept->pausedBefore;
+    QVERIFY2(std::abs(soundAt.seconds() - pauseAt) < 1.0 / 48000, qPrintable(QString::number(soundAt.seconds())));
+  }
+
   // Sound handed over in long bursts straddles a pause's edges: what was captured outside the
   // pause stays, and lands on the file's clock right where the pause was cut out.
   void soundStraddlingAPauseKeepsWhatLiesOutsideIt_data() {

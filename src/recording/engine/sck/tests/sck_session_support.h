@@ -138,4 +138,47 @@ inline QString tickSampleFault(const QString& path, int fps, qint64 skipped) {
   return QString();
 }
 
+// What is wrong with a movie recorded across a pause, empty when nothing is: its picture keeps to
+// the ticks at `fps` as tickSampleFault() tells, at the stated rate throughout (a sample of the
+// wrong length anywhere makes the rates differ), and its first audio track plays on without a
+// hole (past the encoder's priming and padding) and ends within a tick of the picture.
+inline QString pausedMovieFault(const QString& path, int fps, qint64 skipped) {
+  if (const QString fault = tickSampleFault(path, fps, skipped); !fault.isEmpty()) return fault;
+  const QList<QByteArray> video =
+      runTool(QStringLiteral("/usr/bin/ffprobe"),
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+               QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate,avg_frame_rate,duration"),
+               QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+          .trimmed()
+          .split(',');
+  const QByteArray rate = QByteArray::number(fps) + "/1";
+  if (video.size() != 3 || video[0] != rate || (skipped == 0 && video[1] != rate))
+    return QStringLiteral("the picture's rates are %1, %2 at %3 fps")
+        .arg(QString::fromUtf8(video.value(0)), QString::fromUtf8(video.value(1)))
+        .arg(fps);
+  const QList<QByteArray> audio =
+      runTool(QStringLiteral("/usr/bin/ffprobe"),
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
+               QStringLiteral("-show_entries"), QStringLiteral("stream=start_time,duration"), QStringLiteral("-of"),
+               QStringLiteral("csv=p=0"), path})
+          .trimmed()
+          .split(',');
+  if (audio.size() != 2) return QStringLiteral("no audio track");
+  const double pictureEnd = video[2].toDouble();
+  const double soundEnd = audio[0].toDouble() + audio[1].toDouble();
+  if (std::abs(soundEnd - pictureEnd) > 1.0 / fps)
+    return QStringLiteral("the sound ends at %1 s, the picture at %2 s").arg(soundEnd).arg(pictureEnd);
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+               {QStringLiteral("-nostats"), QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:0"),
+                QStringLiteral("-af"), QStringLiteral("atrim=0.2:%1,silencedetect=d=0.005").arg(soundEnd - 0.1),
+                QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+  if (!ffmpeg.waitForFinished(60000)) return QStringLiteral("ffmpeg did not finish");
+  const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
+  const qsizetype hole = log.indexOf(QStringLiteral("silence_start"));
+  if (hole >= 0) return QStringLiteral("the sound has a hole: %1").arg(log.mid(hole, 120).simplified());
+  return QString();
+}
+
 }  // namespace SckSession

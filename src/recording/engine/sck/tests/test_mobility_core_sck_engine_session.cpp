@@ -249,6 +249,39 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 
+  // A pause leaves its time out of the movie and no seam in it: the picture still one sample a
+  // tick at its rate, the sound without a hole and still with the picture.
+  void aPauseLeavesNoGap() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    SckRun run;
+    run.facade.options().fps = fps;
+    run.facade.options().captureMicrophone = true;
+    QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
+    const auto answer = [&](bool pause) {
+      std::optional<bool> result;
+      if (pause)
+        run.facade.pauseSCK([&](bool done) { result = done; });
+      else
+        run.facade.resumeSCK([&](bool done) { result = done; });
+      return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && result.value_or(false);
+    };
+    QTest::qWait(2000);
+    QVERIFY(answer(true));
+    QTest::qWait(2000);
+    QVERIFY(answer(false));
+    QTest::qWait(2000);
+    QVERIFY(run.stop());
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    qInfo("%s", qPrintable(counts.summary()));
+    QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
+    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {
     const SckSession::Monitors monitors = SckSession::monitors();
     const QString helper = testBuildPath(QUILLORA_COLOUR_WINDOW);
