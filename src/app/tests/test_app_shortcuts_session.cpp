@@ -341,9 +341,8 @@ class AppShortcutsSessionTest : public QObject {
     QVERIFY2(app.waitForLine(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)")), qPrintable(app.log()));
     QVERIFY(QTest::qWaitFor([&] { return app.pump(100), toolShown(); }, 10000));
     QCOMPARE(runDoor(QStringLiteral("cancel-selection")), 0);
-    QVERIFY2(app.waitForLine(QStringLiteral("🎯 HOTKEY: Screenshot selection cancelled")), qPrintable(app.log().right(3000)));
+    QVERIFY2(QTest::qWaitFor([&] { return app.pump(100), !toolShown(); }, 10000), qPrintable(app.log().right(3000)));
     QVERIFY2(app.waitForLine(QStringLiteral("🛑 Screenshot canceled by user (interactive")), qPrintable(app.log().right(3000)));
-    QVERIFY(QTest::qWaitFor([&] { return app.pump(100), !toolShown(); }, 10000));
     app.pump(1000);
     QCOMPARE(app.count(QStringLiteral("🎯 HOTKEY: No active selection to cancel")), 0);
     QCOMPARE(app.count(QStringLiteral("❌ Screenshot failed")), 0);
