@@ -219,6 +219,9 @@ HotkeyActionTargets startupHotkeyActionTargets() {
   targets.cancelRegionSelection = [] { MobilityCoreRegionSelector::shared().cancelMultiRegionSelection(); };
   targets.isDesktopWindowChoiceOpen = [] { return PortalStillSource::isChoosingWindows(); };
   targets.withdrawDesktopWindowChoice = [] { PortalStillSource::withdrawWindowChoice(); };
+  targets.isScreenshotSelectionRunning = [] { return ScreenshotManager::shared().isInteractiveCaptureRunning(); };
+  // Stopped as Escape stops it: the helper by its PID, a selection waiting to be retried with it.
+  targets.cancelScreenshotSelection = [] { ScreenshotManager::shared().cancelAllScreenshotOperations(); };
 
   targets.openMediaStudioArchive = [] { openMediaStudioWindow(MediaStudioMode::archive); };
   // The hot key opens the launcher whatever its setting; the status menu checks the setting first.

@@ -59,6 +59,8 @@ struct HotkeyActionTargets {
   Call<> cancelRegionSelection;
   Query isDesktopWindowChoiceOpen;  // the desktop's own window chooser, open for a still
   Call<> withdrawDesktopWindowChoice;
+  Query isScreenshotSelectionRunning;  // our selection tool, up for a screenshot of an area
+  Call<> cancelScreenshotSelection;  // ends it as a cancelled selection, as Escape in it does
 
   // Application windows and tools.
   Call<> activateApplication;  // brings the application to the front
@@ -87,7 +89,7 @@ struct HotkeyActionTargets {
   // A member added above must be added here too (the size check below the struct says so).
   template <class Visit>
   void forEachCall(Visit&& visit) const;
-  static constexpr int kCallCount = 49;
+  static constexpr int kCallCount = 51;
 };
 
 static_assert(sizeof(HotkeyActionTargets) == HotkeyActionTargets::kCallCount * sizeof(std::function<void()>),
@@ -128,6 +130,8 @@ void HotkeyActionTargets::forEachCall(Visit&& visit) const {
   QUILLORA_VISIT_CALL(cancelRegionSelection);
   QUILLORA_VISIT_CALL(isDesktopWindowChoiceOpen);
   QUILLORA_VISIT_CALL(withdrawDesktopWindowChoice);
+  QUILLORA_VISIT_CALL(isScreenshotSelectionRunning);
+  QUILLORA_VISIT_CALL(cancelScreenshotSelection);
   QUILLORA_VISIT_CALL(activateApplication);
   QUILLORA_VISIT_CALL(openSettingsWindow);
   QUILLORA_VISIT_CALL(toggleFloatingToolkit);

@@ -269,6 +269,9 @@ void HotkeyManager::cancelSelection() {
   } else if (ask(m_targets.isDesktopWindowChoiceOpen)) {
     invoke(m_targets.withdrawDesktopWindowChoice, "withdrawDesktopWindowChoice");
     qlog(QStringLiteral("🎯 HOTKEY: Desktop window chooser withdrawn"));
+  } else if (ask(m_targets.isScreenshotSelectionRunning)) {
+    invoke(m_targets.cancelScreenshotSelection, "cancelScreenshotSelection");
+    qlog(QStringLiteral("🎯 HOTKEY: Screenshot selection cancelled"));
   } else {
     qlog(QStringLiteral("🎯 HOTKEY: No active selection to cancel"));
   }

@@ -88,6 +88,7 @@ Outcome ask(const Call& request, int timeoutMs, std::string* error) {
   if (sd_bus_error_has_names(&failure.error, SD_BUS_ERROR_SERVICE_UNKNOWN, SD_BUS_ERROR_NAME_HAS_NO_OWNER))
     return Outcome::noRunningCopy;
   // The bus itself refused us or went away: no copy can be reached, as with no bus at all.
+  if (status == -ETIMEDOUT) return Outcome::noAnswerYet;
   if (status == -ECONNREFUSED || status == -ECONNRESET || status == -ENOENT || status == -ENOTCONN || status == -EPIPE)
     return Outcome::noRunningCopy;
   if (error) {
@@ -107,11 +108,15 @@ std::optional<int> forwardFromCommandLine(int argc, char** argv) {
       return 2;
     }
     std::string error;
-    switch (ask(*call, 2000, &error)) {
+    switch (ask(*call, answerTimeoutMs, &error)) {
       case Outcome::done: return 0;
       case Outcome::noRunningCopy: return std::nullopt;
       case Outcome::failed:
         logLine("❌ App Shortcuts: the running Quillora did not answer " + std::string(call->method) + ": " + error);
+        return 1;
+      case Outcome::noAnswerYet:
+        logLine("⚠️ App Shortcuts: Quillora did not answer within " + std::to_string(answerTimeoutMs / 1000) +
+                " seconds; it may still perform “" + std::string(name) + "” when it does");
         return 1;
     }
   }

@@ -8,8 +8,8 @@
 // application and performs the action once it has launched, or, finding a copy that runs without
 // its bus name yet (still starting), hands the action to it.
 //
-// Exit status: 0 done (or handed to a starting copy), 1 the running copy did not take it or
-// quillora could not be started, 2 an unknown action name.
+// Exit status: 0 done (or handed to a starting copy, or --help), 1 the running copy did not take
+// it (or did not answer in time) or quillora could not be started, 2 an unknown action name.
 
 #include "launcher/quick_action_forwarder.h"
 
@@ -39,12 +39,20 @@ std::string siblingApplication() {
   return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
+void printUsage(FILE* to) {
+  std::fprintf(to, "usage: quillora-action <name>\n  names: %s\n", QuickActionForwarder::knownNames().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    printUsage(stdout);
+    return 0;
+  }
   const bool spelledOut = argc == 3 && std::strcmp(argv[1], "--action") == 0;
   if (argc != 2 && !spelledOut) {
-    std::fprintf(stderr, "usage: quillora-action <name>\n  names: %s\n", QuickActionForwarder::knownNames().c_str());
+    printUsage(stderr);
     return 2;
   }
   const std::string name = argv[argc - 1];

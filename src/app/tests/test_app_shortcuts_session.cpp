@@ -257,6 +257,98 @@ class AppShortcutsSessionTest : public QObject {
     QCOMPARE(shortcutScreenshots(home.path()).size(), 1);
   }
 
+  // A running copy that answers late (held here, stopped) still performs the action: the door
+  // waits long enough for a slow copy, and when even that is not enough it says the action may
+  // still happen instead of calling it a failure.
+  void aLateAnswerIsWaitedForAndNeverCalledAFailure() {
+    TestEnvironment::IsolatedHome home;
+    ShortcutBusyWindow busy;
+    busy.setGeometry(200, 200, 500, 400);
+    busy.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed")), qPrintable(app.log()));
+    const pid_t pid = pid_t(app.processId());
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    const auto saved = [&app] { return app.count(QStringLiteral("✅ Full screenshot saved")); };
+    const auto runHeld = [&](const QString& program, const QStringList& arguments, int heldMs, QString* said) {
+      app.pump(1100);  // the next name gets its own second
+      QProcess door;
+      door.setProcessChannelMode(QProcess::MergedChannels);
+      if (::kill(pid, SIGSTOP) != 0) return -1;
+      door.start(program, arguments);
+      door.waitForFinished(heldMs);
+      ::kill(pid, SIGCONT);
+      door.waitForFinished(30000);
+      *said = QString::fromUtf8(door.readAll());
+      return door.exitStatus() == QProcess::NormalExit ? door.exitCode() : -1;
+    };
+    int expected = 0;
+    for (const auto& [program, arguments] :
+         {std::pair{testBuildPath(QUILLORA_EXECUTABLE), QStringList{QStringLiteral("--action"), QStringLiteral("take-screenshot")}},
+          std::pair{testBuildPath(QUILLORA_ACTION_LAUNCHER), QStringList{QStringLiteral("take-screenshot")}}}) {
+      QString said;
+      QCOMPARE(runHeld(program, arguments, 3000, &said), 0);
+      QVERIFY2(!said.contains(QStringLiteral("❌")), qPrintable(said));
+      ++expected;
+      QVERIFY2(QTest::qWaitFor([&] {
+                 app.pump(100);
+                 return saved() >= expected;
+               }, 20000),
+               qPrintable(app.log().right(3000)));
+    }
+
+    // Held past what the door waits: it leaves unsuccessfully, saying the action may still come.
+    QString said;
+    const int status = runHeld(testBuildPath(QUILLORA_ACTION_LAUNCHER), {QStringLiteral("take-screenshot")}, 30000, &said);
+    resume.dismiss();
+    QVERIFY2(status == 1, qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("Quillora did not answer within 10 seconds; it may still perform “take-screenshot” when it does")),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("❌")), qPrintable(said));
+    ++expected;
+    QVERIFY2(QTest::qWaitFor([&] {
+               app.pump(100);
+               return saved() >= expected;
+             }, 20000),
+             qPrintable(app.log().right(3000)));
+    app.pump(1500);
+    QCOMPARE(saved(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(shortcutScreenshots(home.path()).size(), expected, 10000);
+  }
+
+  // cancel-selection ends the selection tool that is up for a screenshot, as a cancelled
+  // selection: the tool's window goes, nothing is saved.
+  void cancelSelectionEndsTheRunningSelectionTool() {
+    TestEnvironment::IsolatedHome home;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed")), qPrintable(app.log()));
+    const auto runDoor = [](const QString& name) {
+      QProcess door;
+      door.setProcessChannelMode(QProcess::MergedChannels);
+      door.start(testBuildPath(QUILLORA_ACTION_LAUNCHER), {name});
+      door.waitForFinished(30000);
+      return door.exitStatus() == QProcess::NormalExit ? door.exitCode() : -1;
+    };
+    const auto toolShown = [] {
+      QProcess search;
+      search.start(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                       QStringLiteral("--name"), QStringLiteral("quillora-screencapture selection")});
+      search.waitForFinished(10000);
+      return search.exitStatus() == QProcess::NormalExit && search.exitCode() == 0;
+    };
+    QCOMPARE(runDoor(QStringLiteral("screenshot-selection")), 0);
+    QVERIFY2(app.waitForLine(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)")), qPrintable(app.log()));
+    QVERIFY(QTest::qWaitFor([&] { return app.pump(100), toolShown(); }, 10000));
+    QCOMPARE(runDoor(QStringLiteral("cancel-selection")), 0);
+    QVERIFY2(QTest::qWaitFor([&] { return app.pump(100), !toolShown(); }, 10000), qPrintable(app.log().right(3000)));
+    QVERIFY2(app.waitForLine(QStringLiteral("🛑 Screenshot canceled by user (interactive")), qPrintable(app.log().right(3000)));
+    app.pump(1000);
+    QCOMPARE(app.count(QStringLiteral("🎯 HOTKEY: No active selection to cancel")), 0);
+    QCOMPARE(app.count(QStringLiteral("❌ Screenshot failed")), 0);
+    QVERIFY(shortcutScreenshots(home.path()).isEmpty());
+  }
+
   // A lock held by a copy that cannot be reached: the action is not done, and the later copy says
   // so and fails rather than leaving as if it were.
   void anActionNoCopyCanTakeFailsAndSaysSo() {

@@ -39,6 +39,26 @@ class QuickActionLauncherTest : public QObject {
     QVERIFY(launcher.readAllStandardError().contains("take-screenshot, toggle-recording, open-archive"));
   }
 
+  // Asked for its usage it gives it on standard output and leaves, rather than taking the option
+  // for an action name.
+  void givesItsUsageWhenAsked_data() {
+    QTest::addColumn<QString>("option");
+    QTest::newRow("long") << QStringLiteral("--help");
+    QTest::newRow("short") << QStringLiteral("-h");
+  }
+  void givesItsUsageWhenAsked() {
+    QFETCH(QString, option);
+    QProcess launcher;
+    launcher.start(testBuildPath(QUILLORA_ACTION_LAUNCHER), {option});
+    QVERIFY(launcher.waitForFinished(10000));
+    const QByteArray said = launcher.readAllStandardOutput();
+    QVERIFY2(launcher.exitStatus() == QProcess::NormalExit && launcher.exitCode() == 0, said.constData());
+    QVERIFY2(said.startsWith("usage: quillora-action <name>"), said.constData());
+    QVERIFY(said.contains("take-screenshot, toggle-recording, open-archive"));
+    QVERIFY(said.contains("cancel-selection"));
+    QCOMPARE(launcher.readAllStandardError(), QByteArray());
+  }
+
   // Every hot-key action has a name the launcher knows, the one the settings show as its command,
   // and the application takes it the same way when it starts with `--action`.
   void knowsEveryHotkeyAction() {

@@ -68,6 +68,8 @@ class HotkeyDispatchTest : public QObject {
                                    << QStringList{"cancelRegionSelection"};
     QTest::newRow("cancel desktop chooser") << "cancel_selection" << QStringList{"isDesktopWindowChoiceOpen"}
                                             << QStringList{"withdrawDesktopWindowChoice"};
+    QTest::newRow("cancel screenshot selection") << "cancel_selection" << QStringList{"isScreenshotSelectionRunning"}
+                                                 << QStringList{"cancelScreenshotSelection"};
     QTest::newRow("toolkit") << "floating_toolkit_toggle" << none << QStringList{"toggleFloatingToolkit"};
     QTest::newRow("archive") << "show_archiver" << none << QStringList{"openMediaStudioArchive"};
     QTest::newRow("magnifier unavailable") << "toggle_magnifier" << none << QStringList{};
