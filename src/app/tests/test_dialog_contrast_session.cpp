@@ -100,6 +100,22 @@ class DialogContrastSessionTest : public QObject {
                      .arg(ground.name(), focusOnList ? QStringLiteral(" (the list focused)") : QString());
       }
     }
+    // Down from the search reaches the first row, and the current row's name reads on its fill.
+    QTRY_VERIFY(!chooser->isLoading());
+    chooser->setCandidates({{QStringLiteral("org.example.Writer.desktop"), QStringLiteral("Writer"), QIcon()},
+                            {QStringLiteral("org.example.Paint.desktop"), QStringLiteral("Paint"), QIcon()}});
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(search, Qt::Key_Down);
+    if (!list->hasFocus() || list->currentIndex().row() != 0 || !chooser->selectedBundleID())
+      own << QStringLiteral("Down in the search leaves the list's first row unselected");
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    FitProbe::settle(100);
+    const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect row = list->visualRect(list->model()->index(0, 0)).intersected(rows.rect());
+    const QColor fill = PixelContrast::dominantColour(rows, row);
+    if (const double text = PixelContrast::strongestContrast(rows, row, fill); text < headerContrast)
+      own << QStringLiteral("the current row's name at %1:1 on %2").arg(text, 0, 'f', 2).arg(fill.name());
     chooser->reject();
     FitProbe::settle(100);
     const QStringList all = problems + own;

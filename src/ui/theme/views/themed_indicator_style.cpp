@@ -56,10 +56,9 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
     painter->restore();
     return;
   }
-  if (element == PE_PanelItemViewItem && (option->state & State_Selected) && widget && widget->window()->parentWidget() &&
-      qobject_cast<const QComboBox*>(widget->window()->parentWidget())) {
-    // A drop-down's current row: one flat fill (the platform lightens it into a gradient) that its
-    // text reads on, whatever the page tinted the highlight to.
+  if (element == PE_PanelItemViewItem && (option->state & State_Selected) && widget) {
+    // A list's current row (a drop-down's too): one flat fill (the platform lightens it, into a
+    // gradient in a drop-down) that its text reads on, whatever the page tinted the highlight to.
     const QPalette& palette = option->palette;
     const bool highContrast = ThemeEnvironment::context(widget).profile() == QuilloraUIThemeChromeProfile::highContrast;
     painter->fillRect(option->rect, ThemePaint::readableFill(palette.color(QPalette::Highlight),
