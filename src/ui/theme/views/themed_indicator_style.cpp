@@ -1,12 +1,14 @@
 #include "ui/theme/views/themed_indicator_style.h"
 
 #include "ui/theme/theme_paint.h"
+#include "ui/theme/themed_control_bodies.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleOption>
 
 namespace {
@@ -64,6 +66,21 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
     painter->fillRect(option->rect, ThemePaint::readableFill(palette.color(QPalette::Highlight),
                                                              palette.color(QPalette::HighlightedText), 1.0,
                                                              highContrast ? 7.5 : 5.0));
+    return;
+  }
+  if (element == PE_PanelButtonCommand && qobject_cast<const QPushButton*>(widget) && ThemedRoot::of(widget)) {
+    // A plain button's face as the platform draws it, but its edge (the platform's is the window
+    // darkened a step, about 2:1) the one the theme's own buttons wear, standing out from the
+    // window, a sidebar and a card alike.
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const ThemeContext ctx = ThemeEnvironment::context(widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!(option->state & State_Enabled)) painter->setOpacity(0.45);
+    painter->setPen(QPen(plainButtonEdge(ctx, ctx.k.border), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5), 2, 2);
+    painter->restore();
     return;
   }
   if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck)
