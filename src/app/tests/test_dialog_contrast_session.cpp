@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QtTest>
@@ -100,6 +101,22 @@ class DialogContrastSessionTest : public QObject {
                      .arg(ground.name(), focusOnList ? QStringLiteral(" (the list focused)") : QString());
       }
     }
+    // Down from the search reaches the first row, and the current row's name reads on its fill.
+    QTRY_VERIFY(!chooser->isLoading());
+    chooser->setCandidates({{QStringLiteral("org.example.Writer.desktop"), QStringLiteral("Writer"), QIcon()},
+                            {QStringLiteral("org.example.Paint.desktop"), QStringLiteral("Paint"), QIcon()}});
+    search->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(search, Qt::Key_Down);
+    if (!list->hasFocus() || list->currentIndex().row() != 0 || !chooser->selectedBundleID())
+      own << QStringLiteral("Down in the search leaves the list's first row unselected");
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    FitProbe::settle(100);
+    const QImage rows = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect row = list->visualRect(list->model()->index(0, 0)).intersected(rows.rect());
+    const QColor fill = PixelContrast::dominantColour(rows, row);
+    if (const double text = PixelContrast::strongestContrast(rows, row, fill); text < headerContrast)
+      own << QStringLiteral("the current row's name at %1:1 on %2").arg(text, 0, 'f', 2).arg(fill.name());
     chooser->reject();
     FitProbe::settle(100);
     const QStringList all = problems + own;
@@ -173,6 +190,38 @@ class DialogContrastSessionTest : public QObject {
     const QString problems = probePopup(theme, channel, ratio);
     if (!problems.isEmpty()) qInfo().noquote() << theme << problems;
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
+  }
+
+  // The Keyboard Shortcuts tab's red "Clear All Shortcuts": its text reads on the face the theme
+  // gives it, and that face is the window's plain-button face (not one of its own).
+  void theClearAllButtonReads_data() { FitProbe::addThemeRows(); }
+  void theClearAllButtonReads() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::hotkeys);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QPushButton* clear = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((clear = window->findChild<QPushButton*>(QStringLiteral("hotkeysClearAll"))) != nullptr, 5000);
+    QPushButton* plain = window->findChild<QPushButton*>(QStringLiteral("hotkeysOpenQuickActions"));
+    QVERIFY(plain);
+    FitProbe::settle(200);
+    const auto faceOf = [](QPushButton* button) {
+      const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+      return PixelContrast::dominantColour(image, image.rect().adjusted(4, 4, -4, -4));
+    };
+    const QImage image = clear->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inside = image.rect().adjusted(4, 4, -4, -4);
+    const QColor face = PixelContrast::dominantColour(image, inside);
+    QStringList problems;
+    if (const double text = PixelContrast::strongestContrast(image, inside, face); text < ratio)
+      problems << QStringLiteral("its text at %1:1 on %2").arg(text, 0, 'f', 2).arg(face.name());
+    if (const QColor others = faceOf(plain); ThemePaint::contrastRatio(face, others) > 1.1)
+      problems << QStringLiteral("its face %1 is not the other buttons' %2").arg(face.name(), others.name());
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
   // The questions "Continue to uninstall" leads to: the alert reads as the prompt does.

@@ -41,6 +41,7 @@ ApplicationChooser::ApplicationChooser(const QString& title, const QString& mess
   m_search->setPlaceholderText(tr("Search applications"));
   m_search->setClearButtonEnabled(true);
   column->addWidget(m_search);
+  m_search->installEventFilter(this);
   m_list = new QListWidget(this);
   m_list->setObjectName(QStringLiteral("applicationChooserList"));
   m_list->setIconSize(QSize(24, 24));
@@ -189,6 +190,18 @@ bool ApplicationChooser::selectBundleID(const QString& bundleID) {
     return true;
   }
   return false;
+}
+
+bool ApplicationChooser::eventFilter(QObject* watched, QEvent* event) {
+  // Down from the search goes on into what it found, as in any search over a list.
+  if (watched == m_search && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down &&
+      !(static_cast<QKeyEvent*>(event)->modifiers() & ~Qt::KeypadModifier) && m_list->count() > 0) {
+    m_list->setFocus(Qt::TabFocusReason);
+    m_list->setCurrentRow(0);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void ApplicationChooser::updateOkButton() { m_buttons->button(QDialogButtonBox::Ok)->setEnabled(selectedBundleID().has_value()); }

@@ -60,6 +60,9 @@ class ApplicationChooser : public QDialog {
  signals:
   void candidatesLoaded();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void loadCandidates();
   void rebuild();

@@ -19,11 +19,13 @@
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -264,6 +266,42 @@ class TextToSpeechWindowSessionTest : public QObject {
       QTRY_VERIFY2(std::abs(settings.screenReaderRateMultiplier() - move.rate) < 0.011,
                    qPrintable(QStringLiteral("%1: speed %2, not %3").arg(QLatin1String(move.key)).arg(settings.screenReaderRateMultiplier()).arg(move.rate)));
     }
+  }
+
+  // The voice menu wears the theme and opens on the voice in use, ticked.
+  void theVoiceMenuOpensOnTheCurrentVoiceInTheTheme() {
+    AppSettings& settings = AppSettings::shared();
+    const QString themeBefore = settings.uiTheme();
+    const QString voiceBefore = settings.screenReaderVoiceIdentifier();
+    auto restore = qScopeGuard([&] {
+      settings.setUiTheme(themeBefore);
+      settings.setScreenReaderVoiceIdentifier(voiceBefore);
+    });
+    settings.setUiTheme(QStringLiteral("highContrast"));
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+    auto* voice = controller->view()->findChild<QPushButton*>(QStringLiteral("voiceMenu"));
+    QVERIFY(voice && voice->menu());
+    QMenu* menu = voice->menu();
+    if (menu->actions().size() < 2) QSKIP("fewer than two voices here");
+    const QString chosen = menu->actions().at(1)->data().toString();
+    settings.setScreenReaderVoiceIdentifier(chosen);
+    QTRY_COMPARE(menu->actions().at(1)->data().toString(), chosen);
+    QStringList problems;
+    QTimer::singleShot(300, menu, [&] {
+      if (!menu->activeAction() || menu->activeAction()->data().toString() != chosen)
+        problems << QStringLiteral("the menu opens on %1").arg(menu->activeAction() ? menu->activeAction()->text() : QStringLiteral("nothing"));
+      for (QAction* action : menu->actions())
+        if (action->isChecked() != (action->data().toString() == chosen))
+          problems << QStringLiteral("%1 is %2ticked").arg(action->text(), action->isChecked() ? "" : "not ");
+      const QColor surface = menu->palette().color(QPalette::Window);
+      if (surface != controller->view()->palette().color(QPalette::Window))
+        problems << QStringLiteral("its surface %1 is not the window's").arg(surface.name());
+      menu->close();
+    });
+    voice->showMenu();
+    for (const QString& problem : problems) qInfo().noquote() << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
   void escapeAndMinimisingStopSpeech() {

@@ -172,7 +172,18 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   m_voiceMenu = new VoicePickerButton;
   m_voiceMenu->setObjectName(QStringLiteral("voiceMenu"));
   m_voiceMenu->setAccessibleName(QStringLiteral("Voice"));
-  m_voiceMenu->setMenu(new QMenu(m_voiceMenu));
+  auto* voices = new QMenu(m_voiceMenu);
+  m_voiceMenu->setMenu(voices);
+  connect(voices, &QMenu::aboutToShow, this, [this, voices] {
+    // A menu is a window of its own, outside the theme's root: it takes the theme's palette as it
+    // opens, and opens on the voice in use, so the keys start from there.
+    voices->setPalette(themedPalette(ThemeEnvironment::context(this)));
+    const QString current = m_settings.screenReaderVoiceIdentifier();
+    for (QAction* action : voices->actions()) {
+      action->setChecked(action->data().toString() == current);
+      if (action->isChecked()) voices->setActiveAction(action);
+    }
+  });
   voiceColumn->addWidget(m_voiceMenu);
   voiceColumn->addStretch(1);
   auto* speedColumn = new QVBoxLayout;
@@ -331,6 +342,7 @@ void TextToSpeechView::rebuildVoiceMenu() {
   for (const ScreenReaderVoiceOption& option : m_engine.availableVoices()) {
     QAction* action = menu->addAction(option.menuLabel());
     action->setData(option.id);
+    action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id = option.id] { m_settings.setScreenReaderVoiceIdentifier(id); });
   }
 }

@@ -1,5 +1,5 @@
 // Check boxes in every theme: the box's edge stands out from the window at 3:1 at least, and a
-// ticked box's mark from the box's field.
+// ticked box's mark from the box's field; so does a plain button's edge.
 #include "platform/testing/test_registry.h"
 
 #include "fixtures/theme_test_rig.h"
@@ -7,6 +7,7 @@
 #include "ui/theme/views/themed_indicator_style.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QStyleOptionButton>
 #include <QtTest>
 
@@ -58,6 +59,22 @@ class ThemedIndicatorStyleTest : public QObject {
         QVERIFY2(mark >= 3, qPrintable(QStringLiteral("the tick at %1:1 on the box %2").arg(mark, 0, 'f', 2).arg(field.name())));
       }
     }
+  }
+
+  // A plain push button, drawn by the platform's style: its edge stands out from the window at 3:1.
+  void aPlainButtonsEdgeShows_data() { theBoxAndItsMarkReadInEveryTheme_data(); }
+  void aPlainButtonsEdgeShows() {
+    QFETCH(QString, theme);
+    ThemeTestRig rig(theme);
+    auto* button = rig.add(new QPushButton(QStringLiteral("Clear All Shortcuts")));
+    rig.show();
+    const QColor window = rig.window->palette().color(QPalette::Window);
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int dpr = int(image.devicePixelRatio());
+    // The left side, away from the rounded corners.
+    const QRect side(0, image.height() / 4, 2 * dpr, image.height() / 2);
+    const double edge = strongestContrast(image, side, window);
+    QVERIFY2(edge >= 3, qPrintable(QStringLiteral("the edge at %1:1 on the window %2").arg(edge, 0, 'f', 2).arg(window.name())));
   }
 };
 

@@ -1,12 +1,14 @@
 #include "ui/theme/views/themed_indicator_style.h"
 
 #include "ui/theme/theme_paint.h"
+#include "ui/theme/themed_control_bodies.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QStyleOption>
 
 namespace {
@@ -56,15 +58,29 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
     painter->restore();
     return;
   }
-  if (element == PE_PanelItemViewItem && (option->state & State_Selected) && widget && widget->window()->parentWidget() &&
-      qobject_cast<const QComboBox*>(widget->window()->parentWidget())) {
-    // A drop-down's current row: one flat fill (the platform lightens it into a gradient) that its
-    // text reads on, whatever the page tinted the highlight to.
+  if (element == PE_PanelItemViewItem && (option->state & State_Selected) && widget) {
+    // A list's current row (a drop-down's too): one flat fill (the platform lightens it, into a
+    // gradient in a drop-down) that its text reads on, whatever the page tinted the highlight to.
     const QPalette& palette = option->palette;
     const bool highContrast = ThemeEnvironment::context(widget).profile() == QuilloraUIThemeChromeProfile::highContrast;
     painter->fillRect(option->rect, ThemePaint::readableFill(palette.color(QPalette::Highlight),
                                                              palette.color(QPalette::HighlightedText), 1.0,
                                                              highContrast ? 7.5 : 5.0));
+    return;
+  }
+  if (element == PE_PanelButtonCommand && qobject_cast<const QPushButton*>(widget) && ThemedRoot::of(widget)) {
+    // A plain button's face as the platform draws it, but its edge (the platform's is the window
+    // darkened a step, about 2:1) the one the theme's own buttons wear, standing out from the
+    // window, a sidebar and a card alike.
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    const ThemeContext ctx = ThemeEnvironment::context(widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (!(option->state & State_Enabled)) painter->setOpacity(0.45);
+    painter->setPen(QPen(plainButtonEdge(ctx, ctx.k.border), 1));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -1.5, -1.5), 2, 2);
+    painter->restore();
     return;
   }
   if (element != PE_IndicatorCheckBox && element != PE_IndicatorItemViewItemCheck)

@@ -167,11 +167,24 @@ QColor readablePlaceholder(const ThemeContext& ctx) {
   return text;
 }
 
+// A current row is filled in the accent; the accent alone is often too light (or too dark) for the
+// button text laid on it, so the fill keeps its hue and moves in lightness until that text reads on
+// it, wherever a list draws its row.
+QColor readableHighlight(const ThemeContext& ctx) {
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+  const QColor window = ThemePaint::composited(ctx.d.colors.windowBackground, ctx.dark() ? Qt::black : Qt::white);
+  const QColor accent = ThemePaint::composited(ctx.k.accent, window);
+  const QColor text = ThemePaint::composited(ctx.k.primaryButtonText, accent);
+  // Aimed a little past the line: rows are drawn with antialiased text, never exactly the colour.
+  return ThemePaint::readableFill(accent, text, 1.0, ratio + 0.2);
+}
+
 }  // namespace
 
 QPalette themedPalette(const ThemeContext& ctx) {
   const QuilloraUIThemeColors& c = ctx.d.colors;
   const QColor placeholder = readablePlaceholder(ctx);
+  const QColor highlight = readableHighlight(ctx);
   QPalette palette;
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
     palette.setColor(group, QPalette::Window, c.windowBackground);
@@ -184,8 +197,8 @@ QPalette themedPalette(const ThemeContext& ctx) {
     palette.setColor(group, QPalette::ToolTipBase, c.cardBackground);
     palette.setColor(group, QPalette::ToolTipText, c.primaryText);
     palette.setColor(group, QPalette::PlaceholderText, placeholder);
-    palette.setColor(group, QPalette::Highlight, ctx.k.accent);
-    palette.setColor(group, QPalette::HighlightedText, ctx.k.primaryButtonText);
+    palette.setColor(group, QPalette::Highlight, highlight);
+    palette.setColor(group, QPalette::HighlightedText, ThemePaint::composited(ctx.k.primaryButtonText, highlight));
     palette.setColor(group, QPalette::Link, ctx.k.accent);
     palette.setColor(group, QPalette::Mid, c.border);
     palette.setColor(group, QPalette::Dark, c.border);

@@ -56,10 +56,18 @@ class DestructiveTextButton : public QPushButton {
 
  private:
   void applyTextColour() {
-    const QColor colour = ThemePaint::readableText(hotkeysTabRed(), palette().color(QPalette::Button));
+    // Set in the palette, not a style sheet: a sheet brings its own face, which the red was never
+    // measured on. Aimed a little past the line for the face's slight shading.
+    const bool highContrast =
+        ThemeEnvironment::context(this).profile() == QuilloraUIThemeChromeProfile::highContrast;
+    const QColor colour =
+        ThemePaint::readableText(hotkeysTabRed(), palette().color(QPalette::Button), highContrast ? 7.3 : 4.8);
     if (colour == m_colour) return;
     m_colour = colour;
-    setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(colour.name()));
+    QPalette own = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+      own.setColor(group, QPalette::ButtonText, colour);
+    setPalette(own);
   }
   QColor m_colour;
 };
