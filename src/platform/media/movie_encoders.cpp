@@ -208,7 +208,10 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   av_opt_set(m_codec->priv_data, "preset", "veryfast", 0);
   if (s.codec == VideoCodec::h264) {
     // Frames reach the file (and survive a crash) sooner; the rate-control lookahead stays.
-    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0", 0);
+    // force-cfr: the stream's own timing (its parameter sets' VUI) states the recording's rate
+    // instead of the 1/600 time base the timestamps use; a player that reads the bare stream
+    // would otherwise show each frame for 1/600 s.
+    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0:force-cfr=1", 0);
   }
   if (s.codec == VideoCodec::h264) {
     if (s.highProfile) av_opt_set(m_codec->priv_data, "profile", "high", 0);

@@ -31,11 +31,11 @@ struct PulseAudioCapture::Private {
   // much is queued for playback, not how old they are.
   bool sourceIsMonitor = false;
   int64_t lastStartNs = -1;
-  std::atomic<bool> placesLateFirstSoundAtStart{false};
+  std::atomic<bool> silenceBeforeLateFirstSound{false};
   int64_t streamStartNs = -1;  // when the stream began to record (host time)
-  // How far this stream's sound is moved back to its start: the source has shown it hands its
-  // sound over that late, whatever latency it reports.
-  std::atomic<int64_t> headShiftNs{0};
+  // The first sound came later than the stream's start and latency explain: the latency reading
+  // has shown it does not tell where the samples belong, and from there on the sample clock does.
+  bool firstSoundCameLate = false;
   // Host time at which the newest pending sample was captured, taken when it was read (-1 until
   // the server has reported its timing).
   int64_t pendingEndNs = -1;
@@ -75,6 +75,7 @@ struct PulseAudioCapture::Private {
   static void onHandOver(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* userdata);
   void noteCaptureTime();
   void emitBuffers();
+  void emitSilence(int64_t fromNs, int64_t untilNs);
   void disconnectStreamLocked();
 };
 
@@ -176,6 +177,26 @@ void PulseAudioCapture::Private::noteCaptureTime() {
   pendingEndNs = MediaTime::hostNow().value() - (sourceIsMonitor ? 0 : int64_t(latency) * 1000);
 }
 
+// The stream's time from `fromNs` to `untilNs` as silent buffers: a writer then meets sound from
+// the start of the stream, and the late sound still lands at its own moment.
+void PulseAudioCapture::Private::emitSilence(int64_t fromNs, int64_t untilNs) {
+  constexpr int64_t kChunkFrames = int64_t(kFramesPerBuffer) * 4;
+  int64_t frames = (untilNs - fromNs) * int64_t(sampleRate) / 1000000000LL;
+  int64_t startNs = fromNs;
+  while (frames > 0) {
+    const int64_t take = std::min(frames, kChunkFrames);
+    AudioSampleBuffer buffer(std::vector<float>(size_t(take) * 2, 0.0f), 2, sampleRate,
+                             MediaTime(startNs, MediaTime::kHostTimescale));
+    if (firstDeliveredNs < 0) firstDeliveredNs = MediaTime::hostNow().value();
+    lastStartNs = startNs;
+    startNs += take * 1000000000LL / int64_t(sampleRate);
+    nextStartNs = startNs;
+    deliveredUntilNs = startNs;
+    frames -= take;
+    if (callbacks.onBuffer) callbacks.onBuffer(buffer);
+  }
+}
+
 void PulseAudioCapture::Private::emitBuffers() {
   const size_t bufferValues = size_t(kFramesPerBuffer) * 2;
   if (pending.size() < bufferValues) return;
@@ -196,23 +217,27 @@ void PulseAudioCapture::Private::emitBuffers() {
     const size_t takeValues = std::min(perBuffer, (pending.size() - offset) / bufferValues) * bufferValues;
     const int64_t takeFrames = int64_t(takeValues / 2);
     int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
-    if (lastStartNs < 0 && placesLateFirstSoundAtStart && streamStartNs >= 0 &&
-        estimateNs - streamStartNs > kLateFirstSoundToleranceNs)
-      headShiftNs = estimateNs - streamStartNs;
-    estimateNs -= headShiftNs;
+    if (lastStartNs < 0 && silenceBeforeLateFirstSound && streamStartNs >= 0 &&
+        estimateNs - streamStartNs > kLateFirstSoundToleranceNs) {
+      emitSilence(streamStartNs, estimateNs);
+      firstSoundCameLate = true;
+    }
     // Buffers follow one another on the sample clock. While the stream is young its latency
     // reading still settles, and each buffer takes the estimate (never before the previous one,
     // so time never runs back; the writer cuts what overlaps). After that the sample clock
     // rules: a latency reading moves by hundreds of milliseconds now and then while no sample
     // went missing, and following it would be heard as a gap or a cut. The estimate re-anchors
     // the buffers only after the server said it dropped data, or when it has stayed more than a
-    // second off (a stalled server).
-    // A first sound moved to the start of its stream has shown that the latency reading does not
-    // tell where its samples belong: from there on only the sample clock places them.
+    // second off (a stalled server). A monitor hands over nothing while its sink is suspended:
+    // when its sound resumes later than the sample clock says, that time really passed.
     int64_t startNs = nextStartNs;
-    const bool settling = headShiftNs == 0 &&
+    const bool settling = !firstSoundCameLate &&
                           (firstDeliveredNs < 0 || MediaTime::hostNow().value() - firstDeliveredNs < kSettleNs);
-    if (startNs < 0 || settling || overflowed.exchange(false)) {
+    if (sourceIsMonitor && startNs >= 0 && estimateNs - startNs > kLateFirstSoundToleranceNs) {
+      emitSilence(startNs, estimateNs);
+      startNs = nextStartNs;
+      smoothedDriftNs = 0;
+    } else if (startNs < 0 || settling || overflowed.exchange(false)) {
       startNs = lastStartNs < 0 ? estimateNs : std::max(estimateNs, lastStartNs + 1);
       smoothedDriftNs = 0;
     } else {
@@ -257,7 +282,7 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   nextStartNs = -1;
   lastStartNs = -1;
   streamStartNs = -1;
-  headShiftNs = 0;
+  firstSoundCameLate = false;
   currentSourceIndex = PA_INVALID_INDEX;
 }
 
@@ -392,7 +417,7 @@ bool PulseAudioCapture::isStreaming() const { return d->streaming; }
 int64_t PulseAudioCapture::deliveredUntilNs() const { return d->deliveredUntilNs; }
 
 int64_t PulseAudioCapture::latencyNs() const {
-  return std::max<int64_t>({d->latencyNs, d->sourceLatencyNs, d->headShiftNs});
+  return std::max<int64_t>({d->latencyNs, d->sourceLatencyNs});
 }
 
 bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {
@@ -407,7 +432,7 @@ bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {
   }
 }
 
-void PulseAudioCapture::setPlacesLateFirstSoundAtStart(bool places) { d->placesLateFirstSoundAtStart = places; }
+void PulseAudioCapture::setSilenceBeforeLateFirstSound(bool silence) { d->silenceBeforeLateFirstSound = silence; }
 
 QString PulseAudioCapture::currentSourceName() const {
   if (!d->mainloop) return {};

@@ -75,13 +75,13 @@ class PulseAudioCapture {
   QString currentSourceName() const;
   // For a recording's sound (its microphone, the screen's sound): a stream whose first sound
   // comes later than its start and its latency explain (a sink's monitor, or a virtual
-  // microphone over one, waits for the sink's next block, up to seconds away, and reports no such
-  // latency) has that sound placed from the moment the stream started, and the rest follows on
-  // the sample clock; the recording then has sound from its first frame on instead of a second
-  // of silence, at the price of that sound coming early by the source's lateness. Set it before
+  // microphone over one, waits for the sink's next block, up to seconds away) has silence from
+  // the moment the stream started up to that sound, which keeps its own moment: the recording
+  // has a sound track from its first frame on, in step with the picture. Set it before
   // startStream.
-  void setPlacesLateFirstSoundAtStart(bool places);
-  // How late a first sound may come before it is moved to the start of its stream.
+  void setSilenceBeforeLateFirstSound(bool silence);
+  // How late a first sound (or a monitor's sound after a pause) may come before the time it
+  // leaves out is filled with silence.
   static constexpr int64_t kLateFirstSoundToleranceNs = 100'000'000;
 
   struct Private;

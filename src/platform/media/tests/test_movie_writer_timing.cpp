@@ -277,6 +277,41 @@ class MovieWriterTimingTest : public QObject {
     QVERIFY2(std::abs(soundSeconds - soundSamples / 48000.0) < 0.025, qPrintable(QString::number(soundSeconds)));
   }
 
+  // The H.264 stream itself, taken out of its movie, states the recording's rate: a player of
+  // the bare stream (or a decoder that stamps frames from it) shows each frame as long as it
+  // was meant to last.
+  void theBareStreamStatesTheRecordingsRate_data() {
+    QTest::addColumn<int>("fps");
+    QTest::newRow("24") << 24;
+    QTest::newRow("30") << 30;
+    QTest::newRow("60") << 60;
+  }
+  void theBareStreamStatesTheRecordingsRate() {
+    QFETCH(int, fps);
+    QTemporaryDir dir;
+    auto [writer, video, error] = startedPictureMovie(dir, 160, 96, fps);
+    QVERIFY2(writer && error.isEmpty(), qPrintable(error));
+    const int tick = 600 / fps;
+    for (int i = 0; i < 12; ++i) {
+      PixelBuffer frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+      std::memset(frame.data(), 0x20 + 8 * i, size_t(frame.bytesPerRow()) * 96);
+      appendWhenReady(video, [&] { return video->appendPixelBuffer(frame, MediaTime(i * tick, 600)); });
+    }
+    video->markAsFinished();
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+    const QString bare = dir.filePath(QStringLiteral("bare.h264"));
+    QProcess extract;
+    extract.setStandardInputFile(QProcess::nullDevice());
+    extract.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), writer->path(),
+                                             QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-bsf:v"),
+                                             QStringLiteral("h264_mp4toannexb"), QStringLiteral("-f"), QStringLiteral("h264"), bare});
+    QVERIFY(extract.waitForFinished(30000) && extract.exitCode() == 0);
+    const QJsonArray streams = MediaTools::ffprobe(bare).value(QStringLiteral("streams")).toArray();
+    QCOMPARE(streams.size(), 1);
+    QCOMPARE(streams[0].toObject().value(QStringLiteral("r_frame_rate")).toString(), QStringLiteral("%1/1").arg(fps));
+  }
+
   // Writers recording at once (a file per window) share one budget of queued pictures: two
   // screens' writers get half of it each, and each really holds its half back to back, the
   // caller's buffers let go of; the one left when the other finishes gets its whole wish again.

@@ -319,7 +319,7 @@ QString MobilityCoreAppCoreEngine::Pipeline::startScreenSound() {
     });
   };
   m_systemAudio = std::make_unique<PulseAudioCapture>(options.audioSampleRate, std::move(callbacks));
-  m_systemAudio->setPlacesLateFirstSoundAtStart(true);
+  m_systemAudio->setSilenceBeforeLateFirstSound(true);
   QString audioError;
   if (!m_systemAudio->connect(&audioError) || !m_systemAudio->startStream(kAppCoreDefaultMonitor, &audioError)) {
     m_systemAudio.reset();
@@ -327,8 +327,8 @@ QString MobilityCoreAppCoreEngine::Pipeline::startScreenSound() {
   }
   // The picture does not wait for the sound: a monitor may take seconds to hand over its first
   // sound (until its sink renders its next block), and a recording held back that long starts
-  // long after the hot key while the control bar already counts. What comes late is placed from
-  // the start of the stream instead (see setPlacesLateFirstSoundAtStart).
+  // long after the hot key while the control bar already counts. The time before what comes late
+  // is silence (see setSilenceBeforeLateFirstSound).
   return QString();
 }
 

@@ -57,7 +57,7 @@ EngineResult<std::shared_ptr<MCMicCapture>> MCMicCapture::make(SerialQueue* audi
     });
   };
   capture->m_pulse = std::make_unique<PulseAudioCapture>(sampleRate, std::move(callbacks));
-  capture->m_pulse->setPlacesLateFirstSoundAtStart(true);
+  capture->m_pulse->setSilenceBeforeLateFirstSound(true);
   QString error;
   if (!capture->m_pulse->connect(&error)) {
     qlog(QStringLiteral("⚠️ MCMicCapture: ") + error);

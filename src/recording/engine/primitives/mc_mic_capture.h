@@ -32,7 +32,7 @@ std::optional<MCUnpausedSound> mcSoundOutsidePauses(const AudioSampleBuffer& buf
 
 // Captures one microphone (a PulseAudio source, named by its source name) for a recording and
 // hands each usable buffer to its owner on the owner's audio queue: the start faded in (and
-// placed at the start of the stream when the source hands it over late), a failed stream restarted, and the loss of the source in use answered by
+// silence before it when the source hands it over late), a failed stream restarted, and the loss of the source in use answered by
 // moving to the default source.
 class MCMicCapture : public std::enable_shared_from_this<MCMicCapture> {
  public:

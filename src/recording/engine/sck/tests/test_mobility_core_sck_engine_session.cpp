@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -93,6 +94,54 @@ QColor sckColourAt(const QString& path, double seconds, QPoint at) {
 
 bool sckNear(QColor a, QColor b) {
   return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+
+// Output of a finished command run with its arguments (empty when it failed).
+QByteArray sckCommandOutput(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+  return process.readAllStandardOutput();
+}
+
+// Where the movie's picture turns from dark to light or back (seconds).
+QList<double> sckPictureChanges(const QString& path) {
+  const QString out = QString::fromUtf8(sckCommandOutput(
+      QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                 QStringLiteral("-vf"),
+                                 QStringLiteral("scale=64:36,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-"),
+                                 QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}));
+  static const QRegularExpression entry(QStringLiteral("pts_time:([0-9.]+)\\s*\\n\\S*YAVG=([0-9.]+)"));
+  QList<double> changes;
+  double previous = -1;
+  for (auto it = entry.globalMatch(out); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    const double y = m.captured(2).toDouble();
+    if (previous >= 0 && std::abs(y - previous) > 50) changes << m.captured(1).toDouble();
+    previous = y;
+  }
+  return changes;
+}
+
+// Where a loud sound begins in the movie's sound track after at least 0.3 s of quiet (seconds).
+QList<double> sckSoundOnsets(const QString& path) {
+  const QByteArray pcm = sckCommandOutput(
+      QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                 QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-ac"), QStringLiteral("1"),
+                                 QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                                 QStringLiteral("s16le"), QStringLiteral("-")});
+  const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
+  const qsizetype count = pcm.size() / 2;
+  QList<double> onsets;
+  qsizetype last = -1;
+  for (qsizetype i = 0; i < count; ++i) {
+    if (std::abs(int(samples[i])) <= 3000) continue;
+    if (last < 0 || i - last > 48000 * 3 / 10) onsets << double(i) / 48000;
+    last = i;
+  }
+  return onsets;
 }
 
 }  // namespace
@@ -455,6 +504,58 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       QVERIFY(QTest::qWaitFor([] { return sckOurSourceOutputs().isEmpty(); }, 3000));
     }
     Q_UNUSED(monitors);
+  }
+
+  // The microphone is the null sink's monitor, silent until something plays into the sink (its
+  // first sound then comes seconds after the stream started). A beep played together with a
+  // change of the screen, at the start and later on: in the movie each beep begins within 60 ms
+  // of its picture change.
+  void aMonitorsLateSoundStaysInStepWithThePicture() {
+    QTemporaryDir folder;
+    const QString beep = folder.filePath(QStringLiteral("beep.wav"));
+    sckCommandOutput(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                              QStringLiteral("-i"), QStringLiteral("sine=frequency=1000:duration=0.5:sample_rate=48000"),
+                      QStringLiteral("-af"), QStringLiteral("volume=4"), beep});
+    QVERIFY(QFileInfo::exists(beep));
+    QString defaultSource;
+    MediaTools::pactl({QStringLiteral("get-default-source")}, &defaultSource);
+    MediaTools::pactl({QStringLiteral("set-default-source"), QStringLiteral("quillora_null.monitor")});
+    const auto restore = qScopeGuard([&] {
+      MediaTools::pactl({QStringLiteral("set-default-source"), defaultSource.trimmed()});
+      sckCommandOutput(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("black")});
+    });
+    sckCommandOutput(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("black")});
+    const QString movieFolder = folder.filePath(QStringLiteral("movie"));
+    QVERIFY(QDir().mkpath(movieFolder));
+    QProcess recorder;
+    recorder.setStandardInputFile(QProcess::nullDevice());
+    recorder.start(testBuildPath(QUILLORA_RECORD_SCREEN),
+                   {QStringLiteral("--out"), movieFolder, QStringLiteral("--seconds"), QStringLiteral("7"),
+                    QStringLiteral("--mic"), QStringLiteral("--fps"), QStringLiteral("60")});
+    QVERIFY(recorder.waitForStarted());
+    QVERIFY(QTest::qWaitFor([&] { return recorder.readAllStandardError().contains("recording"); }, 15000));
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList colours{QStringLiteral("white"), QStringLiteral("black")};
+    for (int event = 0; event < 2; ++event) {
+      while (clock.elapsed() < (event == 0 ? 2000 : 5000)) QTest::qWait(5);
+      QProcess::startDetached(QStringLiteral("paplay"), {QStringLiteral("--latency-msec=5"), beep});
+      sckCommandOutput(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), colours[event]});
+    }
+    QVERIFY(recorder.waitForFinished(60000));
+    const QStringList movies = QDir(movieFolder).entryList({QStringLiteral("*.mov")}, QDir::Files);
+    QCOMPARE(movies.size(), 1);
+    const QString movie = QDir(movieFolder).filePath(movies.first());
+    const QList<double> changes = sckPictureChanges(movie);
+    const QList<double> onsets = sckSoundOnsets(movie);
+    QString seen;
+    for (double c : changes) seen += QStringLiteral(" picture %1").arg(c, 0, 'f', 3);
+    for (double o : onsets) seen += QStringLiteral(" sound %1").arg(o, 0, 'f', 3);
+    qInfo("%s", qPrintable(seen));
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(onsets.size(), 2);
+    for (int i = 0; i < 2; ++i) QVERIFY2(std::abs(onsets[i] - changes[i]) <= 0.06, qPrintable(seen));
   }
 
   void aKilledRecorderLeavesAPlayableFile() {
