@@ -40,6 +40,13 @@ BusCall callAction(const QString& method, const QStringList& arguments = {}) { r
 
 // Something to capture: a blank screen gives an image the screenshot service rightly refuses.
 class ShortcutBusyWindow : public QWidget {
+ public:
+  bool showOnScreen() {
+    setGeometry(200, 200, 500, 400);
+    show();
+    return QTest::qWaitForWindowExposed(this);
+  }
+
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
@@ -66,9 +73,7 @@ class AppShortcutsSessionTest : public QObject {
       QVERIFY(seed.synchronize());
     }
     ShortcutBusyWindow busy;
-    busy.setGeometry(200, 200, 500, 400);
-    busy.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QVERIFY(busy.showOnScreen());
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed")), qPrintable(app.log()));
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
@@ -198,9 +203,7 @@ class AppShortcutsSessionTest : public QObject {
   void anActionReachesARunningCopyWithoutItsBusName() {
     TestEnvironment::IsolatedHome home;
     ShortcutBusyWindow busy;
-    busy.setGeometry(200, 200, 500, 400);
-    busy.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QVERIFY(busy.showOnScreen());
     QProcessEnvironment offTheBus = QProcessEnvironment::systemEnvironment();
     offTheBus.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
     QuilloraAppProcess app(testBuildPath(QUILLORA_EXECUTABLE), {}, offTheBus);
@@ -234,9 +237,7 @@ class AppShortcutsSessionTest : public QObject {
   void anActionWhileTheRunningCopyStartsHappensOnce() {
     TestEnvironment::IsolatedHome home;
     ShortcutBusyWindow busy;
-    busy.setGeometry(200, 200, 500, 400);
-    busy.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QVERIFY(busy.showOnScreen());
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Single instance lock acquired successfully")), qPrintable(app.log()));
     QCOMPARE(::kill(pid_t(app.processId()), SIGSTOP), 0);
@@ -263,9 +264,7 @@ class AppShortcutsSessionTest : public QObject {
   void aLateAnswerIsWaitedForAndNeverCalledAFailure() {
     TestEnvironment::IsolatedHome home;
     ShortcutBusyWindow busy;
-    busy.setGeometry(200, 200, 500, 400);
-    busy.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QVERIFY(busy.showOnScreen());
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed")), qPrintable(app.log()));
     const pid_t pid = pid_t(app.processId());
@@ -376,9 +375,7 @@ class AppShortcutsSessionTest : public QObject {
   void withNoCopyRunningTheLauncherStartsOne() {
     TestEnvironment::IsolatedHome home;
     ShortcutBusyWindow busy;
-    busy.setGeometry(200, 200, 500, 400);
-    busy.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&busy));
+    QVERIFY(busy.showOnScreen());
     QuilloraAppProcess app(testBuildPath(QUILLORA_ACTION_LAUNCHER), {QStringLiteral("take-screenshot")});
     QVERIFY2(app.waitForLine(QStringLiteral("✅ AppDelegate initialization complete")), qPrintable(app.log()));
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved")), qPrintable(app.log().right(3000)));
