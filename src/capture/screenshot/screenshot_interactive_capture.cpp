@@ -59,7 +59,7 @@ QString publishStagedCopy(const QString& staged, const QString& destination, QSt
 }  // namespace
 
 bool ScreenshotManager::isInteractiveCaptureRunning() const {
-  return m_tool && m_tool->state() != QProcess::NotRunning;
+  return (m_tool && m_tool->state() != QProcess::NotRunning) || m_launchAfterStop.has_value();
 }
 
 void ScreenshotManager::startInteractiveCapture(const QString& format, const QString& extension,
@@ -105,6 +105,13 @@ void ScreenshotManager::startInteractiveCapture(const QString& format, const QSt
 }
 
 bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
+  // Two selections at once would fight over the pointer and the keyboard: a stopped tool that
+  // has not ended yet is waited for, from its own end (see the finished handler below).
+  if (!m_stoppingTools.empty()) {
+    qlog(QStringLiteral("⏳ Screenshot selection waits for the stopped screenshot tool to end"));
+    m_launchAfterStop = context;
+    return true;
+  }
   std::unique_ptr<QProcess> process = m_env.makeProcess(m_env.toolPath, context.arguments);
   if (!process) {
     qlog(QStringLiteral("❌ Failed to create secure process for screencapture"));
@@ -120,8 +127,14 @@ bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
     const bool crashed = exitStatus == QProcess::CrashExit;
     self->m_env.scheduler->async([self, raw, exitCode, crashed, context] {
       if (!self) return;
-      if (self->m_tool.get() == raw) self->m_tool.release()->deleteLater();
+      self->forgetTool(raw);
       self->handleInteractiveCaptureResult(exitCode, crashed, context);
+      // The selection asked for while this one was being stopped starts now, never beside it.
+      if (self->m_stoppingTools.empty() && self->m_launchAfterStop) {
+        const InteractiveCaptureContext next = *self->m_launchAfterStop;
+        self->m_launchAfterStop.reset();
+        if (next.run == self->m_run && self->m_stoppedRun != next.run) self->launchTool(next);
+      }
     });
   });
   raw->start();
@@ -154,14 +167,50 @@ bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
 }
 
 void ScreenshotManager::terminateStuckScreencapture() {
+  if (m_launchAfterStop) {
+    qlog(QStringLiteral("🛑 Screenshot selection dropped before its tool started"));
+    m_launchAfterStop.reset();
+  }
   if (!isInteractiveCaptureRunning()) return;
   m_stoppedRun = m_run;
-  // Only our own child, by its PID: never other programs of the same name.
-  const qint64 pid = m_tool->processId();
+  QProcess* raw = m_tool.get();
+  m_stoppingTools.push_back(std::move(m_tool));
+  // Only our own child, by its PID: never other programs of the same name. Its end reaches the
+  // finished handler; nothing here waits for it, as a tool that ignores the request (or is
+  // stopped) would hold the interface meanwhile.
+  const qint64 pid = raw->processId();
   if (pid > 0) ::kill(pid_t(pid), SIGTERM);
-  if (!m_tool->waitForFinished(150) && m_tool->state() != QProcess::NotRunning) {
-    m_tool->kill();
-    m_tool->waitForFinished(1000);
+  QTimer::singleShot(150, raw, [raw] {
+    if (raw->state() == QProcess::NotRunning) return;
+    qlog(QStringLiteral("⚠️ Screenshot tool still running after SIGTERM; killing it"));
+    raw->kill();
+  });
+}
+
+void ScreenshotManager::forgetTool(QProcess* tool) {
+  if (m_tool.get() == tool) {
+    m_tool.release()->deleteLater();
+    return;
+  }
+  for (auto it = m_stoppingTools.begin(); it != m_stoppingTools.end(); ++it) {
+    if (it->get() != tool) continue;
+    it->release()->deleteLater();
+    m_stoppingTools.erase(it);
+    return;
+  }
+}
+
+// At quit and destruction no event loop is left to follow a tool's end or escalate: every tool of
+// ours still running is killed outright (it keeps nothing a clean end would save) and reaped.
+void ScreenshotManager::endToolsNow() {
+  m_launchAfterStop.reset();
+  if (isInteractiveCaptureRunning()) m_stoppedRun = m_run;
+  if (m_tool) m_stoppingTools.push_back(std::move(m_tool));
+  for (const std::unique_ptr<QProcess>& tool : m_stoppingTools) {
+    if (tool->state() == QProcess::NotRunning) continue;
+    tool->disconnect(this);
+    tool->kill();
+    tool->waitForFinished(1000);
   }
 }
 

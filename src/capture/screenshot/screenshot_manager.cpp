@@ -40,13 +40,12 @@ ScreenshotManager::ScreenshotManager(ScreenshotEnvironment environment, QObject*
   // Our selection tool never outlives the application: it is stopped by its PID when we quit
   // (and the kernel ends it should we be killed outright, see SecurityManager).
   if (QCoreApplication::instance())
-    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
-            &ScreenshotManager::terminateStuckScreencapture);
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ScreenshotManager::endToolsNow);
 }
 
 ScreenshotManager::~ScreenshotManager() {
   // A tool still running belongs to us: it must not outlive the service.
-  terminateStuckScreencapture();
+  endToolsNow();
 }
 
 const QStringList& ScreenshotManager::allowedScreenshotTypes() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LogManager;
 class NotificationCenter;
@@ -133,8 +134,9 @@ class ScreenshotManager : public QObject {
 
   // Ends a pick that is open and the selection tool if it runs.
   void cancelAllScreenshotOperations();
-  // Stops our own running selection tool: terminate, then kill 0.15 s later if it is still there.
-  // A selection stopped this way ends as cancelled. Also run when the application quits.
+  // Stops our own running selection tool: terminate, then kill 0.15 s later if it is still there,
+  // without waiting for it here; its end is handled when it comes. A selection stopped this way
+  // ends as cancelled, and the next tool starts only once the stopped one has ended.
   void terminateStuckScreencapture();
 
   static QString sanitizedScreenshotFileName(const QString& name);
@@ -222,7 +224,13 @@ class ScreenshotManager : public QObject {
 
   ScreenshotEnvironment m_env;
   std::shared_ptr<std::atomic<int>> m_stillsInProgress = std::make_shared<std::atomic<int>>(0);
+  void endToolsNow();
+  void forgetTool(QProcess* tool);
+
   std::unique_ptr<QProcess> m_tool;
+  // Tools signalled to stop that have not ended yet, and the selection waiting for them to end.
+  std::vector<std::unique_ptr<QProcess>> m_stoppingTools;
+  std::optional<InteractiveCaptureContext> m_launchAfterStop;
   quint64 m_run = 0;
   quint64 m_stoppedRun = 0;  // the run whose tool we stopped ourselves: it ends as cancelled
   static bool s_notificationPermissionRequested;

@@ -16,10 +16,12 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -66,6 +68,42 @@ QString writeToolScript(const QString& path, const QByteArray& body) {
   file.close();
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return path;
+}
+
+// Our own children running quillora-screencapture (the kernel keeps 15 characters of a name),
+// by PID; an ended one waiting to be reaped no longer counts.
+QList<qint64> runningTools() {
+  QList<qint64> pids;
+  const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool numeric = false;
+    const qint64 pid = entry.toLongLong(&numeric);
+    if (!numeric) continue;
+    QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+    if (open < 0 || close < open) continue;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');  // state, parent, ...
+    if (line.mid(open + 1, close - open - 1) != "quillora-screen" || fields.value(1) != self ||
+        fields.value(0) == "Z")
+      continue;
+    pids << pid;
+  }
+  return pids;
+}
+
+// The tool stops answering altogether: a SIGTERM stays pending, only a kill ends it.
+bool freeze(qint64 pid) {
+  if (::kill(pid_t(pid), SIGSTOP) != 0) return false;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  for (int i = 0; i < 100; ++i, QThread::msleep(10)) {
+    stat.close();
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    if (line.mid(line.lastIndexOf(')') + 2, 1) == "T") return true;
+  }
+  return false;
 }
 
 QByteArray readAll(const QString& path) {
@@ -157,6 +195,69 @@ class ScreenshotServiceSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("🛑 Screenshot canceled by user"), 10000);
     QVERIFY(f.files().isEmpty());
     QVERIFY(f.notifications.isEmpty());
+  }
+
+  // A tool that no longer answers is stopped from the event loop: the cancel returns at once,
+  // with the tool still there, the interface thread runs its timers until the kill that follows
+  // ends it, and the selection ends as cancelled.
+  void aToolThatDoesNotAnswerIsStoppedWithoutHoldingTheInterface() {
+    ScreenshotFixture f;
+    LogCapture log;
+    f.service->takeScreenshotWithInstructions("selection");
+    QVERIFY(waitForOverlay());
+    const QList<qint64> tools = runningTools();
+    QCOMPARE(tools.size(), 1);
+    QVERIFY(freeze(tools.first()));
+    bool stopAsked = false;
+    int ticksWhileTheToolRan = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] {
+      if (stopAsked && !runningTools().isEmpty()) ++ticksWhileTheToolRan;
+    });
+    ticker.start(10);
+
+    stopAsked = true;
+    f.service->cancelAllScreenshotOperations();
+    QVERIFY2(runningTools() == tools, "the cancel waited on the interface thread for the tool to end");
+    QVERIFY(!f.service->isInteractiveCaptureRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().isEmpty(), 5000);
+    QVERIFY(ticksWhileTheToolRan > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("🛑 Screenshot canceled by user (interactive"), 5000);
+    QVERIFY(f.notifications.isEmpty());
+    QVERIFY(f.files().isEmpty());
+  }
+
+  // A new selection while the tool before it does not answer: the old one is stopped without
+  // waiting for it, the new one starts only once it has ended (never two at once), and the old
+  // one's end is not taken for the new one's answer.
+  void aNewSelectionStartsOnceTheStoppedToolHasEnded() {
+    ScreenshotFixture f;
+    LogCapture log;
+    f.service->takeScreenshotWithInstructions("selection");
+    QVERIFY(waitForOverlay());
+    const QList<qint64> old = runningTools();
+    QCOMPARE(old.size(), 1);
+    QVERIFY(freeze(old.first()));
+    int most = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { most = std::max(most, int(runningTools().size())); });
+    ticker.start(5);
+
+    f.service->takeScreenshotWithInstructions("selection");
+    QVERIFY2(runningTools() == old, "the new selection waited on the interface thread for the old tool to end");
+    QVERIFY(f.service->isInteractiveCaptureRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && runningTools() != old, 10000);
+    QVERIFY(waitForOverlay());
+    ticker.stop();
+    QCOMPARE(most, 1);
+    QVERIFY(log.contains("🛑 Screenshot canceled by user (interactive"));
+    xdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "260", "260", "mousemove", "450", "400",
+             "mouseup", "1"});
+    QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 15000);
+    QTest::qWait(300);
+    QCOMPARE(f.notifications, QStringList{"Screenshot Captured|Saved to Shots"});
+    QCOMPARE(f.files().size(), 1);
+    QCOMPARE(QImage(f.folder + "/" + f.files().first()).size(), QSize(250, 200));
   }
 
   // Where the desktop may first ask whether screenshots are allowed, the app asks and the tool
