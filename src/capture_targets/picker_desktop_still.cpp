@@ -150,6 +150,7 @@ std::optional<QString> PickerDesktopStill::failureNotice() const {
     case StillFailure::Kind::cancelled: return QStringLiteral("The picture of the screen was cancelled.");
     case StillFailure::Kind::noService: return DesktopCaptureNotice::noService();
     case StillFailure::Kind::displayNotFound:
+    case StillFailure::Kind::chooserLeftOpen:
     case StillFailure::Kind::failed: break;
   }
   return QStringLiteral("The desktop gave no picture of the screen.");

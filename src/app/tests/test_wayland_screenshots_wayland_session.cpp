@@ -506,6 +506,53 @@ class WaylandScreenshotsSessionTest : public QObject {
       QVERIFY2(line.endsWith(QStringLiteral("The screenshot was cancelled.")), qPrintable(notices.all()));
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
   }
+
+  // On GNOME a withdrawn chooser stays up (closing it would crash the desktop's portal): a window
+  // still asked for meanwhile opens no second chooser over it, and its notice says why and what to
+  // do; once that chooser is answered, the next one is asked and saved.
+  void aChooserLeftOpenIsSaidWithWhatToDo_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("window") << QStringLiteral("window") << QStringLiteral("Window Screenshot Captured");
+    QTest::newRow("windows") << QStringLiteral("multiWindow") << QStringLiteral("Multi-Window Screenshot Captured");
+  }
+
+  void aChooserLeftOpenIsSaidWithWhatToDo() {
+    QFETCH(QString, kind);
+    QFETCH(QString, saved);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(TestPortalBackend::actAsGnome(true));
+    const auto restore = qScopeGuard([] {
+      TestPortalBackend::actAsGnome(false);
+      TestPortalBackend::answerHeld(QStringLiteral("cancel"));
+      TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve"));
+    });
+    WaylandApp quillora(QStringLiteral("single"));
+    QVERIFY2(quillora.ready(), qPrintable(quillora.app->log()));
+    WaylandColourWindow window(kRed, QSize(360, 240), QStringLiteral("held"));
+    QVERIFY(!window.waitUntilShown().isEmpty());
+    QVERIFY(TestPortalBackend::clearCalls());
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("hold")));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Start")), 1, 20000);
+    QVERIFY(launcherAction(QStringLiteral("cancel-selection")));
+    quillora.app->pump(1500);
+    QCOMPARE(portalCalls(QStringLiteral("Request.Close")), 0);
+
+    NoticeLog notices;
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.all().isEmpty(), 30000);
+    quillora.app->pump(500);
+    QCOMPARE(notices.all(), QStringLiteral("Screenshot Not Saved: ") + DesktopCaptureNotice::windowChooserStillOpen());
+    QCOMPARE(portalCalls(QStringLiteral("CreateSession")), 1);
+
+    QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("cancel")));
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")));
+    quillora.app->pump(1000);
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(saved).size(), 1, 30000);
+    QCOMPARE(portalCalls(QStringLiteral("CreateSession")), 2);
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandScreenshotsSessionTest)

@@ -33,6 +33,13 @@ inline QString pickerRefused() {
 // A window is shared through the desktop's screen-cast chooser, whose refusal is no kept screenshot
 // permission: the reset command would change nothing there.
 inline QString windowRefused() { return QStringLiteral("The desktop did not allow the window to be captured."); }
+// A chooser the user never answered stays up where closing it would crash the desktop's portal
+// (GNOME's), and no second one is opened over it: only the user can clear the way.
+inline QString windowChooserStillOpen() {
+  return QStringLiteral(
+      "The desktop's screen-share dialog from before is still open: close it (its Cancel), then take the window "
+      "screenshot again.");
+}
 inline QString noService() { return QStringLiteral("This desktop offers no screenshot service."); }
 inline QString cancelled() { return QStringLiteral("The screenshot was cancelled."); }
 // Said as the full-screen path says them, whichever way the still was asked for.

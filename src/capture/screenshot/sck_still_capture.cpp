@@ -63,6 +63,7 @@ DisplayStillResult displayResultOf(const StillPicture& picture, quint32 displayI
       case StillFailure::Kind::refused: kind = Kind::refusedByDesktop; break;
       case StillFailure::Kind::cancelled: kind = Kind::cancelledByUser; break;
       case StillFailure::Kind::noService: kind = Kind::noCaptureService; break;
+      case StillFailure::Kind::chooserLeftOpen:
       case StillFailure::Kind::failed: kind = Kind::captureFailed; break;
     }
     result.error = makeError(kind, displayID, picture.failure->message);

@@ -102,7 +102,9 @@ QList<DisplayStill> chosenWindowStills(bool multiple) {
       default: error.kind = SCKDisplayStillCaptureError::Kind::captureFailed; break;
     }
     error.message = picture.failure ? picture.failure->message : QStringLiteral("no picture");
-    const QString notice = error.kind == SCKDisplayStillCaptureError::Kind::refusedByDesktop
+    const bool chooserLeftOpen = picture.failure && picture.failure->kind == StillFailure::Kind::chooserLeftOpen;
+    const QString notice = chooserLeftOpen ? DesktopCaptureNotice::windowChooserStillOpen()
+                           : error.kind == SCKDisplayStillCaptureError::Kind::refusedByDesktop
                                ? DesktopCaptureNotice::windowRefused()
                                : error.notice();
     stills.append(DisplayStill{{}, error.description(), error.userDescription(), notice});

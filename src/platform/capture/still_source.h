@@ -14,6 +14,7 @@ struct StillFailure {
     refused,          // the desktop did not allow it
     cancelled,        // the user cancelled the desktop's dialog
     noService,        // this desktop offers no way to read the screen
+    chooserLeftOpen,  // the desktop's chooser of an earlier request is still up: none over it
     failed            // anything else; message says what
   };
   Kind kind = Kind::failed;

@@ -198,7 +198,7 @@ QList<StillPicture> PortalStillSource::chosenWindows(bool multiple, int timeoutM
   // still on the screen: a second one over it would only pile up.
   if (PortalRequest::leftOpenCount() > 0) {
     qlog(QStringLiteral("🖥️ ScreenCast: the desktop's chooser from before is still open; no second one for the window"));
-    return {StillPicture::failed(StillFailure::Kind::failed,
+    return {StillPicture::failed(StillFailure::Kind::chooserLeftOpen,
                                  QStringLiteral("the desktop's screen-share dialog from before is still open"))};
   }
 

@@ -256,6 +256,7 @@ class TestPortalStillsWaylandSession : public QObject {
 
     const QList<StillPicture> second = offThread([] { return StillSource::forSession().chosenWindows(false, 60000); });
     QVERIFY(second.value(0).failure);
+    QCOMPARE(second[0].failure->kind, StillFailure::Kind::chooserLeftOpen);
     QVERIFY2(second[0].failure->message.contains(QStringLiteral("still open")), qPrintable(second[0].failure->message));
     QCOMPARE(callsOf(QStringLiteral("CreateSession")), 1);
     QCOMPARE(callsOf(QStringLiteral("Start")), 1);
