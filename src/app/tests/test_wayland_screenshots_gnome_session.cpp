@@ -6,6 +6,7 @@
 
 #include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_build_paths.h"
@@ -194,6 +195,59 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     QCOMPARE(app.log().count(QStringLiteral("📷 Screenshot permission: waiting for the user's answer")), 1);
     for (const QString& path : savedScreenshots()) QFile::remove(path);
     app.stop();
+  }
+
+  // A copy ended (SIGTERM, as at a logout) while GNOME's first "Allow Applications to Take
+  // Screenshots?" was up says nothing of the screenshot the user stopped. The dialog it leaves up
+  // (the shell shows one at a time, and cannot close it for us) holds the next copy's full screen
+  // back, untimed and with a word to the user, until it is answered; an answer there reaches
+  // nobody, so that copy then asks its own question, and the screenshot is saved.
+  void aQuestionLeftUpByAnEndedCopyHoldsTheNextOneBack() {
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
+      seed.set(QStringLiteral("ShowInformationNotes"), false);
+      QVERIFY(seed.synchronize());
+    }
+    const QString ready = QStringLiteral("✅ App Shortcuts parameters refreshed");
+    const QString ownQuestion = QStringLiteral("📷 Screenshot permission: waiting for the user's answer");
+    const QString notSaved = QStringLiteral("Screenshot Not Saved");
+    NotificationWatch notices;
+    {
+      QuilloraAppProcess first;
+      QVERIFY2(first.waitForLine(ready, 60000), qPrintable(first.log()));
+      QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")}));
+      QVERIFY2(first.waitForLine(ownQuestion, 30000), qPrintable(first.log().right(3000)));
+      first.pump(1500);  // the dialog up
+      QCOMPARE(::kill(pid_t(first.processId()), SIGTERM), 0);
+      QVERIFY2(first.waitForExit(20000), qPrintable(first.log().right(3000)));
+      QVERIFY2(!first.log().contains(QStringLiteral("Full screenshot saved")), qPrintable(first.log().right(3000)));
+    }
+    QTest::qWait(1000);  // a notice sent on the way out is on the bus by now
+    QVERIFY2(notices.bodiesTitled(notSaved).isEmpty(), qPrintable(notices.notices().join(QLatin1Char('\n'))));
+
+    QuilloraAppProcess second;
+    QVERIFY2(second.waitForLine(ready, 60000), qPrintable(second.log()));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")}));
+    QVERIFY2(second.waitForLine(QStringLiteral("the desktop already shows a screenshot question"), 30000),
+             qPrintable(second.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.bodiesTitled(DesktopCaptureNotice::earlierQuestionOpenTitle()),
+                              QStringList{DesktopCaptureNotice::earlierQuestionOpen()}, 10000);
+    second.pump(3000);
+    QVERIFY2(!second.contains(ownQuestion), qPrintable(second.log().right(3000)));
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Tab"), QStringLiteral("Return")}));  // Allow, to nobody
+    QVERIFY2(second.waitForLine(ownQuestion, 30000), qPrintable(second.log().right(3000)));
+    second.pump(1000);  // its own dialog up
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Tab"), QStringLiteral("Return")}));  // Allow
+    QVERIFY2(second.waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(second.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 1, 10000);
+    QVERIFY2(notices.bodiesTitled(notSaved).isEmpty(), qPrintable(notices.notices().join(QLatin1Char('\n'))));
+    QCOMPARE(notices.bodiesTitled(DesktopCaptureNotice::earlierQuestionOpenTitle()).size(), 1);
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    second.stop();
   }
 
   // The user answers GNOME's first "Allow Applications to Take Screenshots?" only after every bound
