@@ -30,11 +30,13 @@
 #include "app/floating_toolkit_wiring.h"
 #include "hardware/hardware_detector.h"
 #include "platform/capture/portal/portal_still_source.h"
+#include "platform/capture/portal/screenshot_permission.h"
 #include "platform/desktop/user_notification_center.h"
 #include "platform/desktop/x11_taskbar_presence.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/appearance_settings.h"
 #include "capture/screenshot/all_displays_capture.h"
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "capture/screenshot/display_layout_analyzer.h"
 #include "capture/screenshot/screenshot_manager.h"
 #include "capture_targets/capture_targets_startup.h"
@@ -219,7 +221,10 @@ HotkeyActionTargets startupHotkeyActionTargets() {
   targets.cancelRegionSelection = [] { MobilityCoreRegionSelector::shared().cancelMultiRegionSelection(); };
   targets.isDesktopWindowChoiceOpen = [] { return PortalStillSource::isChoosingWindows(); };
   targets.withdrawDesktopWindowChoice = [] { PortalStillSource::withdrawWindowChoice(); };
-  targets.isScreenshotSelectionRunning = [] { return ScreenshotManager::shared().isInteractiveCaptureRunning(); };
+  // A still waiting for the desktop's question is cancelled the same way.
+  targets.isScreenshotSelectionRunning = [] {
+    return ScreenshotManager::shared().isInteractiveCaptureRunning() || StillSource::forSession().isAskingUser();
+  };
   // Stopped as Escape stops it: the helper by its PID, a selection waiting to be retried with it.
   targets.cancelScreenshotSelection = [] { ScreenshotManager::shared().cancelAllScreenshotOperations(); };
 
@@ -332,6 +337,12 @@ void installWindowPicker() {
 
 void installSettingsServices() {
   installWindowPicker();
+  // The user has a dialog of the desktop's to deal with before any still can go on.
+  ScreenshotPermission::setOtherDialogNotice([] {
+    Scheduler::main().async([] {
+      ::showCaptureNotification(DesktopCaptureNotice::earlierQuestionOpenTitle(), DesktopCaptureNotice::earlierQuestionOpen());
+    });
+  });
   installSettingsWindowSources();
   MemoryOptimizationHooks memoryHooks;
   memoryHooks.relaunch = relaunchApplication;

@@ -148,6 +148,7 @@ std::optional<QString> PickerDesktopStill::failureNotice() const {
     case StillFailure::Kind::unanswered:
     case StillFailure::Kind::timedOut: return QStringLiteral("The desktop did not answer.");
     case StillFailure::Kind::cancelled: return QStringLiteral("The picture of the screen was cancelled.");
+    case StillFailure::Kind::withdrawn: return std::nullopt;  // we stopped it: nothing to tell
     case StillFailure::Kind::noService: return DesktopCaptureNotice::noService();
     case StillFailure::Kind::displayNotFound:
     case StillFailure::Kind::chooserLeftOpen:

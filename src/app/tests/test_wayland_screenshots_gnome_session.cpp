@@ -6,6 +6,7 @@
 
 #include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
+#include "capture/screenshot/desktop_capture_notice.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_build_paths.h"
@@ -193,6 +194,120 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(app.log().right(3000)));
     QCOMPARE(app.log().count(QStringLiteral("📷 Screenshot permission: waiting for the user's answer")), 1);
     for (const QString& path : savedScreenshots()) QFile::remove(path);
+    app.stop();
+  }
+
+  // A copy ended (SIGTERM, as at a logout) while GNOME's first "Allow Applications to Take
+  // Screenshots?" was up says nothing of the screenshot the user stopped. The dialog it leaves up
+  // (the shell shows one at a time, and cannot close it for us) holds the next copy's full screen
+  // back, untimed and with a word to the user, until it is answered; an answer there reaches
+  // nobody, so that copy then asks its own question, and the screenshot is saved.
+  void aQuestionLeftUpByAnEndedCopyHoldsTheNextOneBack_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("displayMode");
+    QTest::newRow("full screen") << QStringLiteral("fullscreen") << QStringLiteral("single");
+    QTest::newRow("all displays") << QStringLiteral("allDisplays") << QStringLiteral("multi");
+  }
+  void aQuestionLeftUpByAnEndedCopyHoldsTheNextOneBack() {
+    QFETCH(QString, mode);
+    QFETCH(QString, displayMode);
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    const auto seedDisplayMode = [](const QString& value) {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("DisplayMode"), value);
+      seed.set(QStringLiteral("ShowInformationNotes"), false);
+      return seed.synchronize();
+    };
+    QVERIFY(seedDisplayMode(displayMode));
+    const QString ready = QStringLiteral("✅ App Shortcuts parameters refreshed");
+    const QString ownQuestion = QStringLiteral("📷 Screenshot permission: waiting for the user's answer");
+    const QString notSaved = QStringLiteral("Screenshot Not Saved");
+    NotificationWatch notices;
+    {
+      QuilloraAppProcess first;
+      QVERIFY2(first.waitForLine(ready, 60000), qPrintable(first.log()));
+      QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {mode}));
+      QVERIFY2(first.waitForLine(ownQuestion, 30000), qPrintable(first.log().right(3000)));
+      first.pump(1500);  // the dialog up
+      QCOMPARE(::kill(pid_t(first.processId()), SIGTERM), 0);
+      QVERIFY2(first.waitForExit(20000), qPrintable(first.log().right(3000)));
+      QVERIFY2(!first.log().contains(QStringLiteral("Full screenshot saved")), qPrintable(first.log().right(3000)));
+    }
+    QTest::qWait(1000);  // a notice sent on the way out is on the bus by now
+    QStringList said = notices.notices();
+    said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+
+    QVERIFY(seedDisplayMode(QStringLiteral("single")));
+
+    QuilloraAppProcess second;
+    QVERIFY2(second.waitForLine(ready, 60000), qPrintable(second.log()));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")}));
+    QVERIFY2(second.waitForLine(QStringLiteral("the desktop already shows a screenshot question"), 30000),
+             qPrintable(second.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.bodiesTitled(DesktopCaptureNotice::earlierQuestionOpenTitle()),
+                              QStringList{DesktopCaptureNotice::earlierQuestionOpen()}, 10000);
+    second.pump(3000);
+    QVERIFY2(!second.contains(ownQuestion), qPrintable(second.log().right(3000)));
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Tab"), QStringLiteral("Return")}));  // Allow, to nobody
+    QVERIFY2(second.waitForLine(ownQuestion, 30000), qPrintable(second.log().right(3000)));
+    second.pump(1000);  // its own dialog up
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Tab"), QStringLiteral("Return")}));  // Allow
+    QVERIFY2(second.waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(second.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 1, 10000);
+    QVERIFY2(notices.bodiesTitled(notSaved).isEmpty(), qPrintable(notices.notices().join(QLatin1Char('\n'))));
+    QCOMPARE(notices.bodiesTitled(DesktopCaptureNotice::earlierQuestionOpenTitle()).size(), 1);
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    second.stop();
+  }
+
+  // A cancel (the Cancel Selection command) while GNOME's first screenshot question is up ends the
+  // still at once and says nothing; the dialog stays, and the Allow given in it later is kept,
+  // with no screenshot taken for the request that was cancelled.
+  void aCancelWhileTheDesktopAsksEndsTheStillQuietly_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("displayMode");
+    QTest::newRow("full screen") << QStringLiteral("fullscreen") << QStringLiteral("single");
+    QTest::newRow("all displays") << QStringLiteral("allDisplays") << QStringLiteral("multi");
+  }
+  void aCancelWhileTheDesktopAsksEndsTheStillQuietly() {
+    QFETCH(QString, mode);
+    QFETCH(QString, displayMode);
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      seed.set(QStringLiteral("DisplayMode"), displayMode);
+      seed.set(QStringLiteral("ShowInformationNotes"), true);  // what a failure would say, said
+      QVERIFY(seed.synchronize());
+    }
+    NotificationWatch notices;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {mode}));
+    QVERIFY2(app.waitForLine(QStringLiteral("📷 Screenshot permission: waiting for the user's answer"), 30000),
+             qPrintable(app.log().right(3000)));
+    app.pump(1000);  // the dialog up
+    QProcess command;
+    command.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("cancel-selection")});
+    QVERIFY(command.waitForFinished(30000) && command.exitCode() == 0);
+    QVERIFY2(app.waitForLine(QStringLiteral("📷 Screenshot permission: stopped waiting"), 5000), qPrintable(app.log().right(3000)));
+    app.pump(2000);
+    QStringList said = notices.notices();
+    said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Tab"), QStringLiteral("Return")}));  // Allow
+    QVERIFY2(app.waitForLine(QStringLiteral("📷 Screenshot permission: the user allowed screenshots"), 20000),
+             qPrintable(app.log().right(3000)));
+    app.pump(2000);
+    QVERIFY(savedScreenshots().isEmpty());
+    said = notices.notices();
+    said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
     app.stop();
   }
 

@@ -44,6 +44,14 @@ inline QString noService() { return QStringLiteral("This desktop offers no scree
 inline QString cancelled() { return QStringLiteral("The screenshot was cancelled."); }
 // Said as the full-screen path says them, whichever way the still was asked for.
 inline QString unanswered() { return QStringLiteral("Screenshot was not saved: the desktop did not answer in time."); }
+// GNOME shows one access dialog at a time, and one left up by an earlier request (ours from before
+// a quit, or another program's) holds back the question a still needs.
+inline QString earlierQuestionOpenTitle() { return QStringLiteral("Screenshot Waiting"); }
+inline QString earlierQuestionOpen() {
+  return QStringLiteral(
+      "The desktop is still showing an earlier “Allow Applications to Take Screenshots?” question. Answer it or close "
+      "it first; the screenshot waits until then.");
+}
 inline QString noPictureInTime() { return QStringLiteral("Screenshot was not saved: the display gave no picture in time."); }
 
 }  // namespace DesktopCaptureNotice

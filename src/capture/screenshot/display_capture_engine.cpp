@@ -116,6 +116,7 @@ void DisplayCaptureEngine::captureDisplaysConcurrently(const QList<DisplayInfo>&
       if (it != gather->result.images.end()) it->second = still.image;
       else gather->result.images.append({display, still.image});
     } else {
+      if (still.withdrawn) gather->result.withdrawn = true;
       // The reason as the user reads it in the failure notification.
       const QString reason = !still.reason.isEmpty() ? still.reason : still.error;
       gather->errors.append(reason.isEmpty() ? QStringLiteral("No image was captured") : reason);

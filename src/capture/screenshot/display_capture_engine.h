@@ -20,6 +20,7 @@ struct DisplayCaptureResult {
   QList<QPair<DisplayInfo, QImage>> images;
   QList<DisplayInfo> failedDisplays;
   std::optional<DisplayCaptureError> error;
+  bool withdrawn = false;  // a display's still was stopped by us (a cancel, a quit): said to nobody
 };
 
 struct MultiDisplayImageSaveOutcome {

@@ -62,6 +62,7 @@ DisplayStillResult displayResultOf(const StillPicture& picture, quint32 displayI
       case StillFailure::Kind::unanswered: kind = Kind::desktopDidNotAnswer; break;
       case StillFailure::Kind::refused: kind = Kind::refusedByDesktop; break;
       case StillFailure::Kind::cancelled: kind = Kind::cancelledByUser; break;
+      case StillFailure::Kind::withdrawn: kind = Kind::withdrawn; break;
       case StillFailure::Kind::noService: kind = Kind::noCaptureService; break;
       case StillFailure::Kind::chooserLeftOpen:
       case StillFailure::Kind::failed: kind = Kind::captureFailed; break;
@@ -103,6 +104,7 @@ QString SCKDisplayStillCaptureError::description() const {
     case Kind::cancelledByUser: return QStringLiteral("The screenshot was cancelled in the desktop's dialog (") + message + QLatin1Char(')');
     case Kind::noCaptureService: return QStringLiteral("No screenshot service on this desktop (") + message + QLatin1Char(')');
     case Kind::desktopDidNotAnswer: return QStringLiteral("The desktop did not answer the screenshot request (") + message + QLatin1Char(')');
+    case Kind::withdrawn: return QStringLiteral("The screenshot was stopped before the desktop answered (") + message + QLatin1Char(')');
   }
   return {};
 }
@@ -128,6 +130,7 @@ QString SCKDisplayStillCaptureError::userDescription() const {
     case Kind::cancelledByUser: return QStringLiteral("the screenshot was cancelled");
     case Kind::noCaptureService: return QStringLiteral("this desktop offers no screenshot service");
     case Kind::desktopDidNotAnswer: return QStringLiteral("the desktop did not answer in time");
+    case Kind::withdrawn: return QStringLiteral("the screenshot was stopped");
   }
   return {};
 }

@@ -24,7 +24,9 @@ struct SCKDisplayStillCaptureError {
   enum class Kind {
     displayNotFound, noImageBuffer, cgImageConversionFailed, frameTimedOut, captureFailed,
     // The desktop's own answers where only the desktop reads the screen (the portal).
-    refusedByDesktop, cancelledByUser, noCaptureService, desktopDidNotAnswer
+    refusedByDesktop, cancelledByUser, noCaptureService, desktopDidNotAnswer,
+    // We stopped waiting (a cancel, a newer request, a quit): nothing to tell the user.
+    withdrawn
   };
   Kind kind = Kind::captureFailed;
   quint32 displayID = 0;

@@ -14,6 +14,7 @@
 #include "hotkeys/capture_notifications.h"
 #include "platform/capture/screen_descriptions.h"
 #include "platform/capture/still_source.h"
+#include "platform/desktop/portal_request.h"
 #include "platform/desktop/user_notification_center.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
@@ -79,7 +80,8 @@ DisplayStill displayStillOf(quint32 displayID) {
   const DisplayStillResult result = SCKDisplayStillCapture::captureCGImageBlocking(displayID);
   return DisplayStill{result.image, result.error ? result.error->description() : QString(),
                       result.error ? result.error->userDescription() : QString(),
-                      result.error ? result.error->notice() : QString()};
+                      result.error ? result.error->notice() : QString(),
+                      result.error && result.error->kind == SCKDisplayStillCaptureError::Kind::withdrawn};
 }
 
 // The windows the desktop's own chooser gives, as the screenshot flows take stills.
@@ -150,7 +152,12 @@ ScreenshotEnvironment ScreenshotEnvironment::standard() {
   env.displayLabel = &focusDisplayLabel;
   env.prepareWindowCapture = [] { SCKWindowStillCapture::prepareWindowCapture(); };
   if (StillSource::forSession().desktopChoosesWindows()) env.captureChosenWindows = &chosenWindowStills;
-  if (StillSource::forSession().asksUserFirst()) env.askDesktopBeforeTool = [] { return StillSource::forSession().settleUserQuestion(); };
+  if (StillSource::forSession().asksUserFirst()) {
+    env.askDesktopBeforeTool = [](const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) {
+      return StillSource::forSession().settleUserQuestion(withdrawal);
+    };
+    env.withdrawDesktopQuestionWaits = [] { StillSource::forSession().withdrawUserQuestionWaits(); };
+  }
   env.stagingFolder = [] { return StandardFolders::stillsStaging(); };
   env.captureWindowImage = [](quint32 windowID, bool includeShadow) {
     return ScreenshotImageHelpers::captureWindowImage(windowID, includeShadow);

@@ -9,6 +9,7 @@
 #include "capture/screenshot/screenshot_flow_support.h"
 #include "capture/screenshot/screenshot_image_helpers.h"
 #include "history/screenshot_file_extension.h"
+#include "platform/desktop/portal_request.h"
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
@@ -86,13 +87,18 @@ void ScreenshotManager::startInteractiveCapture(const QString& format, const QSt
     return;
   }
   // The desktop's first "may screenshots be taken?" is asked here, not by the tool: the answer
-  // goes to whoever asked, and a tool ended meanwhile would take it along, to be asked again.
+  // goes to whoever asked, and a tool ended meanwhile would take it along, to be asked again. A
+  // newer selection ends the older one's wait at once (the desktop's dialog stays for the newer).
+  if (m_questionWait) m_questionWait->withdraw();
+  m_questionWait = std::make_shared<PortalRequest::Withdrawal>();
+  const std::shared_ptr<const PortalRequest::Withdrawal> wait = m_questionWait;
   QPointer<ScreenshotManager> self(this);
   const ScreenshotEnvironment env = m_env;
-  runOffInterfaceThread([self, env, context] {
-    const bool goOn = env.askDesktopBeforeTool();
-    env.scheduler->async([self, goOn, context] {
+  runOffInterfaceThread([self, env, context, wait] {
+    const bool goOn = env.askDesktopBeforeTool(wait);
+    env.scheduler->async([self, goOn, context, wait] {
       if (!self) return;
+      if (self->m_questionWait == wait) self->m_questionWait.reset();
       // A newer request, a cancel or a quit while the desktop asked: no tool for this one.
       if (!goOn || context.run != self->m_run || self->m_stoppedRun == context.run) {
         qlog(QStringLiteral("🛑 Screenshot selection dropped while the desktop asked the user"));

@@ -5,6 +5,7 @@
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "history/log_manager.h"
 #include "history/screenshot_file_extension.h"
+#include "platform/desktop/portal_request.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -316,6 +317,12 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
   // Capturing and encoding block; they run on a worker, the finishing step on the main thread.
   runOffInterfaceThread([self, env, request, full, exitDetail, inProgress] {
     const DisplayStill still = env.captureDisplay(request.displayID);
+    if (still.withdrawn) {
+      // A cancel or a quit while the desktop asked: the user's own stop, said to nobody.
+      qlog(QStringLiteral("🛑 Screenshot stopped while the desktop asked the user"));
+      SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
+      return;
+    }
     if (!still.ok()) {
       const QString description = still.error.isEmpty() ? QStringLiteral("no image") : still.error;
       qlog((full ? QStringLiteral("❌ SCK full screenshot failed: ") : QStringLiteral("❌ SCK Focus Display capture failed: ")) +
@@ -379,5 +386,9 @@ void ScreenshotManager::cancelAllScreenshotOperations() {
   });
   terminateStuckScreencapture();
   m_stoppedRun = m_run;  // a selection waiting to be retried is cancelled as well
+  // Stills still waiting for the desktop's question end now; its dialog stays, and the answer
+  // is kept when it comes.
+  if (m_questionWait) m_questionWait->withdraw();
+  if (m_env.withdrawDesktopQuestionWaits) m_env.withdrawDesktopQuestionWaits();
   qlog(QStringLiteral("✅ All screenshot operations cancelled"));
 }

@@ -13,6 +13,9 @@
 #include <optional>
 #include <vector>
 
+namespace PortalRequest {
+class Withdrawal;
+}
 class LogManager;
 class NotificationCenter;
 class QProcess;
@@ -24,6 +27,7 @@ struct DisplayStill {
   QString error;  // the capture's own description of the failure
   QString reason;  // the failure as the user is told it; empty: the description above
   QString notice;  // a whole sentence the user reads instead (the desktop's own answers)
+  bool withdrawn = false;  // stopped by us (a cancel, a quit) while the desktop asked: said to nobody
   bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
 
@@ -51,8 +55,11 @@ struct ScreenshotEnvironment {
   int toolTimeoutMs = 10 * 60 * 1000;  // a selection nobody finishes is ended after this long
   // Set where the desktop may first ask the user whether screenshots are allowed (Wayland): asked
   // before the tool starts, and waited for as long as the user takes. False when the wait was
-  // withdrawn (a quit). Blocking; worker threads.
-  std::function<bool()> askDesktopBeforeTool;
+  // withdrawn (through the handle given: a cancel, a newer selection; or a quit). Blocking;
+  // worker threads.
+  std::function<bool(const std::shared_ptr<const PortalRequest::Withdrawal>&)> askDesktopBeforeTool;
+  // Ends the display stills' waits for that question (a cancel). Any thread.
+  std::function<void()> withdrawDesktopQuestionWaits;
 
   // Display and window images.
   std::function<std::optional<quint32>()> mainDisplayID;
@@ -233,5 +240,7 @@ class ScreenshotManager : public QObject {
   std::optional<InteractiveCaptureContext> m_launchAfterStop;
   quint64 m_run = 0;
   quint64 m_stoppedRun = 0;  // the run whose tool we stopped ourselves: it ends as cancelled
+  // The selection's wait for the desktop's question, while there is one.
+  std::shared_ptr<PortalRequest::Withdrawal> m_questionWait;
   static bool s_notificationPermissionRequested;
 };

@@ -3,7 +3,12 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+
+namespace PortalRequest {
+class Withdrawal;
+}
 
 // Why a still has no picture.
 struct StillFailure {
@@ -13,6 +18,7 @@ struct StillFailure {
     unanswered,       // the desktop did not answer its request within the bound
     refused,          // the desktop did not allow it
     cancelled,        // the user cancelled the desktop's dialog
+    withdrawn,        // we stopped waiting (a cancel, a newer request, a quit): nothing to tell
     noService,        // this desktop offers no way to read the screen
     chooserLeftOpen,  // the desktop's chooser of an earlier request is still up: none over it
     failed            // anything else; message says what
@@ -51,10 +57,13 @@ class StillSource {
   virtual bool isAskingUser() const { return false; }
   // Whether the desktop may first ask the user whether stills may be taken at all; and that
   // question, asked by this process and waited for with no clock, its answer kept even when whoever
-  // wanted the still has gone. False only when a quit ended the wait. Blocking; never on the
-  // interface thread.
+  // wanted the still has gone. False only when `withdrawal` or a quit ended the wait. Blocking;
+  // never on the interface thread.
   virtual bool asksUserFirst() const { return false; }
-  virtual bool settleUserQuestion() { return true; }
+  virtual bool settleUserQuestion(const std::shared_ptr<const PortalRequest::Withdrawal>& /*withdrawal*/) { return true; }
+  // Ends every still's wait for that question now (the user cancelled): those stills fail as
+  // withdrawn; the desktop's dialog stays, and its answer is kept when it comes. Any thread.
+  virtual void withdrawUserQuestionWaits() {}
 
   // A display's whole rectangle (a RandR monitor's identifier), with the pointer where the source
   // can draw it, and without the application's capture-excluded windows.

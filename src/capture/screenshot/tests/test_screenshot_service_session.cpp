@@ -3,6 +3,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "platform/foundation/standard_folders.h"
+#include "platform/desktop/portal_request.h"
 #include "platform/testing/log_capture.h"
 #include "fixtures/screenshot_fixture.h"
 
@@ -261,21 +262,26 @@ class ScreenshotServiceSessionTest : public QObject {
   }
 
   // Where the desktop may first ask whether screenshots are allowed, the app asks and the tool
-  // starts only once that is answered (a tool ended meanwhile would take the answer with it); a
-  // cancel while the desktop asks starts none once it is answered.
+  // starts only once that is answered (a tool ended meanwhile would take the answer with it). A
+  // cancel, or a newer selection, ends the wait at once, while the desktop still asks, and says
+  // nothing; the newer selection's tool starts once the answer comes.
   void theToolStartsOnlyOnceTheDesktopsQuestionIsAnswered() {
     ScreenshotFixture f;
     ScreenshotEnvironment env = f.service->environment();
     auto asked = std::make_shared<std::atomic<int>>(0);
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    env.askDesktopBeforeTool = [asked, answered] {
+    // The desktop's dialog: up until answered; the wait for it ends when withdrawn.
+    env.askDesktopBeforeTool = [asked, answered](const std::shared_ptr<const PortalRequest::Withdrawal>& wait) {
       ++*asked;
-      while (!*answered) QThread::msleep(20);
+      while (!*answered)
+        if (PortalRequest::isWithdrawn(wait)) return false;
+        else QThread::msleep(20);
       return true;
     };
     const auto answer = qScopeGuard([answered] { *answered = true; });
     ScreenshotManager service(env);
     LogCapture log;
+    const QString dropped = QStringLiteral("🛑 Screenshot selection dropped while the desktop asked the user");
 
     service.takeScreenshotWithInstructions("selection");
     QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 1, 5000);
@@ -291,10 +297,20 @@ class ScreenshotServiceSessionTest : public QObject {
     service.takeScreenshotWithInstructions("selection");
     QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 2, 5000);
     service.cancelAllScreenshotOperations();
-    *answered = true;
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("🛑 Screenshot selection dropped while the desktop asked the user"), 5000);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(dropped), 1, 2000);
+
+    service.takeScreenshotWithInstructions("selection");
+    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 3, 5000);
+    service.takeScreenshotWithInstructions("selection");
+    QTRY_COMPARE_WITH_TIMEOUT(asked->load(), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(dropped), 2, 2000);
     QVERIFY(!service.isInteractiveCaptureRunning());
+    *answered = true;
+    QVERIFY(waitForOverlay());
+    xdotool({"key", "Escape"});
+    QTRY_VERIFY_WITH_TIMEOUT(!service.isInteractiveCaptureRunning(), 15000);
+    QCOMPARE(log.count(QStringLiteral("🚀 HOTKEY: screencapture started")), 2);
+    QCOMPARE(log.count(dropped), 2);
     QVERIFY(f.files().isEmpty());
     QVERIFY(f.notifications.isEmpty());
   }

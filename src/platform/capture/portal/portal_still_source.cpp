@@ -16,29 +16,45 @@
 namespace {
 
 QMutex g_choiceLock;
-QList<std::weak_ptr<PortalRequest::Withdrawal>> g_choices;  // the window choices under way
+QList<std::weak_ptr<PortalRequest::Withdrawal>> g_choices;    // the window choices under way
+QList<std::weak_ptr<PortalRequest::Withdrawal>> g_questions;  // the waits for the desktop's question
 
-// Registered for as long as one window choice is under way.
-class WindowChoice {
+// Registered in `list` for as long as one wait is under way, so that a cancel can end it.
+class Withdrawable {
  public:
-  WindowChoice() : m_withdrawal(std::make_shared<PortalRequest::Withdrawal>()) {
+  explicit Withdrawable(QList<std::weak_ptr<PortalRequest::Withdrawal>>& list)
+      : m_list(list), m_withdrawal(std::make_shared<PortalRequest::Withdrawal>()) {
     QMutexLocker lock(&g_choiceLock);
-    g_choices.append(m_withdrawal);
+    m_list.append(m_withdrawal);
   }
-  ~WindowChoice() {
+  ~Withdrawable() {
     QMutexLocker lock(&g_choiceLock);
-    g_choices.removeIf([this](const std::weak_ptr<PortalRequest::Withdrawal>& weak) {
+    m_list.removeIf([this](const std::weak_ptr<PortalRequest::Withdrawal>& weak) {
       const auto held = weak.lock();
       return !held || held == m_withdrawal;
     });
   }
-  WindowChoice(const WindowChoice&) = delete;
-  WindowChoice& operator=(const WindowChoice&) = delete;
+  Withdrawable(const Withdrawable&) = delete;
+  Withdrawable& operator=(const Withdrawable&) = delete;
   std::shared_ptr<const PortalRequest::Withdrawal> withdrawal() const { return m_withdrawal; }
 
  private:
+  QList<std::weak_ptr<PortalRequest::Withdrawal>>& m_list;
   std::shared_ptr<PortalRequest::Withdrawal> m_withdrawal;
 };
+
+bool anyOpen(const QList<std::weak_ptr<PortalRequest::Withdrawal>>& list) {
+  QMutexLocker lock(&g_choiceLock);
+  for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : list)
+    if (const auto held = weak.lock(); held && !held->isWithdrawn()) return true;
+  return false;
+}
+
+void withdrawEvery(const QList<std::weak_ptr<PortalRequest::Withdrawal>>& list) {
+  QMutexLocker lock(&g_choiceLock);
+  for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : list)
+    if (const auto held = weak.lock()) held->withdraw();
+}
 
 StillFailure::Kind failureKind(PortalRequest::Answer::Outcome outcome) {
   switch (outcome) {
@@ -126,8 +142,9 @@ StillPicture PortalStillSource::sharedScreenshot(int timeoutMs) {
   }
   // The desktop's question, if it has one, is answered first, for as long as the user takes; the
   // bound is for the screenshot itself, which then asks nothing.
-  if (!ScreenshotPermission::settle()) {
-    pending->result = StillPicture::failed(StillFailure::Kind::cancelled,
+  const Withdrawable wait(g_questions);
+  if (!ScreenshotPermission::settle(wait.withdrawal())) {
+    pending->result = StillPicture::failed(StillFailure::Kind::withdrawn,
                                            QStringLiteral("withdrawn while the desktop's dialog asked the user"));
   } else {
     const ExcludedWindowsHidden hidden;
@@ -168,28 +185,23 @@ std::optional<StillPicture> PortalStillSource::desktop(int timeoutMs) {
 
 bool PortalStillSource::isAskingUser() const { return ScreenshotPermission::isAsking(); }
 
-bool PortalStillSource::settleUserQuestion() { return ScreenshotPermission::settle(); }
+bool PortalStillSource::settleUserQuestion(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) {
+  return ScreenshotPermission::settle(withdrawal);
+}
+
+void PortalStillSource::withdrawUserQuestionWaits() { withdrawEvery(g_questions); }
 
 StillPicture PortalStillSource::window(quint32, int) {
   return StillPicture::failed(StillFailure::Kind::noService,
                               QStringLiteral("on Wayland a window is chosen through the desktop, not by its X id"));
 }
 
-bool PortalStillSource::isChoosingWindows() {
-  QMutexLocker lock(&g_choiceLock);
-  for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : g_choices)
-    if (const auto held = weak.lock(); held && !held->isWithdrawn()) return true;
-  return false;
-}
+bool PortalStillSource::isChoosingWindows() { return anyOpen(g_choices); }
 
-void PortalStillSource::withdrawWindowChoice() {
-  QMutexLocker lock(&g_choiceLock);
-  for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : g_choices)
-    if (const auto held = weak.lock()) held->withdraw();
-}
+void PortalStillSource::withdrawWindowChoice() { withdrawEvery(g_choices); }
 
 QList<StillPicture> PortalStillSource::chosenWindows(bool multiple, int timeoutMs) {
-  const WindowChoice choice;
+  const Withdrawable choice(g_choices);
   const std::optional<uint> types = PortalScreenCast::availableSourceTypes();
   if (!types) return {StillPicture::failed(StillFailure::Kind::noService, QStringLiteral("no screen-cast portal"))};
   if (!(*types & PortalScreenCast::window))

@@ -27,7 +27,8 @@ class PortalStillSource : public StillSource {
   int answerTimeoutMs() const override { return kAnswerTimeoutMs; }
   bool isAskingUser() const override;
   bool asksUserFirst() const override { return true; }
-  bool settleUserQuestion() override;
+  bool settleUserQuestion(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) override;
+  void withdrawUserQuestionWaits() override;
   StillPicture display(quint32 displayID, int timeoutMs) override;
   std::optional<StillPicture> desktop(int timeoutMs) override;
   StillPicture window(quint32 windowID, int timeoutMs) override;

@@ -15,6 +15,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <atomic>
 #include <limits>
 
 namespace ScreenshotPermission {
@@ -35,6 +36,7 @@ struct Question {
   QString service;
   QMutex lock;
   bool finished = false;
+  bool announced = false;  // the "waiting for the user's answer" line is out
   Question(const QDBusPendingCall& pending, QString name) : call(pending), service(std::move(name)) {}
 };
 
@@ -47,6 +49,36 @@ bool serviceGone(const Question& question) {
 
 QMutex g_lock;
 std::shared_ptr<Question> g_question;
+// Callers waiting for another asker's dialog to go (see settle()), which counts as asking.
+std::atomic<int> g_waitingForOtherDialog{0};
+QMutex g_noticeLock;
+std::function<void()> g_otherDialogNotice;
+
+// GNOME's shell shows one access dialog at a time and refuses a second at once while one is up:
+// asked by another program, or left up by a copy of ours that quit or was killed (the shell does
+// not notice its asker leave, and GNOME 43 cannot close it for us either).
+bool refusedAsBusy(const QDBusMessage& reply) {
+  return reply.type() == QDBusMessage::ErrorMessage &&
+         (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.LimitsExceeded") ||
+          reply.errorMessage().contains(QLatin1String("Already showing")));
+}
+
+void tellOtherDialogIsUp() {
+  std::function<void()> notice;
+  {
+    QMutexLocker lock(&g_noticeLock);
+    notice = g_otherDialogNotice;
+  }
+  if (notice) notice();
+}
+
+// Counted for as long as a caller waits for another asker's dialog.
+struct WaitingForOtherDialog {
+  WaitingForOtherDialog() { ++g_waitingForOtherDialog; }
+  ~WaitingForOtherDialog() { --g_waitingForOtherDialog; }
+  WaitingForOtherDialog(const WaitingForOtherDialog&) = delete;
+  WaitingForOtherDialog& operator=(const WaitingForOtherDialog&) = delete;
+};
 
 QStringList portalFolders() {
   // Where the front end reads them: its own override, else the system's data folder.
@@ -70,6 +102,7 @@ void keep(Question& question, bool wait) {
   }
   const QDBusMessage reply = question.call.reply();
   if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    if (refusedAsBusy(reply)) return;  // the caller waiting for it says so, once
     qlog(QStringLiteral("⚠️ Screenshot permission: the desktop's dialog gave no answer (%1)")
              .arg(reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()));
     return;
@@ -102,7 +135,6 @@ std::shared_ptr<Question> ask(const QString& service) {
                                     {QStringLiteral("grant_label"), QStringLiteral("Allow")},
                                     {QStringLiteral("icon"), QStringLiteral("applets-screenshooter-symbolic")}}});
   g_question = std::make_shared<Question>(PortalRequest::bus().asyncCall(message, kNoTimeout), service);
-  qlog(QStringLiteral("📷 Screenshot permission: waiting for the user's answer in the desktop's dialog (%1)").arg(service));
   // An answer that comes once nobody waits any more is kept all the same, on the interface thread.
   if (QCoreApplication* app = QCoreApplication::instance()) {
     std::weak_ptr<Question> weak = g_question;
@@ -186,25 +218,60 @@ bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) 
     if (service.isEmpty() || kept() != Kept::unset) return true;
     question = ask(service);
   }
-  for (int tick = 1; !question->call.isFinished(); ++tick) {
-    if (PortalRequest::isWithdrawn(withdrawal)) {
-      qlog(QStringLiteral("📷 Screenshot permission: stopped waiting; the desktop's dialog stays up, and its answer is "
-                          "kept when it comes"));
-      return false;
+  const auto stopped = [](bool ours) {
+    qlog(ours ? QStringLiteral("📷 Screenshot permission: stopped waiting; the desktop's dialog stays up, and its answer "
+                               "is kept when it comes")
+              : QStringLiteral("📷 Screenshot permission: stopped waiting for the desktop's other screenshot question"));
+    return false;
+  };
+  for (bool toldBusy = false;;) {
+    for (int tick = 1; !question->call.isFinished(); ++tick) {
+      if (PortalRequest::isWithdrawn(withdrawal)) return stopped(true);
+      // A refusal because another dialog is up comes at once: one still open after a moment is
+      // on the screen.
+      if (tick == 4) {
+        QMutexLocker lock(&question->lock);
+        if (!question->announced)
+          qlog(QStringLiteral("📷 Screenshot permission: waiting for the user's answer in the desktop's dialog (%1)")
+                   .arg(question->service));
+        question->announced = true;
+      }
+      if (tick % 20 == 0 && serviceGone(*question)) {
+        qlog(QStringLiteral("⚠️ Screenshot permission: %1 left without an answer; the portal asks itself").arg(question->service));
+        QMutexLocker lock(&g_lock);
+        if (g_question == question) g_question.reset();
+        return true;
+      }
+      QThread::msleep(50);
     }
-    if (tick % 20 == 0 && serviceGone(*question)) {
-      qlog(QStringLiteral("⚠️ Screenshot permission: %1 left without an answer; the portal asks itself").arg(question->service));
-      QMutexLocker lock(&g_lock);
-      if (g_question == question) g_question.reset();
-      return true;
+    keep(*question, true);
+    if (!refusedAsBusy(question->call.reply())) return true;
+    // Going on now would put the portal's own question behind that dialog, where the desktop
+    // never answers it. Whoever asked there may keep the answer in the store; a dialog whose asker
+    // is gone keeps it nowhere, and once it is closed the question is asked again here.
+    if (!toldBusy) {
+      qlog(QStringLiteral("📷 Screenshot permission: the desktop already shows a screenshot question; waiting until "
+                          "it is answered or closed"));
+      tellOtherDialogIsUp();
     }
-    QThread::msleep(50);
+    toldBusy = true;
+    const WaitingForOtherDialog waiting;
+    for (int tick = 1; tick <= 20; ++tick) {
+      if (PortalRequest::isWithdrawn(withdrawal)) return stopped(false);
+      QThread::msleep(50);
+    }
+    if (kept() != Kept::unset) return true;
+    question = ask(question->service);
   }
-  keep(*question, true);
-  return true;
+}
+
+void setOtherDialogNotice(std::function<void()> notice) {
+  QMutexLocker lock(&g_noticeLock);
+  g_otherDialogNotice = std::move(notice);
 }
 
 bool isAsking() {
+  if (g_waitingForOtherDialog > 0) return true;
   QMutexLocker lock(&g_lock);
   return g_question && !g_question->call.isFinished();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // Whether the desktop lets applications outside a sandbox take screenshots without asking: the
@@ -33,12 +34,18 @@ QString accessService(const QStringList& folders, const QStringList& desktops);
 
 // Asks the user through the desktop's access dialog when the permission is unset, and waits for
 // the answer (no clock) unless `withdrawal` (or a quit) ends the wait first; one question at a
-// time, which later callers join. Returns false only when withdrawn before the answer; true when
-// the caller may go on to the portal's request (which then follows the kept answer, or asks
-// itself where nothing could be asked here).
+// time, which later callers join. Where the desktop already shows an access dialog of someone
+// else's (it shows one at a time), the wait goes on until that one is answered or closed: its
+// answer, if its asker keeps it, is followed, else the question is asked then. Returns false only
+// when withdrawn before the answer; true when the caller may go on to the portal's request (which
+// then follows the kept answer, or asks itself where nothing could be asked here).
 bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal = {});
 
-// Whether the desktop's access dialog we asked is up, unanswered, now.
+// Told (on the waiting thread, once per wait) when settle() finds someone else's access dialog
+// up and waits for it to go: the user has that one to answer or close first.
+void setOtherDialogNotice(std::function<void()> notice);
+
+// Whether the desktop's access dialog we asked is up, unanswered, now, or we wait for another.
 bool isAsking();
 
 }  // namespace ScreenshotPermission

@@ -6,6 +6,7 @@
 #include "platform/capture/portal/screenshot_permission.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
+#include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
@@ -15,9 +16,11 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
+#include <atomic>
 #include <future>
 
 namespace {
@@ -71,6 +74,25 @@ QString keptScreenshotPermission() {
 bool answerScreenshotQuestion(bool allow) {
   return GnomeDesktop::pressKeys(allow ? QStringList{QStringLiteral("Tab"), QStringLiteral("Return")}
                                        : QStringList{QStringLiteral("Return")});
+}
+
+// The shell's screenshot question put up by an asker that is gone now (a copy of ours killed while
+// it asked): the shell keeps it up, and an answer to it reaches nobody.
+bool leaveScreenshotQuestionOfAGoneAsker() {
+  QProcess asker;
+  asker.start(QStringLiteral("gdbus"),
+              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"), QStringLiteral("3600"),
+               QStringLiteral("--dest"), QStringLiteral("org.gnome.Shell.Portal"), QStringLiteral("--object-path"),
+               QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("--method"),
+               QStringLiteral("org.freedesktop.impl.portal.Access.AccessDialog"),
+               QStringLiteral("/org/freedesktop/portal/desktop/request/1_0/gone"), QString(), QString(),
+               QStringLiteral("Allow Applications to Take Screenshots?"), QStringLiteral("An earlier copy asks."),
+               QStringLiteral("Left up."), QStringLiteral("{'deny_label': <'Deny'>, 'grant_label': <'Allow'>}")});
+  if (!asker.waitForStarted(5000)) return false;
+  // Up, and unanswered: the call is still waiting.
+  if (asker.waitForFinished(2500)) return false;
+  asker.kill();
+  return asker.waitForFinished(5000);
 }
 
 QString failureOf(const StillPicture& still) { return still.failure ? still.failure->message : QStringLiteral("no picture"); }
@@ -187,6 +209,66 @@ class TestPortalStillsGnomeSession : public QObject {
     });
     QVERIFY2(next.wait_for(std::chrono::seconds(20)) == std::future_status::ready, "the next still asked again");
     QVERIFY2(next.get().ok(), "the next still failed");
+  }
+
+  // A screenshot question the shell still shows for an asker that is gone (it shows one at a time)
+  // holds the still back, untimed, without a request the desktop would never answer and with a
+  // word for the user once: the answer another asker keeps lets it go on; else, once that dialog
+  // is answered or closed, the still's own question is asked and followed.
+  void aQuestionLeftUpByAnotherAskerIsWaitedOut_data() {
+    QTest::addColumn<bool>("otherAskerKeepsIt");
+    QTest::newRow("another asker keeps the answer") << true;
+    QTest::newRow("its asker is gone") << false;
+  }
+  void aQuestionLeftUpByAnotherAskerIsWaitedOut() {
+    QFETCH(bool, otherAskerKeepsIt);
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] {
+      for (int i = 0; i < 3 && ScreenshotPermission::isAsking(); ++i) GnomeDesktop::pressKeys({QStringLiteral("Escape")});
+      GnomeDesktop::setScreenshotsAllowed(true);
+    });
+    auto told = std::make_shared<std::atomic<int>>(0);
+    ScreenshotPermission::setOtherDialogNotice([told] { ++*told; });
+    const auto untell = qScopeGuard([] { ScreenshotPermission::setOtherDialogNotice({}); });
+    QVERIFY(leaveScreenshotQuestionOfAGoneAsker());
+    LogCapture log;
+    PortalRequestWatch requests(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
+    const GnomeTestDisplay display = gnomeTestDisplays().value(0);
+    std::future<StillPicture> still = std::async(std::launch::async, [&display] {
+      StillSource& source = StillSource::forSession();
+      return source.display(display.id, source.answerTimeoutMs());
+    });
+    // Whatever fails below, the still's wait ends with the test.
+    const auto endWait = qScopeGuard([] { StillSource::forSession().withdrawUserQuestionWaits(); });
+    QTest::qWait(3000);
+    QVERIFY2(still.wait_for(std::chrono::seconds(0)) == std::future_status::timeout, "the still did not wait");
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(ScreenshotPermission::isAsking());
+    QCOMPARE(told->load(), 1);
+    const QString ownQuestion = QStringLiteral("📷 Screenshot permission: waiting for the user's answer");
+    QCOMPARE(log.count(ownQuestion), 0);
+
+    if (otherAskerKeepsIt) {
+      QVERIFY(GnomeDesktop::setScreenshotsAllowed(true));
+    } else {
+      QVERIFY(answerScreenshotQuestion(true));  // reaches nobody: nothing is kept
+      QTRY_COMPARE_WITH_TIMEOUT(log.count(ownQuestion), 1, 10000);
+      QTest::qWait(1000);  // the still's own dialog up
+      QCOMPARE(keptScreenshotPermission(), QString());
+      QVERIFY(answerScreenshotQuestion(true));
+    }
+    QVERIFY2(still.wait_for(std::chrono::seconds(30)) == std::future_status::ready, "the still never went on");
+    const StillPicture picture = still.get();
+    QVERIFY2(picture.ok(), qPrintable(failureOf(picture)));
+    QCOMPARE(picture.image.size(), display.geometry.size());
+    QCOMPARE(keptScreenshotPermission(), QStringLiteral("yes"));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(told->load(), 1);
+    QCOMPARE(log.count(ownQuestion), otherAskerKeepsIt ? 0 : 1);
+    if (otherAskerKeepsIt) {
+      QVERIFY(answerScreenshotQuestion(false));  // the one left up goes
+      QTest::qWait(1000);
+    }
   }
 
   // An answer given once nobody waits for it any more (the wait withdrawn) is kept too; a Deny as
