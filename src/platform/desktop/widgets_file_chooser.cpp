@@ -2,13 +2,18 @@
 
 #include "platform/desktop/pinned_window_stacking.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QThread>
+#include <QTimer>
+#include <QTreeView>
 #include <memory>
 #include <utility>
 
@@ -22,6 +27,31 @@ QStringList existingChoice(const QStringList& selected) {
     if (info.exists() && !chosen.contains(info.absoluteFilePath())) chosen.append(info.absoluteFilePath());
   }
   return chosen;
+}
+
+// The places down the dialog's side as wide as their names (a home folder's name is cut to a few
+// letters at Qt's width, and the column scrolls sideways), as far as the folders beside them keep
+// most of the dialog.
+void fitPlacesColumn(QFileDialog* dialog) {
+  auto* places = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+  auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+  if (!places || !splitter || splitter->count() != 2) return;
+  QList<int> sizes = splitter->sizes();
+  const int total = sizes.value(0) + sizes.value(1);
+  const int wanted =
+      places->sizeHintForColumn(0) + 2 * places->frameWidth() + places->verticalScrollBar()->sizeHint().width() + 4;
+  const int width = std::min(wanted, total / 3);
+  if (total <= 0 || sizes.value(0) >= width) return;
+  splitter->setSizes({width, total - width});
+}
+
+// Choosing a folder, the folders' size (always empty) and type (always "Folder") say nothing:
+// their room goes to the names and dates, which then fit without scrolling sideways.
+void keepFolderColumns(QFileDialog* dialog) {
+  auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!details) return;
+  details->setColumnHidden(1, true);
+  details->setColumnHidden(2, true);
 }
 
 }  // namespace
@@ -58,6 +88,7 @@ void WidgetsFileChooser::choose(const FileChooserRequest& request, Completion co
     case FileChooserRequest::Selection::folder:
       dialog->setFileMode(QFileDialog::Directory);
       dialog->setOption(QFileDialog::ShowDirsOnly);
+      keepFolderColumns(dialog);
       break;
     case FileChooserRequest::Selection::files:
     case FileChooserRequest::Selection::filesAndFolders:
@@ -102,4 +133,6 @@ void WidgetsFileChooser::choose(const FileChooserRequest& request, Completion co
   // Asked for from a window while another of ours is pinned (Text to Speech), it opens over both.
   keepAbovePinnedWindows(dialog);
   dialog->open();
+  // Once laid out at its size, which it takes as it shows.
+  QTimer::singleShot(0, dialog, [dialog] { fitPlacesColumn(dialog); });
 }
