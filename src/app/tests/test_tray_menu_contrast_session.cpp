@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QtTest>
 #include <memory>
@@ -39,24 +40,34 @@ class TrayMenuContrastSessionTest : public QObject {
     QFETCH(QString, theme);
     AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
     const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
-    QTRY_VERIFY_WITH_TIMEOUT(MenuBarManager::shared().statusMenu(), 10000);
-    QMenu* menu = MenuBarManager::shared().statusMenu();
-    menu->popup(QPoint(200, 40));
-    QVERIFY(QTest::qWaitForWindowExposed(menu));
-    FitProbe::settle(300);
-    // The first item the keyboard reaches, as Down would make it.
-    QAction* first = nullptr;
-    for (QAction* action : menu->actions())
-      if (!first && action->isVisible() && action->isEnabled() && !action->isSeparator()) first = action;
-    QVERIFY(first);
-    menu->setActiveAction(first);
-    FitProbe::settle(100);
-    const QRect frame = menu->geometry();
-    QScreen* screen = menu->screen();
-    const QImage shown = screen->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
-                                            frame.width(), frame.height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    // Without a tray to show it in, the application makes its menu anew now and then (it takes
+    // the tray for lost): a menu replaced while it was measured is opened again.
+    QPointer<QMenu> menu;
+    QPointer<QAction> first;
+    QImage shown;
+    for (int attempt = 0; attempt < 5 && shown.isNull(); ++attempt) {
+      QTRY_VERIFY_WITH_TIMEOUT(MenuBarManager::shared().statusMenu(), 10000);
+      menu = MenuBarManager::shared().statusMenu();
+      menu->popup(QPoint(200, 40));
+      if (!QTest::qWaitForWindowExposed(menu)) continue;
+      FitProbe::settle(300);
+      if (!menu || !menu->isVisible()) continue;
+      // The first item the keyboard reaches, as Down would make it.
+      first = nullptr;
+      for (QAction* action : menu->actions())
+        if (!first && action->isVisible() && action->isEnabled() && !action->isSeparator()) first = action;
+      QVERIFY(first);
+      menu->setActiveAction(first);
+      FitProbe::settle(100);
+      if (!menu || !menu->isVisible()) continue;
+      const QRect frame = menu->geometry();
+      QScreen* screen = menu->screen();
+      shown = screen->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(), frame.width(),
+                                 frame.height())
+                  .toImage()
+                  .convertToFormat(QImage::Format_RGB32);
+    }
+    QVERIFY2(!shown.isNull() && menu, "the menu never stayed open long enough to be seen");
     if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
       shown.save(QStringLiteral("%1/%2-tray-menu.png").arg(dir, theme));
     QStringList problems;

@@ -10,9 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QThread>
-#include <QTimer>
 #include <QTreeView>
 #include <memory>
 #include <utility>
@@ -30,19 +28,14 @@ QStringList existingChoice(const QStringList& selected) {
 }
 
 // The places down the dialog's side as wide as their names (a home folder's name is cut to a few
-// letters at Qt's width, and the column scrolls sideways), as far as the folders beside them keep
-// most of the dialog.
+// letters at Qt's width, and the column scrolls sideways), up to a third of the dialog: the
+// splitter keeps the column at least that wide however the dialog is laid out.
 void fitPlacesColumn(QFileDialog* dialog) {
   auto* places = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
-  auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
-  if (!places || !splitter || splitter->count() != 2) return;
-  QList<int> sizes = splitter->sizes();
-  const int total = sizes.value(0) + sizes.value(1);
+  if (!places) return;
   const int wanted =
       places->sizeHintForColumn(0) + 2 * places->frameWidth() + places->verticalScrollBar()->sizeHint().width() + 4;
-  const int width = std::min(wanted, total / 3);
-  if (total <= 0 || sizes.value(0) >= width) return;
-  splitter->setSizes({width, total - width});
+  places->setMinimumWidth(std::min(wanted, dialog->sizeHint().width() / 3));
 }
 
 // Choosing a folder, the folders' size (always empty) and type (always "Folder") say nothing:
@@ -132,7 +125,6 @@ void WidgetsFileChooser::choose(const FileChooserRequest& request, Completion co
   m_open.append({dialog, cancel});
   // Asked for from a window while another of ours is pinned (Text to Speech), it opens over both.
   keepAbovePinnedWindows(dialog);
+  fitPlacesColumn(dialog);
   dialog->open();
-  // Once laid out at its size, which it takes as it shows.
-  QTimer::singleShot(0, dialog, [dialog] { fitPlacesColumn(dialog); });
 }

@@ -106,20 +106,7 @@ void X11TaskbarPresence::windowHidden(QWindow* window) {
   xcb_connection_t* c = X11ApplicationConnection::connection();
   if (!c || !window->handle()) return;
   const auto closed = xcb_window_t(window->winId());
-  // Once the window manager has had its turn: a window it gave the keyboard to (another
-  // application's, or one of ours) keeps it; only where it left it nowhere, or named the closed
-  // window still, does the window of ours that had it before take it back.
-  QTimer::singleShot(150, this, [this, closed] {
-    xcb_connection_t* connection = X11ApplicationConnection::connection();
-    if (!connection || QGuiApplication::focusWindow()) return;
-    const xcb_window_t active = activeWindow(connection);
-    if (active != XCB_NONE && active != closed) return;
-    for (const QPointer<QWindow>& candidate : std::as_const(m_focusOrder)) {
-      if (!candidate || !candidate->isVisible() || candidate->windowState() == Qt::WindowMinimized) continue;
-      candidate->requestActivate();
-      return;
-    }
-  });
+  handBack(closed, 0);
 }
 
 void X11TaskbarPresence::apply(QWindow* window, bool mapped) {
@@ -161,4 +148,24 @@ bool X11TaskbarPresence::windowSkipsTaskbar(QWindow* window) {
   const Atoms& a = atoms(c);
   const std::vector<xcb_atom_t> states = stateOf(c, xcb_window_t(window->winId()), a);
   return std::find(states.begin(), states.end(), a.skipTaskbar) != states.end();
+}
+
+void X11TaskbarPresence::handBack(quint32 closed, int attempt) {
+  // Once the window manager has had its turn: a window it gave the keyboard to (another
+  // application's, or one of ours) keeps it; only where it left it nowhere, or named the closed
+  // window still, does the window of ours that had it before take it back. Asked again while the
+  // window manager is still busy with the closed window (it may have named ours active before it
+  // moved the keyboard away from the closed one).
+  QTimer::singleShot(150, this, [this, closed, attempt] {
+    xcb_connection_t* connection = X11ApplicationConnection::connection();
+    if (!connection || QGuiApplication::focusWindow()) return;
+    QWindow* candidate = nullptr;
+    for (const QPointer<QWindow>& w : std::as_const(m_focusOrder))
+      if (!candidate && w && w->isVisible() && w->windowState() != Qt::WindowMinimized) candidate = w;
+    if (!candidate) return;
+    const xcb_window_t active = activeWindow(connection);
+    if (active != XCB_NONE && active != closed && active != xcb_window_t(candidate->winId())) return;
+    candidate->requestActivate();
+    if (attempt < 4) handBack(closed, attempt + 1);
+  });
 }

@@ -31,6 +31,7 @@ class X11TaskbarPresence : public QObject {
   void apply(QWindow* window, bool mapped);
   void noteFocus(QWindow* window);
   void windowHidden(QWindow* window);
+  void handBack(quint32 closed, int attempt);
 
   QList<QPointer<QWindow>> m_focusOrder;  // the windows that had the keyboard, latest first
 
