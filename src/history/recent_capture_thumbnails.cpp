@@ -24,7 +24,11 @@ namespace RecentCaptureThumbnails {
 
 QImage makeImageThumbnail(const QImage& image) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return {};
-  QImage source = image;
+  // Scaled smoothly, a picture with a colour table (a 1-bit palette PNG) keeps its table and comes
+  // out as dithered noise: scaled in true colour instead.
+  QImage source = image.colorCount() > 0 || image.depth() < 24
+                      ? image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+                      : image;
   source.setDevicePixelRatio(1);
   const QSize cover = source.size().scaled(kSide, kSide, Qt::KeepAspectRatioByExpanding);
   const QImage scaled = source.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

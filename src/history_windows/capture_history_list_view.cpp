@@ -131,6 +131,7 @@ CaptureHistoryListView::CaptureHistoryListView(LogManager& logManager, WebCaptur
   connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) {
             if (current.isValid() && !m_list->viewport()->underMouse()) showLiveRow(current.row());
+            if (current.isValid() && m_list->hasFocus()) KeyboardRows::showCurrentRowInPage(m_list);
           });
   connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
     placeLiveRow();

@@ -12,7 +12,10 @@
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "support/menu_update_check.h"
+#include "ui/theme/quillora_ui_theme.h"
+#include "ui/theme/theme_paint.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPointer>
@@ -129,7 +132,23 @@ void MenuBarManager::installMenu(QMenu* menu) {
 
 void MenuBarManager::menuWillOpen(QMenu* menu) {
   m_isStatusMenuOpen = true;
+  if (menu) keepHighlightReadable(menu);
   rebuildStatusMenu(menu);
+}
+
+void MenuBarManager::keepHighlightReadable(QMenu* menu) {
+  // The desktop's colours, but the item under the pointer or the keyboard on a highlight made
+  // darker or lighter (hue kept) until its text reads at 4.5:1, 7:1 under High Contrast: the
+  // desktop's own blue under white reads at 3.7:1. Its submenus take the same.
+  const bool highContrast = m_services.settings && QuilloraUIThemes::fromStoredValue(m_services.settings->uiTheme()) ==
+                                                       QuilloraUITheme::highContrast;
+  QPalette palette = QApplication::palette(menu);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    palette.setColor(group, QPalette::Highlight,
+                     ThemePaint::readableFill(palette.color(group, QPalette::Highlight),
+                                              palette.color(group, QPalette::HighlightedText), 1.0, highContrast ? 7.0 : 4.5));
+  menu->setAttribute(Qt::WA_WindowPropagation);
+  menu->setPalette(palette);
 }
 
 void MenuBarManager::menuDidClose(QMenu*) {

@@ -168,6 +168,7 @@ class MenuBarManager : public QObject, public MenuBarIconColour, public QuitProt
   void setupGlobalEscapeMonitoring();
   void registerStatusItemObservers();
   void installMenu(QMenu* menu);
+  void keepHighlightReadable(QMenu* menu);
   void dropMenu();
   bool gateScreenshot();
   void closeMenuThenLater(std::function<void()> step);

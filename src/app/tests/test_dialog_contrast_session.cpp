@@ -12,6 +12,7 @@
 #include "guide_windows/guide_window_session.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "platform/desktop/widgets_alert_presenter.h"
+#include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
@@ -222,6 +224,113 @@ class DialogContrastSessionTest : public QObject {
       problems << QStringLiteral("its face %1 is not the other buttons' %2").arg(face.name(), others.name());
     for (const QString& problem : problems) qInfo().noquote() << theme << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  // The folder chooser of Save Location ("Choose Folder…") wears the theme as the other dialogs
+  // do: its texts, its fields' and lists' entries read at 4.5:1 (7:1 under High Contrast), and
+  // Escape is Cancel.
+  void theFolderChooserReads_data() { FitProbe::addThemeRows(); }
+  void theFolderChooserReads() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    WidgetsFileChooser openPanels;
+    FileChooser::install(&openPanels);
+    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
+    QDir(QDir::homePath()).mkpath(QStringLiteral("Videos/Holiday"));
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto chooseButton = [window]() -> QAbstractButton* {
+      for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (FitProbe::plain(button->text()) == QStringLiteral("Choose Folder…") && button->isVisibleTo(window)) return button;
+      return nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(chooseButton(), 5000);
+    chooseButton()->click();
+    const auto shownDialog = [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) return dialog;
+      return static_cast<QFileDialog*>(nullptr);
+    };
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()) != nullptr, 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    FitProbe::settle(400);
+    const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
+    QStringList problems =
+        FitProbe::inspect(dialog, ratio, dir.isEmpty() ? QString() : QStringLiteral("%1/%2-folder-chooser").arg(dir, theme), ratio);
+    const QImage picture = dialog->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor surface = picture.pixelColor(picture.width() - 3, picture.height() / 2);
+    if (theme == QLatin1String("highContrast") && surface.lightness() >= 128)
+      problems << QStringLiteral("the folder chooser stays light (%1) under High Contrast").arg(surface.name());
+    // The folders it lists and the fields' entries (the folder it is in): what the labels of
+    // QLabel and buttons do not cover.
+    for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+      if (!view->isVisibleTo(dialog) || !view->model() || view->model()->rowCount(view->rootIndex()) == 0) continue;
+      const QRect row = view->visualRect(view->model()->index(0, 0, view->rootIndex()));
+      if (row.isEmpty()) continue;
+      const QRect inWindow(view->viewport()->mapTo(dialog, row.topLeft()), row.size());
+      const QRect area = inWindow.intersected(picture.rect());
+      const QColor fill = PixelContrast::dominantColour(picture, area);
+      if (const double text = PixelContrast::strongestContrast(picture, area, fill); text + 0.05 < ratio)
+        problems << QStringLiteral("%1's first entry at %2:1 on %3")
+                        .arg(QString::fromLatin1(view->metaObject()->className()))
+                        .arg(text, 0, 'f', 2)
+                        .arg(fill.name());
+    }
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QTRY_VERIFY(!shownDialog());
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  // The folder chooser from the keyboard alone: Tab goes round every part of it (the folder it is
+  // in, the folders, the name field, the buttons), not round a few of them, and Escape is Cancel.
+  void theFolderChooserWorksFromTheKeyboard() {
+    WidgetsFileChooser openPanels;
+    FileChooser::install(&openPanels);
+    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
+    FileChooserRequest request;
+    request.title = QStringLiteral("Choose Folder");
+    request.selection = FileChooserRequest::Selection::folder;
+    QDir(QDir::homePath()).mkpath(QStringLiteral("Videos/Holiday"));
+    request.directory = QDir::homePath() + QStringLiteral("/Videos");
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    request.over = window;
+    std::optional<QStringList> chosen;
+    FileChooser::current().choose(request, [&chosen](const QStringList& paths) { chosen = paths; });
+    const auto shownDialog = [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && dialog->isVisible()) return dialog;
+      return static_cast<QFileDialog*>(nullptr);
+    };
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = shownDialog()) != nullptr, 5000);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    FitProbe::settle(200);
+    QSet<QString> reached;
+    for (int i = 0; i < 40; ++i) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(dialog), Qt::Key_Tab);
+      if (QWidget* focused = QApplication::focusWidget()) {
+        QString name = focused->objectName();
+        if (auto* button = qobject_cast<QAbstractButton*>(focused); button && name.isEmpty()) name = FitProbe::plain(button->text());
+        reached << name;
+      }
+    }
+    QStringList missing;
+    for (const QString& part : {QStringLiteral("lookInCombo"), QStringLiteral("treeView"), QStringLiteral("fileNameEdit"),
+                                QStringLiteral("Choose"), QStringLiteral("Cancel")})
+      if (!reached.contains(part)) missing << part;
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("Tab never reaches %1; it goes round %2")
+                                               .arg(missing.join(QStringLiteral(", ")), QStringList(reached.cbegin(), reached.cend()).join(QStringLiteral(", ")))));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!shownDialog());
+    QTRY_VERIFY(chosen.has_value());
+    QVERIFY(chosen->isEmpty());
   }
 
   // The questions "Continue to uninstall" leads to: the alert reads as the prompt does.

@@ -1,4 +1,4 @@
-// The application chooser and the folder chooser opened from the Settings window while Text to
+// The application chooser, the folder chooser and an alert opened while Text to
 // Speech is pinned above other windows: the window manager stacks each above the pinned window,
 // where the user who asked for it can see and answer it. Run in the X11 session and, by hand, in the Wayland
 // desktops' sessions (scripts/test-session run --wayland [--desktop gnome]).
@@ -8,6 +8,7 @@
 #include "app/startup_wiring.h"
 #include "capture_targets/views/application_chooser.h"
 #include "capture_targets/views/running_launchers_sheet.h"
+#include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -36,10 +38,22 @@ QList<quint32> stackingOrder() {
   return ids;
 }
 
-QWidget* openChooser(bool folder) {
+enum class Chooser { application, folder, alert };
+
+QWidget* openChooser(Chooser kind) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     if (!top->isVisible()) continue;
-    if (folder ? qobject_cast<QFileDialog*>(top) != nullptr : qobject_cast<ApplicationChooser*>(top) != nullptr) return top;
+    switch (kind) {
+      case Chooser::application:
+        if (qobject_cast<ApplicationChooser*>(top)) return top;
+        break;
+      case Chooser::folder:
+        if (qobject_cast<QFileDialog*>(top)) return top;
+        break;
+      case Chooser::alert:
+        if (qobject_cast<QMessageBox*>(top)) return top;
+        break;
+    }
   }
   return nullptr;
 }
@@ -70,15 +84,23 @@ class ExclusionChooserStackingSessionTest : public QObject {
   }
 
   void theChooserOpensAboveAPinnedTextToSpeechWindow_data() {
-    QTest::addColumn<bool>("folder");
-    QTest::newRow("application chooser") << false;
-    QTest::newRow("folder chooser") << true;
+    QTest::addColumn<int>("kind");
+    QTest::newRow("application chooser") << int(Chooser::application);
+    QTest::newRow("folder chooser") << int(Chooser::folder);
+    QTest::newRow("alert") << int(Chooser::alert);
   }
   void theChooserOpensAboveAPinnedTextToSpeechWindow() {
-    QFETCH(bool, folder);
+    QFETCH(int, kind);
+    const auto chooserKind = Chooser(kind);
+    const bool folder = chooserKind == Chooser::folder;
     WidgetsFileChooser openPanels;
     FileChooser::install(&openPanels);
-    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
+    WidgetsAlertPresenter alerts;
+    AlertPresenter::install(&alerts);
+    auto restore = qScopeGuard([] {
+      FileChooser::install(nullptr);
+      AlertPresenter::install(nullptr);
+    });
     TextToSpeechWindowController* speech = TextToSpeechWindowController::currentOrNew();
     speech->present();
     QWidget* reader = speech->window();
@@ -92,15 +114,25 @@ class ExclusionChooserStackingSessionTest : public QObject {
     QVERIFY(settings);
     QVERIFY(QTest::qWaitForWindowExposed(settings));
     QTest::qWait(300);
-    if (folder) {
+    std::optional<int> answer;
+    if (chooserKind == Chooser::folder) {
       // "Choose Default Folder…": a file dialog the settings window is the parent of.
       const QString name = QStringLiteral("chooseDefaultRecordingsFolder");
       QTRY_VERIFY(settings->findChild<SelectableOptionButton*>(name));
       settings->findChild<SelectableOptionButton*>(name)->click();
+    } else if (chooserKind == Chooser::alert) {
+      // A question of the application's, asked while the reader is pinned.
+      AlertRequest request;
+      request.title = QStringLiteral("Clear recent captures?");
+      request.message = QStringLiteral("The files stay where they are.");
+      request.buttons = {QStringLiteral("Clear"), QStringLiteral("Cancel")};
+      request.cancelButton = 1;
+      request.defaultButton = 1;
+      AlertPresenter::current().present(request, [&answer](int button) { answer = button; });
     } else
       openApplicationChooser(settings);
-    QTRY_VERIFY_WITH_TIMEOUT(openChooser(folder) != nullptr, 5000);
-    QWidget* chooser = openChooser(folder);
+    QTRY_VERIFY_WITH_TIMEOUT(openChooser(chooserKind) != nullptr, 5000);
+    QWidget* chooser = openChooser(chooserKind);
     QVERIFY(QTest::qWaitForWindowExposed(chooser));
     const quint32 chooserId = quint32(chooser->winId());
 
@@ -113,13 +145,13 @@ class ExclusionChooserStackingSessionTest : public QObject {
                                              .arg(readerId, 0, 16)),
                               5000);
     if (const QString dir = qEnvironmentVariable("QUILLORA_FIT_GRABS"); !dir.isEmpty())
-      chooser->screen()->grabWindow(0).save(dir + (folder ? QStringLiteral("/folder-chooser-over-pinned-reader.png")
-                                                           : QStringLiteral("/exclusion-chooser-over-pinned-reader.png")));
+      chooser->screen()->grabWindow(0).save(dir + QStringLiteral("/%1-over-pinned-reader.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'))));
     // And it is the window the keyboard reaches.
     QTRY_VERIFY(chooser->isActiveWindow());
 
     QTest::keyClick(chooser, Qt::Key_Escape);
-    QTRY_VERIFY(!openChooser(folder));
+    QTRY_VERIFY(!openChooser(chooserKind));
+    if (chooserKind == Chooser::alert) QCOMPARE(answer, std::optional<int>(1));
   }
 
  private:

@@ -20,7 +20,10 @@
 #include <QCursor>
 #include <QDir>
 #include <QListView>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 #include <memory>
 
@@ -175,6 +178,47 @@ class RecentCapturesKeyboardSessionTest : public QObject {
                                   captures->liveRow()->moreButton()};
     QCOMPARE(reached, buttons);
     QCOMPARE(captures->liveRow()->rowData().displayName, name);
+  }
+
+  // The page follows the current row: each row the arrows reach shows whole in the page, not
+  // only in the list (whose top alone the page brought into view when the list took the keyboard).
+  void theCurrentRowStaysInSight() {
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* captures = window->findChild<CaptureHistoryListView*>();
+    QVERIFY(captures);
+    QListView* list = captures->listView();
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    QScrollArea* page = nullptr;
+    for (QWidget* w = list->parentWidget(); w && !page; w = w->parentWidget()) page = qobject_cast<QScrollArea*>(w);
+    QVERIFY(page);
+    page->verticalScrollBar()->setValue(0);
+    list->scrollTo(list->model()->index(0, 0));
+    FitProbe::settle(100);
+    // In from the search field above it, as Tab comes.
+    QLineEdit* search = nullptr;
+    for (QLineEdit* field : window->findChildren<QLineEdit*>())
+      if (field->isVisibleTo(window) && captures->parentWidget()->isAncestorOf(field)) search = field;
+    QVERIFY(search);
+    search->setFocus(Qt::TabFocusReason);
+    FitProbe::settle(60);
+    for (int i = 0; i < 5 && QApplication::focusWidget() != list; ++i) RecentKeys::press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), list);
+    for (int step = 0; step < 2; ++step) {
+      RecentKeys::press(Qt::Key_Down);
+      FitProbe::settle(60);
+      const QRect row = list->visualRect(list->currentIndex());
+      const QRect inPage(list->viewport()->mapTo(page->viewport(), row.topLeft()), row.size());
+      QVERIFY2(page->viewport()->rect().contains(inPage),
+               qPrintable(QStringLiteral("row %1 at %2..%3 in a page showing 0..%4")
+                              .arg(list->currentIndex().row())
+                              .arg(inPage.top())
+                              .arg(inPage.bottom())
+                              .arg(page->viewport()->height())));
+    }
   }
 
   // The row's menu opened from the keyboard (the desktop's Shift+F10) wears the theme: its

@@ -48,6 +48,30 @@ class RecentCaptureThumbnailsTest : public QObject {
     QVERIFY(qAbs(extent.height() - 77) <= 3);
   }
 
+  // Files written with a colour table (a two-colour picture saved by an image tool is a 1-bit
+  // palette PNG, a GIF-like one 8-bit) show their own colours, not the scaled bits of the table.
+  void aPictureWithAColourTableShowsItsColours_data() {
+    QTest::addColumn<int>("format");
+    QTest::newRow("1-bit palette") << int(QImage::Format_Mono);
+    QTest::newRow("8-bit palette") << int(QImage::Format_Indexed8);
+  }
+  void aPictureWithAColourTableShowsItsColours() {
+    QFETCH(int, format);
+    QTemporaryDir dir;
+    QImage shot(640, 400, QImage::Format(format));
+    shot.setColorTable({qRgb(48, 112, 192), qRgb(192, 112, 48)});
+    shot.fill(0);
+    const QString path = dir.filePath("Screenshot.png");
+    QVERIFY(shot.save(path));
+    const auto thumbnail = RecentCaptureThumbnails::makeThumbnail(path, true);
+    QVERIFY(thumbnail);
+    for (const QPoint at : {QPoint(2, 2), QPoint(52, 52), QPoint(101, 101)}) {
+      const QColor c = thumbnail->pixelColor(at);
+      QVERIFY2(qAbs(c.red() - 48) <= 2 && qAbs(c.green() - 112) <= 2 && qAbs(c.blue() - 192) <= 2,
+               qPrintable(QStringLiteral("%1 at %2,%3").arg(c.name()).arg(at.x()).arg(at.y())));
+    }
+  }
+
   void aMovieGivesItsFrameAtHalfASecondUpright() {
     QTemporaryDir dir;
     const QString movie = dir.filePath("Recording.mp4");

@@ -1,5 +1,7 @@
 #include "platform/desktop/widgets_alert_presenter.h"
 
+#include "platform/desktop/pinned_window_stacking.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -131,5 +133,8 @@ void WidgetsAlertPresenter::show(const AlertRequest& request, FieldsCompletion c
   QObject::connect(app, &QCoreApplication::aboutToQuit, box, cancel);
   m_open.removeIf([](const OpenBox& entry) { return entry.box.isNull(); });
   m_open.append({box, cancel});
+  // Asked while one of our windows is pinned above the others, it opens over that one, where it
+  // can be seen and answered.
+  keepAbovePinnedWindows(box);
   box->open();
 }

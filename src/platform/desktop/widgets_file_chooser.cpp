@@ -2,13 +2,16 @@
 
 #include "platform/desktop/pinned_window_stacking.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QThread>
+#include <QTreeView>
 #include <memory>
 #include <utility>
 
@@ -22,6 +25,26 @@ QStringList existingChoice(const QStringList& selected) {
     if (info.exists() && !chosen.contains(info.absoluteFilePath())) chosen.append(info.absoluteFilePath());
   }
   return chosen;
+}
+
+// The places down the dialog's side as wide as their names (a home folder's name is cut to a few
+// letters at Qt's width, and the column scrolls sideways), up to a third of the dialog: the
+// splitter keeps the column at least that wide however the dialog is laid out.
+void fitPlacesColumn(QFileDialog* dialog) {
+  auto* places = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+  if (!places) return;
+  const int wanted =
+      places->sizeHintForColumn(0) + 2 * places->frameWidth() + places->verticalScrollBar()->sizeHint().width() + 4;
+  places->setMinimumWidth(std::min(wanted, dialog->sizeHint().width() / 3));
+}
+
+// Choosing a folder, the folders' size (always empty) and type (always "Folder") say nothing:
+// their room goes to the names and dates, which then fit without scrolling sideways.
+void keepFolderColumns(QFileDialog* dialog) {
+  auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!details) return;
+  details->setColumnHidden(1, true);
+  details->setColumnHidden(2, true);
 }
 
 }  // namespace
@@ -58,6 +81,7 @@ void WidgetsFileChooser::choose(const FileChooserRequest& request, Completion co
     case FileChooserRequest::Selection::folder:
       dialog->setFileMode(QFileDialog::Directory);
       dialog->setOption(QFileDialog::ShowDirsOnly);
+      keepFolderColumns(dialog);
       break;
     case FileChooserRequest::Selection::files:
     case FileChooserRequest::Selection::filesAndFolders:
@@ -101,5 +125,6 @@ void WidgetsFileChooser::choose(const FileChooserRequest& request, Completion co
   m_open.append({dialog, cancel});
   // Asked for from a window while another of ours is pinned (Text to Speech), it opens over both.
   keepAbovePinnedWindows(dialog);
+  fitPlacesColumn(dialog);
   dialog->open();
 }

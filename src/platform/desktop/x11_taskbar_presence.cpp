@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -37,6 +38,20 @@ std::vector<xcb_atom_t> stateOf(xcb_connection_t* c, xcb_window_t window, const 
   return states;
 }
 
+// The window the window manager last said has the keyboard (_NET_ACTIVE_WINDOW); none is 0.
+xcb_window_t activeWindow(xcb_connection_t* c) {
+  static const xcb_atom_t active = X11ApplicationConnection::atom(c, "_NET_ACTIVE_WINDOW");
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  if (active == XCB_NONE || !screen) return XCB_NONE;
+  xcb_window_t id = XCB_NONE;
+  xcb_get_property_reply_t* reply =
+      xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+    std::memcpy(&id, xcb_get_property_value(reply), sizeof id);
+  std::free(reply);
+  return id;
+}
+
 bool managedWindow(const QWindow* window) {
   if (!window || window->parent() || !window->handle()) return false;
   const Qt::WindowType type = window->type();
@@ -58,6 +73,8 @@ void X11TaskbarPresence::setShownInTaskbar(bool shown) {
   m_shown = shown;
   if (!m_filtering && qGuiApp) {
     qGuiApp->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &X11TaskbarPresence::noteFocus);
+    noteFocus(QGuiApplication::focusWindow());
     m_filtering = true;
   }
   if (!qGuiApp) return;
@@ -72,7 +89,24 @@ bool X11TaskbarPresence::eventFilter(QObject* watched, QEvent* event) {
     auto* window = static_cast<QWindow*>(watched);
     if (managedWindow(window)) apply(window, false);
   }
+  if (event->type() == QEvent::Hide && watched->isWindowType()) windowHidden(static_cast<QWindow*>(watched));
   return QObject::eventFilter(watched, event);
+}
+
+void X11TaskbarPresence::noteFocus(QWindow* window) {
+  if (!managedWindow(window)) return;
+  m_focusOrder.removeIf([window](const QPointer<QWindow>& w) { return !w || w == window; });
+  m_focusOrder.prepend(window);
+}
+
+void X11TaskbarPresence::windowHidden(QWindow* window) {
+  m_focusOrder.removeIf([](const QPointer<QWindow>& w) { return !w; });
+  if (m_shown || m_focusOrder.isEmpty() || m_focusOrder.first() != window) return;
+  m_focusOrder.removeFirst();
+  xcb_connection_t* c = X11ApplicationConnection::connection();
+  if (!c || !window->handle()) return;
+  const auto closed = xcb_window_t(window->winId());
+  handBack(closed, 0);
 }
 
 void X11TaskbarPresence::apply(QWindow* window, bool mapped) {
@@ -114,4 +148,24 @@ bool X11TaskbarPresence::windowSkipsTaskbar(QWindow* window) {
   const Atoms& a = atoms(c);
   const std::vector<xcb_atom_t> states = stateOf(c, xcb_window_t(window->winId()), a);
   return std::find(states.begin(), states.end(), a.skipTaskbar) != states.end();
+}
+
+void X11TaskbarPresence::handBack(quint32 closed, int attempt) {
+  // Once the window manager has had its turn: a window it gave the keyboard to (another
+  // application's, or one of ours) keeps it; only where it left it nowhere, or named the closed
+  // window still, does the window of ours that had it before take it back. Asked again while the
+  // window manager is still busy with the closed window (it may have named ours active before it
+  // moved the keyboard away from the closed one).
+  QTimer::singleShot(150, this, [this, closed, attempt] {
+    xcb_connection_t* connection = X11ApplicationConnection::connection();
+    if (!connection || QGuiApplication::focusWindow()) return;
+    QWindow* candidate = nullptr;
+    for (const QPointer<QWindow>& w : std::as_const(m_focusOrder))
+      if (!candidate && w && w->isVisible() && w->windowState() != Qt::WindowMinimized) candidate = w;
+    if (!candidate) return;
+    const xcb_window_t active = activeWindow(connection);
+    if (active != XCB_NONE && active != closed && active != xcb_window_t(candidate->winId())) return;
+    candidate->requestActivate();
+    if (attempt < 4) handBack(closed, attempt + 1);
+  });
 }

@@ -56,12 +56,16 @@ class QuitProtectionOverlaySessionTest : public QObject {
     const QList<std::pair<QString, QRectF>> texts{{QStringLiteral("title"), layout.title},
                                                   {QStringLiteral("reason"), layout.reason},
                                                   {QStringLiteral("countdown"), layout.countdown}};
+    QStringList measured;
     for (const auto& [what, area] : texts) {
       const double ratio = PixelContrast::strongestContrast(screen, area.toAlignedRect());
-      if (ratio < textRatio) problems << QStringLiteral("%1 %2:1").arg(what).arg(ratio, 0, 'f', 2);
+      measured << QStringLiteral("%1 %2:1").arg(what).arg(ratio, 0, 'f', 2);
+      if (ratio < textRatio) problems << measured.last();
     }
-    if (const double ratio = PixelContrast::strongestContrast(screen, layout.symbol.toAlignedRect()); ratio < 3.0)
-      problems << QStringLiteral("symbol %1:1").arg(ratio, 0, 'f', 2);
+    const double symbol = PixelContrast::strongestContrast(screen, layout.symbol.toAlignedRect());
+    measured << QStringLiteral("symbol %1:1").arg(symbol, 0, 'f', 2);
+    if (symbol < 3.0) problems << measured.last();
+    qInfo().noquote() << theme << measured.join(QStringLiteral(", "));
     if (!X11ApplicationConnection::compositingManagerRunning()) {
       if (overlay->isTranslucent()) problems << QStringLiteral("see-through without a compositing manager");
       // Every corner shows the card, not the black of an undrawn see-through window.

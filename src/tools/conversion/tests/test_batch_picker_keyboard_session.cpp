@@ -122,6 +122,42 @@ class BatchPickerKeyboardSessionTest : public QObject {
     QCOMPARE(added.first().id(), picked);
   }
 
+  // Escape is Cancel wherever the keyboard is in the sheet: it closes the picker and adds nothing,
+  // ticked rows included.
+  void escapeCancels_data() {
+    QTest::addColumn<QString>("from");
+    QTest::newRow("the list") << QStringLiteral("batchPickerList");
+    QTest::newRow("the search field") << QStringLiteral("search");
+  }
+  void escapeCancels() {
+    QFETCH(QString, from);
+    ConversionFixture f;
+    for (const char* name : {"alpha.png", "beta.png"}) f.addShot(QString::fromLatin1(name));
+    QList<CaptureHistoryItem> added;
+    int closed = 0;
+    BatchCaptureHistoryPickerContext context;
+    context.onAdd = [&added](const QList<CaptureHistoryItem>& items) { added = items; };
+    BatchCaptureHistoryPickerModel::Collaborators collaborators;
+    collaborators.logManager = f.log.get();
+    collaborators.webStore = [&f] { return &f.web; };
+    collaborators.webCaptureNetworkEnabled = [] { return true; };
+    collaborators.closePicker = [&closed] { ++closed; };
+    ThemeTestRig rig(QStringLiteral("modern"));
+    auto* sheet = rig.add(new BatchCaptureHistoryPickerSheet(context, collaborators));
+    rig.window->setAttribute(Qt::WA_DontShowOnScreen, false);
+    rig.show({640, 520});
+    sheet->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet->window()));
+    auto* list = sheet->findChild<QListWidget*>(QStringLiteral("batchPickerList"));
+    QVERIFY(list && list->isVisible());
+    list->setFocus(Qt::TabFocusReason);
+    PickerKeys::key(QStringLiteral("space"));
+    QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+    if (from == QLatin1String("search")) sheet->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
+    PickerKeys::key(QStringLiteral("Escape"));
+    QCOMPARE(closed, 1);
+    QVERIFY(added.isEmpty());
+  }
 };
 
 QUILLORA_TEST_MAIN(BatchPickerKeyboardSessionTest)

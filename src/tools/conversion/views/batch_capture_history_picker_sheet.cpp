@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
@@ -165,6 +166,10 @@ BatchCaptureHistoryPickerSheet::BatchCaptureHistoryPickerSheet(BatchCaptureHisto
   connect(m_selectAllButton, &QPushButton::clicked, m_model, &BatchCaptureHistoryPickerModel::toggleSelectAll);
   connect(m_search, &QLineEdit::textChanged, m_model, &BatchCaptureHistoryPickerModel::setSearchText);
   connect(cancel, &QPushButton::clicked, m_model, &BatchCaptureHistoryPickerModel::closePicker);
+  // Escape is Cancel, as in every dialog; the sheet is a window of its own, not a QDialog.
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, cancel, &QPushButton::click);
   connect(m_addButton, &QPushButton::clicked, m_model, &BatchCaptureHistoryPickerModel::addSelected);
   const auto ticked = [this](QListWidgetItem* item) {
     if (m_refreshing) return;

@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStyleOptionViewItem>
 #include <QWidget>
@@ -43,6 +44,19 @@ void paintCurrentRow(QPainter& painter, const QWidget* themed, const QRect& row)
   painter.restore();
 }
 
+void showCurrentRowInPage(QAbstractItemView* view) {
+  const QModelIndex current = view->currentIndex();
+  if (!current.isValid()) return;
+  QScrollArea* page = nullptr;
+  for (QWidget* w = view->parentWidget(); w && !w->isWindow() && !page; w = w->parentWidget()) page = qobject_cast<QScrollArea*>(w);
+  if (!page || !page->widget() || !page->widget()->isAncestorOf(view)) return;
+  // With room for the outline of the current row and the view's ring round it.
+  const QRect row = view->visualRect(current).intersected(view->viewport()->rect());
+  if (row.isEmpty()) return;
+  const QPoint at = view->viewport()->mapTo(page->widget(), row.center());
+  page->ensureVisible(at.x(), at.y(), row.width() / 2 + 6, row.height() / 2 + 6);
+}
+
 bool showsCurrentRow(const QStyleOptionViewItem& option) {
   return (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
 }
@@ -59,6 +73,10 @@ class ViewKeys final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != m_view) return false;
     if (event->type() == QEvent::KeyPress) {
+      // Once the view has moved its current row by the key.
+      QMetaObject::invokeMethod(m_view, [view = QPointer<QAbstractItemView>(m_view)] {
+        if (view && view->hasFocus()) showCurrentRowInPage(view);
+      }, Qt::QueuedConnection);
       const Action action = actionOf(static_cast<QKeyEvent*>(event));
       const QModelIndex current = m_view->currentIndex();
       return action != Action::none && current.isValid() && m_act(current.row(), action);

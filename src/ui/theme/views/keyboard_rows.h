@@ -29,12 +29,16 @@ void paintCurrentRow(QPainter& painter, const QWidget* themed, const QRect& row)
 // focus and the keyboard has moved the focus in its window (as the platform shows its focus).
 bool showsCurrentRow(const QStyleOptionViewItem& option);
 
+// Scrolls the page `view` lies in (its nearest scroll area) until the view's current row shows
+// whole: a list taller than what the page shows moves its current row out of sight otherwise.
+void showCurrentRowInPage(QAbstractItemView* view);
+
 // A row action; false when the row offers none (the key then does what it would have done).
 using Act = std::function<bool(int row, Action action)>;
 
 // Gives an item view the row keys: a key press of one of them, and a context-menu request (a
 // right click on a row, the Menu key or Shift+F10 the desktop sent as one), act on the current
-// row (the clicked one made current first).
+// row (the clicked one made current first). The page follows the current row as it moves.
 void install(QAbstractItemView* view, Act act);
 
 }  // namespace KeyboardRows

@@ -148,6 +148,15 @@ void ReadingOrderFocusChain::apply(QWidget* window) {
     if (wanted.contains(w)) current << w;
   if (current == order) return;
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order.at(i - 1), order.at(i));
+  // A compound widget whose focus goes to a part of it (a dialog's button box to its button) is
+  // left where it stood, past the parts moved above: Tab would come to it, and so to its part,
+  // again, round a few controls. Set again, its proxy puts it back right before that part.
+  for (QWidget* compound : window->findChildren<QWidget*>()) {
+    QWidget* part = compound->focusProxy();
+    if (!part || !compound->isAncestorOf(part) || !wanted.contains(part)) continue;
+    compound->setFocusProxy(nullptr);
+    compound->setFocusProxy(part);
+  }
 }
 
 bool ReadingOrderFocusChain::eventFilter(QObject* watched, QEvent* event) {
