@@ -267,6 +267,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     if (handler) handler(failure);
   }
   std::atomic<bool> m_keptPartial{false};
+  MovieWriter::KeptPart m_kept;  // set before m_keptPartial, read once it is
   QString path() const {
     std::lock_guard lock(m_pathMutex);
     return m_path;
@@ -764,6 +765,8 @@ void MovieWriterEngine::keepWhatWasWritten() {
     qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, its complete samples hold no picture"));
     return;
   }
+  m_kept.pictures = videoStreams.empty() ? 0 : packets[videoStreams.front()];
+  m_kept.seconds = layout.keptSeconds;
   m_keptPartial = true;
   QString error;
   if (MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error))
@@ -1055,6 +1058,11 @@ void MovieWriter::setFailureHandler(std::function<void(const MovieWriterFailure&
 std::optional<MovieWriterFailure> MovieWriter::failure() const { return m_engine->failure(); }
 
 bool MovieWriter::keptPartialMovie() const { return m_engine->m_keptPartial; }
+
+std::optional<MovieWriter::KeptPart> MovieWriter::keptPart() const {
+  if (!m_engine->m_keptPartial) return std::nullopt;
+  return m_engine->m_kept;
+}
 
 void MovieWriter::finishWriting(std::function<void()> completion) {
   const Status status = m_engine->m_status;
