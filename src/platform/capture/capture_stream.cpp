@@ -516,13 +516,6 @@ int64_t CaptureStream::failedTicks() const { return m_state->failed; }
 int64_t CaptureStream::slowReads() const { return m_state->slowReads; }
 int64_t CaptureStream::skippedTicks() const { return m_state->late + m_state->exhausted + m_state->failed; }
 
-double CaptureStream::runningSeconds() const {
-  const int64_t first = m_state->firstTickNs;
-  if (first <= 0) return 0;
-  const int64_t last = m_state->lastTickNs;
-  return double((last > 0 ? last : CaptureStreamTicks::monotonicNs()) - first) / 1e9;
-}
-
 namespace CaptureStreamTicks {
 
 int64_t monotonicNs() {
@@ -581,8 +574,6 @@ void runTicks(CaptureStream::State& state, int fps, const std::function<bool()>&
   // At a low rate one tick's own period is already longer than the bound.
   const int64_t catchUp = std::max(interval, kCatchUpNs);
   int64_t deadline = monotonicNs();
-  state.firstTickNs = deadline;
-  state.lastTickNs = 0;
   while (!state.stopRequested && goOn()) {
     const int64_t now = monotonicNs();
     if (now < deadline) {
@@ -598,7 +589,6 @@ void runTicks(CaptureStream::State& state, int fps, const std::function<bool()>&
     tick(deadline);
     deadline += interval;
   }
-  state.lastTickNs = monotonicNs();
 }
 
 }  // namespace CaptureStreamTicks

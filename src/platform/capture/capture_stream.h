@@ -108,8 +108,6 @@ class CaptureStream {
   int64_t slowReads() const;
   // Ticks that delivered no frame: late, every buffer busy, or the read failed.
   int64_t skippedTicks() const;
-  // How long the stream has been taking ticks (from its first to now, or to its end).
-  double runningSeconds() const;
 
   struct State;
 

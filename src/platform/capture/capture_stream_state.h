@@ -35,8 +35,6 @@ struct CaptureStream::State {
   std::atomic<int64_t> exhausted{0};
   std::atomic<int64_t> failed{0};
   std::atomic<int64_t> slowReads{0};
-  std::atomic<int64_t> firstTickNs{0};
-  std::atomic<int64_t> lastTickNs{0};  // the end of the ticks once the loop ended
 
   void post(std::function<void()> task) {
     if (queue) queue->async(std::move(task));

@@ -15,21 +15,40 @@ struct ConvertedPictureBudget::Share::Members {
   size_t currentTotal = 0;
   std::vector<Share*> shares;
 
-  // Each share, the smallest wish first, gets what it wants or an equal part of what is left,
-  // whichever is less: what a small wish leaves goes to the larger ones.
+  // Bytes of one picture of every share: what each more picture all round costs.
+  size_t onePictureEach(size_t extra = 0) const {
+    size_t bytes = extra;
+    for (const Share* share : shares) bytes += share->m_pictureBytes;
+    return bytes;
+  }
+
+  // Every share gets a level of bytes, within its floor and its wish: the same level for all, as
+  // high as the budget allows, so that what a small wish leaves goes to the others in equal parts.
+  // The floor is the minimum queue, or, where the minimums of so many writers would not fit, as
+  // many pictures for each as do: the budget is what the memory holds, and a shorter queue only
+  // skips ticks under a load the encoders cannot keep up with, which the counts then tell.
   void divide() {
-    std::vector<Share*> order = shares;
-    const auto want = [](const Share* share) { return share->m_pictureBytes * size_t(std::max(share->m_wanted, 0)); };
-    std::stable_sort(order.begin(), order.end(), [&](const Share* a, const Share* b) { return want(a) < want(b); });
-    size_t left = currentTotal;
-    for (size_t i = 0; i < order.size(); ++i) {
-      Share* share = order[i];
-      const size_t given = std::min(want(share), left / (order.size() - i));
-      left -= given;
-      const size_t pictures = given / std::max<size_t>(share->m_pictureBytes, 1);
-      const int most = std::max(share->m_wanted, kMinimumPictures);
-      share->m_pictures.store(int(std::clamp<size_t>(pictures, size_t(kMinimumPictures), size_t(most))),
-                              std::memory_order_relaxed);
+    if (shares.empty()) return;
+    const size_t perPicture = onePictureEach();
+    const size_t floorPictures = std::min(size_t(kMinimumPictures), currentTotal / std::max<size_t>(perPicture, 1));
+    const auto lowest = [&](const Share* share) { return share->m_pictureBytes * floorPictures; };
+    const auto highest = [&](const Share* share) {
+      return std::max(share->m_pictureBytes * size_t(std::max(share->m_wanted, 0)), lowest(share));
+    };
+    const auto taken = [&](size_t level) {
+      size_t sum = 0;
+      for (const Share* share : shares) sum += std::clamp(level, lowest(share), highest(share));
+      return sum;
+    };
+    size_t below = 0;  // fits: every floor does
+    size_t above = currentTotal + 1;
+    while (above - below > 1) {
+      const size_t level = below + (above - below) / 2;
+      (taken(level) <= currentTotal ? below : above) = level;
+    }
+    for (Share* share : shares) {
+      const size_t given = std::clamp(below, lowest(share), highest(share));
+      share->m_pictures.store(int(given / share->m_pictureBytes), std::memory_order_relaxed);
     }
   }
 };
@@ -53,7 +72,9 @@ ConvertedPictureBudget& ConvertedPictureBudget::shared() {
 std::shared_ptr<ConvertedPictureBudget::Share> ConvertedPictureBudget::join(size_t pictureBytes, int wantedPictures) {
   std::shared_ptr<Share> share(new Share(m_members, std::max<size_t>(pictureBytes, 1), wantedPictures));
   std::lock_guard lock(m_members->mutex);
-  if (m_members->shares.empty()) m_members->currentTotal = m_members->total ? m_members->total() : 0;
+  const size_t total = m_members->shares.empty() ? (m_members->total ? m_members->total() : 0) : m_members->currentTotal;
+  if (m_members->onePictureEach(share->m_pictureBytes) > total) return nullptr;
+  m_members->currentTotal = total;
   m_members->shares.push_back(share.get());
   m_members->divide();
   return share;
@@ -76,4 +97,9 @@ size_t ConvertedPictureBudget::sharedBytes() const {
   size_t bytes = 0;
   for (const Share* share : m_members->shares) bytes += share->m_pictureBytes * size_t(share->pictures());
   return bytes;
+}
+
+int ConvertedPictureBudget::writers() const {
+  std::lock_guard lock(m_members->mutex);
+  return int(m_members->shares.size());
 }

@@ -11,7 +11,9 @@
 // is divided so that none gets more than it asked for and what one leaves unused goes to the
 // others in equal parts (a small window's writer takes only the little it needs; two screens'
 // writers get half each). A writer that joins or leaves moves the others' shares at once. A share
-// never falls below kMinimumPictures, the queue any writer has, whatever the budget.
+// does not fall below kMinimumPictures, the queue any writer has, while the minimums of all fit;
+// beyond that the budget holds still, and the minimum shrinks for all alike. A writer for which
+// not one picture is left (every other keeping one) is refused.
 //
 // The budget's size is asked for when a writer joins while none is in it, and stays while any is.
 class ConvertedPictureBudget {
@@ -45,12 +47,14 @@ class ConvertedPictureBudget {
   // that is less (AvailableMemory).
   static ConvertedPictureBudget& shared();
 
-  // Joins with pictures of `pictureBytes` each, `wantedPictures` of them at most.
+  // Joins with pictures of `pictureBytes` each, `wantedPictures` of them at most; none when the
+  // budget cannot hold one more picture beside one of each writer in it.
   std::shared_ptr<Share> join(size_t pictureBytes, int wantedPictures);
   // The budget's size while any writer is in it (0 while none is), and the bytes the shares add
   // up to now.
   size_t totalBytes() const;
   size_t sharedBytes() const;
+  int writers() const;
 
  private:
   std::shared_ptr<Share::Members> m_members;

@@ -45,7 +45,7 @@ namespace {
 // which it catches up on once the machine is free again: the queue holds up to 2 s of the movie's
 // pictures (120 at 60 fps, 373 MB at 1080p, taken only as deep as the backlog gets), within the
 // share ConvertedPictureBudget gives it of the memory every writer of the process has together,
-// never fewer than 16. A load the machine cannot sustain fills any queue: then ticks are skipped,
+// never fewer than 16 while that memory holds as many for every writer (fewer for all beyond). A load the machine cannot sustain fills any queue: then ticks are skipped,
 // and the recording's frame counts say how many. An input whose pictures cannot be converted as
 // they are queued keeps 16. Of those, only a few may still be their producers' buffers (a picture
 // that needs scaling, or one the pool had no frame for).
@@ -267,6 +267,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     if (handler) handler(failure);
   }
   std::atomic<bool> m_keptPartial{false};
+  MovieWriter::KeptPart m_kept;  // set before m_keptPartial, read once it is
   QString path() const {
     std::lock_guard lock(m_pathMutex);
     return m_path;
@@ -397,6 +398,23 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     m_types.push_back(input->mediaType());
     m_states.push_back(input->m_state);
   }
+  // The pictures a video track may keep waiting converted, out of what every writer of the
+  // process shares: asked for before anything is written, so that a writer the memory cannot
+  // hold leaves no file and takes nothing from the recordings already running.
+  std::vector<std::shared_ptr<ConvertedPictureBudget::Share>> shares(m_encoders.size());
+  for (size_t i = 0; i < m_encoders.size(); ++i) {
+    const AVCodecContext* codec = m_types[i] == MediaType::video ? m_encoders[i]->codec() : nullptr;
+    if (!codec || codec->pix_fmt != AV_PIX_FMT_YUV420P) continue;
+    const double fps = codec->framerate.num > 0 && codec->framerate.den > 0 ? av_q2d(codec->framerate) : 30.0;
+    const size_t pictureBytes = std::max<size_t>(1, size_t(codec->width) * size_t(codec->height) * 3 / 2);
+    shares[i] = ConvertedPictureBudget::shared().join(pictureBytes, convertedQueueWish(fps));
+    if (!shares[i]) {
+      fail(QStringLiteral("cannot start the movie: the memory for its pictures is taken by the %1 recordings already "
+                          "running")
+               .arg(ConvertedPictureBudget::shared().writers()));
+      return false;
+    }
+  }
 
   // Time zero of the session sits after the sound encoder's priming on every track, so that all
   // packets start at or after zero. Left to the muxer, the shift would be taken from whichever
@@ -441,19 +459,15 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     std::lock_guard lock(s->mutex);
     s->engine = weak_from_this();
     s->accepting = !s->finished;
-    if (m_types[i] == MediaType::video) {
+    if (shares[i]) {
       const AVCodecContext* codec = m_encoders[i]->codec();
-      if (codec->pix_fmt == AV_PIX_FMT_YUV420P) {
-        const double fps = codec->framerate.num > 0 && codec->framerate.den > 0 ? av_q2d(codec->framerate) : 30.0;
-        const size_t pictureBytes = std::max<size_t>(1, size_t(codec->width) * size_t(codec->height) * 3 / 2);
-        s->share = ConvertedPictureBudget::shared().join(pictureBytes, convertedQueueWish(fps));
-        s->converter = std::make_shared<I420FramePool>(
-            codec->width, codec->height,
-            [share = std::weak_ptr<ConvertedPictureBudget::Share>(s->share)]() -> size_t {
-              const auto held = share.lock();
-              return size_t(held ? held->pictures() : kVideoQueueCapacity) + kPoolFramesBeyondQueue;
-            });
-      }
+      s->share = std::move(shares[i]);
+      s->converter = std::make_shared<I420FramePool>(
+          codec->width, codec->height,
+          [share = std::weak_ptr<ConvertedPictureBudget::Share>(s->share)]() -> size_t {
+            const auto held = share.lock();
+            return size_t(held ? held->pictures() : kVideoQueueCapacity) + kPoolFramesBeyondQueue;
+          });
     }
   }
   for (auto& encoder : m_encoders) encoder->setMuxLock(&m_muxMutex);
@@ -751,6 +765,8 @@ void MovieWriterEngine::keepWhatWasWritten() {
     qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, its complete samples hold no picture"));
     return;
   }
+  m_kept.pictures = videoStreams.empty() ? 0 : packets[videoStreams.front()];
+  m_kept.seconds = layout.keptSeconds;
   m_keptPartial = true;
   QString error;
   if (MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error))
@@ -1042,6 +1058,11 @@ void MovieWriter::setFailureHandler(std::function<void(const MovieWriterFailure&
 std::optional<MovieWriterFailure> MovieWriter::failure() const { return m_engine->failure(); }
 
 bool MovieWriter::keptPartialMovie() const { return m_engine->m_keptPartial; }
+
+std::optional<MovieWriter::KeptPart> MovieWriter::keptPart() const {
+  if (!m_engine->m_keptPartial) return std::nullopt;
+  return m_engine->m_kept;
+}
 
 void MovieWriter::finishWriting(std::function<void()> completion) {
   const Status status = m_engine->m_status;

@@ -154,6 +154,13 @@ class MovieWriter {
   // After the finish of a failed writer: what was written before the failure is at path(), a
   // playable movie (but not the whole recording).
   bool keptPartialMovie() const;
+  // What that kept movie holds: the pictures of its first video track and where they end (the
+  // sound's end when it has none), in seconds of the movie. None until then.
+  struct KeptPart {
+    int64_t pictures = 0;
+    double seconds = 0;
+  };
+  std::optional<KeptPart> keptPart() const;
   // Presentation times at `start` become time zero of the file.
   void startSession(MediaTime start);
   // The first picture's presentation time becomes time zero of the file instead (a recording whose

@@ -41,9 +41,13 @@ class ConvertedPictureBudgetTest : public QObject {
     QTest::newRow("three of different sizes")
         << 300 * kOneMiB << std::vector<Wish>{{2 * kOneMiB, 120}, {kOneMiB, 60}, {4 * kOneMiB, 120}}
         << std::vector<int>{60, 60, 30};
-    QTest::newRow("never fewer than the minimum")
-        << 32 * kOneMiB << std::vector<Wish>{{3 * kOneMiB, 120}, {3 * kOneMiB, 120}}
+    QTest::newRow("the minimum while it fits")
+        << 100 * kOneMiB << std::vector<Wish>{{3 * kOneMiB, 120}, {3 * kOneMiB, 120}}
         << std::vector<int>{ConvertedPictureBudget::kMinimumPictures, ConvertedPictureBudget::kMinimumPictures};
+    QTest::newRow("a minimum that does not fit shrinks for all")
+        << 32 * kOneMiB << std::vector<Wish>{{3 * kOneMiB, 120}, {3 * kOneMiB, 120}} << std::vector<int>{5, 5};
+    QTest::newRow("a small wish within the shrunk minimum")
+        << 40 * kOneMiB << std::vector<Wish>{{3 * kOneMiB, 120}, {kOneMiB, 2}, {4 * kOneMiB, 120}} << std::vector<int>{5, 5, 5};
   }
   void writersTogetherStayWithinTheirFairShares() {
     QFETCH(size_t, total);
@@ -59,8 +63,36 @@ class ConvertedPictureBudgetTest : public QObject {
       sum += size_t(shares[i]->pictures()) * wishes[i].pictureBytes;
     }
     QCOMPARE(budget.sharedBytes(), sum);
-    const bool floored = expected.front() == ConvertedPictureBudget::kMinimumPictures;
-    if (!floored) QVERIFY2(sum <= total, qPrintable(QStringLiteral("%1 of %2 bytes").arg(sum).arg(total)));
+    QVERIFY2(sum <= total, qPrintable(QStringLiteral("%1 of %2 bytes").arg(sum).arg(total)));
+  }
+
+  // Screens and windows recorded at once, more than the budget gives every one its minimum:
+  // the shares still add up to no more than the budget, all alike for writers alike, and none is
+  // left without a picture; the writer that would leave one is refused and takes nothing from the
+  // others, and a place freed is taken again.
+  void manyWritersNeverOverrunTheBudget() {
+    constexpr size_t total = 384 * kOneMiB;
+    constexpr size_t picture = size_t(1920) * 1080 * 3 / 2;
+    ConvertedPictureBudget budget([] { return total; });
+    std::vector<std::shared_ptr<ConvertedPictureBudget::Share>> shares;
+    for (;;) {
+      auto share = budget.join(picture, 120);
+      if (!share) break;
+      shares.push_back(std::move(share));
+      const int each = shares.front()->pictures();
+      QVERIFY2(each >= 1, qPrintable(QStringLiteral("%1 writers").arg(shares.size())));
+      for (const auto& other : shares) QCOMPARE(other->pictures(), each);
+      QVERIFY2(budget.sharedBytes() <= total,
+               qPrintable(QStringLiteral("%1 writers hold %2 of %3 bytes").arg(shares.size()).arg(budget.sharedBytes()).arg(total)));
+      QVERIFY(shares.size() <= total / picture);
+    }
+    QCOMPARE(shares.size(), total / picture);
+    QCOMPARE(budget.writers(), int(shares.size()));
+    QCOMPARE(shares.front()->pictures(), 1);
+    shares.pop_back();
+    QVERIFY(budget.join(kOneMiB / 4, 120));  // a small window's writer fits where a screen's left
+    QVERIFY(budget.sharedBytes() <= total);
+    QCOMPARE(shares.front()->pictures(), 1);
   }
 
   // A writer that finishes gives its share back at once; the budget's size is asked for again

@@ -377,9 +377,10 @@ MovieWriter::Status MobilityCoreAppCoreEngine::Pipeline::finishWriterOnce(int at
 
 RecordingFrameCounts MobilityCoreAppCoreEngine::Pipeline::frameCounts() const {
   if (!sink || !stream) return {};
-  return streamFrameCounts(*stream, sink->frameCount.load(),
-                           sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(), sink->pausedFrames.load(),
-                           double(options.fps));
+  const RecordingFrameCounts counts =
+      streamFrameCounts(*stream, sink->frameCount.load(), sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(),
+                        sink->pausedFrames.load(), double(options.fps));
+  return writer && writer->writer ? keptMovieFrameCounts(counts, *writer->writer) : counts;
 }
 
 QString MobilityCoreAppCoreEngine::Pipeline::cutShortReason() const {

@@ -93,7 +93,8 @@ class MobilityCoreAppCoreEngine::Pipeline {
   FinishOutcome finish();
   // The reason of a cutShort finish, in a user's words.
   QString cutShortReason() const;
-  // The frames the file got and the stream's ticks that brought none (once the stream stopped).
+  // The frames the file got and the stream's ticks that brought none (once the stream stopped);
+  // once a writer that failed kept only the part before its failure, that part's.
   RecordingFrameCounts frameCounts() const;
   bool canSaveOutput() const;
   // A start that failed: the stream stopped and the started file removed, never finished.

@@ -1,8 +1,10 @@
 #include "recording/engine/primitives/stream_frame_counts.h"
 
 #include "platform/capture/capture_stream.h"
+#include "platform/media/movie_writer.h"
 
 #include <algorithm>
+#include <cmath>
 
 RecordingFrameCounts streamFrameCounts(const CaptureStream& stream, qint64 written, qint64 lostFrames,
                                        qint64 pausedFrames, double fps) {
@@ -15,5 +17,19 @@ RecordingFrameCounts streamFrameCounts(const CaptureStream& stream, qint64 writt
   // stream took and the movie holds.
   const qint64 ticks = stream.deliveredFrames() + stream.skippedTicks() - pausedFrames;
   if (fps > 0) counts.seconds = double(std::max<qint64>(ticks, 0)) / fps;
+  return counts;
+}
+
+RecordingFrameCounts keptMovieFrameCounts(RecordingFrameCounts counts, const MovieWriter& writer) {
+  const std::optional<MovieWriter::KeptPart> kept = writer.keptPart();
+  if (!kept || counts.requestedFps <= 0) return counts;
+  // The frames handed to the writer after the last one it kept, and the ticks they stood for, are
+  // not in the movie: what it has is counted from the movie itself.
+  const qint64 ticks = std::max<qint64>(std::llround(kept->seconds * counts.requestedFps), kept->pictures);
+  if (kept->pictures >= counts.written && ticks >= counts.written + counts.skipped) return counts;
+  counts.written = kept->pictures;
+  counts.skipped = ticks - kept->pictures;
+  counts.seconds = double(ticks) / counts.requestedFps;
+  counts.stoppedEarlyAt = counts.seconds;
   return counts;
 }

@@ -305,9 +305,10 @@ bool MobilityCoreSCKEngine::Pipeline::hasRecordableFrames() const {
 
 RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
   if (!sink || !stream) return {};
-  return streamFrameCounts(*stream, sink->frameCount.load(),
-                           sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(), sink->pausedFrames.load(),
-                           double(sink->options.fps));
+  const RecordingFrameCounts counts =
+      streamFrameCounts(*stream, sink->frameCount.load(), sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(),
+                        sink->pausedFrames.load(), double(sink->options.fps));
+  return writer && writer->writer ? keptMovieFrameCounts(counts, *writer->writer) : counts;
 }
 
 QString MobilityCoreSCKEngine::Pipeline::cutShortReason() const {

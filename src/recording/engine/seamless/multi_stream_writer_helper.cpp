@@ -90,7 +90,8 @@ EngineResult<std::shared_ptr<MCWriterBundle>> MultiStreamWriterHelper::prepareWr
   m_writer = bundle;
   expectedW = width;
   expectedH = height;
-  pauseTimeline.reset();
+  // Pauses last whole ticks of the streams' rate, so the picture after one keeps to their ticks.
+  pauseTimeline.reset(video.expectedFrameRate);
   m_expectedSampleRateInt = *rate;
   if (MCAudioPCM::makeFormatDescription(*rate, 2))
     qlog(QStringLiteral("🎧 SeamlessAudio: Initialized audio processing (sampleRate=%1Hz)").arg(*rate));
@@ -110,7 +111,12 @@ void MultiStreamWriterHelper::startFeeding() {
 }
 
 void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTime time) {
-  if (!m_writer || pauseTimeline.isPaused()) return;
+  if (!m_writer) return;
+  // Placed by its tick, not by when it got here: a tick before the pause is kept even when it
+  // comes after the pause began, one in the pause (also in the part of its last tick after the
+  // resume) is not.
+  const std::optional<MediaTime> paused = pauseTimeline.pausedHostBeforeUnpaused(t0Host + time);
+  if (!paused) return;
   // Every format a PixelBuffer holds (BGRA, NV12) is one the writer takes.
   PixelBuffer frame = input;
   const int width = frame.width();
@@ -139,9 +145,8 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
     frame = *boxed;
   }
   m_writer->startIfNeeded();
-  const MediaTime paused = pauseTimeline.totalPausedHost();
-  if (paused.isValid() && paused > MediaTime::zero()) {
-    time = time - paused;
+  if (paused->isValid() && *paused > MediaTime::zero()) {
+    time = time - *paused;
     if (!time.isValid() || time < MediaTime::zero()) time = MediaTime::zero();
   }
   time = time.convertScale(600);

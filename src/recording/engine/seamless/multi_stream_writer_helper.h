@@ -36,7 +36,7 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   EngineResult<std::shared_ptr<MCWriterBundle>> prepareWriter(const QUrl& url, int width, int height,
                                                               const MobilityCoreOptions& options);
   void startFeeding();
-  // On `videoQ`.
+  // On `videoQ`; `time` is the frame's capture from t0Host.
   void appendVideoFrame(const PixelBuffer& frame, MediaTime time);
   std::optional<EngineFailure> startMicrophone(const MobilityCoreOptions& options);
   // Closes the file; true only when it was kept whole. Waits (bounded); never on `videoQ` or

@@ -219,6 +219,8 @@ int main(int argc, char** argv) {
   report.insert(QStringLiteral("framesSkipped"), delegate.counts.skipped);
   report.insert(QStringLiteral("spanSeconds"), delegate.counts.seconds);
   report.insert(QStringLiteral("framesAsked"), qint64(std::llround(delegate.counts.seconds * delegate.counts.requestedFps)));
+  // A writer that failed (a full disk) kept only its first part, which the counts above are of.
+  if (delegate.counts.stoppedEarlyAt > 0) report.insert(QStringLiteral("stoppedEarlyAt"), delegate.counts.stoppedEarlyAt);
   report.insert(QStringLiteral("states"), delegate.states);
   report.insert(QStringLiteral("started"), delegate.started);
   report.insert(QStringLiteral("files"), delegate.files);

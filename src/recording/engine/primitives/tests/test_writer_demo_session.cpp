@@ -84,6 +84,11 @@ class WriterDemoSessionTest : public QObject {
              qPrintable(tags["encoder"].toString()));
     const double level = meanVolume(path, 0);
     QVERIFY2(level > -30.0, qPrintable(QString::number(level)));
+    // The sound lasts as long as the picture: what the source still held at the last frame is in.
+    const double pictureEnd = video["duration"].toString().toDouble();
+    const double soundEnd = audio["start_time"].toString().toDouble() + audio["duration"].toString().toDouble();
+    QVERIFY2(qAbs(soundEnd - pictureEnd) <= 1.0 / 30,
+             qPrintable(QStringLiteral("the sound ends at %1 s, the picture at %2 s").arg(soundEnd).arg(pictureEnd)));
   }
 
   void aKilledRecordingStillPlays() {

@@ -102,13 +102,15 @@ int main(int argc, char** argv) {
     if (feeder) feeder->start();
 
   // Sound captured after the recording's last frame is not part of it.
-  const MediaTime end = MediaTime::fromSeconds(seconds, 600);
-  auto retimeInto = [&timeline, anchor, end](const std::shared_ptr<MCAudioFeeder>& feeder) {
-    return [&timeline, anchor, end, feeder](const AudioSampleBuffer& buffer) {
+  const int frames = int(seconds * fps + 0.5);
+  const int64_t frameNs = 1000000000LL / fps;
+  const MediaTime hostEnd = anchor + MediaTime(frames * frameNs, MediaTime::kHostTimescale);
+  auto retimeInto = [&timeline, anchor, hostEnd](const std::shared_ptr<MCAudioFeeder>& feeder) {
+    return [&timeline, anchor, hostEnd, feeder](const AudioSampleBuffer& buffer) {
       if (timeline.isPaused()) return;
-      const AudioSampleBuffer timed = retimedSampleBuffer(buffer, anchor, timeline.totalPausedHost());
-      if (timed.presentationTime() >= end) return;
-      feeder->enqueue(timed);
+      const std::optional<AudioSampleBuffer> kept = mcSoundCapturedBefore(buffer, hostEnd);
+      if (!kept) return;
+      feeder->enqueue(retimedSampleBuffer(*kept, anchor, timeline.totalPausedHost()));
     };
   };
 
@@ -137,8 +139,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  const int frames = int(seconds * fps + 0.5);
-  const int64_t frameNs = 1000000000LL / fps;
   for (int i = 0; i < frames; ++i) {
     const MediaTime stamp = anchor + MediaTime(i * frameNs, MediaTime::kHostTimescale);
     if (!unpaced) {
@@ -161,6 +161,13 @@ int main(int argc, char** argv) {
     if (!appended) std::fprintf(stderr, "writer-demo: frame %d dropped\n", i);
   }
 
+  // The sound server hands its sound over a latency late (a virtual source in blocks of up to
+  // seconds): what was captured up to the last frame's end is waited for, as the engines do at
+  // their stop, or the movie's sound ends that much before its picture.
+  while (!unpaced && MediaTime::hostNow() < hostEnd) QThread::usleep(1000);
+  if (mic) mic->drainUntil(hostEnd);
+  if (system && !system->waitUntilDelivered(hostEnd.convertScale(MediaTime::kHostTimescale).value()))
+    std::fprintf(stderr, "writer-demo: the system audio did not deliver up to the end within its latency\n");
   if (mic) mic->stop();
   if (system) system->stopStream();
   audioQ.sync([&] {

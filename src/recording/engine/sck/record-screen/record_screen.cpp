@@ -193,6 +193,8 @@ int main(int argc, char** argv) {
   report.insert(QStringLiteral("spanSeconds"), delegate.counts.seconds);
   report.insert(QStringLiteral("framesAsked"), qint64(std::llround(delegate.counts.seconds * delegate.counts.requestedFps)));
   report.insert(QStringLiteral("framesWritten"), delegate.counts.written);
+  // A writer that failed (a full disk) kept only its first part, which the counts above are of.
+  if (delegate.counts.stoppedEarlyAt > 0) report.insert(QStringLiteral("stoppedEarlyAt"), delegate.counts.stoppedEarlyAt);
   report.insert(QStringLiteral("cpuSeconds"), cpuSeconds(usage));
   report.insert(QStringLiteral("peakRssKb"), qint64(usage.ru_maxrss));
   std::printf("%s\n", QJsonDocument(report).toJson(QJsonDocument::Compact).constData());

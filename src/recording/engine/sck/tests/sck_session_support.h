@@ -98,7 +98,8 @@ inline std::vector<int> keyFrameIndices(const QString& path) {
 // What is wrong with how the first video track's samples keep to the ticks at `fps`, empty when
 // nothing is: they start at zero and follow each other without a gap, each lasting whole ticks
 // and the last one exactly one, and the ticks beyond one a sample add up to `skipped` (a tick that
-// brought no frame lengthens the sample before it).
+// brought no frame lengthens the sample before it); any number of them when `skipped` is negative
+// (a recording that does not count its ticks).
 inline QString tickSampleFault(const QString& path, int fps, qint64 skipped) {
   const QList<QByteArray> timeBase = runTool(QStringLiteral("/usr/bin/ffprobe"),
                                              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
@@ -133,7 +134,7 @@ inline QString tickSampleFault(const QString& path, int fps, qint64 skipped) {
     extraTicks += duration / tick - 1;
     at += duration;
   }
-  if (extraTicks != skipped)
+  if (skipped >= 0 && extraTicks != skipped)
     return QStringLiteral("the samples hold %1 ticks beyond one each, %2 were skipped").arg(extraTicks).arg(skipped);
   return QString();
 }

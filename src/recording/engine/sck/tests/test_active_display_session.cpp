@@ -223,6 +223,26 @@ class ActiveDisplaySessionTest : public QObject {
              qPrintable(QStringLiteral("%1 of %2").arg(duration).arg(elapsed)));
   }
 
+  // A pause leaves no seam, as in the other engines' movies: the picture after it keeps to the
+  // ticks of the picture before it, and the sound plays on without a hole, still with the picture.
+  void aPauseLeavesNoGap() {
+    movePointer(400, 400);
+    ActiveRun run;
+    run.facade.options().captureMicrophone = true;
+    QVERIFY(run.start());
+    QTest::qWait(2000);
+    QVERIFY(run.answer(true));
+    // Not a whole number of ticks: the pause's end is rounded up to one.
+    QTest::qWait(2010);
+    QVERIFY(run.answer(false));
+    QTest::qWait(2000);
+    QVERIFY(run.stop());
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
   void aSmallerDisplayIsLetterboxedOnce() {
     activeMonitors({QStringLiteral("1280/338x1024/270+1920+0"), QStringLiteral("none")});
     QVERIFY(QTest::qWaitFor([] {

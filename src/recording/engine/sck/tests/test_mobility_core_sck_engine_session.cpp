@@ -5,6 +5,7 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/tmpfs_mount.h"
 #include "platform/testing/solid_colour_window.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/pip_camera_feed.h"
@@ -329,6 +330,49 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
     const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
+  // The disk fills while recording: what the recording tells of its movie is what the kept movie
+  // holds (its pictures, and the ticks its time asked for, with the early end said).
+  void aFullDiskTellsTheKeptMoviesCounts() {
+    QTemporaryDir dir;
+    TmpfsMount disk(dir.filePath(QStringLiteral("disk")), 600LL * 1024 * 1024);  // just above the start's space check
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    SckRun run;
+    MobilityCoreOptions& o = run.facade.options();
+    o.outputDirectory = QUrl::fromLocalFile(disk.folder());
+    o.fps = fps;
+    o.captureMicrophone = true;
+    QVERIFY2(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)),
+             qPrintable(run.log.failures().join(QLatin1Char('\n'))));
+    QTest::qWait(2500);
+    QVERIFY(disk.fill());
+    QVERIFY2(QTest::qWaitFor([&] { return !run.log.events.filter(QStringLiteral("interrupted:")).isEmpty(); }, 15000),
+             qPrintable(run.log.events.join(QLatin1Char('\n'))));
+    QTest::qWait(1000);  // the stop comes a moment after, as the application's does
+    QVERIFY(run.stop());
+    const QStringList files = QDir(disk.folder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    QCOMPARE(files.size(), 1);
+    const QString path = QDir(disk.folder()).filePath(files.first());
+    QVERIFY2(MediaTools::hasTopLevelBox(path, "moof"), "the kept movie was rewritten: the disk was not full");
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    const MediaTools::FrameCount decoded = MediaTools::countFrames(path);
+    QVERIFY2(decoded.ok, qPrintable(decoded.errors));
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    const QJsonObject v = SckSession::streamsOfType(probe, QStringLiteral("video")).first().toObject();
+    const QJsonObject a = SckSession::streamsOfType(probe, QStringLiteral("audio")).first().toObject();
+    qInfo("%s; kept movie: %lld pictures over %s s, sound from %s s", qPrintable(counts.summary()), decoded.frames.value(0),
+          qPrintable(v.value(QStringLiteral("duration")).toString()), qPrintable(a.value(QStringLiteral("start_time")).toString()));
+    QCOMPARE(counts.written, decoded.frames.value(0));
+    QCOMPARE(counts.stoppedEarlyAt, counts.seconds);
+    QVERIFY2(counts.summary().endsWith(QStringLiteral("; the recording stopped early, at %1 s").arg(counts.seconds, 0, 'f', 2)),
+             qPrintable(counts.summary()));
+    QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
+    QVERIFY2(std::abs(v.value(QStringLiteral("duration")).toString().toDouble() - counts.seconds) < 0.5 / fps,
+             qPrintable(QString::number(counts.seconds)));
   }
 
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {

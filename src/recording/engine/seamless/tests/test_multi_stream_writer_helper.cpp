@@ -79,19 +79,31 @@ class MultiStreamWriterHelperTest : public QObject {
     QVERIFY(MultiStreamWriterHelper::verifyActiveDisplayOutput(bench.url(QStringLiteral("active.mp4"))));
   }
 
+  // Frames are placed by when they were captured, not by when they come: one captured before the
+  // pause is kept even when it comes after the pause began, one captured in it is gone even when
+  // it comes after the resume, and the pause lasts whole ticks (at 30 fps a tick is 33,333,333 ns),
+  // so the frames after it keep to the ticks of those before it.
   void pausedFramesAreDroppedAndLaterOnesCloseTheGap() {
     WriterBench bench;
     QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("paused.mov")), 64, 64, bench.options));
+    bench.helper->t0Host = MediaTime::zero();
     bench.helper->startFeeding();
-    bench.append(writerSolid(64, 64, 200), MediaTime(600, 600));
-    const MediaTime start(5LL * 1000000000, 1000000000);
+    constexpr int64_t tickNs = 1'000'000'000 / 30;
+    const auto atTick = [](int64_t tick) { return MediaTime(tick * tickNs, MediaTime::kHostTimescale); };
+    bench.append(writerSolid(64, 64, 200), atTick(149));
+    const MediaTime start = atTick(150) - MediaTime(1, 1000);
     QVERIFY(bench.helper->pauseTimeline.pause(start));
     QVERIFY(!bench.helper->pauseTimeline.pause(start));
-    bench.append(writerSolid(64, 64, 200), MediaTime(900, 600));  // while paused: gone
-    QCOMPARE(bench.lastTime(), MediaTime(600, 600));
+    bench.append(writerSolid(64, 64, 200), atTick(150) - MediaTime(2, 1000));  // before the pause, come late: kept
+    QCOMPARE(bench.lastTime(), atTick(150).convertScale(600) - MediaTime(1, 600));
+    bench.append(writerSolid(64, 64, 200), atTick(150));  // in the pause: gone
+    // 2 s and a little: 61 ticks, the last of them running past the resume.
     QVERIFY(bench.helper->pauseTimeline.resume(start + MediaTime(2, 1)));
-    bench.append(writerSolid(64, 64, 200), MediaTime(3000, 600));  // 5 s in, 2 s of it paused
-    QCOMPARE(bench.lastTime(), MediaTime(1800, 600));
+    QCOMPARE(bench.helper->pauseTimeline.totalPausedHost(), MediaTime(61 * tickNs, MediaTime::kHostTimescale));
+    bench.append(writerSolid(64, 64, 200), atTick(210));  // captured in the pause's last tick, come after it: gone
+    QCOMPARE(bench.lastTime(), atTick(150).convertScale(600) - MediaTime(1, 600));
+    bench.append(writerSolid(64, 64, 200), atTick(211));  // the tick after the one before the pause
+    QCOMPARE(bench.lastTime(), atTick(150).convertScale(600));
     QVERIFY(bench.helper->finish());
   }
 
