@@ -16,10 +16,18 @@ fires a shortcut when a test tells it to, as if the user had pressed its keys:
                                     "without-triggers" (each shortcut with its description
                                     but no trigger_description, as KDE's does while its own
                                     window asks the user) or "empty" (no shortcuts at all)
+    SetDesktop(s kind)              how the backend treats the shortcuts: "standard" (the
+                                    default: BindShortcuts binds them, CreateSession's answer
+                                    names none) or "kde-5.27" (as KDE Plasma 5.27's does:
+                                    CreateSession binds those of its "shortcuts" option and
+                                    answers them with their triggers; BindShortcuts binds
+                                    nothing, opens KDE's Shortcuts settings page, recorded as
+                                    "opened": "systemsettings://kcm_keys/<component>", and
+                                    answers the shortcuts CreateSession bound)
 
-Its requests are recorded like the others ({"portal": "globalshortcuts", ...}; a BindShortcuts
-call's options hold "shortcuts": [[id, {description, preferred_trigger}], ...]) and follow
-SetAnswer("globalshortcuts", ...).
+Its requests are recorded like the others ({"portal": "globalshortcuts", ...}; the options of a
+BindShortcuts call, and of a CreateSession call that gave them, hold "shortcuts": [[id,
+{description, preferred_trigger}], ...]) and follow SetAnswer("globalshortcuts", ...).
 '''
 
 import time
@@ -54,6 +62,11 @@ class ShortcutsSession(dbus.service.Object):
         pass
 
 
+def plain_shortcuts(shortcuts):
+    '''An a(sa{sv}) as [[id, {key: str}], ...].'''
+    return [[str(i), {str(k): str(v) for k, v in p.items()}] for i, p in shortcuts]
+
+
 def shortcut_list(shortcuts):
     return dbus.Array([dbus.Struct((dbus.String(i), dbus.Dictionary(p, signature='sv')), signature=None)
                        for i, p in shortcuts], signature='(sa{sv})')
@@ -71,6 +84,7 @@ class GlobalShortcuts(dbus.service.Object):
         self.shortcut_triggers = {}
         self.shortcut_order = []  # session paths, oldest first
         self.bind_answer = 'triggers'
+        self.shortcuts_desktop = 'standard'
 
     @staticmethod
     def global_shortcuts_properties():
@@ -79,21 +93,19 @@ class GlobalShortcuts(dbus.service.Object):
     @dbus.service.method(GLOBAL_SHORTCUTS, in_signature='oosa{sv}', out_signature='ua{sv}')
     def CreateSession(self, handle, session_handle, app_id, options):
         response = self.RESPONSES[self.answers[PORTAL]]
+        results = {}
         if response == 0:
             path = str(session_handle)
-            self.shortcut_sessions[path] = ShortcutsSession(self.bus, path, self)
+            session = ShortcutsSession(self.bus, path, self)
+            self.shortcut_sessions[path] = session
             self.shortcut_order.append(path)
+            if self.shortcuts_desktop == 'kde-5.27':
+                self.give_triggers(session, plain_shortcuts(options.get('shortcuts', [])))
+                results['shortcuts'] = shortcut_list(session.shortcuts)
         self.record(PORTAL, 'CreateSession', app_id, options, response)
-        return dbus.UInt32(response), dbus.Dictionary({}, signature='sv')
+        return dbus.UInt32(response), dbus.Dictionary(results, signature='sv')
 
-    @dbus.service.method(GLOBAL_SHORTCUTS, in_signature='ooa(sa{sv})sa{sv}', out_signature='ua{sv}')
-    def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
-        session = self.shortcut_sessions.get(str(session_handle))
-        response = self.RESPONSES[self.answers[PORTAL]] if session else 2
-        asked = [[str(i), {str(k): str(v) for k, v in p.items()}] for i, p in shortcuts]
-        self.record(PORTAL, 'BindShortcuts', '', {'shortcuts': asked}, response)
-        if response != 0:
-            return dbus.UInt32(response), dbus.Dictionary({}, signature='sv')
+    def give_triggers(self, session, asked):
         given = []
         for shortcut_id, properties in asked:
             trigger = self.shortcut_triggers.get(shortcut_id, properties.get('preferred_trigger', ''))
@@ -103,7 +115,22 @@ class GlobalShortcuts(dbus.service.Object):
             given.append((shortcut_id, described))
         session.shortcuts = given
         session.preferred = {i: p.get('preferred_trigger', '') for i, p in asked}
-        answered = [] if self.bind_answer == 'empty' else given
+
+    @dbus.service.method(GLOBAL_SHORTCUTS, in_signature='ooa(sa{sv})sa{sv}', out_signature='ua{sv}')
+    def BindShortcuts(self, handle, session_handle, shortcuts, parent_window, options):
+        session = self.shortcut_sessions.get(str(session_handle))
+        response = self.RESPONSES[self.answers[PORTAL]] if session else 2
+        asked = plain_shortcuts(shortcuts)
+        recorded = {'shortcuts': asked}
+        if session and self.shortcuts_desktop == 'kde-5.27':
+            # KDE's component is named after the session's handle token.
+            recorded['opened'] = 'systemsettings://kcm_keys/' + str(session_handle).rsplit('/', 1)[-1]
+        self.record(PORTAL, 'BindShortcuts', '', recorded, response)
+        if response != 0:
+            return dbus.UInt32(response), dbus.Dictionary({}, signature='sv')
+        if self.shortcuts_desktop == 'standard':
+            self.give_triggers(session, asked)
+        answered = [] if self.bind_answer == 'empty' else session.shortcuts
         return dbus.UInt32(0), dbus.Dictionary({'shortcuts': shortcut_list(answered)}, signature='sv')
 
     @dbus.service.method(GLOBAL_SHORTCUTS, in_signature='oo', out_signature='ua{sv}')
@@ -165,3 +192,9 @@ class GlobalShortcutsControl(dbus.service.Object):
         if kind not in ('triggers', 'without-triggers', 'empty'):
             raise dbus.DBusException('unknown bind answer ' + kind, name='org.freedesktop.DBus.Error.InvalidArgs')
         self.backend.bind_answer = str(kind)
+
+    @dbus.service.method(CONTROL, in_signature='s', out_signature='')
+    def SetDesktop(self, kind):
+        if kind not in ('standard', 'kde-5.27'):
+            raise dbus.DBusException('unknown desktop ' + kind, name='org.freedesktop.DBus.Error.InvalidArgs')
+        self.backend.shortcuts_desktop = str(kind)

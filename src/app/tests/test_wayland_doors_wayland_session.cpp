@@ -21,6 +21,8 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -161,7 +163,11 @@ class WaylandDoorsSessionTest : public QObject {
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
 
-  void init() { QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve"))); }
+  void init() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("standard")));
+  }
+  void cleanup() { QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("standard"))); }
 
   // At start the desktop is asked to bind every hot key; its Activated runs the hot key's action.
   void theHotKeysAreTheDesktopsGlobalShortcuts() {
@@ -195,6 +201,43 @@ class WaylandDoorsSessionTest : public QObject {
     QCOMPARE(movies.size(), 1);
     QVERIFY2(WaylandRecordingSupport::movieSeconds(movies.first()) >= 2, qPrintable(movies.first()));
     QVERIFY(!WaylandSession::movieFrame(movies.first(), 1).isNull());
+  }
+
+  // A desktop that binds the hot keys given with the session (KDE Plasma 5.27, whose BindShortcuts
+  // binds nothing and opens its Shortcuts settings): at each start every hot key is bound by then,
+  // runs when pressed, and the desktop's settings never open.
+  void aDesktopThatBindsWithTheSessionBindsEveryHotKeyAtEachStart() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("kde-5.27")));
+    QVERIFY(TestPortalBackend::clearCalls());
+    const QStringList expected = wd::defaultShortcutIds();
+    for (int start = 1; start <= 2; ++start) {
+      std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+      QVERIFY2(quillora->waitForLine(QStringLiteral("⌨️ Global shortcuts: the desktop bound"), 60000),
+               qPrintable(quillora->log()));
+      QVERIFY2(quillora->contains(QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 shortcuts").arg(expected.size())),
+               qPrintable(quillora->log().split(u'\n').filter(QStringLiteral("Global shortcuts")).join(u'\n')));
+      QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("screenshot_fullscreen")));
+      QVERIFY2(quillora->waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(quillora->log().right(3000)));
+      QTRY_COMPARE_WITH_TIMEOUT(wd::savedScreenshots(home.path()).size(), start, 10000);
+    }
+    QStringList sessions, pages;
+    for (const QJsonValue& value : TestPortalBackend::calls()) {
+      const QJsonObject call = value.toObject();
+      if (call.value(QStringLiteral("portal")).toString() != QLatin1String("globalshortcuts")) continue;
+      const QString method = call.value(QStringLiteral("method")).toString();
+      if (method == QLatin1String("BindShortcuts"))
+        pages << call.value(QStringLiteral("options")).toObject().value(QStringLiteral("opened")).toString();
+      if (method != QLatin1String("CreateSession")) continue;
+      QStringList ids;
+      for (const QJsonValue& shortcut : call.value(QStringLiteral("options")).toObject().value(QStringLiteral("shortcuts")).toArray())
+        ids << shortcut.toArray().at(0).toString();
+      ids.sort();
+      QCOMPARE(ids, expected);
+      sessions << method;
+    }
+    QCOMPARE(sessions.size(), 2);
+    QVERIFY2(pages.isEmpty(), qPrintable(QStringLiteral("BindShortcuts opened ") + pages.join(u' ')));
   }
 
   // The selection's veil dims both displays, the desktop's own window beneath it too; the

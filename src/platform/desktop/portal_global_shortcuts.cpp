@@ -13,6 +13,8 @@
 #include <QDBusVariant>
 #include <QMetaObject>
 #include <QPointer>
+#include <algorithm>
+#include <optional>
 
 // The portal's wire format (named: the area compiles in unity batches).
 namespace PortalShortcutsWire {
@@ -106,9 +108,14 @@ struct PortalGlobalShortcuts::BindResult {
 struct PortalGlobalShortcuts::Worker {
   QString session;
 
-  bool ensureSession(QString* failure) {
+  // created: set when this call made the session and its answer named shortcuts (id -> trigger).
+  bool ensureSession(const QList<PortalShortcut>& shortcuts, QString* failure,
+                     std::optional<QHash<QString, QString>>* created) {
     if (!session.isEmpty()) return true;
-    const QVariantMap options{{QStringLiteral("session_handle_token"), QString::fromLatin1(kSessionToken)}};
+    // KDE Plasma 5.27 binds only the shortcuts given here, and answers them; later front ends
+    // and desktops drop the option unread.
+    const QVariantMap options{{QStringLiteral("session_handle_token"), QString::fromLatin1(kSessionToken)},
+                              {QStringLiteral("shortcuts"), QVariant::fromValue(shortcuts)}};
     const PortalRequest::Answer answer =
         PortalRequest::call(kShortcutsInterface, QStringLiteral("CreateSession"), {}, options, kBindTimeoutMs);
     if (!answer.ok()) {
@@ -116,8 +123,13 @@ struct PortalGlobalShortcuts::Worker {
       return false;
     }
     session = answer.results.value(QStringLiteral("session_handle")).toString();
-    if (session.isEmpty()) *failure = QStringLiteral("the portal made no session");
-    return !session.isEmpty();
+    if (session.isEmpty()) {
+      *failure = QStringLiteral("the portal made no session");
+      return false;
+    }
+    if (answer.results.contains(QStringLiteral("shortcuts")))
+      *created = triggersOf(answer.results.value(QStringLiteral("shortcuts")));
+    return true;
   }
 
   PortalRequest::Answer bind(const QList<PortalShortcut>& shortcuts) {
@@ -319,7 +331,18 @@ void PortalGlobalShortcuts::bindNow() {
     result.asked = asked;
     // A desktop that refuses a second bind in one session gets a fresh session for it.
     for (int attempt = 0; attempt < 2 && !result.ok; ++attempt) {
-      if (!worker->ensureSession(&result.failure)) break;
+      std::optional<QHash<QString, QString>> created;
+      if (!worker->ensureSession(shortcuts, &result.failure, &created)) break;
+      // A desktop that bound them all with the session is not asked again: KDE Plasma 5.27's
+      // BindShortcuts binds nothing and opens its Shortcuts settings instead. Anywhere else (no
+      // shortcuts in the answer, or not all of them) they are bound as usual, and must be: later
+      // Plasma releases make keys live only in a session that called BindShortcuts.
+      if (created && std::all_of(shortcuts.cbegin(), shortcuts.cend(),
+                                 [&](const PortalShortcut& shortcut) { return created->contains(shortcut.id); })) {
+        result.ok = true;
+        result.triggers = *created;
+        break;
+      }
       const PortalRequest::Answer answer = worker->bind(shortcuts);
       if (answer.ok()) {
         result.ok = true;

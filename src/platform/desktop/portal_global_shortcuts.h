@@ -17,8 +17,9 @@ class SerialQueue;
 // them for us through org.freedesktop.portal.GlobalShortcuts. One portal session holds every
 // shortcut registered here, each by its purpose's identifier, with its description and the
 // trigger we would like (the desktop may give another, or none, and may change it later); the
-// whole set is bound again after every change. The desktop's Activated signal runs the
-// shortcut's handler, as the key's release does on X11.
+// whole set is bound again after every change. The set goes with the session's creation too, and
+// a desktop that binds it then (KDE Plasma 5.27) is not asked again. The desktop's Activated
+// signal runs the shortcut's handler, as the key's release does on X11.
 //
 // Where the desktop offers no such portal, registrations go to the fallback (XWayland's grabs,
 // which see keys only while a window of an X11 program has the focus), and state() says so: the

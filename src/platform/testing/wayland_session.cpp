@@ -204,6 +204,10 @@ bool setBindAnswer(const QString& kind) {
   return control(QStringLiteral("SetBindAnswer"), {kind}).type() == QDBusMessage::ReplyMessage;
 }
 
+bool setShortcutsDesktop(const QString& kind) {
+  return control(QStringLiteral("SetDesktop"), {kind}).type() == QDBusMessage::ReplyMessage;
+}
+
 bool confirmShortcuts() { return control(QStringLiteral("ConfirmShortcuts"), {}).type() == QDBusMessage::ReplyMessage; }
 
 QMap<QString, QString> lastBoundShortcuts() {

@@ -74,6 +74,10 @@ bool setShortcutTrigger(const QString& id, const QString& trigger);
 // What the next binds answer: "triggers" (the default), "without-triggers" (the shortcuts without
 // their keys, as KDE's does while its own window asks the user) or "empty" (none named).
 bool setBindAnswer(const QString& kind);
+// How the desktop treats shortcuts: "standard" (the default: BindShortcuts binds them) or
+// "kde-5.27" (CreateSession binds those it is given and answers them; BindShortcuts binds nothing
+// and opens KDE's Shortcuts settings, recorded in its call's "opened").
+bool setShortcutsDesktop(const QString& kind);
 // The user confirmed the shortcuts in the desktop's own window: ShortcutsChanged gives them keys.
 bool confirmShortcuts();
 // What the newest BindShortcuts call asked for: each id with its preferred trigger (empty when

@@ -22,6 +22,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +70,15 @@ struct WaylandTabRig {
   }
 };
 
+// The ids a recorded call's options gave as "shortcuts", sorted.
+QStringList shortcutIdsOf(const QJsonObject& call) {
+  QStringList ids;
+  for (const QJsonValue& shortcut : call.value(QStringLiteral("options")).toObject().value(QStringLiteral("shortcuts")).toArray())
+    ids << shortcut.toArray().at(0).toString();
+  ids.sort();
+  return ids;
+}
+
 }  // namespace
 
 class HotkeysTabWaylandSessionTest : public QObject {
@@ -77,26 +87,74 @@ class HotkeysTabWaylandSessionTest : public QObject {
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_WAYLAND_SESSION(); }
 
-  void init() { QVERIFY(TestPortalBackend::setBindAnswer(QStringLiteral("triggers"))); }
+  void init() {
+    QVERIFY(TestPortalBackend::setBindAnswer(QStringLiteral("triggers")));
+    QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("standard")));
+  }
+  void cleanup() { QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("standard"))); }
 
   // Every start names its session alike: the desktop sees one application, not a new one each
-  // time (KDE names what it keeps of an application's shortcuts after the token).
+  // time (KDE names what it keeps of an application's shortcuts after the token). The session is
+  // made with the shortcuts, and, since this desktop's answer names none, they are bound at every
+  // start as well (later KDE releases make keys live only for a session that bound them).
   void everyStartUsesTheSameSessionToken() {
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
     QVERIFY(TestPortalBackend::clearCalls());
+    QStringList registered;
     for (int start = 0; start < 2; ++start) {
       X11GlobalHotkeys x11;
       PortalGlobalShortcuts desktop(&x11);
       HotkeysTabTestRig rig(&desktop);
       rig.manager->start();
       QTRY_COMPARE_WITH_TIMEOUT(desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+      QVERIFY(desktop.desktopGaveKeys(QStringLiteral("screenshot_fullscreen")));
+      registered = desktop.shortcutIds();
     }
-    QStringList tokens;
-    for (const QJsonValue& call : TestPortalBackend::calls())
-      if (call.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("globalshortcuts") &&
-          call.toObject().value(QStringLiteral("method")).toString() == QLatin1String("CreateSession"))
-        tokens << call.toObject().value(QStringLiteral("options")).toObject().value(QStringLiteral("session_handle_token")).toString();
+    registered.sort();
+    QStringList methods, tokens;
+    for (const QJsonValue& value : TestPortalBackend::calls()) {
+      const QJsonObject call = value.toObject();
+      if (call.value(QStringLiteral("portal")).toString() != QLatin1String("globalshortcuts")) continue;
+      methods << call.value(QStringLiteral("method")).toString();
+      if (methods.last() != QLatin1String("CreateSession")) continue;
+      tokens << call.value(QStringLiteral("options")).toObject().value(QStringLiteral("session_handle_token")).toString();
+      QCOMPARE(shortcutIdsOf(call), registered);
+    }
     QCOMPARE(tokens, (QStringList{QStringLiteral("quillora"), QStringLiteral("quillora")}));
+    QCOMPARE(methods.count(QStringLiteral("BindShortcuts")), 2);
+  }
+
+  // KDE Plasma 5.27 binds the shortcuts CreateSession is given and answers them there; its
+  // BindShortcuts binds nothing and opens KDE's Shortcuts settings. At each start the rows say
+  // the keys it gave and its Activated runs them, and its settings never open.
+  void aDesktopThatBindsWithTheSessionIsNotAskedToBindAgain() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("kde-5.27")));
+    QVERIFY(TestPortalBackend::setShortcutTrigger(QStringLiteral("show_settings"), QStringLiteral("Ctrl+Alt+K")));
+    QVERIFY(TestPortalBackend::clearCalls());
+    for (int start = 0; start < 2; ++start) {
+      WaylandTabRig s;
+      HotkeysTabView* tab = s.open();
+      QVERIFY(tab);
+      QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+      QVERIFY2(s.desktop.shortcutsWithoutKeys().isEmpty(), qPrintable(s.desktop.shortcutsWithoutKeys().join(u',')));
+      QTRY_COMPARE(s.captionText(*tab, QStringLiteral("screenshot_fullscreen")), QStringLiteral("On this desktop: SHIFT+LOGO+3"));
+      QVERIFY(s.captionText(*tab, QStringLiteral("show_settings")).contains(QStringLiteral("Ctrl+Alt+K")));
+      QVERIFY(!s.caption(*tab, QStringLiteral("screenshot_fullscreen"))->copyButton()->isVisibleTo(tab));
+      auto* notice = tab->findChild<DesktopShortcutsNotice*>();
+      QVERIFY(notice);
+      QTRY_VERIFY2(notice->text().startsWith(QStringLiteral("Your desktop binds these shortcuts. Each row")),
+                   qPrintable(notice->text()));
+      QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("camera_toggle")));
+      QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
+    }
+    QStringList methods;
+    for (const QJsonValue& value : TestPortalBackend::calls())
+      if (value.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("globalshortcuts"))
+        methods << value.toObject().value(QStringLiteral("method")).toString() +
+                       value.toObject().value(QStringLiteral("options")).toObject().value(QStringLiteral("opened")).toString();
+    QCOMPARE(methods.filter(QStringLiteral("CreateSession")).size(), 2);
+    QVERIFY2(methods.filter(QStringLiteral("BindShortcuts")).isEmpty(), qPrintable(methods.join(u' ')));
   }
 
   // The desktop answers without keys (KDE's does while its own window asks the user to confirm
