@@ -451,6 +451,19 @@ class DialogContrastSessionTest : public QObject {
                         .arg(view->fontMetrics().horizontalAdvance(combo->itemText(row)))
                         .arg(item.width());
     }
+    // The current row is one flat fill: every line of it (the text aside) the same colour.
+    if (const int current = combo->currentIndex(); current >= 0) {
+      const QRect item = view->visualRect(view->model()->index(current, 0));
+      const QRect row = QRect(view->viewport()->mapTo(popup, item.topLeft()) + list.topLeft(), item.size()) & list;
+      QColor lightest, darkest;
+      for (int y = row.top() + 1; y < row.bottom(); ++y) {
+        const QColor line = PixelContrast::dominantColour(image, QRect(row.left() + 2, y, row.width() - 4, 1));
+        if (!lightest.isValid() || line.lightness() > lightest.lightness()) lightest = line;
+        if (!darkest.isValid() || line.lightness() < darkest.lightness()) darkest = line;
+      }
+      if (lightest.isValid() && FitProbe::contrast(lightest, darkest) > 1.05)
+        problems << QStringLiteral("the current row shades from %1 to %2").arg(lightest.name(), darkest.name());
+    }
     combo->hidePopup();
     FitProbe::settle(100);
     return problems.join(QLatin1Char('\n'));

@@ -10,7 +10,9 @@
 #include "app/tests/settings_window_fit_probe.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
+#include "settings_window/guide_sections/recording_engine_guide_section.h"
 #include "settings_window/window/settings_window_view.h"
+#include "ui/controls/views/collapsible_professional_section.h"
 #include "ui/theme/views/themed_focus_ring.h"
 
 #include <QAbstractScrollArea>
@@ -21,6 +23,7 @@
 #include <QSet>
 #include <QScrollArea>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 namespace FocusTest {
@@ -289,6 +292,60 @@ class SettingsWindowFocusSessionTest : public QObject {
     QTRY_COMPARE(view->selectedTab(), SettingsTab::screenshots);
   }
 
+
+  // A row that shows or hides a section opens and closes from the keyboard as from a click:
+  // Tab to it, then Return, or Space (typed by xdotool into the window).
+  void disclosureRowsOpenFromTheKeyboard_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("keys");
+    const struct {
+      SettingsTab tab;
+      const char* header;
+    } rows[] = {{SettingsTab::notifications, "quilloraToolsSection"}, {SettingsTab::recording, "RecordingEngineGuideHeader"}};
+    for (const auto& row : rows)
+      for (const char* keys : {"Return", "space", "KP_Enter"})
+        QTest::addRow("%s %s", row.header, keys) << int(row.tab) << QString::fromLatin1(row.header) << QString::fromLatin1(keys);
+  }
+  void disclosureRowsOpenFromTheKeyboard() {
+    QFETCH(int, tab);
+    QFETCH(QString, header);
+    QFETCH(QString, keys);
+    MenuBarManager::shared().openSettingsWindow(SettingsTab(tab));
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    FitProbe::settle(250);
+    QAbstractButton* row = nullptr;
+    std::function<bool()> expanded;
+    if (auto* section = window->findChild<CollapsibleProfessionalSection*>(header)) {
+      row = section->headerButton();
+      expanded = [section] { return section->isExpanded(); };
+    } else if (auto* guide = window->findChild<RecordingEngineGuideSection*>()) {
+      row = guide->findChild<QAbstractButton*>(header);
+      expanded = [guide] { return guide->isExpanded(); };
+    }
+    QVERIFY2(row && row->isVisible(), qPrintable(header));
+    auto type = [](const QString& key) {
+      QProcess xdotool;
+      xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+      return xdotool.waitForFinished(10000) && xdotool.exitCode() == 0;
+    };
+    if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    for (int press = 0; press < 150 && QApplication::focusWidget() != row; ++press) {
+      QVERIFY(type(QStringLiteral("Tab")));
+      FitProbe::settle(30);
+    }
+    QVERIFY2(QApplication::focusWidget() == row, "Tab never reaches the row");
+    const bool before = expanded();
+    QVERIFY(type(keys));
+    QTRY_VERIFY2(expanded() != before, qPrintable(QStringLiteral("%1 leaves the row %2").arg(keys, before ? "open" : "closed")));
+    FitProbe::settle(CollapsibleProfessionalSection::kFadeMs + 100);
+    QVERIFY(type(keys));
+    QTRY_VERIFY2(expanded() == before, qPrintable(QStringLiteral("a second %1 leaves the row %2").arg(keys, before ? "closed" : "open")));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(row));
+  }
  private:
   std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
   StartupHooks m_hooks;

@@ -5,6 +5,7 @@
 #include "settings/store/system_colors.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_symbol.h"
+#include "ui/theme/views/return_presses_button.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QAbstractButton>
@@ -106,6 +107,7 @@ class GuideHeaderButton : public QAbstractButton {
  public:
   explicit GuideHeaderButton(QWidget* parent) : QAbstractButton(parent) {
     setCursor(Qt::PointingHandCursor);
+    ReturnPressesButton::pressOnReturn(this);
     setAccessibleName(QObject::tr("About Screen Recording"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -13,13 +13,17 @@
 #include "tools/speech/toolkit_screen_reader_presenter.h"
 #include "tools/speech/views/text_to_speech_view.h"
 #include "tools/speech/views/text_to_speech_window_controller.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/views/themed_root.h"
 #include "ui/windows/toolkit_hosted_media_lifecycle.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMenu>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QProcess>
@@ -268,7 +272,7 @@ class TextToSpeechWindowSessionTest : public QObject {
     }
   }
 
-  // The voice menu wears the theme and opens on the voice in use, ticked.
+  // The voice list wears the theme and opens on the voice in use.
   void theVoiceMenuOpensOnTheCurrentVoiceInTheTheme() {
     AppSettings& settings = AppSettings::shared();
     const QString themeBefore = settings.uiTheme();
@@ -280,26 +284,26 @@ class TextToSpeechWindowSessionTest : public QObject {
     settings.setUiTheme(QStringLiteral("highContrast"));
     TextToSpeechWindowController* controller = openReaderWindow();
     QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
-    auto* voice = controller->view()->findChild<QPushButton*>(QStringLiteral("voiceMenu"));
-    QVERIFY(voice && voice->menu());
-    QMenu* menu = voice->menu();
-    if (menu->actions().size() < 2) QSKIP("fewer than two voices here");
-    const QString chosen = menu->actions().at(1)->data().toString();
+    auto* voice = controller->view()->findChild<QComboBox*>(QStringLiteral("voiceMenu"));
+    QVERIFY(voice);
+    if (voice->count() < 2) QSKIP("fewer than two voices here");
+    const QString chosen = voice->itemData(1).toString();
     settings.setScreenReaderVoiceIdentifier(chosen);
-    QTRY_COMPARE(menu->actions().at(1)->data().toString(), chosen);
+    QTRY_COMPARE(voice->currentIndex(), 1);
+    voice->showPopup();
+    QWidget* list = voice->view()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
     QStringList problems;
-    QTimer::singleShot(300, menu, [&] {
-      if (!menu->activeAction() || menu->activeAction()->data().toString() != chosen)
-        problems << QStringLiteral("the menu opens on %1").arg(menu->activeAction() ? menu->activeAction()->text() : QStringLiteral("nothing"));
-      for (QAction* action : menu->actions())
-        if (action->isChecked() != (action->data().toString() == chosen))
-          problems << QStringLiteral("%1 is %2ticked").arg(action->text(), action->isChecked() ? "" : "not ");
-      const QColor surface = menu->palette().color(QPalette::Window);
-      if (surface != controller->view()->palette().color(QPalette::Window))
-        problems << QStringLiteral("its surface %1 is not the window's").arg(surface.name());
-      menu->close();
-    });
-    voice->showMenu();
+    if (voice->view()->currentIndex().data(Qt::UserRole).toString() != chosen)
+      problems << QStringLiteral("the list opens on %1").arg(voice->view()->currentIndex().data().toString());
+    const QColor surface = list->palette().color(QPalette::Base);
+    if (surface.lightness() >= 128) problems << QStringLiteral("its surface %1 stays light").arg(surface.name());
+    // Another voice chosen from the list becomes the setting.
+    QTest::keyClick(voice->view(), Qt::Key_Down);
+    QTest::keyClick(voice->view(), Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    if (settings.screenReaderVoiceIdentifier() != voice->itemData(2).toString())
+      problems << QStringLiteral("Down and Return choose %1").arg(settings.screenReaderVoiceIdentifier());
     for (const QString& problem : problems) qInfo().noquote() << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
@@ -357,6 +361,102 @@ class TextToSpeechWindowSessionTest : public QObject {
     QTRY_COMPARE(bells.count(), 1);
     QVERIFY(!presenter.isSpeaking());
     presenter.setDraftText(ToolkitScreenReaderPresenter::sampleText());
+  }
+
+  // The voice list, opened from the keyboard (Space on the picker), in each theme: a list that
+  // scrolls inside the window's height (not a menu that fills the screen in columns), its
+  // current row one flat fill of the theme's highlight that the voice's name reads on.
+  void theVoiceListFitsTheWindowAndReads_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void theVoiceListFitsTheWindowAndReads() {
+    QFETCH(QString, theme);
+    AppSettings& settings = AppSettings::shared();
+    // The application's look, as at start-up: every window themed, drop-downs in their colours.
+    ThemedRoot::installOnEveryWindow(settings);
+    const QString themeBefore = settings.uiTheme();
+    auto restore = qScopeGuard([&] { settings.setUiTheme(themeBefore); });
+    settings.setUiTheme(theme);
+    if (ToolkitScreenReaderPresenter::shared().availableVoices().size() < 2) QSKIP("fewer than two voices here");
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    TextToSpeechWindowController* controller = openReaderWindow();
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::qWait(300);
+    QWidget* voice = window->findChild<QWidget*>(QStringLiteral("voiceMenu"));
+    QVERIFY(voice);
+    QStringList problems;
+    bool inspected = false;
+    // A menu runs its own loop until it closes: what it shows is read from inside that loop, once
+    // it has been shown a moment.
+    QElapsedTimer waited;
+    waited.start();
+    QTimer poll;
+    poll.setInterval(300);
+    QObject::connect(&poll, &QTimer::timeout, window, [&] {
+      QWidget* list = QApplication::activePopupWidget();
+      if (!list && waited.elapsed() < 5000) return;
+      poll.stop();
+      inspected = true;
+      if (!list) {
+        problems << QStringLiteral("Space opens no list");
+        return;
+      }
+      QTest::qWait(300);
+      const QRect frame = list->geometry();
+      if (frame.height() > window->height())
+        problems << QStringLiteral("the list is %1 px tall in a window of %2").arg(frame.height()).arg(window->height());
+      QScreen* screen = list->screen();
+      const QImage image = screen->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(),
+                                              frame.width(), frame.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+      if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
+        image.save(QStringLiteral("%1/%2-voice-list.png").arg(dir, theme));
+      // The current row: the widest run of rows, away from the edge, whose colour is the theme's
+      // highlight (far from the list's own ground).
+      const QColor ground = PixelContrast::dominantColour(image, image.rect().adjusted(3, 3, -3, -3));
+      // A line of the current row is mostly its fill (the name's letters aside); the fill of each
+      // line is its commonest colour, left of where a scroll bar may stand.
+      const int across = image.width() * 2 / 3;
+      auto fillOf = [&](int y) { return PixelContrast::dominantColour(image, QRect(3, y, across, 1)); };
+      int top = -1, bottom = -1;
+      for (int y = 2; y < image.height() - 2; ++y) {
+        const bool lit = ThemePaint::contrastRatio(fillOf(y), ground) >= 1.5;
+        if (lit && top < 0) top = y;
+        if (lit) bottom = y;
+        if (!lit && top >= 0) break;
+      }
+      if (top < 0) {
+        problems << QStringLiteral("no current row shows");
+        return;
+      }
+      const QRect row(3, top, across, bottom - top + 1);
+      QColor lightest = fillOf(top), darkest = lightest;
+      for (int y = top; y <= bottom; ++y) {
+        const QColor c = fillOf(y);
+        if (c.lightness() > lightest.lightness()) lightest = c;
+        if (c.lightness() < darkest.lightness()) darkest = c;
+      }
+      if (ThemePaint::contrastRatio(lightest, darkest) > 1.05)
+        problems << QStringLiteral("the current row shades from %1 to %2").arg(lightest.name(), darkest.name());
+      const QColor fill = PixelContrast::dominantColour(image, row);
+      if (const double text = PixelContrast::strongestContrast(image, row, fill); text < ratio)
+        problems << QStringLiteral("the current voice's name at %1:1 on %2").arg(text, 0, 'f', 2).arg(fill.name());
+      list->close();
+    });
+    voice->setFocus(Qt::TabFocusReason);
+    poll.start();
+    QTest::keyClick(window->windowHandle(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(inspected, 10000);
+    if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    QTest::qWait(100);
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 };
 

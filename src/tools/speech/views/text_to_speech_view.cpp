@@ -21,7 +21,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -85,18 +86,30 @@ class TextToSpeechStatusBadge : public QWidget {
 QString speedText(double multiplier) { return QString::asprintf("%.2fx", multiplier); }
 
 // The voice picker: a field with an edge and a downward chevron, both at 3:1 on the window and
-// its panels, so that it shows as a list to open (a flat button's bare text does not).
-class VoicePickerButton : public QPushButton {
+// its panels, so that it shows as a list to open (a flat button's bare text does not). It opens
+// as the other drop-downs do, a list in the theme's colours; a desktop may have a hundred voices
+// or more, so the list scrolls within the height of the picker's window instead of growing past it.
+class VoicePicker : public QComboBox {
  public:
-  VoicePickerButton() {
+  VoicePicker() {
     setAttribute(Qt::WA_Hover);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setPlaceholderText(QStringLiteral("Voice"));
     ThemedFocusRing::setRadius(this, kRadius);
   }
   QSize sizeHint() const override {
     const QFontMetrics metrics(font());
-    return {kPadding + metrics.horizontalAdvance(text()) + kGap + kChevron + kPadding, std::max(30, metrics.height() + 12)};
+    return {kPadding + metrics.horizontalAdvance(shownText()) + kGap + kChevron + kPadding,
+            std::max(30, metrics.height() + 12)};
   }
   QSize minimumSizeHint() const override { return {kPadding * 2 + kGap + kChevron + 40, sizeHint().height()}; }
+  void showPopup() override {
+    // Rows of the list's own height, as many as the window holds below its title, ten at most.
+    const int row = std::max(1, view()->sizeHintForRow(0) > 0 ? view()->sizeHintForRow(0) : fontMetrics().height() + 4);
+    const int room = window() ? window()->height() - 2 * row : 10 * row;
+    setMaxVisibleItems(std::clamp(room / row, 3, 10));
+    QComboBox::showPopup();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -105,12 +118,12 @@ class VoicePickerButton : public QPushButton {
     const QuilloraSemanticThemeColors k = toolsPalette(this);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(toolsReadableGraphic(this, k.border), 1));
-    p.setBrush(isDown() || underMouse() ? QBrush(k.hoverSurface) : QBrush(Qt::NoBrush));
+    p.setBrush(underMouse() ? QBrush(k.hoverSurface) : QBrush(Qt::NoBrush));
     p.drawRoundedRect(frame, kRadius, kRadius);
     const QRect room = rect().adjusted(kPadding, 0, -(kPadding + kGap + kChevron), 0);
     p.setPen(palette().color(QPalette::ButtonText));
     p.setFont(font());
-    p.drawText(room, int(Qt::AlignLeft | Qt::AlignVCenter), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    p.drawText(room, int(Qt::AlignLeft | Qt::AlignVCenter), fontMetrics().elidedText(shownText(), Qt::ElideRight, room.width()));
     const QPointF centre(width() - kPadding - kChevron / 2.0, height() / 2.0);
     QPainterPath chevron;
     chevron.moveTo(centre + QPointF(-kChevron / 2.0, -kChevron / 4.0));
@@ -122,6 +135,7 @@ class VoicePickerButton : public QPushButton {
   }
 
  private:
+  QString shownText() const { return currentIndex() >= 0 ? currentText() : placeholderText(); }
   static constexpr int kPadding = 10, kGap = 8, kChevron = 10;
   static constexpr double kRadius = 6;
 };
@@ -169,20 +183,11 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   voiceColumn->setSpacing(10);
   voiceColumn->addWidget(new ToolsLabel(QStringLiteral("Voice"), ToolsTextStyle::caption, QFont::DemiBold,
                                         ToolsLabel::Foreground::secondary));
-  m_voiceMenu = new VoicePickerButton;
+  m_voiceMenu = new VoicePicker;
   m_voiceMenu->setObjectName(QStringLiteral("voiceMenu"));
   m_voiceMenu->setAccessibleName(QStringLiteral("Voice"));
-  auto* voices = new QMenu(m_voiceMenu);
-  m_voiceMenu->setMenu(voices);
-  connect(voices, &QMenu::aboutToShow, this, [this, voices] {
-    // A menu is a window of its own, outside the theme's root: it takes the theme's palette as it
-    // opens, and opens on the voice in use, so the keys start from there.
-    voices->setPalette(themedPalette(ThemeEnvironment::context(this)));
-    const QString current = m_settings.screenReaderVoiceIdentifier();
-    for (QAction* action : voices->actions()) {
-      action->setChecked(action->data().toString() == current);
-      if (action->isChecked()) voices->setActiveAction(action);
-    }
+  connect(m_voiceMenu, &QComboBox::activated, this, [this](int index) {
+    if (const QString id = m_voiceMenu->itemData(index).toString(); !id.isEmpty()) m_settings.setScreenReaderVoiceIdentifier(id);
   });
   voiceColumn->addWidget(m_voiceMenu);
   voiceColumn->addStretch(1);
@@ -337,19 +342,20 @@ void TextToSpeechView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TextToSpeechView::rebuildVoiceMenu() {
-  QMenu* menu = m_voiceMenu->menu();
-  menu->clear();
-  for (const ScreenReaderVoiceOption& option : m_engine.availableVoices()) {
-    QAction* action = menu->addAction(option.menuLabel());
-    action->setData(option.id);
-    action->setCheckable(true);
-    connect(action, &QAction::triggered, this, [this, id = option.id] { m_settings.setScreenReaderVoiceIdentifier(id); });
-  }
+  const QSignalBlocker quiet(m_voiceMenu);
+  m_voiceMenu->clear();
+  for (const ScreenReaderVoiceOption& option : m_engine.availableVoices()) m_voiceMenu->addItem(option.menuLabel(), option.id);
+  m_voiceMenu->setCurrentIndex(m_voiceMenu->findData(m_settings.screenReaderVoiceIdentifier()));
 }
 
 void TextToSpeechView::showVoiceAndSpeed() {
   const QString label = currentVoiceLabel();
-  m_voiceMenu->setText(label);
+  {
+    const QSignalBlocker quiet(m_voiceMenu);
+    m_voiceMenu->setCurrentIndex(m_voiceMenu->findData(m_settings.screenReaderVoiceIdentifier()));
+  }
+  m_voiceMenu->updateGeometry();
+  m_voiceMenu->update();
   m_voiceMenu->setAccessibleDescription(label);
   const QString speed = speedText(m_settings.screenReaderRateMultiplier());
   m_speedValue->setText(speed);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AppSettings;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -43,7 +44,7 @@ class TextToSpeechView : public QWidget {
   TextToSpeechWindowSession& m_session;
   AppSettings& m_settings;
   QuilloraImmersiveWindowChrome* m_chrome = nullptr;
-  QPushButton* m_voiceMenu = nullptr;
+  QComboBox* m_voiceMenu = nullptr;
   ThemedSlider* m_speedSlider = nullptr;
   QLabel* m_speedValue = nullptr;
   QPushButton* m_moreVoices = nullptr;

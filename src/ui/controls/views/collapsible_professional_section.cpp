@@ -8,6 +8,7 @@
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/return_presses_button.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QEvent>
@@ -25,6 +26,7 @@ class CollapsibleSectionHeaderButton : public QAbstractButton {
   explicit CollapsibleSectionHeaderButton(QWidget* parent) : QAbstractButton(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
+    ReturnPressesButton::pressOnReturn(this);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
   }

@@ -10,11 +10,15 @@
 
 namespace {
 
+const char* const kPressesOnReturnProperty = "quilloraPressesOnReturn";
+
 QAbstractButton* pressable(QObject* watched) {
   if (!watched->isWidgetType()) return nullptr;
   auto* button = qobject_cast<QAbstractButton*>(watched);
   if (!button || !button->hasFocus() || !button->isEnabled()) return nullptr;
-  if (!qobject_cast<QPushButton*>(button) && !qobject_cast<ThemedButtonBase*>(button)) return nullptr;
+  if (!qobject_cast<QPushButton*>(button) && !qobject_cast<ThemedButtonBase*>(button) &&
+      !button->property(kPressesOnReturnProperty).toBool())
+    return nullptr;
   if (qobject_cast<QPushButton*>(button) && static_cast<QPushButton*>(button)->menu()) return nullptr;
   return ThemedRoot::of(button->window()) ? button : nullptr;
 }
@@ -25,6 +29,10 @@ bool isReturn(const QKeyEvent* key) {
 }
 
 }  // namespace
+
+void ReturnPressesButton::pressOnReturn(QAbstractButton* button) {
+  if (button) button->setProperty(kPressesOnReturnProperty, true);
+}
 
 void ReturnPressesButton::install() {
   static QPointer<ReturnPressesButton> filter;

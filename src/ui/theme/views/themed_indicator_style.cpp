@@ -4,6 +4,7 @@
 #include "ui/theme/themed_control_bodies.h"
 #include "ui/theme/views/themed_root.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QPainter>
@@ -56,6 +57,12 @@ void ThemedIndicatorStyle::drawPrimitive(PrimitiveElement element, const QStyleO
     if (element == PE_FrameLineEdit) painter->drawRoundedRect(frame, 2, 2);
     else painter->drawRect(frame);
     painter->restore();
+    return;
+  }
+  if (element == PE_FrameFocusRect && qobject_cast<const QAbstractItemView*>(widget) &&
+      qobject_cast<const QComboBox*>(widget->window()->parentWidget())) {
+    // A drop-down's current row is its flat fill alone: the platform's focus frame over it is a
+    // gradient of its own, which the row's text would have to read on as well.
     return;
   }
   if (element == PE_PanelItemViewItem && (option->state & State_Selected) && widget) {
