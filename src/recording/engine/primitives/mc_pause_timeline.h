@@ -14,7 +14,9 @@ class MCPauseTimeline {
   // With a tick rate every pause lasts whole ticks of it, its end rounded up from the resume: the
   // picture after it then lands on the ticks of the picture before it, and the sound, cut by the
   // same pause, stays with it. The ticks are those of the capture clock, a whole number of
-  // nanoseconds each.
+  // nanoseconds each: where that falls a hair short of the rate's exact tick (30 fps), a pause
+  // of exactly 2 s spans 60 of them and 20 ns, and may drop 61 frames. Counted in exact ticks it
+  // would last 60 and leave a tick's hole after it.
   void reset(int ticksPerSecond = 0);
   bool pause(MediaTime now);   // false when a pause is already in progress
   bool resume(MediaTime now);  // false when none is

@@ -115,6 +115,64 @@ class MCPauseTimelineTest : public QObject {
     QVERIFY2(std::abs(soundAt.seconds() - pauseAt) < 1.0 / 48000, qPrintable(QString::number(soundAt.seconds())));
   }
 
+  // The ticks a pause lasts are counted in the capture clock's own steps (1e9 / fps whole
+  // nanoseconds, a hair short of the rate's exact tick where it does not divide a second), so
+  // they match the frames the pause drops however close before a tick it begins: 2 s at 30 fps
+  // is 60 steps and 20 ns, and a pause from 1 ns before a tick drops 61 frames. Counted in exact
+  // ticks it would last 60, and the first frame after it would land one tick late.
+  void aPauseLastsTheClockTicksItDrops_data() {
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<qint64>("leadNs");    // how long before a tick the pause begins
+    QTest::addColumn<qint64>("lengthNs");  // resume minus pause
+    QTest::addColumn<qint64>("ticks");     // steps of the clock it lasts
+    struct Rate {
+      int fps;
+      qint64 twoSeconds, twoSecondsAndANs, tenMinutes;  // in steps of the clock
+    };
+    for (const Rate& r : {Rate{24, 49, 49, 14401}, Rate{25, 50, 51, 15000}, Rate{30, 61, 61, 18001},
+                          Rate{50, 100, 101, 30000}, Rate{60, 121, 121, 36001}}) {
+      const qint64 step = 1'000'000'000 / r.fps;
+      const QByteArray fps = QByteArray::number(r.fps);
+      QTest::addRow("%s fps, 2 s", fps.data()) << r.fps << qint64(1) << qint64(2'000'000'000) << r.twoSeconds;
+      QTest::addRow("%s fps, 2 s - 1 ns", fps.data()) << r.fps << qint64(1) << qint64(1'999'999'999) << r.twoSeconds;
+      QTest::addRow("%s fps, 2 s + 1 ns", fps.data())
+          << r.fps << qint64(1) << qint64(2'000'000'001) << r.twoSecondsAndANs;
+      QTest::addRow("%s fps, 60 steps", fps.data()) << r.fps << qint64(1) << 60 * step << qint64(60);
+      QTest::addRow("%s fps, 60 steps + 1 ns", fps.data()) << r.fps << qint64(1) << 60 * step + 1 << qint64(61);
+      QTest::addRow("%s fps, 1 ns from a tick", fps.data()) << r.fps << qint64(0) << qint64(1) << qint64(1);
+      QTest::addRow("%s fps, under a step between ticks", fps.data()) << r.fps << step / 2 << step - 1 << qint64(1);
+      QTest::addRow("%s fps, 10 min", fps.data())
+          << r.fps << qint64(5000) << qint64(600'000'000'000) << r.tenMinutes;
+    }
+  }
+  void aPauseLastsTheClockTicksItDrops() {
+    QFETCH(int, fps);
+    QFETCH(qint64, leadNs);
+    QFETCH(qint64, lengthNs);
+    QFETCH(qint64, ticks);
+    const int64_t step = 1'000'000'000 / fps;
+    const auto ns = [](int64_t v) { return MediaTime(v, MediaTime::kHostTimescale); };
+    const MediaTime first = sec(1000);
+    constexpr int64_t pausedTick = 5;
+    const MediaTime pausedAt = first + ns(pausedTick * step - leadNs);
+    MCPauseTimeline timeline;
+    timeline.reset(fps);
+    timeline.pause(pausedAt);
+    timeline.resume(pausedAt + ns(lengthNs));
+    int64_t kept = 0;
+    for (int64_t k = 0; k < pausedTick + ticks + 3; ++k) {
+      const MediaTime at = first + ns(k * step);
+      const auto paused = timeline.pausedHostBeforeUnpaused(at);
+      if (!paused) continue;
+      const int64_t placed = mcRetimedTime(at, first, *paused).value();
+      QVERIFY2(placed == kept * 600 / fps, qPrintable(QStringLiteral("tick %1 (frame %2) at %3/600, want %4/600")
+                                                          .arg(k).arg(kept).arg(placed).arg(kept * 600 / fps)));
+      ++kept;
+    }
+    QCOMPARE(kept, pausedTick + 3);
+    QCOMPARE(timeline.totalPausedHost().convertScale(MediaTime::kHostTimescale).value(), ticks * step);
+  }
+
   // Sound handed over in long bursts straddles a pause's edges: what was captured outside the
   // pause stays, and lands on the file's clock right where the pause was cut out.
   void soundStraddlingAPauseKeepsWhatLiesOutsideIt_data() {
