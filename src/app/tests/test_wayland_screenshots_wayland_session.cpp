@@ -71,6 +71,13 @@ class NoticeLog {
   const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
 };
 
+// A stop of ours (a cancel, a quit) is no failure to tell the user of.
+void expectNothingSaidOfAScreenshot(const NoticeLog& notices) {
+  QVERIFY2(notices.titled(QStringLiteral("Screenshot Not Saved")).isEmpty() &&
+               notices.titled(QStringLiteral("Screenshot Failed")).isEmpty(),
+           qPrintable(notices.all()));
+}
+
 int portalCalls(const QString& method) {
   int n = 0;
   for (const QJsonValue& call : TestPortalBackend::calls())
@@ -447,8 +454,9 @@ class WaylandScreenshotsSessionTest : public QObject {
   }
 
   // A quit while the desktop still asks about a still (its window chooser, or its screenshot
-  // dialog): the request is closed, so the dialog goes and the desktop writes nothing, and the
-  // process ends soon after, its bus name free for the next copy.
+  // dialog): the request is closed, so the dialog goes and the desktop writes nothing, nothing
+  // says the screenshot failed, and the process ends soon after, its bus name free for the next
+  // copy.
   void aQuitWhileTheDesktopAsksEnds_data() {
     QTest::addColumn<QString>("portal");
     QTest::addColumn<QString>("kind");
@@ -471,15 +479,17 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(TestPortalBackend::setAnswer(portal, QStringLiteral("hold")));
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
     QTRY_COMPARE_WITH_TIMEOUT(portalCalls(request), 1, 20000);
+    NoticeLog notices;
 
     QVERIFY(::kill(pid_t(quillora.app->processId()), SIGTERM) == 0);
     QVERIFY2(quillora.app->waitForExit(5000), qPrintable(quillora.app->log().right(3000)));
     QCOMPARE(portalCalls(QStringLiteral("Request.Close")), 1);
+    expectNothingSaidOfAScreenshot(notices);
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
   }
 
   // Cancelling while the desktop's chooser is open for a window still closes the chooser at once;
-  // nothing is saved, and nothing says that the capture failed.
+  // nothing is saved, and nothing is said of it: the stop was the user's own.
   void aCancelWithTheChooserOpenWithdrawsIt_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("window") << QStringLiteral("window");
@@ -502,8 +512,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(launcherAction(QStringLiteral("cancel-selection")));
     QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Request.Close")), 1, 3000);
     quillora.app->pump(1500);
-    for (const QString& line : notices.all().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-      QVERIFY2(line.endsWith(QStringLiteral("The screenshot was cancelled.")), qPrintable(notices.all()));
+    expectNothingSaidOfAScreenshot(notices);
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
   }
 

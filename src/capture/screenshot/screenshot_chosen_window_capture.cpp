@@ -55,6 +55,7 @@ void ScreenshotManager::finishChosenWindows(const QList<DisplayStill>& stills,
                                             bool multiple) {
   QStringList saved;
   for (qsizetype i = 0; i < stills.size(); ++i) {
+    if (stills[i].withdrawn) continue;
     if (!stills[i].ok()) {
       qlog(QStringLiteral("❌ Window screenshot through the desktop failed: ") + stills[i].error);
       entry(Level::error, QStringLiteral("window.capture.fail"), QStringLiteral("The desktop gave no window still"),
@@ -82,6 +83,9 @@ void ScreenshotManager::finishChosenWindows(const QList<DisplayStill>& stills,
     else
       notify(QStringLiteral("Multi-Window Screenshot Captured"),
              QStringLiteral("%1 window screenshots saved to %2").arg(saved.size()).arg(folderName()));
+  } else if (!stills.isEmpty() && stills.constFirst().withdrawn) {
+    // A cancel, a quit or a newer request while the desktop's chooser was up: the user's own stop.
+    qlog(QStringLiteral("🛑 Window screenshot stopped while the desktop's chooser was up"));
   } else {
     // Why there is no picture: the desktop's own answer when it gave one.
     const DisplayStill first = stills.value(0);

@@ -93,6 +93,13 @@ QList<DisplayStill> chosenWindowStills(bool multiple) {
       stills.append(DisplayStill{picture.image, {}, {}, {}});
       continue;
     }
+    // Stopped by us (a cancel, a quit, a newer request) while the chooser was up: said to nobody.
+    if (picture.failure && picture.failure->kind == StillFailure::Kind::withdrawn) {
+      DisplayStill withdrawn{{}, picture.failure->message, {}, {}};
+      withdrawn.withdrawn = true;
+      stills.append(withdrawn);
+      continue;
+    }
     // The same words as a display still that failed for the same reason.
     SCKDisplayStillCaptureError error;
     switch (picture.failure ? picture.failure->kind : StillFailure::Kind::failed) {

@@ -110,13 +110,13 @@ void ScreenshotManager::startInteractiveCapture(const QString& format, const QSt
   });
 }
 
-bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
+void ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
   // Two selections at once would fight over the pointer and the keyboard: a stopped tool that
   // has not ended yet is waited for, from its own end (see the finished handler below).
   if (!m_stoppingTools.empty()) {
     qlog(QStringLiteral("⏳ Screenshot selection waits for the stopped screenshot tool to end"));
     m_launchAfterStop = context;
-    return true;
+    return;
   }
   std::unique_ptr<QProcess> process = m_env.makeProcess(m_env.toolPath, context.arguments);
   if (!process) {
@@ -124,10 +124,12 @@ bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
     entry(Level::error, QStringLiteral("screencapture.process"),
           QStringLiteral("Failed to create secure process for screencapture"));
     SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("process create failed"));
-    return false;
+    return;
   }
   QProcess* raw = process.get();
-  // The exit is handled on the main queue, after whatever the main thread is doing now.
+  // Each end is handled on the main queue, after whatever the main thread is doing now. The tool
+  // is owned (and counts as running) from the start on, so that a cancel or a quit reaches it
+  // while it is still starting.
   QPointer<ScreenshotManager> self(this);
   connect(raw, &QProcess::finished, this, [self, raw, context](int exitCode, QProcess::ExitStatus exitStatus) {
     const bool crashed = exitStatus == QProcess::CrashExit;
@@ -135,30 +137,33 @@ bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
       if (!self) return;
       self->forgetTool(raw);
       self->handleInteractiveCaptureResult(exitCode, crashed, context);
-      // The selection asked for while this one was being stopped starts now, never beside it.
-      if (self->m_stoppingTools.empty() && self->m_launchAfterStop) {
-        const InteractiveCaptureContext next = *self->m_launchAfterStop;
-        self->m_launchAfterStop.reset();
-        if (next.run == self->m_run && self->m_stoppedRun != next.run) self->launchTool(next);
-      }
+      self->launchWaitingSelection();
     });
   });
-  raw->start();
-  if (!raw->waitForStarted(5000)) {
-    const QString error = raw->errorString();
-    raw->disconnect(this);
-    qlog(QStringLiteral("❌ Failed to start screenshot: ") + error);
-    entry(Level::error, QStringLiteral("screencapture.launch"), QStringLiteral("Failed to start screencapture process"),
-          error);
-    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("launch failed"));
-    // The user pressed for a selection and sees none: say so (a missing or broken installation).
-    notify(notSavedTitle(), QStringLiteral("Screenshot was not saved: the selection tool quillora-screencapture could not be started."));
-    return false;
-  }
+  // The start is followed through its signals, never waited for: an exec slowed by a loaded
+  // machine or a cold disk would hold the interface meanwhile.
+  connect(raw, &QProcess::started, this, [self, raw, context] {
+    self->m_env.scheduler->async([self, raw, context] {
+      if (self) self->toolStarted(raw, context);
+    });
+  });
+  connect(raw, &QProcess::errorOccurred, this, [self, raw, context](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart) return;  // a started tool's end comes through finished
+    const QString reason = raw->errorString();
+    self->m_env.scheduler->async([self, raw, reason, context] {
+      if (self) self->toolFailedToStart(raw, reason, context);
+    });
+  });
   m_tool = std::move(process);
+  raw->start();
+}
+
+void ScreenshotManager::toolStarted(QProcess* tool, const InteractiveCaptureContext& context) {
+  // A tool stopped while it started is ended by the stop's own escalation.
+  if (m_tool.get() != tool) return;
   // A selection nobody finishes is ended like a cancelled one, so the service is never held.
   if (m_env.toolTimeoutMs > 0) {
-    QPointer<QProcess> watched(raw);
+    QPointer<QProcess> watched(tool);
     QTimer::singleShot(m_env.toolTimeoutMs, this, [this, watched] {
       if (watched && m_tool.get() == watched.data() && isInteractiveCaptureRunning()) {
         qlog(QStringLiteral("⚠️ Screenshot selection timed out; stopping the screenshot tool"));
@@ -169,7 +174,32 @@ bool ScreenshotManager::launchTool(const InteractiveCaptureContext& context) {
   qlog(QStringLiteral("🚀 HOTKEY: screencapture started (interactive=yes)"));
   entry(Level::info, QStringLiteral("screencapture.run"), QStringLiteral("Launched screencapture"),
         context.arguments.join(QLatin1Char(' ')));
-  return true;
+}
+
+void ScreenshotManager::toolFailedToStart(QProcess* tool, const QString& error, const InteractiveCaptureContext& context) {
+  const bool stopped = m_tool.get() != tool;  // cancelled, or a quit, while it was starting
+  tool->disconnect(this);
+  forgetTool(tool);
+  qlog(QStringLiteral("❌ Failed to start screenshot: ") + error);
+  entry(Level::error, QStringLiteral("screencapture.launch"), QStringLiteral("Failed to start screencapture process"),
+        error);
+  if (stopped) {
+    if (context.run == m_run) SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("user cancelled"));
+  } else {
+    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("launch failed"));
+    // The user pressed for a selection and sees none: say so (a missing or broken installation).
+    notify(notSavedTitle(), QStringLiteral("Screenshot was not saved: the selection tool quillora-screencapture could not be started."));
+  }
+  launchWaitingSelection();
+}
+
+// The selection asked for while an earlier one was being stopped starts once none is left,
+// never beside it.
+void ScreenshotManager::launchWaitingSelection() {
+  if (!m_stoppingTools.empty() || !m_launchAfterStop) return;
+  const InteractiveCaptureContext next = *m_launchAfterStop;
+  m_launchAfterStop.reset();
+  if (next.run == m_run && m_stoppedRun != next.run) launchTool(next);
 }
 
 void ScreenshotManager::terminateStuckScreencapture() {

@@ -205,7 +205,10 @@ class ScreenshotManager : public QObject {
 
   void startInteractiveCapture(const QString& format, const QString& extension, const QString& fileName,
                                const QString& filePath, const QString& folder, const QString& stamp);
-  bool launchTool(const InteractiveCaptureContext& context);
+  void launchTool(const InteractiveCaptureContext& context);
+  void toolStarted(QProcess* tool, const InteractiveCaptureContext& context);
+  void toolFailedToStart(QProcess* tool, const QString& error, const InteractiveCaptureContext& context);
+  void launchWaitingSelection();
   struct InteractiveOutcome {
     enum class Kind { saved, invalid, conversionFailed, publishFailed };
     Kind kind = Kind::invalid;

@@ -421,16 +421,41 @@ class ScreenshotServiceSessionTest : public QObject {
     QVERIFY(f.files().isEmpty());
   }
 
-  // The selection tool missing from the installation: the user is told, not only the log.
-  void aMissingSelectionToolIsTold() {
+  // A selection tool that cannot be started (missing from the installation, or not executable):
+  // the user is told, not only the log, and the next selection, with the tool back, is taken.
+  void aToolThatCannotStartIsToldAndTheNextSelectionWorks_data() {
+    QTest::addColumn<bool>("present");
+    QTest::newRow("missing") << false;
+    QTest::newRow("not executable") << true;
+  }
+
+  void aToolThatCannotStartIsToldAndTheNextSelectionWorks() {
+    QFETCH(bool, present);
     ScreenshotFixture f;
     QVERIFY(QFile::remove(toolPath()));
+    if (present) {
+      QFile tool(toolPath());
+      QVERIFY(tool.open(QIODevice::WriteOnly));
+      tool.write("#!/bin/sh\nexit 0\n");
+      tool.close();
+      QVERIFY(tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
     f.service->takeScreenshotWithInstructions("selection");
     QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 1, 10000);
-    QVERIFY2(f.notifications.first().startsWith("Screenshot Not Saved|") &&
-                 f.notifications.first().contains("quillora-screencapture could not be started"),
-             qPrintable(f.notifications.first()));
+    QCOMPARE(f.notifications.first(),
+             "Screenshot Not Saved|Screenshot was not saved: the selection tool quillora-screencapture could not be started.");
+    QVERIFY(!f.service->isInteractiveCaptureRunning());
+    QVERIFY(SubsystemDiagnosticsBuffer::screenshot().lines().last().contains("launch failed"));
     QVERIFY(f.files().isEmpty());
+
+    installTool(builtTool());
+    f.service->takeScreenshotWithInstructions("selection");
+    QVERIFY(waitForOverlay());
+    xdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "260", "260", "mousemove", "450", "400",
+             "mouseup", "1"});
+    QTRY_COMPARE_WITH_TIMEOUT(f.notifications.size(), 2, 15000);
+    QCOMPARE(f.notifications.last(), "Screenshot Captured|Saved to Shots");
+    QCOMPARE(f.files().size(), 1);
   }
 
   void aRefusedToolPathRunsNothing() {

@@ -58,8 +58,8 @@ void withdrawEvery(const QList<std::weak_ptr<PortalRequest::Withdrawal>>& list) 
 
 StillFailure::Kind failureKind(PortalRequest::Answer::Outcome outcome) {
   switch (outcome) {
-    case PortalRequest::Answer::Outcome::cancelled:
-    case PortalRequest::Answer::Outcome::withdrawn: return StillFailure::Kind::cancelled;
+    case PortalRequest::Answer::Outcome::cancelled: return StillFailure::Kind::cancelled;
+    case PortalRequest::Answer::Outcome::withdrawn: return StillFailure::Kind::withdrawn;
     case PortalRequest::Answer::Outcome::refused: return StillFailure::Kind::refused;
     case PortalRequest::Answer::Outcome::noService: return StillFailure::Kind::noService;
     case PortalRequest::Answer::Outcome::timedOut: return StillFailure::Kind::unanswered;

@@ -250,7 +250,7 @@ class TestPortalStillsWaylandSession : public QObject {
     PortalStillSource::withdrawWindowChoice();
     QTRY_VERIFY_WITH_TIMEOUT(choice.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 2000);
     const QList<StillPicture> withdrawn = choice.get();
-    QVERIFY(withdrawn.value(0).failure && withdrawn.value(0).failure->kind == StillFailure::Kind::cancelled);
+    QVERIFY(withdrawn.value(0).failure && withdrawn.value(0).failure->kind == StillFailure::Kind::withdrawn);
     QTest::qWait(500);  // the left-open request is listened for on this (the interface) thread
     QCOMPARE(PortalRequest::leftOpenCount(), 1);
 
