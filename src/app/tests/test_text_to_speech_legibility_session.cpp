@@ -6,6 +6,7 @@
 
 #include "app/startup_wiring.h"
 #include "app/tests/settings_window_fit_probe.h"
+#include "platform/speech/engine/speech_engine.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "tools/speech/views/text_to_speech_window_controller.h"
@@ -27,6 +28,8 @@ class TextToSpeechLegibilitySessionTest : public QObject {
     m_hooks.installServices();
     installInterfaceTheme();
     QCursor::setPos(3800, 1060);
+    // The window as a user sees it, with the installed voices listed and chosen, not a mute one.
+    QVERIFY2(!SpeechEngines::availableVoices().isEmpty(), "no voices: the synthesizer is missing");
   }
   void cleanupTestCase() {
     if (TextToSpeechWindowController* controller = TextToSpeechWindowController::current()) {

@@ -155,17 +155,9 @@ QuilloraToolsLauncherView::QuilloraToolsLauncherView(QuilloraToolsLauncherSessio
         rowsLayout->addWidget(divider);
       }
       first = false;
-      if (tool == QuilloraToolID::magnifier) {
-        auto* line = new QWidget;
-        auto* lineLayout = new QHBoxLayout(line);
-        lineLayout->setContentsMargins(0, 0, 14, 0);
-        lineLayout->setSpacing(0);
-        lineLayout->addWidget(launcherRow(tool), 1);
-        lineLayout->addWidget(magnifierControlsButton());
-        rowsLayout->addWidget(line);
-      } else {
-        rowsLayout->addWidget(launcherRow(tool));
-      }
+      ToolsHubRow* row = launcherRow(tool);
+      if (tool == QuilloraToolID::magnifier) row->addTrailingControl(magnifierControlsButton());
+      rowsLayout->addWidget(row);
     }
     blockLayout->addWidget(new ToolsHubCard(rows));
     stack->addWidget(block);

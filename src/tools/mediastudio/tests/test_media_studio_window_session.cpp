@@ -3,6 +3,13 @@
 #include "platform/testing/test_registry.h"
 
 #include "archiver/interface/views/archiver_main_menu_controller.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "history/log_manager.h"
+#include "platform/testing/session_tools.h"
+#include "tools/conversion/views/batch_capture_history_picker_sheet.h"
+#include "ui/kit/views/tools_action_bar.h"
+#include "ui/theme/views/reading_order_focus_chain.h"
+#include "ui/theme/views/themed_focus_ring.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/app_settings.h"
 #include "platform/testing/test_environment.h"
@@ -13,7 +20,11 @@
 #include "ui/windows/tests/fixtures/x_session_tools.h"
 #include "ui/windows/views/quillora_toolkit_window_pin_session.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
@@ -162,6 +173,67 @@ class TestMediaStudioWindowSession : public QObject {
       QTRY_VERIFY2(MediaStudioSession::shared().mode() == MediaStudioMode(step.mode), step.keys);
       QCOMPARE(format->currentIndex(), formatBefore);
     }
+    window->close();
+  }
+
+  // The capture history picker hands the keyboard back to the button that opened it, with its
+  // ring showing, whether it closes by Escape or by Return adding what is ticked (the queue then
+  // changes and the window's buttons are laid out anew).
+  void theKeyboardComesBackToAddImagesWhenThePickerCloses() {
+    TestEnvironment::IsolatedHome home;
+    ThemedFocusRing::install();
+    ReadingOrderFocusChain::install();  // as the application's windows have it
+    BatchCaptureHistoryPickerSheet::registerContent();
+    QDir captures(home.filePath(QStringLiteral("captures")));
+    QVERIFY(captures.mkpath(QStringLiteral(".")));
+    for (const char* name : {"alpha.png", "beta.png"}) {
+      QImage picture(160, 100, QImage::Format_RGB32);
+      picture.fill(QColor(40, 120, 200));
+      const QString path = captures.filePath(QString::fromLatin1(name));
+      QVERIFY(picture.save(path));
+      QVERIFY(LogManager::shared().addEvent(path, LogManager::EventType::screenshot));
+    }
+    const auto key = [](const char* keys) {
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                                                       QString::fromLatin1(keys)});
+      QTest::qWait(150);
+    };
+    openMediaStudioWindow(MediaStudioMode::batch);
+    QWidget* window = mediaStudioWindow();
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    BatchModeView* batch = studioHost()->batchMode();
+    const auto choose = [batch]() -> QWidget* { return batch->actionBar()->chooseButton(); };
+    auto* format = batch->findChild<QComboBox*>();
+    format->setFocus(Qt::TabFocusReason);
+    key("Tab");
+    QCOMPARE(QApplication::focusWidget(), choose());
+
+    for (const char* closing : {"Escape", "Return"}) {
+      key("space");
+      QPointer<QWidget> picker;
+      QTRY_VERIFY((picker = GuideWindowController::windowFor(GuideWindowID::batchCaptureHistoryPicker)) &&
+                  picker->isActiveWindow());
+      if (qstrcmp(closing, "Return") == 0) {
+        auto* list = picker->findChild<QListWidget*>(QStringLiteral("batchPickerList"));
+        QTRY_VERIFY(list && list->count() > 0);
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentRow(0);
+        key("space");
+        QCOMPARE(list->item(0)->checkState(), Qt::Checked);
+      }
+      key(closing);
+      QTRY_VERIFY(!picker || !picker->isVisible());
+      QTRY_VERIFY(window->isActiveWindow());
+      QTRY_VERIFY2(QApplication::focusWidget() == choose(),
+                   qPrintable(QStringLiteral("after %1 the focus is on %2").arg(QString::fromLatin1(closing),
+                       QApplication::focusWidget() ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className()) +
+                                                         QLatin1Char(' ') + QApplication::focusWidget()->accessibleName()
+                                                   : QStringLiteral("nothing"))));
+      QTRY_COMPARE(ThemedFocusRing::ringedWidget(), choose());
+    }
+    QCOMPARE(batch->model().imageQueue().size(), 1);
     window->close();
   }
 

@@ -49,6 +49,12 @@ void ToolsActionBar::setFields(Fields fields) {
 
 void ToolsActionBar::rebuild() {
   auto* row = static_cast<QHBoxLayout*>(layout());
+  // The buttons are made anew: the keyboard goes on to the new one in the place of the one it was
+  // on. Otherwise it would leave the bar, and a window that comes back without its focused control
+  // (the bar rebuilt while a picker it opened was in front) gives it to its first control.
+  QWidget* focused = window()->focusWidget();
+  const QList<SelectableOptionButton*> before{m_choose, m_run, m_reveal, m_cancel};
+  const qsizetype focusedRole = focused ? before.indexOf(focused) : -1;
   while (QLayoutItem* item = row->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -83,4 +89,11 @@ void ToolsActionBar::rebuild() {
     row->addWidget(m_cancel);
   }
   row->addStretch(0);
+  if (focusedRole < 0) return;
+  SelectableOptionButton* next = QList<SelectableOptionButton*>{m_choose, m_run, m_reveal, m_cancel}[focusedRole];
+  if (!next || !next->isEnabled()) next = m_choose->isEnabled() ? m_choose : nullptr;
+  if (!next) return;
+  // A new child shows only on the layout's next turn, and a hidden control cannot take the focus.
+  if (isVisible()) next->show();
+  next->setFocus(Qt::OtherFocusReason);
 }

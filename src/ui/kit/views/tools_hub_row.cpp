@@ -40,6 +40,12 @@ ToolsHubRow::ToolsHubRow(const QString& iconName, const QColor& accentColor, con
   row->addWidget(trailing);
 }
 
+void ToolsHubRow::addTrailingControl(QWidget* control) {
+  // The row's spacing and inner edge keep the control's ring off the trailing symbol and inside
+  // the card.
+  static_cast<QHBoxLayout*>(layout())->addWidget(control);
+}
+
 void ToolsHubRow::paintEvent(QPaintEvent*) {
   if (!m_showsAccentStripe) return;
   QPainter painter(this);
@@ -54,7 +60,8 @@ void ToolsHubRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ToolsHubRow::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+  // A key its own control leaves unused (Return on a tool button) is not the row's.
+  if (hasFocus() && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
     emit clicked();
     return;
   }

@@ -15,6 +15,10 @@ class ToolsHubRow : public QWidget {
   ToolsHubRow(const QString& iconName, const QColor& accentColor, const QString& title, const QString& subtitle,
               const QString& trailingSymbol, bool showsAccentStripe, QWidget* parent = nullptr);
   bool showsAccentStripe() const { return m_showsAccentStripe; }
+  // A control of its own at the row's end, after the trailing symbol (a tool's settings): the row
+  // keeps the card's whole width, so its focus ring goes round the card as every other row's
+  // does, and the control's ring lies inside the row, on none of the row's content.
+  void addTrailingControl(QWidget* control);
 
  signals:
   void clicked();
