@@ -415,6 +415,13 @@ QString MobilityCoreRecordingOverlayView::pauseResumeText() const {
 
 RecordingControlsHelpPopover* MobilityCoreRecordingOverlayView::helpPopover() const { return m_popover; }
 
+// The clock refreshes the bar ten times a second; a style sheet set again, even unchanged, makes Qt
+// polish the label anew each time, so it is set only when its colour changes.
+static void setColourSheet(QWidget* widget, const QColor& colour) {
+  const QString sheet = QStringLiteral("color: %1;").arg(colour.name(QColor::HexArgb));
+  if (widget->styleSheet() != sheet) widget->setStyleSheet(sheet);
+}
+
 void MobilityCoreRecordingOverlayView::refresh() {
   if (m_empty) return;
   const ThemeContext ctx = ThemeEnvironment::context(this);
@@ -426,7 +433,7 @@ void MobilityCoreRecordingOverlayView::refresh() {
   indicator->pulsing = m_isPulsing;
   indicator->update();
   m_label->setText(targetLabel());
-  m_label->setStyleSheet(QStringLiteral("color: %1;").arg(ctx.k.textPrimary.name(QColor::HexArgb)));
+  setColourSheet(m_label, ctx.k.textPrimary);
   static_cast<TargetLabel*>(m_label)->colour = ctx.k.textPrimary;
   const std::optional<bool> mic = microphoneState();
   m_micIcon->setVisible(mic.has_value());
@@ -435,7 +442,7 @@ void MobilityCoreRecordingOverlayView::refresh() {
   m_micIcon->update();
   const QColor timeColour = paused ? pausedOnCard(ctx.k.recordingPulse, ctx) : readableOnCard(ctx.k.recordingPulse, ctx);
   m_time->setText(formattedDuration());
-  m_time->setStyleSheet(QStringLiteral("color: %1;").arg(timeColour.name(QColor::HexArgb)));
+  setColourSheet(m_time, timeColour);
   m_pauseResume->setText(pauseResumeText());
   m_pauseResume->setSymbol(paused ? QStringLiteral("play.circle.fill") : QStringLiteral("pause.circle.fill"));
   update();
