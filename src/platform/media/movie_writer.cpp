@@ -267,7 +267,15 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     if (handler) handler(failure);
   }
   std::atomic<bool> m_keptPartial{false};
-  MovieWriter::KeptPart m_kept;  // set before m_keptPartial, read once it is
+  // Set before m_keptPartial, read once it is; changed once more when the kept part becomes a
+  // plain movie.
+  MovieWriter::KeptPart keptPart() const {
+    std::lock_guard lock(m_keptMutex);
+    return m_kept;
+  }
+  mutable std::mutex m_keptMutex;
+  MovieWriter::KeptPart m_kept;
+  double m_pictureLead = 0;  // the lead-in the pictures of a fragmented movie start after
   QString path() const {
     std::lock_guard lock(m_pathMutex);
     return m_path;
@@ -423,6 +431,7 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
   double leadIn = 0;
   for (const auto& encoder : m_encoders) leadIn = std::max(leadIn, encoder->primingSeconds());
   for (const auto& encoder : m_encoders) encoder->setLeadIn(leadIn);
+  m_pictureLead = leadIn;
   m_format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
 
   AVDictionary* options = nullptr;
@@ -765,11 +774,22 @@ void MovieWriterEngine::keepWhatWasWritten() {
     qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, its complete samples hold no picture"));
     return;
   }
-  m_kept.pictures = videoStreams.empty() ? 0 : packets[videoStreams.front()];
-  m_kept.seconds = layout.keptSeconds;
+  {
+    std::lock_guard lock(m_keptMutex);
+    m_kept.pictures = videoStreams.empty() ? 0 : packets[videoStreams.front()];
+    m_kept.seconds = layout.keptSeconds;
+    m_kept.lead = m_kept.pictures > 0 ? std::min(m_pictureLead, layout.keptSeconds) : 0;
+  }
   m_keptPartial = true;
   QString error;
-  if (MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error))
+  const bool plain = MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error);
+  if (plain) {
+    // The plain movie takes the lead away again: its pictures start at zero, one tick each.
+    std::lock_guard lock(m_keptMutex);
+    m_kept.seconds -= m_kept.lead;
+    m_kept.lead = 0;
+  }
+  if (plain)
     qlog(QStringLiteral("💾 MovieWriter: Kept the first %1 s of the failed recording as a plain movie")
              .arg(layout.keptSeconds, 0, 'f', 2));
   else
@@ -1061,7 +1081,7 @@ bool MovieWriter::keptPartialMovie() const { return m_engine->m_keptPartial; }
 
 std::optional<MovieWriter::KeptPart> MovieWriter::keptPart() const {
   if (!m_engine->m_keptPartial) return std::nullopt;
-  return m_engine->m_kept;
+  return m_engine->keptPart();
 }
 
 void MovieWriter::finishWriting(std::function<void()> completion) {
