@@ -312,6 +312,7 @@ bool MultiStreamWriterHelper::finish() {
         m_cutShort = true;
         m_cutShortReason = bundle->writer->failure()->reason();
         m_cutShortPath = bundle->writer->path();
+        m_cutShortKept = bundle->writer->keptPart();
         qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Kept what was written before the failure - ") +
              QFileInfo(path).fileName());
       }
