@@ -25,6 +25,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -173,9 +174,17 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     joinThread();
     stopAccepting();
     closeOutput();
-    ::unlink(QFile::encodeName(m_path).constData());
+    if (!std::exchange(m_fileDiscarded, true)) ::unlink(QFile::encodeName(m_path).constData());
     m_mark.reset();
     m_status = MovieWriter::Status::cancelled;
+  }
+  // A start that failed wrote nothing of the recording: the file this writer created is removed
+  // at once, and never again (its name may be another file's by the time the writer goes).
+  void discardUnstartedFile() {
+    stopAccepting();
+    closeOutput();
+    if (!std::exchange(m_fileDiscarded, true)) ::unlink(QFile::encodeName(m_path).constData());
+    m_mark.reset();
   }
   void joinThread() {
     for (auto& thread : m_threads) {
@@ -340,6 +349,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   QByteArray m_tag;
   // Held while the file is this writer's unfinished recording (what a crash recovery may take up).
   std::unique_ptr<UnfinishedMovieJournal::Mark> m_mark;
+  bool m_fileDiscarded = false;  // on the thread that starts or cancels
   MovieMetadata m_metadata;
   AVFormatContext* m_format = nullptr;
   AVIOContext* m_io = nullptr;
@@ -417,8 +427,9 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     const size_t pictureBytes = std::max<size_t>(1, size_t(codec->width) * size_t(codec->height) * 3 / 2);
     shares[i] = ConvertedPictureBudget::shared().join(pictureBytes, convertedQueueWish(fps));
     if (!shares[i]) {
-      fail(QStringLiteral("cannot start the movie: the memory for its pictures is taken by the %1 recordings already "
-                          "running")
+      // The budget counts video tracks, of this recording's other files and of other recordings.
+      fail(QStringLiteral("cannot start the movie: the memory for its pictures is taken by %1 other video streams "
+                          "being written")
                .arg(ConvertedPictureBudget::shared().writers()));
       return false;
     }
@@ -1050,9 +1061,12 @@ bool MovieWriter::startWriting() {
   if (m_engine->m_status != Status::unknown) return false;
   if (m_inputs.empty()) {
     m_engine->fail(QStringLiteral("a movie needs at least one track"));
+    m_engine->discardUnstartedFile();
     return false;
   }
-  return m_engine->start(m_inputs, m_metadata);
+  if (m_engine->start(m_inputs, m_metadata)) return true;
+  m_engine->discardUnstartedFile();
+  return false;
 }
 
 void MovieWriter::startSession(MediaTime start) {
