@@ -79,6 +79,9 @@ class RecordingFaultsSessionTest : public QObject {
     QVERIFY2(stoppedAfterMs < 10000, qPrintable(QString::number(stoppedAfterMs)));
     app.pump(500);
     QVERIFY(!app.contains(QStringLiteral("Notification sent: Recording Saved")));
+    // Nor does the log: a file that was cut short is said to be.
+    for (const QString& success : {QStringLiteral("Recording stopped successfully"), QStringLiteral("Stop completed successfully")})
+      QVERIFY2(!app.contains(success), qPrintable(success));
 
     const QStringList notices = faultNotices().mid(noticesBefore);
     QStringList failures = notices.filter(QStringLiteral("Recording Failed\n"));

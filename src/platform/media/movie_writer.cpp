@@ -25,6 +25,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <utility>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -173,9 +174,17 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     joinThread();
     stopAccepting();
     closeOutput();
-    ::unlink(QFile::encodeName(m_path).constData());
+    if (!std::exchange(m_fileDiscarded, true)) ::unlink(QFile::encodeName(m_path).constData());
     m_mark.reset();
     m_status = MovieWriter::Status::cancelled;
+  }
+  // A start that failed wrote nothing of the recording: the file this writer created is removed
+  // at once, and never again (its name may be another file's by the time the writer goes).
+  void discardUnstartedFile() {
+    stopAccepting();
+    closeOutput();
+    if (!std::exchange(m_fileDiscarded, true)) ::unlink(QFile::encodeName(m_path).constData());
+    m_mark.reset();
   }
   void joinThread() {
     for (auto& thread : m_threads) {
@@ -267,7 +276,15 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     if (handler) handler(failure);
   }
   std::atomic<bool> m_keptPartial{false};
-  MovieWriter::KeptPart m_kept;  // set before m_keptPartial, read once it is
+  // Set before m_keptPartial, read once it is; changed once more when the kept part becomes a
+  // plain movie.
+  MovieWriter::KeptPart keptPart() const {
+    std::lock_guard lock(m_keptMutex);
+    return m_kept;
+  }
+  mutable std::mutex m_keptMutex;
+  MovieWriter::KeptPart m_kept;
+  double m_pictureLead = 0;  // the lead-in the pictures of a fragmented movie start after
   QString path() const {
     std::lock_guard lock(m_pathMutex);
     return m_path;
@@ -332,6 +349,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   QByteArray m_tag;
   // Held while the file is this writer's unfinished recording (what a crash recovery may take up).
   std::unique_ptr<UnfinishedMovieJournal::Mark> m_mark;
+  bool m_fileDiscarded = false;  // on the thread that starts or cancels
   MovieMetadata m_metadata;
   AVFormatContext* m_format = nullptr;
   AVIOContext* m_io = nullptr;
@@ -409,8 +427,9 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     const size_t pictureBytes = std::max<size_t>(1, size_t(codec->width) * size_t(codec->height) * 3 / 2);
     shares[i] = ConvertedPictureBudget::shared().join(pictureBytes, convertedQueueWish(fps));
     if (!shares[i]) {
-      fail(QStringLiteral("cannot start the movie: the memory for its pictures is taken by the %1 recordings already "
-                          "running")
+      // The budget counts video tracks, of this recording's other files and of other recordings.
+      fail(QStringLiteral("cannot start the movie: the memory for its pictures is taken by %1 other video streams "
+                          "being written")
                .arg(ConvertedPictureBudget::shared().writers()));
       return false;
     }
@@ -423,6 +442,7 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
   double leadIn = 0;
   for (const auto& encoder : m_encoders) leadIn = std::max(leadIn, encoder->primingSeconds());
   for (const auto& encoder : m_encoders) encoder->setLeadIn(leadIn);
+  m_pictureLead = leadIn;
   m_format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
 
   AVDictionary* options = nullptr;
@@ -765,11 +785,22 @@ void MovieWriterEngine::keepWhatWasWritten() {
     qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, its complete samples hold no picture"));
     return;
   }
-  m_kept.pictures = videoStreams.empty() ? 0 : packets[videoStreams.front()];
-  m_kept.seconds = layout.keptSeconds;
+  {
+    std::lock_guard lock(m_keptMutex);
+    m_kept.pictures = videoStreams.empty() ? 0 : packets[videoStreams.front()];
+    m_kept.seconds = layout.keptSeconds;
+    m_kept.lead = m_kept.pictures > 0 ? std::min(m_pictureLead, layout.keptSeconds) : 0;
+  }
   m_keptPartial = true;
   QString error;
-  if (MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error))
+  const bool plain = MovieRemux::finishFragmentedMovie(m_path, NoClobberFile::stagingPath(m_path), m_type, m_metadata, &error);
+  if (plain) {
+    // The plain movie takes the lead away again: its pictures start at zero, one tick each.
+    std::lock_guard lock(m_keptMutex);
+    m_kept.seconds -= m_kept.lead;
+    m_kept.lead = 0;
+  }
+  if (plain)
     qlog(QStringLiteral("💾 MovieWriter: Kept the first %1 s of the failed recording as a plain movie")
              .arg(layout.keptSeconds, 0, 'f', 2));
   else
@@ -1030,9 +1061,12 @@ bool MovieWriter::startWriting() {
   if (m_engine->m_status != Status::unknown) return false;
   if (m_inputs.empty()) {
     m_engine->fail(QStringLiteral("a movie needs at least one track"));
+    m_engine->discardUnstartedFile();
     return false;
   }
-  return m_engine->start(m_inputs, m_metadata);
+  if (m_engine->start(m_inputs, m_metadata)) return true;
+  m_engine->discardUnstartedFile();
+  return false;
 }
 
 void MovieWriter::startSession(MediaTime start) {
@@ -1061,7 +1095,7 @@ bool MovieWriter::keptPartialMovie() const { return m_engine->m_keptPartial; }
 
 std::optional<MovieWriter::KeptPart> MovieWriter::keptPart() const {
   if (!m_engine->m_keptPartial) return std::nullopt;
-  return m_engine->m_kept;
+  return m_engine->keptPart();
 }
 
 void MovieWriter::finishWriting(std::function<void()> completion) {

@@ -159,6 +159,10 @@ class MovieWriter {
   struct KeptPart {
     int64_t pictures = 0;
     double seconds = 0;
+    // How much longer than its ticks the first picture lasts: a movie left fragmented places its
+    // tracks after the sound encoder's priming, and its first picture covers that lead (0 once it
+    // is a plain movie). The pictures' ticks span `seconds - lead`.
+    double lead = 0;
   };
   std::optional<KeptPart> keptPart() const;
   // Presentation times at `start` become time zero of the file.

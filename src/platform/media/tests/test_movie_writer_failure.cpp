@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/media/converted_picture_budget.h"
 #include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/tests/fixtures/noisy_recording.h"
@@ -133,6 +134,43 @@ class MovieWriterFailureTest : public QObject {
     recording.finish();
     QVERIFY(!recording.writer->keptPartialMovie());
     QVERIFY(!QFile::exists(recording.writer->path()));
+  }
+
+  // The memory for converted pictures is taken by the writers already running: the new one does
+  // not start, says what holds the memory, and leaves no file behind.
+  void aStartTheBudgetRefusesLeavesNoFile() {
+    QTemporaryDir dir;
+    ConvertedPictureBudget& budget = ConvertedPictureBudget::shared();
+    const auto small = budget.join(1, 1);
+    QVERIFY(small);
+    const size_t total = budget.totalBytes();
+    QVERIFY(total > 4 * 1024 * 1024);
+    const auto large = budget.join(total - 2 * 1024 * 1024, 1);  // leaves less than a 1080p picture
+    QVERIFY(large);
+    QString error;
+    std::unique_ptr<MovieWriter> writer =
+        MovieWriter::create(dir.filePath(QStringLiteral("refused.mov")), MovieFileType::quickTimeMovie, &error);
+    QVERIFY2(writer, qPrintable(error));
+    const QString path = writer->path();
+    MovieVideoSettings video;
+    video.width = 1920;
+    video.height = 1080;
+    writer->addInput(MovieWriterInput::video(video));
+    QVERIFY(!writer->startWriting());
+    QCOMPARE(writer->status(), MovieWriter::Status::failed);
+    QCOMPARE(writer->errorText(),
+             QStringLiteral("cannot start the movie: the memory for its pictures is taken by 2 other video streams being written"));
+    QVERIFY(!QFile::exists(path));
+    // The name is free again: what takes it next is not the refused writer's to remove.
+    QFile next(path);
+    QVERIFY(next.open(QIODevice::WriteOnly));
+    next.write("another recording");
+    next.close();
+    writer->cancelWriting();
+    writer.reset();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{QStringLiteral("refused.mov")});
+    QCOMPARE(QFileInfo(path).size(), qint64(17));
+    QCOMPARE(budget.writers(), 2);
   }
 
   // The scan keeps whole fragments and stops at the first box that runs past the end.

@@ -369,7 +369,12 @@ void QuilloraMobilityCoreIntegration::finalizeStop() {
 
   const int n = int(files.size());
   if (n > 0) {
-    qlog(QStringLiteral("✅ Quillora MobilityCore: Stop completed successfully with %1 file(s) saved").arg(n));
+    if (m_lastStopCutShortFiles.isEmpty())
+      qlog(QStringLiteral("✅ Quillora MobilityCore: Stop completed successfully with %1 file(s) saved").arg(n));
+    else
+      qlog(QStringLiteral("⚠️ Quillora MobilityCore: Stop completed with %1 file(s) kept, %2 of them cut short")
+               .arg(n)
+               .arg(m_lastStopCutShortFiles.size()));
     if (error) {
       qlog(QStringLiteral("⚠️ Quillora MobilityCore: Some files had errors during finalization, but %1 file(s) were saved successfully").arg(n));
       appendLine(int(Level::warning), QStringLiteral("finalize.partial"),

@@ -73,8 +73,17 @@ void ScreenCaptureKitRecordingEngine::handleStopResult(quint64 stop, const Engin
   if (result.ok()) {
     QStringList names;
     for (const QUrl& url : result.value()) names << url.toString();
-    qlog(QStringLiteral("🎬 Quillora: Recording stopped successfully. Files: [") + names.join(QStringLiteral(", ")) +
-         QLatin1Char(']'));
+    // A file whose writer failed (a full disk) is kept but ends early: no success to speak of.
+    RecordingIntegrationBridge* bridge = integration();
+    const QList<QUrl> cutShort = bridge ? bridge->filesCutShortAtLastStop() : QList<QUrl>();
+    if (cutShort.isEmpty())
+      qlog(QStringLiteral("🎬 Quillora: Recording stopped successfully. Files: [") + names.join(QStringLiteral(", ")) +
+           QLatin1Char(']'));
+    else
+      qlog(QStringLiteral("⚠️ Quillora: Recording stopped, %1 of %2 file(s) cut short by a writing failure. Files: [")
+               .arg(cutShort.size())
+               .arg(names.size()) +
+           names.join(QStringLiteral(", ")) + QLatin1Char(']'));
     m_recordedFiles = result.value();
     if (RecordingStopCompletion completion = std::exchange(m_stopCompletion, nullptr)) completion(result);
     return;

@@ -20,16 +20,27 @@ RecordingFrameCounts streamFrameCounts(const CaptureStream& stream, qint64 writt
   return counts;
 }
 
+RecordingFrameCounts keptPartFrameCounts(const MovieWriter::KeptPart& kept, double fps) {
+  RecordingFrameCounts counts;
+  counts.requestedFps = fps;
+  if (fps <= 0) return counts;
+  // The ticks run from the first picture's, not from the movie's zero: in a movie left fragmented
+  // that picture also covers the sound's priming, which is no tick of the recording.
+  const qint64 ticks = std::max<qint64>(std::llround((kept.seconds - kept.lead) * fps), kept.pictures);
+  counts.written = kept.pictures;
+  counts.skipped = ticks - kept.pictures;
+  counts.seconds = double(ticks) / fps;
+  counts.stoppedEarlyAt = kept.seconds;
+  return counts;
+}
+
 RecordingFrameCounts keptMovieFrameCounts(RecordingFrameCounts counts, const MovieWriter& writer) {
   const std::optional<MovieWriter::KeptPart> kept = writer.keptPart();
   if (!kept || counts.requestedFps <= 0) return counts;
   // The frames handed to the writer after the last one it kept, and the ticks they stood for, are
   // not in the movie: what it has is counted from the movie itself.
-  const qint64 ticks = std::max<qint64>(std::llround(kept->seconds * counts.requestedFps), kept->pictures);
-  if (kept->pictures >= counts.written && ticks >= counts.written + counts.skipped) return counts;
-  counts.written = kept->pictures;
-  counts.skipped = ticks - kept->pictures;
-  counts.seconds = double(ticks) / counts.requestedFps;
-  counts.stoppedEarlyAt = counts.seconds;
-  return counts;
+  const RecordingFrameCounts fromMovie = keptPartFrameCounts(*kept, counts.requestedFps);
+  if (kept->pictures >= counts.written && fromMovie.written + fromMovie.skipped >= counts.written + counts.skipped)
+    return counts;
+  return fromMovie;
 }

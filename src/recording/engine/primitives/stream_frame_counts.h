@@ -4,8 +4,9 @@
 
 #include <QtGlobal>
 
+#include "platform/media/movie_writer.h"
+
 class CaptureStream;
-class MovieWriter;
 
 // What one stream's movie got against the ticks it recorded for. Every tick of the stream either
 // brought a frame or is skipped; of the frames that came, `pausedFrames` came while the recording
@@ -20,3 +21,5 @@ RecordingFrameCounts streamFrameCounts(const CaptureStream& stream, qint64 writt
 // counts' rate, those without a frame of their own skipped) and where it ends. Counts of a file
 // kept whole come back as they are.
 RecordingFrameCounts keptMovieFrameCounts(RecordingFrameCounts counts, const MovieWriter& writer);
+// The counts of such a kept movie alone, at `fps`: the stop is where the movie ends.
+RecordingFrameCounts keptPartFrameCounts(const MovieWriter::KeptPart& kept, double fps);

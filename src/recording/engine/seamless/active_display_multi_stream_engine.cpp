@@ -12,6 +12,7 @@
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/multi_display_coordinator.h"
 #include "recording/engine/primitives/performance_coordinator.h"
+#include "recording/engine/primitives/stream_frame_counts.h"
 #include "recording/engine/seamless/active_display_frame_router.h"
 #include "recording/engine/seamless/active_display_input_monitoring_prompt.h"
 #include "recording/engine/seamless/multi_stream_sink.h"
@@ -509,10 +510,16 @@ void ActiveDisplayMultiStreamEngine::stop() {
     MobilityCoreCaptureEngineDelegate* delegate = m_delegate;
     const QUrl kept = QUrl::fromLocalFile(m_writerHelper->cutShortPath());
     const QString reason = m_writerHelper->cutShortReason();
-    Scheduler::main().async([delegate, kept, reason] {
-      if (delegate)
-        delegate->captureEngineDidFinalizeFile(&MobilityCoreCaptureEngine::shared(), kept, false,
-                                               MobilityCoreError::recordingCutShort(reason));
+    // The streams' frames and ticks went on past what the writer kept: what the recording tells
+    // of its movie is counted from the kept movie itself.
+    const std::optional<MovieWriter::KeptPart> part = m_writerHelper->cutShortKeptPart();
+    const std::optional<RecordingFrameCounts> counts =
+        part ? std::optional<RecordingFrameCounts>(keptPartFrameCounts(*part, double(m_options.fps))) : std::nullopt;
+    Scheduler::main().async([delegate, kept, reason, counts] {
+      if (!delegate) return;
+      if (counts) delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), kept, *counts);
+      delegate->captureEngineDidFinalizeFile(&MobilityCoreCaptureEngine::shared(), kept, false,
+                                             MobilityCoreError::recordingCutShort(reason));
     });
   } else if (url) {
     const bool verified = MultiStreamWriterHelper::verifyActiveDisplayOutput(*url);

@@ -104,6 +104,11 @@ void MultiStreamWriterHelper::startFeeding() {
   if (!m_writer) return;
   m_writer->startIfNeeded();
   startHealthMonitor();
+  // The sound track's feeder goes with the writer; the microphone only hands it buffers.
+  if (m_writer->audioInput && !m_audioFeeder) {
+    m_audioFeeder = MCAudioFeeder::make(m_writer->audioInput, m_audioQ);
+    if (m_audioFeeder) m_audioFeeder->start();
+  }
   std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
   m_writer->videoInput->requestMediaDataWhenReady(m_videoQ, [weak] {
     if (auto self = weak.lock()) self->drainPendingFrames(false);
@@ -202,8 +207,6 @@ void MultiStreamWriterHelper::drainPendingFrames(bool fromFlush) {
 
 std::optional<EngineFailure> MultiStreamWriterHelper::startMicrophone(const MobilityCoreOptions& options) {
   if (!options.captureMicrophone || !m_writer) return std::nullopt;
-  if (m_writer->audioInput) m_audioFeeder = MCAudioFeeder::make(m_writer->audioInput, m_audioQ);
-  if (m_audioFeeder) m_audioFeeder->start();
   std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
   auto capture = MCMicCapture::make(
       m_audioQ, std::nullopt,
@@ -219,13 +222,17 @@ std::optional<EngineFailure> MultiStreamWriterHelper::startMicrophone(const Mobi
 }
 
 void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& delivered) {
-  if (!delivered.isValid() || pauseTimeline.isPaused()) return;
+  if (!delivered.isValid()) return;
   const int64_t endNs = soundEndNs.load();
   const std::optional<AudioSampleBuffer> kept =
       endNs > 0 ? mcSoundCapturedBefore(delivered, MediaTime(endNs, MediaTime::kHostTimescale)) : delivered;
   if (!kept) return;
-  const AudioSampleBuffer& sample = *kept;
-  const AudioSampleBuffer retimed = retimedSampleBuffer(sample, t0Host, pauseTimeline.totalPausedHost());
+  // Cut by when it was captured, as the pictures are: the microphone hands sound over late, so
+  // what it heard just before a pause arrives during it, and what it heard in the pause arrives
+  // after the resume.
+  const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, pauseTimeline);
+  if (!unpaused) return;
+  const AudioSampleBuffer retimed = retimedSampleBuffer(unpaused->buffer, t0Host, unpaused->pausedBefore);
   if (m_audioFeeder) m_audioFeeder->enqueue(convertMicrophoneSample(retimed));
 }
 
@@ -305,6 +312,7 @@ bool MultiStreamWriterHelper::finish() {
         m_cutShort = true;
         m_cutShortReason = bundle->writer->failure()->reason();
         m_cutShortPath = bundle->writer->path();
+        m_cutShortKept = bundle->writer->keptPart();
         qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Kept what was written before the failure - ") +
              QFileInfo(path).fileName());
       }

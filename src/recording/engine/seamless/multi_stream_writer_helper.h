@@ -2,6 +2,7 @@
 
 #include "platform/media/audio_sample_buffer.h"
 #include "platform/media/media_time.h"
+#include "platform/media/movie_writer.h"
 #include "platform/media/pixel_buffer.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/core/mobility_core_options.h"
@@ -46,6 +47,8 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   QString cutShortReason() const { return m_cutShortReason; }
   // Where the kept part is (in another folder when the file was removed with its own).
   QString cutShortPath() const { return m_cutShortPath; }
+  // What the kept part holds (its pictures and where it ends), with wasCutShort().
+  std::optional<MovieWriter::KeptPart> cutShortKeptPart() const { return m_cutShortKept; }
   // Set before prepareWriter: the writer failed while recording (the reason in a user's words).
   std::function<void(const QString& reason)> onWriterFailed;
   // A start that failed: the microphone stopped and the file the writer created removed.
@@ -103,5 +106,6 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   bool m_cutShort = false;
   QString m_cutShortReason;
   QString m_cutShortPath;
+  std::optional<MovieWriter::KeptPart> m_cutShortKept;
   std::atomic<quint64> m_healthGeneration{0};
 };

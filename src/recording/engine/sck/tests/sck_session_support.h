@@ -139,6 +139,43 @@ inline QString tickSampleFault(const QString& path, int fps, qint64 skipped) {
   return QString();
 }
 
+// The ticks at `fps` the first video track's pictures cover, read from the movie's own samples:
+// each lasts whole ticks (those beyond one were skipped), except that the first of a movie left
+// fragmented also covers the sound's priming, less than a tick at up to 30 fps. -1 without
+// pictures.
+inline qint64 pictureTicks(const QString& path, int fps) {
+  const QList<QByteArray> timeBase = runTool(QStringLiteral("/usr/bin/ffprobe"),
+                                             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                              QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream=time_base"), QStringLiteral("-of"),
+                                              QStringLiteral("csv=p=0"), path})
+                                         .trimmed()
+                                         .split('/');
+  if (timeBase.size() != 2 || timeBase[0].toLongLong() <= 0) return -1;
+  const double tick = double(timeBase[1].toLongLong()) / double(timeBase[0].toLongLong() * fps);
+  const QList<QByteArray> packets = runTool(QStringLiteral("/usr/bin/ffprobe"),
+                                            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                             QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("packet=pts,duration"), QStringLiteral("-of"),
+                                             QStringLiteral("csv=p=0"), path})
+                                        .trimmed()
+                                        .split('\n');
+  std::vector<qint64> starts;
+  qint64 end = 0;
+  for (const QByteArray& line : packets) {
+    const QList<QByteArray> fields = line.split(',');
+    if (fields.size() < 2) continue;
+    starts.push_back(fields[0].toLongLong());
+    end = std::max(end, fields[0].toLongLong() + fields[1].toLongLong());
+  }
+  if (starts.empty()) return -1;
+  std::sort(starts.begin(), starts.end());
+  starts.push_back(end);
+  qint64 ticks = qint64(std::floor(double(starts[1] - starts[0]) / tick + 1e-6));
+  for (size_t k = 1; k + 1 < starts.size(); ++k) ticks += std::llround(double(starts[k + 1] - starts[k]) / tick);
+  return ticks;
+}
+
 // What is wrong with a movie recorded across a pause, empty when nothing is: its picture keeps to
 // the ticks at `fps` as tickSampleFault() tells, at the stated rate throughout (a sample of the
 // wrong length anywhere makes the rates differ), and its first audio track plays on without a

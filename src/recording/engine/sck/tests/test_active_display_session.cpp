@@ -7,6 +7,7 @@
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
+#include "platform/testing/tmpfs_mount.h"
 #include "platform/desktop/workspace_notices.h"
 #include "hardware/system_memory_pressure.h"
 #include "recording/engine/core/mobility_core_capture_engine.h"
@@ -241,6 +242,43 @@ class ActiveDisplaySessionTest : public QObject {
     QCOMPARE(files.size(), 1);
     const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
+  // The disk fills while recording: what the recording tells of its movie is what the kept movie
+  // holds (its pictures, and the ticks they cover, with the early end where the movie ends).
+  void aFullDiskTellsTheKeptMoviesCounts() {
+    QTemporaryDir dir;
+    TmpfsMount disk(dir.filePath(QStringLiteral("disk")), 600LL * 1024 * 1024);  // just above the start's space check
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    movePointer(400, 400);
+    constexpr int fps = 30;
+    ActiveRun run;
+    MobilityCoreOptions& o = run.facade.options();
+    o.outputDirectory = QUrl::fromLocalFile(disk.folder());
+    o.fps = fps;
+    o.captureMicrophone = true;
+    QVERIFY2(run.start(), qPrintable(run.log.failures().join(QLatin1Char('\n'))));
+    QTest::qWait(2500);
+    QVERIFY(disk.fill());
+    QVERIFY2(QTest::qWaitFor([&] { return !run.log.events.filter(QStringLiteral("interrupted:")).isEmpty(); }, 15000),
+             qPrintable(run.log.events.join(QLatin1Char('\n'))));
+    QTest::qWait(1000);  // the stop comes a moment after, as the application's does
+    QVERIFY(run.stop());
+    const QStringList files = QDir(disk.folder()).entryList(QDir::Files | QDir::NoDotAndDotDot);
+    QCOMPARE(files.size(), 1);
+    const QString path = QDir(disk.folder()).filePath(files.first());
+    QVERIFY2(MediaTools::hasTopLevelBox(path, "moof"), "the kept movie was rewritten: the disk was not full");
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    const MediaTools::FrameCount decoded = MediaTools::countFrames(path);
+    QVERIFY2(decoded.ok, qPrintable(decoded.errors));
+    const double end = activeVideo(path).value(QStringLiteral("duration")).toString().toDouble();
+    qInfo("%s; kept movie: %lld pictures over %.6f s", qPrintable(counts.summary()), decoded.frames.value(0), end);
+    QCOMPARE(counts.requestedFps, double(fps));
+    QCOMPARE(counts.written, decoded.frames.value(0));
+    QCOMPARE(counts.written + counts.skipped, SckSession::pictureTicks(path, fps));
+    QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
+    QVERIFY2(std::abs(counts.stoppedEarlyAt - end) < 0.001, qPrintable(QStringLiteral("%1 against %2").arg(counts.stoppedEarlyAt).arg(end)));
   }
 
   void aSmallerDisplayIsLetterboxedOnce() {

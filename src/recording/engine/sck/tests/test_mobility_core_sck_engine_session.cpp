@@ -367,12 +367,14 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     qInfo("%s; kept movie: %lld pictures over %s s, sound from %s s", qPrintable(counts.summary()), decoded.frames.value(0),
           qPrintable(v.value(QStringLiteral("duration")).toString()), qPrintable(a.value(QStringLiteral("start_time")).toString()));
     QCOMPARE(counts.written, decoded.frames.value(0));
-    QCOMPARE(counts.stoppedEarlyAt, counts.seconds);
-    QVERIFY2(counts.summary().endsWith(QStringLiteral("; the recording stopped early, at %1 s").arg(counts.seconds, 0, 'f', 2)),
-             qPrintable(counts.summary()));
+    // Every tick the kept pictures cover is written or skipped, none beyond them; the stop is where
+    // the movie ends.
+    QCOMPARE(counts.written + counts.skipped, SckSession::pictureTicks(path, fps));
     QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
-    QVERIFY2(std::abs(v.value(QStringLiteral("duration")).toString().toDouble() - counts.seconds) < 0.5 / fps,
-             qPrintable(QString::number(counts.seconds)));
+    const double end = v.value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(counts.stoppedEarlyAt - end) < 0.001, qPrintable(QStringLiteral("%1 against %2").arg(counts.stoppedEarlyAt).arg(end)));
+    QVERIFY2(counts.summary().endsWith(QStringLiteral("; the recording stopped early, at %1 s").arg(end, 0, 'f', 2)),
+             qPrintable(counts.summary()));
   }
 
   void windowModeShowsTheWindowOnlyAndRegionModeCropsWithKeyFrames() {

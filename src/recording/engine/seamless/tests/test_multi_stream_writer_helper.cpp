@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +51,32 @@ struct WriterBench {
     return t;
   }
 };
+
+// 0.1 s of a 440 Hz stereo sine captured at `startNs` (host time).
+AudioSampleBuffer writerSine(int64_t startNs) {
+  constexpr int frames = 4800;
+  std::vector<float> samples(size_t(frames) * 2);
+  for (int i = 0; i < frames; ++i) {
+    const double t = double(startNs) / 1e9 + double(i) / 48000.0;
+    samples[size_t(i) * 2] = samples[size_t(i) * 2 + 1] = float(0.5 * std::sin(2 * M_PI * 440 * t));
+  }
+  return AudioSampleBuffer(std::move(samples), 2, 48000, MediaTime(startNs, MediaTime::kHostTimescale));
+}
+
+// ffmpeg's silencedetect lines for the movie's sound past its first and last 0.1 s.
+QString writerSilences(const QString& path, double soundEnd) {
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostats"), QStringLiteral("-i"), path, QStringLiteral("-map"),
+                                          QStringLiteral("0:a:0"), QStringLiteral("-af"),
+                                          QStringLiteral("atrim=0.1:%1,silencedetect=d=0.005").arg(soundEnd - 0.1),
+                                          QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+  if (!ffmpeg.waitForFinished(60000)) return QStringLiteral("ffmpeg did not finish");
+  QStringList lines;
+  for (const QString& line : QString::fromUtf8(ffmpeg.readAllStandardError()).split(QLatin1Char('\n')))
+    if (line.contains(QStringLiteral("silence_"))) lines << line.trimmed();
+  return lines.join(QLatin1Char('\n'));
+}
 
 }  // namespace
 
@@ -105,6 +133,49 @@ class MultiStreamWriterHelperTest : public QObject {
     bench.append(writerSolid(64, 64, 200), atTick(211));  // the tick after the one before the pause
     QCOMPARE(bench.lastTime(), atTick(150).convertScale(600));
     QVERIFY(bench.helper->finish());
+  }
+
+  // The microphone hands its sound over late, and by a different amount at the pause than at the
+  // resume: sound is cut by when it was captured, so what was heard just before the pause is kept
+  // though it comes during it, what was heard in the pause is gone though it comes after the
+  // resume, and the sound plays on across the pause without a hole.
+  void soundIsCutByWhenItWasCaptured() {
+    WriterBench bench;
+    bench.options.captureMicrophone = true;
+    QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("sound.mov")), 64, 64, bench.options));
+    bench.helper->t0Host = MediaTime::zero();
+    bench.helper->startFeeding();
+    constexpr int64_t tickNs = 1'000'000'000 / 30;
+    constexpr int64_t tenthNs = 100'000'000;
+    const auto hear = [&](int64_t from, int64_t until) {
+      for (int64_t tenth = from; tenth < until; ++tenth)
+        bench.audio.sync([&] { bench.helper->handleMicrophoneSample(writerSine(tenth * tenthNs)); });
+    };
+    for (int tick = 0; tick < 30; ++tick) bench.append(writerSolid(64, 64, 200), MediaTime(tick * tickNs, MediaTime::kHostTimescale));
+    hear(0, 8);
+    QVERIFY(bench.helper->pauseTimeline.pause(MediaTime(1, 1)));
+    hear(8, 11);  // 0.2 s late: the last 0.2 s before the pause, and the pause's first 0.1 s
+    QVERIFY(bench.helper->pauseTimeline.resume(MediaTime(2, 1)));
+    hear(19, 30);  // 0.1 s late: the pause's last 0.1 s, then the second after it
+    const int64_t resumedNs = bench.helper->pauseTimeline.totalPausedHost().convertScale(MediaTime::kHostTimescale).value() +
+                              1'000'000'000;
+    for (int64_t at = resumedNs; at < 3'000'000'000; at += tickNs)
+      bench.append(writerSolid(64, 64, 200), MediaTime(at, MediaTime::kHostTimescale));
+    bench.helper->soundEndNs = 3'000'000'000;
+    QVERIFY(bench.helper->finish());
+
+    const QString path = bench.url(QStringLiteral("sound.mov")).toLocalFile();
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    double soundEnd = 0;
+    for (const auto& stream : probe.value(QStringLiteral("streams")).toArray())
+      if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QStringLiteral("audio"))
+        soundEnd = stream.toObject().value(QStringLiteral("start_time")).toString().toDouble() +
+                   stream.toObject().value(QStringLiteral("duration")).toString().toDouble();
+    qInfo("sound ends at %.3f s", soundEnd);
+    // One second before the pause and what was kept of the one after it.
+    QVERIFY2(soundEnd > 1.9 && soundEnd < 2.05, qPrintable(QString::number(soundEnd)));
+    const QString silences = writerSilences(path, soundEnd);
+    QVERIFY2(silences.isEmpty(), qPrintable(silences));
   }
 
   void aMovieWithoutRealFramesIsNotKept() {
