@@ -15,6 +15,7 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/current_row_probe.h"
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
 
 #include <QAbstractButton>
@@ -220,6 +221,31 @@ class RecentCapturesKeyboardSessionTest : public QObject {
                               .arg(inPage.bottom())
                               .arg(page->viewport()->height())));
     }
+  }
+
+  // The current row's outline lies round what the row shows, never over it: no pixel of a row's
+  // thumbnail, texts or buttons changes when it becomes the current one.
+  void theOutlineLeavesTheRowWhole_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("modern") << QStringLiteral("modern");
+    QTest::newRow("highContrast") << QStringLiteral("highContrast");
+  }
+  void theOutlineLeavesTheRowWhole() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* captures = window->findChild<CaptureHistoryListView*>();
+    QVERIFY(captures);
+    QListView* list = captures->listView();
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    list->scrollTo(list->model()->index(1, 0));
+    FitProbe::settle(250);
+    const CurrentRowProbe::Covered c = CurrentRowProbe::coveredWhenCurrent(list, 1, [] { FitProbe::settle(120); });
+    QVERIFY2(c.marked > 0, "the current row does not show");
+    QVERIFY2(c.changed == 0, qPrintable(CurrentRowProbe::describe(c)));
   }
 
   // Each line of every row (the kind in its accent, the name, the date and the size) reads on the
