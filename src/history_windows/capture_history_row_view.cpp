@@ -199,14 +199,15 @@ void paintTexts(QPainter& p, const QRectF& rect, const CaptureHistoryItem& item,
                 const ThemeContext& ctx, const QPalette& palette, const QFont& font) {
   p.save();
   const RowLineFonts fonts(font);
-  // The rows lie on the card: each line reads on it (and on the window) at 4.5:1, the kind in
-  // its accent and the date and size in the secondary tone as far as that allows.
+  // The rows lie on the card: each line reads on it (and on the window) at 4.5:1, 7:1 under high
+  // contrast, the kind in its accent and the date and size in the secondary tone as far as that allows.
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
   const QColor window = ThemePaint::composited(ctx.d.colors.windowBackground, ctx.dark() ? Qt::black : Qt::white);
   const QColor card = ThemePaint::composited(ctx.d.colors.cardBackground, window);
   auto readable = [&](const QColor& colour) {
     QColor c = ThemePaint::composited(colour, card);
     for (const QColor& surface : {card, window})
-      if (ThemePaint::contrastRatio(c, surface) < 4.5) c = ThemePaint::readableText(c, surface);
+      if (ThemePaint::contrastRatio(c, surface) < ratio) c = ThemePaint::readableText(c, surface, ratio);
     return c;
   };
   const QColor secondary = readable(secondaryColour(palette));

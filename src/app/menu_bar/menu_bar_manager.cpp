@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 
 const QString MenuBarManager::autosaveName = QStringLiteral("com.orbitalquarry.Quillora.menu");
@@ -34,6 +35,43 @@ const QString kPausedDescription = QStringLiteral("Quillora — recording paused
 constexpr int kBadgeIntervalMs = 2000;
 const QSize kStatusSymbolSize(18, 16);
 constexpr qreal kStatusSymbolScale = 2.0;  // drawn sharp on high-density trays
+
+// An item's symbol keeps its own colour at rest, but on the highlight it takes the highlighted
+// text's colour: the symbols' blue on the desktop's blue highlight is all but invisible, and the
+// highlighted text colour already reads on that highlight (keepHighlightReadable sees to that).
+const char* const kHighlightedIconKey = "quilloraHighlightedIcon";
+
+void giveIconsHighlightedForm(QMenu* menu, int depth = 0) {
+  if (!menu || depth > 4) return;
+  const QColor colour = menu->palette().color(QPalette::Active, QPalette::HighlightedText);
+  for (QAction* action : menu->actions()) {
+    if (QMenu* sub = action->menu()) giveIconsHighlightedForm(sub, depth + 1);
+    const QIcon icon = action->icon();
+    if (icon.isNull()) continue;
+    const QString key = QString::number(icon.cacheKey()) + QLatin1Char('|') + colour.name();
+    if (action->property(kHighlightedIconKey).toString() == key) continue;
+    QIcon both;
+    QList<QSize> sizes = icon.availableSizes(QIcon::Normal);
+    if (sizes.isEmpty()) sizes << QSize(16, 16) << QSize(32, 32);
+    for (const QSize& size : sizes) {
+      const QPixmap normal = icon.pixmap(size, QIcon::Normal);
+      QImage tinted = normal.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      {
+        QPainter painter(&tinted);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), colour);
+      }
+      QPixmap highlighted = QPixmap::fromImage(tinted);
+      highlighted.setDevicePixelRatio(normal.devicePixelRatio());
+      both.addPixmap(normal, QIcon::Normal);
+      both.addPixmap(icon.pixmap(size, QIcon::Disabled), QIcon::Disabled);
+      both.addPixmap(highlighted, QIcon::Active);
+      both.addPixmap(highlighted, QIcon::Selected);
+    }
+    action->setIcon(both);
+    action->setProperty(kHighlightedIconKey, QString::number(both.cacheKey()) + QLatin1Char('|') + colour.name());
+  }
+}
 
 bool isRecognisedEngine(const QString& engine) {
   return engine == QLatin1String("sc") || engine == QLatin1String("cameracore") || engine == QLatin1String("appcore");
@@ -134,6 +172,7 @@ void MenuBarManager::menuWillOpen(QMenu* menu) {
   m_isStatusMenuOpen = true;
   if (menu) keepHighlightReadable(menu);
   rebuildStatusMenu(menu);
+  giveIconsHighlightedForm(menu);
 }
 
 void MenuBarManager::keepHighlightReadable(QMenu* menu) {

@@ -102,6 +102,15 @@ class DialogContrastSessionTest : public QObject {
                      .arg(edge, 0, 'f', 2)
                      .arg(ground.name(), focusOnList ? QStringLiteral(" (the list focused)") : QString());
       }
+      // The placeholder as it is drawn, with no caret or focused edge beside it to stand in for it.
+      if (focusOnList) {
+        const QRect field(search->mapTo(chooser, QPoint(0, 0)), search->size());
+        const int width = search->fontMetrics().horizontalAdvance(search->placeholderText());
+        const QRect text(field.left() + 3, field.top() + 3, std::min(width + 6, field.width() - 6), field.height() - 6);
+        const QColor ground = PixelContrast::dominantColour(now, text);
+        if (const double shown = PixelContrast::strongestContrast(now, text, ground); shown + 0.05 < headerContrast)
+          own << QStringLiteral("the placeholder as drawn at %1:1 on %2").arg(shown, 0, 'f', 2).arg(ground.name());
+      }
     }
     // Down from the search reaches the first row, and the current row's name reads on its fill.
     QTRY_VERIFY(!chooser->isLoading());

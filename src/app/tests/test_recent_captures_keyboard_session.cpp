@@ -15,6 +15,8 @@
 #include "platform/testing/test_environment.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/current_row_probe.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
 
 #include <QAbstractButton>
 #include <QCursor>
@@ -219,6 +221,69 @@ class RecentCapturesKeyboardSessionTest : public QObject {
                               .arg(inPage.bottom())
                               .arg(page->viewport()->height())));
     }
+  }
+
+  // The current row's outline lies round what the row shows, never over it: no pixel of a row's
+  // thumbnail, texts or buttons changes when it becomes the current one.
+  void theOutlineLeavesTheRowWhole_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("modern") << QStringLiteral("modern");
+    QTest::newRow("highContrast") << QStringLiteral("highContrast");
+  }
+  void theOutlineLeavesTheRowWhole() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* captures = window->findChild<CaptureHistoryListView*>();
+    QVERIFY(captures);
+    QListView* list = captures->listView();
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    list->scrollTo(list->model()->index(1, 0));
+    FitProbe::settle(250);
+    const CurrentRowProbe::Covered c = CurrentRowProbe::coveredWhenCurrent(list, 1, [] { FitProbe::settle(120); });
+    QVERIFY2(c.marked > 0, "the current row does not show");
+    QVERIFY2(c.changed == 0, qPrintable(CurrentRowProbe::describe(c)));
+  }
+
+  // Each line of every row (the kind in its accent, the name, the date and the size) reads on the
+  // list at 4.5:1, 7:1 under High Contrast, as its pixels show it.
+  void theRowTextsRead_data() { FitProbe::addThemeRows(); }
+  void theRowTextsRead() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* captures = window->findChild<CaptureHistoryListView*>();
+    QVERIFY(captures);
+    QListView* list = captures->listView();
+    QTRY_COMPARE(list->model()->rowCount(), 3);
+    FitProbe::settle(250);
+    const QImage shown = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    static const char* const kLines[] = {"kind", "name", "date", "size"};
+    QStringList problems;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      const QRect place = list->visualRect(list->model()->index(row, 0));
+      if (!shown.rect().contains(place)) continue;
+      const QRect widget = captures->liveRow() && captures->liveRow()->isVisible()
+                               ? QRect(captures->liveRow()->mapTo(list->viewport(), QPoint(0, 0)), captures->liveRow()->size())
+                               : QRect();
+      // The live row is the same drawing in a widget of its own: read where it lies.
+      const QRectF local = widget.intersects(place) ? QRectF(widget) : QRectF(place).adjusted(8, 0, -8, 0);
+      const QFont font = widget.intersects(place) ? captures->liveRow()->font() : list->font();
+      const QRectF text = CaptureHistoryRowLayout::textRect(local);
+      const QColor ground = PixelContrast::dominantColour(shown, text.toAlignedRect());
+      const QList<QRectF> lines = CaptureHistoryRowPainter::lineRects(text, font);
+      for (qsizetype i = 0; i < lines.size(); ++i)
+        if (const double contrast = PixelContrast::strongestContrast(shown, lines.at(i).toAlignedRect(), ground); contrast < ratio)
+          problems << QStringLiteral("row %1's %2 at %3:1 on %4").arg(row).arg(QLatin1String(kLines[i])).arg(contrast, 0, 'f', 2).arg(ground.name());
+    }
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
   // The row's menu opened from the keyboard (the desktop's Shift+F10) wears the theme: its

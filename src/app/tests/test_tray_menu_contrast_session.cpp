@@ -1,6 +1,7 @@
 // The tray's menu as the X server shows it, opened in each of the seven interface themes: every
 // item's text reads at 4.5:1 (7:1 under High Contrast) on the menu, the item under the keyboard
-// included, and no corner shows the black of a see-through window nothing composites.
+// included, its symbol stands out from the highlight at 3:1, and no corner shows the black of a
+// see-through window nothing composites.
 #include "platform/testing/test_registry.h"
 
 #include "app/menu_bar/menu_bar_manager.h"
@@ -52,10 +53,11 @@ class TrayMenuContrastSessionTest : public QObject {
       if (!QTest::qWaitForWindowExposed(menu)) continue;
       FitProbe::settle(300);
       if (!menu || !menu->isVisible()) continue;
-      // The first item the keyboard reaches, as Down would make it.
+      // The first item with a symbol the keyboard reaches, as Down would make it.
       first = nullptr;
       for (QAction* action : menu->actions())
-        if (!first && action->isVisible() && action->isEnabled() && !action->isSeparator()) first = action;
+        if (!first && action->isVisible() && action->isEnabled() && !action->isSeparator() && !action->icon().isNull())
+          first = action;
       QVERIFY(first);
       menu->setActiveAction(first);
       FitProbe::settle(100);
@@ -84,6 +86,29 @@ class TrayMenuContrastSessionTest : public QObject {
                         .arg(FitProbe::plain(action->text()), action == first ? QStringLiteral(" (under the keyboard)") : QString())
                         .arg(text, 0, 'f', 2)
                         .arg(fill.name());
+    }
+    // The highlighted item's symbol: the first run of columns from its leading edge that differ
+    // from the highlight, up to the first gap of a few plain columns.
+    if (menu->activeAction() == first) {
+      const QRect item = menu->actionGeometry(first).adjusted(2, 1, -2, -1) & shown.rect();
+      const QColor fill = PixelContrast::dominantColour(shown, item);
+      const auto plainColumn = [&](int x) {
+        return PixelContrast::strongestContrast(shown, QRect(x, item.top(), 1, item.height()), fill) < 1.1;
+      };
+      int start = item.left();
+      while (start < item.right() && plainColumn(start)) ++start;
+      int end = start;
+      for (int gap = 0; end < item.right() && gap < 3; ++end) gap = plainColumn(end) ? gap + 1 : 0;
+      const QRect symbol(start, item.top(), std::max(1, end - start), item.height());
+      const double icon = start < item.right() ? PixelContrast::strongestContrast(shown, symbol, fill) : 1.0;
+      qInfo().noquote() << theme << QStringLiteral("the highlighted symbol at %1:1 on %2").arg(icon, 0, 'f', 2).arg(fill.name());
+      if (icon < 3.0)
+        problems << QStringLiteral("\"%1\"'s symbol (under the keyboard) at %2:1 on %3")
+                        .arg(FitProbe::plain(first->text()))
+                        .arg(icon, 0, 'f', 2)
+                        .arg(fill.name());
+    } else {
+      problems << QStringLiteral("no item is under the keyboard");
     }
     const QColor ground = PixelContrast::dominantColour(shown, shown.rect());
     for (const QPoint corner : {QPoint(0, 0), QPoint(shown.width() - 1, 0), QPoint(0, shown.height() - 1),

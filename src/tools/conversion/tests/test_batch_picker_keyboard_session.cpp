@@ -6,11 +6,13 @@
 #include "platform/testing/test_environment.h"
 #include "tools/conversion/tests/conversion_test_support.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
+#include "ui/theme/tests/fixtures/current_row_probe.h"
 #include "ui/theme/tests/fixtures/theme_test_rig.h"
 #include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -120,6 +122,45 @@ class BatchPickerKeyboardSessionTest : public QObject {
     PickerKeys::key(QStringLiteral("Return"));
     QCOMPARE(added.size(), 1);
     QCOMPARE(added.first().id(), picked);
+  }
+
+  // The current row's outline lies round what the row shows, never over it: no pixel of a row's
+  // picture, tick box or name changes when it becomes the current one, in the list and the grid.
+  void theOutlineLeavesTheRowWhole_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("layout");
+    for (const char* theme : {"modern", "highContrast"})
+      for (const char* layout : {"List", "Grid"})
+        QTest::addRow("%s, %s", theme, layout) << QString::fromLatin1(theme) << QString::fromLatin1(layout);
+  }
+  void theOutlineLeavesTheRowWhole() {
+    QFETCH(QString, theme);
+    QFETCH(QString, layout);
+    ConversionFixture f;
+    for (const char* name : {"alpha.png", "beta.png", "gamma.png"}) f.addShot(QString::fromLatin1(name));
+    BatchCaptureHistoryPickerContext context;
+    context.onAdd = [](const QList<CaptureHistoryItem>&) {};
+    BatchCaptureHistoryPickerModel::Collaborators collaborators;
+    collaborators.logManager = f.log.get();
+    collaborators.webStore = [&f] { return &f.web; };
+    collaborators.webCaptureNetworkEnabled = [] { return true; };
+    collaborators.closePicker = [] {};
+    ThemeTestRig rig(theme);
+    auto* sheet = rig.add(new BatchCaptureHistoryPickerSheet(context, collaborators));
+    rig.window->setAttribute(Qt::WA_DontShowOnScreen, false);
+    rig.show({640, 520});
+    QCursor::setPos(sheet->mapToGlobal(QPoint(-40, -40)));  // no row under the pointer
+    PickerKeys::buttonTitled(*sheet, layout)->click();
+    sheet->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(sheet->window()));
+    auto* view = sheet->findChild<QListWidget*>(layout == QLatin1String("List") ? QStringLiteral("batchPickerList")
+                                                                                  : QStringLiteral("batchPickerGrid"));
+    QVERIFY(view && view->isVisible());
+    QCOMPARE(view->count(), 3);
+    view->clearSelection();
+    const CurrentRowProbe::Covered c = CurrentRowProbe::coveredWhenCurrent(view, 0, [] { QTest::qWait(80); });
+    QVERIFY2(c.marked > 0, "the current row does not show");
+    QVERIFY2(c.changed == 0, qPrintable(CurrentRowProbe::describe(c)));
   }
 
   // Escape is Cancel wherever the keyboard is in the sheet: it closes the picker and adds nothing,

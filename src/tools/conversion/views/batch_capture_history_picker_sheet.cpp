@@ -29,34 +29,32 @@ constexpr int kIdRole = Qt::UserRole + 1;
 class CurrentRowDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  // A tile's rectangle would hug its picture and name: it takes a margin for the outline, so the
-  // outline lies inside the rectangle the view repaints when the current tile changes (drawn
-  // outside it, the old one stays on screen and the new one is cut).
-  static constexpr int kTileMargin = 6;
-  static bool isTile(const QStyleOptionViewItem& option) { return option.decorationPosition == QStyleOptionViewItem::Top; }
+  // A row's or a tile's rectangle would hug its picture, tick box and name: it takes a margin for
+  // the current row's outline, so the outline lies round the content, never over it, and inside
+  // the rectangle the view repaints when the current row changes (drawn outside it, the old one
+  // stays on screen and the new one is cut).
+  static constexpr int kMargin = 6;
+  static QRect contentRect(const QRect& rect) { return rect.adjusted(kMargin, kMargin, -kMargin, -kMargin); }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    if (!isTile(option)) return size;
-    size += QSize(2 * kTileMargin, 2 * kTileMargin);
+    QSize size = QStyledItemDelegate::sizeHint(option, index) + QSize(2 * kMargin, 2 * kMargin);
     if (const auto* view = qobject_cast<const QListView*>(option.widget); view && view->gridSize().isValid())
       size = size.boundedTo(view->gridSize());
     return size;
   }
 
-  // A click finds the tick box where the tile's content is painted.
+  // A click finds the tick box where the row's content is painted.
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override {
     QStyleOptionViewItem inner = option;
-    if (isTile(option)) inner.rect = option.rect.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
+    inner.rect = contentRect(option.rect);
     return QStyledItemDelegate::editorEvent(event, model, inner, index);
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem plain = option;
     plain.state &= ~QStyle::State_HasFocus;  // the style's own dotted frame would sit under ours
-    const bool tile = isTile(option);
-    if (tile) plain.rect = option.rect.adjusted(kTileMargin, kTileMargin, -kTileMargin, -kTileMargin);
+    plain.rect = contentRect(option.rect);
     QStyledItemDelegate::paint(painter, plain, index);
     if (KeyboardRows::showsCurrentRow(option)) KeyboardRows::paintCurrentRow(*painter, option.widget, option.rect);
   }

@@ -9,11 +9,13 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/current_row_probe.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/theme/views/themed_focus_ring.h"
 #include "ui/theme/views/reading_order_focus_chain.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -98,6 +100,44 @@ class ToolsQueueKeyboardSessionTest : public QObject {
     QueueKeys::key(QStringLiteral("Delete"));
     QTRY_COMPARE(removed, (QStringList{QStringLiteral("second.png"), QStringLiteral("third.png")}));
     QCOMPARE(panel->items().size(), 1);
+  }
+
+  // The current row's outline lies round what the row shows, never over it: no pixel of a row's
+  // thumbnail, name or remove symbol changes when it becomes the current one.
+  void theOutlineLeavesTheRowWhole_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("modern") << QStringLiteral("modern");
+    QTest::newRow("highContrast") << QStringLiteral("highContrast");
+  }
+  void theOutlineLeavesTheRowWhole() {
+    QFETCH(QString, theme);
+    QList<ToolsQueueItem> items;
+    for (const char* title : {"first.png", "second.png", "third.png"})
+      items << ToolsQueueItem{QUuid::createUuid(), QString::fromLatin1(title), QStringLiteral("1920 × 1080")};
+    TestScheduler scheduler;
+    NotificationCenter center;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    AppSettings settings(*defaults, center, scheduler);
+    settings.setUiTheme(theme);
+    QWidget window;
+    ThemedRoot::install(&window, settings);
+    auto* column = new QVBoxLayout(&window);
+    auto* panel = new ToolsQueuePanel(QStringLiteral("Nothing queued"), QString(), [](const ToolsQueueItem&) {},
+                                      [](const ToolsQueueItem&) {
+                                        QPixmap picture(64, 64);
+                                        picture.fill(QColor(0xe0, 0x60, 0x20));
+                                        return picture;
+                                      });
+    column->addWidget(panel);
+    panel->setItems(items);
+    window.resize(420, 320);
+    window.show();
+    QCursor::setPos(window.mapToGlobal(QPoint(-40, -40)));  // no row under the pointer
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const CurrentRowProbe::Covered c = CurrentRowProbe::coveredWhenCurrent(panel->list(), 0, [] { QTest::qWait(80); });
+    QVERIFY2(c.marked > 0, "the current row does not show");
+    QVERIFY2(c.changed == 0, qPrintable(CurrentRowProbe::describe(c)));
   }
 
   // Each row's remove symbol is a Tab stop after the list, shows the ring and is pressed by Return

@@ -10,12 +10,15 @@
 #include "settings_window/tabs/exclusions/views/exclusion_row_view.h"
 #include "settings_window/tabs/exclusions/views/remove_application_sheet.h"
 #include "settings_window/tabs/exclusions/views/window_capture_exclusion_manager.h"
+#include "ui/theme/tests/fixtures/current_row_probe.h"
 #include "ui/theme/views/reading_order_focus_chain.h"
 #include "ui/theme/views/themed_focus_ring.h"
+#include "ui/theme/views/themed_root.h"
 #include "exclusion_test_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -82,6 +85,38 @@ class ExclusionKeyboardSessionTest : public QObject {
   void cleanup() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_home.reset();
+  }
+
+  // The current row's outline lies round what the row shows, never over it: no pixel of a row's
+  // icon, name or switch changes when it becomes the current one.
+  void theOutlineLeavesTheRowWhole_data() {
+    QTest::addColumn<QString>("theme");
+    QTest::newRow("modern") << QStringLiteral("modern");
+    QTest::newRow("highContrast") << QStringLiteral("highContrast");
+  }
+  void theOutlineLeavesTheRowWhole() {
+    QFETCH(QString, theme);
+    ExclusionTestRig rig;
+    rig.settings->setUiTheme(theme);
+    rig.settings->setAllAddedApps({kAlpha, kBeta, kGamma});
+    rig.settings->setExcludedAppsFromWindowCapture({kAlpha});
+    QWidget window;
+    ThemedRoot::install(&window, *rig.settings);
+    auto* editor = new WindowCaptureExclusionManager(*rig.settings, {});
+    QVERIFY(showActive(window, editor));
+    QTRY_COMPARE(editor->rows().size(), 3);
+    QCursor::setPos(window.mapToGlobal(QPoint(-40, -40)));
+    QVERIFY2(tabToList(editor) > 0, "Tab never reaches the list");
+    QWidget* list = listOf(editor);
+    key(QStringLiteral("Down"));
+    QCOMPARE(currentRow(editor), 1);
+    const QImage unmarked = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    key(QStringLiteral("Up"));
+    QCOMPARE(currentRow(editor), 0);
+    const QImage marked = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const CurrentRowProbe::Covered c = CurrentRowProbe::covered(unmarked, marked, editor->rows().at(0)->geometry());
+    QVERIFY2(c.marked > 0, "the current row does not show");
+    QVERIFY2(c.changed == 0, qPrintable(CurrentRowProbe::describe(c)));
   }
 
   void theEditorListIsUsedFromTheKeyboard() {
