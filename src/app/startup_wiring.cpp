@@ -56,6 +56,7 @@
 #include "history/truv_format_migration.h"
 #include "history_windows/capture_history_sheet_contents.h"
 #include "hotkeys/capture_notifications.h"
+#include "notifications/notification_helper.h"
 #include "hotkeys/hotkey_manager.h"
 #include "markup/views/recent_capture_preview_markup.h"
 #include "platform/foundation/log.h"
@@ -125,6 +126,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
+#include <utility>
 
 namespace {
 
@@ -337,12 +339,22 @@ void installWindowPicker() {
 
 void installSettingsServices() {
   installWindowPicker();
-  // The user has a dialog of the desktop's to deal with before any still can go on.
-  ScreenshotPermission::setOtherDialogNotice([] {
-    Scheduler::main().async([] {
-      ::showCaptureNotification(DesktopCaptureNotice::earlierQuestionOpenTitle(), DesktopCaptureNotice::earlierQuestionOpen());
-    });
-  });
+  // The user has a dialog of the desktop's to deal with before any still can go on; the word is
+  // taken back once no still waits for it.
+  static QString otherDialogNotice;  // main thread
+  ScreenshotPermission::setOtherDialogNotice(
+      [] {
+        Scheduler::main().async([] {
+          otherDialogNotice = NotificationHelper::shared().showPassingNotification(
+              DesktopCaptureNotice::earlierQuestionOpenTitle(), DesktopCaptureNotice::earlierQuestionOpen(), false);
+        });
+      },
+      [] {
+        Scheduler::main().async([] {
+          if (otherDialogNotice.isEmpty()) return;
+          NotificationHelper::shared().withdrawNotification(std::exchange(otherDialogNotice, QString()));
+        });
+      });
   installSettingsWindowSources();
   MemoryOptimizationHooks memoryHooks;
   memoryHooks.relaunch = relaunchApplication;

@@ -43,6 +43,7 @@ DisplayRecordingPickerController::DisplayRecordingPickerController(Environment e
     : QObject(parent), m_env(std::move(environment)) {}
 
 DisplayRecordingPickerController::~DisplayRecordingPickerController() {
+  if (m_lastStill && !m_lastStill->isTaken()) m_lastStill->withdraw();
   if (m_presenter) m_presenter->close();
   m_presenter.reset();
   m_model.reset();
@@ -50,14 +51,17 @@ DisplayRecordingPickerController::~DisplayRecordingPickerController() {
 }
 
 void DisplayRecordingPickerController::present(DisplayRecordingPickerIntent intent, Completion completion) {
-  // The earlier caller hears "nothing" before the new picker shows.
-  if (m_presenter) finish(std::nullopt);
+  // The earlier caller hears "nothing" before the new picker shows; a still it still waits for
+  // is this opening's too.
+  if (m_presenter) finish(std::nullopt, true);
   if (m_env.isWindowPickerActive && m_env.isWindowPickerActive() && m_env.dismissWindowPicker) m_env.dismissWindowPicker();
   m_intent = intent;
   m_completion = std::move(completion);
   // The desktop is asked for its picture before the panel shows, so that the panel is not in it.
   std::shared_ptr<PickerDesktopStill> still =
-      m_lastStill && !m_lastStill->isTaken() ? m_lastStill : m_env.makeDesktopStill ? m_env.makeDesktopStill() : nullptr;
+      m_lastStill && !m_lastStill->isTaken() && !m_lastStill->isWithdrawn() ? m_lastStill
+      : m_env.makeDesktopStill                                              ? m_env.makeDesktopStill()
+                                                                            : nullptr;
   m_lastStill = still;
   if (still) still->start();
   DisplayPickerPanelSlot::setOpeningStill(still);
@@ -105,7 +109,12 @@ void DisplayRecordingPickerController::confirmSelection() {
 
 void DisplayRecordingPickerController::cancelSelection() { finish(std::nullopt); }
 
-void DisplayRecordingPickerController::finish(std::optional<DisplayPickerResult> result) {
+void DisplayRecordingPickerController::finish(std::optional<DisplayPickerResult> result, bool reopening) {
+  // Closed for good: a still that has not come is wanted by nobody now.
+  if (!reopening && m_lastStill && !m_lastStill->isTaken()) {
+    m_lastStill->withdraw();
+    m_lastStill.reset();
+  }
   std::unique_ptr<DisplayPickerPresenter> presenter = std::move(m_presenter);
   std::unique_ptr<DisplayRecordingPickerModel> model = std::move(m_model);
   if (presenter) presenter->close();

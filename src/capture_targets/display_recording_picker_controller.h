@@ -55,7 +55,8 @@ class DisplayRecordingPickerController : public QObject {
   void present(DisplayRecordingPickerIntent intent, Completion completion);
   void confirmSelection();
   void cancelSelection();
-  void finish(std::optional<DisplayPickerResult> result);
+  // reopening: a new opening follows at once, and shares the still that has not come yet.
+  void finish(std::optional<DisplayPickerResult> result, bool reopening = false);
   void recordPickerWindowNumber();
   // Whether the panel of the picker being presented is up (it waits for the desktop's still).
   bool isPanelShown() const { return m_presenter && m_shown; }

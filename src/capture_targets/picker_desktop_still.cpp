@@ -3,6 +3,7 @@
 #include "capture/screenshot/desktop_capture_notice.h"
 #include "capture_targets/window_picker_thumbnail_loader.h"
 #include "platform/desktop/desktop_session.h"
+#include "platform/desktop/portal_request.h"
 #include "platform/foundation/log.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 
 struct PickerDesktopStill::State {
   Taker taker;
+  const std::shared_ptr<PortalRequest::Withdrawal> withdrawal = std::make_shared<PortalRequest::Withdrawal>();
   Layout currentLayout;
   std::vector<RandrMonitor> layout;
   mutable QMutex lock;
@@ -38,7 +40,10 @@ bool PickerDesktopStill::isWanted() { return DesktopSession::isWayland(); }
 
 PickerDesktopStill::PickerDesktopStill(Taker taker, Layout layout) : m_state(std::make_shared<State>()) {
   m_state->currentLayout = layout ? std::move(layout) : Layout([] { return RandrMonitors::current(); });
-  m_state->taker = taker ? std::move(taker) : Taker([](int timeoutMs) { return StillSource::forSession().desktop(timeoutMs); });
+  m_state->taker = taker ? std::move(taker)
+                         : Taker([](int timeoutMs, const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) {
+                             return StillSource::forSession().desktop(timeoutMs, withdrawal);
+                           });
 }
 
 PickerDesktopStill::~PickerDesktopStill() = default;
@@ -46,7 +51,7 @@ PickerDesktopStill::~PickerDesktopStill() = default;
 void PickerDesktopStill::start() {
   {
     QMutexLocker lock(&m_state->lock);
-    if (m_state->started) return;
+    if (m_state->started || m_state->withdrawal->isWithdrawn()) return;
     m_state->started = true;
     ++m_state->requests;
     m_state->areasWhilePending.clear();
@@ -55,7 +60,7 @@ void PickerDesktopStill::start() {
   // A thread of its own: the desktop may keep it waiting for the user's answer, and a pool
   // thread held that long could be the one the thumbnails waiting for it need.
   std::thread([state = m_state] {
-    std::optional<StillPicture> shot = state->taker(StillSource::forSession().answerTimeoutMs());
+    std::optional<StillPicture> shot = state->taker(StillSource::forSession().answerTimeoutMs(), state->withdrawal);
     StillPicture picture = shot ? std::move(*shot)
                                 : StillPicture::failed(StillFailure::Kind::noService,
                                                        QStringLiteral("this session's stills do not give the whole desktop"));
@@ -130,7 +135,7 @@ void PickerDesktopStill::pickerShown(const QRect& area) {
 bool PickerDesktopStill::askAgain() {
   {
     QMutexLocker lock(&m_state->lock);
-    if (!m_state->taken || m_state->picture.ok()) return false;
+    if (!m_state->taken || m_state->picture.ok() || m_state->withdrawal->isWithdrawn()) return false;
     if (m_state->picture.failure && m_state->picture.failure->kind == StillFailure::Kind::refused) return false;
     m_state->started = false;
     m_state->taken = false;
@@ -138,6 +143,10 @@ bool PickerDesktopStill::askAgain() {
   start();
   return true;
 }
+
+void PickerDesktopStill::withdraw() { m_state->withdrawal->withdraw(); }
+
+bool PickerDesktopStill::isWithdrawn() const { return m_state->withdrawal->isWithdrawn(); }
 
 std::optional<QString> PickerDesktopStill::failureNotice() const {
   QMutexLocker lock(&m_state->lock);

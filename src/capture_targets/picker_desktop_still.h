@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+namespace PortalRequest {
+class Withdrawal;
+}
+
 // The one picture of the whole desktop a picker's thumbnails are cut from, where only the desktop
 // can read its own pixels (a Wayland session, through its screenshot portal). Each request may
 // cost the user a question (GNOME asks once whether screenshots are allowed), so a picker asks
@@ -19,8 +23,9 @@
 // Thread-safe: taken on a thread of its own, waited for on worker threads.
 class PickerDesktopStill {
  public:
-  // Blocks up to the bound; the desktop in X root pixels, as StillSource::desktop gives it.
-  using Taker = std::function<std::optional<StillPicture>(int timeoutMs)>;
+  // Blocks up to the bound, or until the withdrawal given is withdrawn; the desktop in X root
+  // pixels, as StillSource::desktop gives it.
+  using Taker = std::function<std::optional<StillPicture>(int timeoutMs, const std::shared_ptr<const PortalRequest::Withdrawal>&)>;
 
   // Whether this session's pickers are cut from a desktop still instead of reading the X server.
   static bool isWanted();
@@ -55,6 +60,11 @@ class PickerDesktopStill {
   // Asks the desktop again when its answer is in and was neither a picture nor a refusal (the
   // user's "no" stands for the opening); whether it asked. Any thread.
   bool askAgain();
+  // The picker closed: a picture still to come is wanted by nobody, so its wait ends now (no
+  // question to the user for it, no picture taken once another dialog goes), and it is never asked
+  // for again. Any thread.
+  void withdraw();
+  bool isWithdrawn() const;
   // Why the answer holds no picture, in words for the picker's cards; none while it is pending or
   // when it has one.
   std::optional<QString> failureNotice() const;

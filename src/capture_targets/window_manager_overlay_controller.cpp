@@ -76,6 +76,7 @@ WindowManagerOverlayController::WindowManagerOverlayController(std::unique_ptr<W
 WindowManagerOverlayController::~WindowManagerOverlayController() {
   stopPolling();
   m_isTearingDown = true;
+  if (m_still) m_still->withdraw();
   if (m_presenter) m_presenter->hide();
 }
 
@@ -160,6 +161,7 @@ void WindowManagerOverlayController::openPicker(quint64 generation) {
     return;
   }
   // The desktop is asked for its picture before the picker shows, so that the picker is not in it.
+  m_still = still;
   still->start();
   QPointer<WindowManagerOverlayController> self(this);
   auto show = [self, generation, still] {
@@ -295,6 +297,9 @@ void WindowManagerOverlayController::closePicker() {
     m_model.release()->deleteLater();
   }
   m_session.reset();
+  // A still that has not come is wanted by nobody now.
+  if (m_still) m_still->withdraw();
+  m_still.reset();
   m_screenshotCompletion = nullptr;
   m_recordingSingleCompletion = nullptr;
   m_recordingMultiCompletion = nullptr;

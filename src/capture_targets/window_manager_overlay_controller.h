@@ -123,6 +123,7 @@ class WindowManagerOverlayController : public QObject, public WindowPickerSidePa
   Environment m_env;
   std::unique_ptr<WindowManagerOverlayModel> m_model;
   std::optional<WindowManagerOverlaySession> m_session;
+  std::shared_ptr<PickerDesktopStill> m_still;  // the open picker's, while it is open
   ScreenshotCompletion m_screenshotCompletion;
   SingleRecordingCompletion m_recordingSingleCompletion;
   MultiRecordingCompletion m_recordingMultiCompletion;

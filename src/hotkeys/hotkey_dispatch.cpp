@@ -260,19 +260,27 @@ void HotkeyManager::toggleCamera() {
 }
 
 void HotkeyManager::cancelSelection() {
+  // The topmost of our own overlays goes; every capture waiting on the desktop (its window
+  // chooser, its screenshot question: both may be pending at once) ends with it.
+  bool cancelled = false;
   if (ask(m_targets.isWindowPickerActive)) {
     invoke(m_targets.dismissWindowPicker, "dismissWindowPicker");
     qlog(QStringLiteral("🎯 HOTKEY: Window Manager overlay cancelled"));
+    cancelled = true;
   } else if (ask(m_targets.isRegionSelectionActive)) {
     invoke(m_targets.cancelRegionSelection, "cancelRegionSelection");
     qlog(QStringLiteral("🎯 HOTKEY: Region selection cancelled"));
-  } else if (ask(m_targets.isDesktopWindowChoiceOpen)) {
+    cancelled = true;
+  }
+  if (ask(m_targets.isDesktopWindowChoiceOpen)) {
     invoke(m_targets.withdrawDesktopWindowChoice, "withdrawDesktopWindowChoice");
     qlog(QStringLiteral("🎯 HOTKEY: Desktop window chooser withdrawn"));
-  } else if (ask(m_targets.isScreenshotSelectionRunning)) {
+    cancelled = true;
+  }
+  if (ask(m_targets.isScreenshotSelectionRunning)) {
     invoke(m_targets.cancelScreenshotSelection, "cancelScreenshotSelection");
     qlog(QStringLiteral("🎯 HOTKEY: Screenshot selection cancelled"));
-  } else {
-    qlog(QStringLiteral("🎯 HOTKEY: No active selection to cancel"));
+    cancelled = true;
   }
+  if (!cancelled) qlog(QStringLiteral("🎯 HOTKEY: No active selection to cancel"));
 }

@@ -23,8 +23,22 @@ QString NotificationHelper::makeRequestIdentifier(const QDateTime& now) {
 }
 
 void NotificationHelper::showNotification(const QString& title, const QString& message, bool isFailure) {
+  show(title, message, isFailure, false, makeRequestIdentifier(QDateTime::currentDateTimeUtc()));
+}
+
+QString NotificationHelper::showPassingNotification(const QString& title, const QString& message, bool isFailure) {
+  const QString identifier = makeRequestIdentifier(QDateTime::currentDateTimeUtc());
+  show(title, message, isFailure, true, identifier);
+  return identifier;
+}
+
+void NotificationHelper::withdrawNotification(const QString& requestIdentifier) { m_center.remove(requestIdentifier); }
+
+void NotificationHelper::show(const QString& title, const QString& message, bool isFailure, bool transient,
+                              const QString& requestIdentifier) {
   log().addEntry(title, message, isFailure ? LogEntryType::failure : LogEntryType::success);
-  m_center.getAuthorizationStatus([this, title, message](UserNotificationCenter::AuthorizationStatus status) {
+  m_center.getAuthorizationStatus([this, title, message, transient, requestIdentifier](
+                                      UserNotificationCenter::AuthorizationStatus status) {
     if (status != UserNotificationCenter::AuthorizationStatus::authorized) {
       qlog(QStringLiteral("⚠️ Notification permission not granted"));
       return;
@@ -34,7 +48,8 @@ void NotificationHelper::showNotification(const QString& title, const QString& m
     content.body = message;
     content.categoryIdentifier = categoryIdentifier;
     content.silent = true;
-    m_center.add(makeRequestIdentifier(QDateTime::currentDateTimeUtc()), content, [this, title](const QString& error) {
+    content.transient = transient;
+    m_center.add(requestIdentifier, content, [this, title](const QString& error) {
       if (error.isEmpty()) {
         qlog(QStringLiteral("📢 Notification sent: ") + title);
         return;

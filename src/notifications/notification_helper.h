@@ -19,12 +19,18 @@ class NotificationHelper {
 
   // Returns at once; may be called from any thread. Never reports a failure to the caller.
   void showNotification(const QString& title, const QString& message, bool isFailure);
+  // The same for a notice true only for a while: it is not kept in the desktop's list, and
+  // withdrawNotification(the identifier returned) takes it off the screen, or keeps it from
+  // showing where it is not up yet.
+  QString showPassingNotification(const QString& title, const QString& message, bool isFailure);
+  void withdrawNotification(const QString& requestIdentifier);
 
   // "quillora-" + upper-case UUID + "-" + seconds since 1970: unique per request.
   static QString makeRequestIdentifier(const QDateTime& now);
 
  private:
   NotificationLogManager& log();
+  void show(const QString& title, const QString& message, bool isFailure, bool transient, const QString& requestIdentifier);
 
   NotificationLogManager* m_log;
   UserNotificationCenter& m_center;

@@ -45,6 +45,17 @@ QMap<QString, QByteArray> picturesFolderNow() {
   return files;
 }
 
+const QString kReady = QStringLiteral("✅ App Shortcuts parameters refreshed");
+const QString kOwnQuestion = QStringLiteral("📷 Screenshot permission: waiting for the user's answer");
+const QString kHeldBack = QStringLiteral("the desktop already shows a screenshot question");
+
+bool seedSettings() {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
+  seed.set(QStringLiteral("ShowInformationNotes"), false);
+  return seed.synchronize();
+}
+
 }  // namespace
 
 class WaylandScreenshotsGnomeSessionTest : public QObject {
@@ -192,7 +203,7 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     // Kept: the next still is saved without a dialog.
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")}));
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(app.log().right(3000)));
-    QCOMPARE(app.log().count(QStringLiteral("📷 Screenshot permission: waiting for the user's answer")), 1);
+    QCOMPARE(app.count(QStringLiteral("📷 Screenshot permission: waiting for the user's answer")), 1);
     for (const QString& path : savedScreenshots()) QFile::remove(path);
     app.stop();
   }
@@ -261,6 +272,76 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     QCOMPARE(notices.bodiesTitled(DesktopCaptureNotice::earlierQuestionOpenTitle()).size(), 1);
     for (const QString& path : savedScreenshots()) QFile::remove(path);
     second.stop();
+  }
+
+  // A lens opened while the shell shows a dialog left up by a gone asker waits for it; closed
+  // meanwhile, it stops waiting at once: once that dialog goes, nobody is asked for the closed
+  // lens and no picture of the desktop is taken for it, and the word to the user is taken back.
+  void aLensClosedWhileHeldBackAsksNothingAndTakesNothing() {
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    QVERIFY(seedSettings());
+    NotificationWatch notices;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(kReady, 60000), qPrintable(app.log()));
+    QVERIFY(GnomeDesktop::leaveAccessDialogOfAGoneAsker());
+    PortalRequestWatch requests(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
+    QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));
+    QVERIFY2(app.waitForLine(kHeldBack, 30000), qPrintable(app.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.bodiesTitled(DesktopCaptureNotice::earlierQuestionOpenTitle()).size(), 1, 10000);
+    QVERIFY(callAppAction(QStringLiteral("ToggleMagnifier")));  // closed
+    QVERIFY2(app.waitForLine(QStringLiteral("📷 Screenshot permission: stopped waiting"), 5000), qPrintable(app.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.closed(), 1, 5000);
+
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Escape")}));  // the one left up goes
+    app.pump(4000);
+    QVERIFY2(!app.contains(kOwnQuestion), qPrintable(app.log().right(3000)));
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(!app.contains(QStringLiteral("❌ Magnifier")));
+    QCOMPARE(notices.bodiesTitled(DesktopCaptureNotice::earlierQuestionOpenTitle()).size(), 1);
+    app.stop();
+  }
+
+  // Every still held back by that dialog tells the user once, however many wait (a full screen,
+  // then a selection); one Cancel ends them all and takes the word back, and a later still held
+  // back tells again. Its word goes too once our own question is up.
+  void aHeldBackStillIsToldOnceUntilTheWaitEnds() {
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    QVERIFY(seedSettings());
+    NotificationWatch notices;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(kReady, 60000), qPrintable(app.log()));
+    QVERIFY(GnomeDesktop::leaveAccessDialogOfAGoneAsker());
+    const auto waitingNotices = [&notices] { return notices.bodiesTitled(DesktopCaptureNotice::earlierQuestionOpenTitle()).size(); };
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")}));
+    QVERIFY2(app.waitForLine(kHeldBack, 30000), qPrintable(app.log().right(3000)));
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
+    QTRY_COMPARE_WITH_TIMEOUT((app.pump(50), app.count(kHeldBack)), 2, 10000);
+    app.pump(2000);
+    QCOMPARE(waitingNotices(), 1);
+    QCOMPARE(notices.closed(), 0);
+
+    QProcess command;
+    command.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("cancel-selection")});
+    QVERIFY(command.waitForFinished(30000) && command.exitCode() == 0);
+    QTRY_COMPARE_WITH_TIMEOUT((app.pump(50), app.count(QStringLiteral("📷 Screenshot permission: stopped waiting"))), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.closed(), 1, 5000);
+
+    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")}));
+    QTRY_COMPARE_WITH_TIMEOUT((app.pump(50), app.count(kHeldBack)), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(waitingNotices(), 2, 10000);
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Escape")}));  // the one left up goes
+    QVERIFY2(app.waitForLine(kOwnQuestion, 30000), qPrintable(app.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(notices.closed(), 2, 5000);
+    app.pump(1000);  // our own dialog up
+    QVERIFY(GnomeDesktop::pressKeys({QStringLiteral("Tab"), QStringLiteral("Return")}));  // Allow
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved"), 30000), qPrintable(app.log().right(3000)));
+    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 1, 10000);
+    QCOMPARE(waitingNotices(), 2);
+    for (const QString& path : savedScreenshots()) QFile::remove(path);
+    app.stop();
   }
 
   // A cancel (the Cancel Selection command) while GNOME's first screenshot question is up ends the

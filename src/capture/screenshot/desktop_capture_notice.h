@@ -47,10 +47,11 @@ inline QString unanswered() { return QStringLiteral("Screenshot was not saved: t
 // GNOME shows one access dialog at a time, and one left up by an earlier request (ours from before
 // a quit, or another program's) holds back the question a still needs.
 inline QString earlierQuestionOpenTitle() { return QStringLiteral("Screenshot Waiting"); }
+// Any access dialog holds ours back, whatever it asks; and one whose asker is gone keeps no answer.
 inline QString earlierQuestionOpen() {
   return QStringLiteral(
-      "The desktop is still showing an earlier “Allow Applications to Take Screenshots?” question. Answer it or close "
-      "it first; the screenshot waits until then.");
+      "The desktop is still showing an earlier permission question. Close it (or answer it) first; the screenshot "
+      "waits until then, and Quillora asks again if it needs to.");
 }
 inline QString noPictureInTime() { return QStringLiteral("Screenshot was not saved: the display gave no picture in time."); }
 

@@ -132,7 +132,7 @@ class DisplayPickerThumbnailLoaderTest : public QObject {
     const quint32 moved = now.empty() ? 1 : now.front().displayID;
     const quint32 added = now.size() > 1 ? now[1].displayID : moved + 1;
     auto still = std::make_shared<PickerDesktopStill>(
-        [desktop](int) -> std::optional<StillPicture> { return StillPicture{desktop, std::nullopt}; },
+        [desktop](int, const auto&) -> std::optional<StillPicture> { return StillPicture{desktop, std::nullopt}; },
         [moved] { return std::vector<RandrMonitor>{{moved, QStringLiteral("Side"), QRect(100, 0, 100, 100), false}}; });
     std::optional<std::optional<QImage>> movedCut, addedCut;
     DisplayPickerSCKThumbnailCapture::cutFromStill(still, moved, [&](std::optional<QImage> image) { movedCut = image; });

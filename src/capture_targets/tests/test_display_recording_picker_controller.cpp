@@ -4,6 +4,7 @@
 #include "capture_targets/display_recording_picker_controller.h"
 #include "capture_targets/display_picker_thumbnail_loader.h"
 #include "capture_targets/picker_desktop_still.h"
+#include "platform/desktop/portal_request.h"
 #include "capture_targets/tests/display_picker_fixture.h"
 #include "capture_targets/views/display_recording_picker_card_view.h"
 #include "capture_targets/views/display_recording_picker_panel.h"
@@ -126,7 +127,7 @@ class DisplayRecordingPickerControllerTest : public QObject {
     auto desktop = std::make_shared<Desktop>();
     const auto answer = qScopeGuard([desktop] { desktop->answer = true; });
     DisplayControllerHarness h([desktop] {
-      return std::make_shared<PickerDesktopStill>([desktop](int) -> std::optional<StillPicture> {
+      return std::make_shared<PickerDesktopStill>([desktop](int, const auto&) -> std::optional<StillPicture> {
         ++desktop->asked;
         while (!desktop->answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return StillPicture::failed(StillFailure::Kind::refused, QStringLiteral("denied"));
@@ -146,6 +147,37 @@ class DisplayRecordingPickerControllerTest : public QObject {
     h.controller->cancelSelection();
   }
 
+  // A picker closed for good before its still came (the desktop still asking the user) ends that
+  // still's wait: nobody wants the picture now. The next opening asks for its own.
+  void aPickerClosedBeforeItsStillCameEndsItsWait() {
+    struct Desktop {
+      std::atomic<int> asked{0};
+      std::atomic<int> withdrawn{0};
+      std::atomic<bool> release{false};
+    };
+    auto desktop = std::make_shared<Desktop>();
+    const auto release = qScopeGuard([desktop] { desktop->release = true; });
+    DisplayControllerHarness h([desktop] {
+      return std::make_shared<PickerDesktopStill>(
+          [desktop](int, const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) -> std::optional<StillPicture> {
+            ++desktop->asked;
+            while (!desktop->release && !withdrawal->isWithdrawn()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (withdrawal->isWithdrawn()) ++desktop->withdrawn;
+            return StillPicture::failed(StillFailure::Kind::withdrawn, QStringLiteral("withdrawn"));
+          });
+    });
+    h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QTRY_COMPARE(desktop->asked.load(), 1);
+    QTest::qWait(100);
+    QCOMPARE(desktop->withdrawn.load(), 0);
+    h.controller->cancelSelection();
+    QTRY_COMPARE_WITH_TIMEOUT(desktop->withdrawn.load(), 1, 2000);
+    h.controller->present(DisplayRecordingPickerIntent::screenshotStart, [](std::optional<DisplayPickerResult>) {});
+    QTRY_COMPARE(desktop->asked.load(), 2);
+    h.controller.reset();  // the application quits with the picker open: that wait ends too
+    QTRY_COMPARE_WITH_TIMEOUT(desktop->withdrawn.load(), 2, 2000);
+  }
+
   // The desktop takes its picture when the user answers its dialog, which may be after the panel
   // showed and after the user dragged it about: every place the panel took meanwhile is greyed in
   // the picture, and a place it takes once the answer is in is not.
@@ -155,7 +187,7 @@ class DisplayRecordingPickerControllerTest : public QObject {
     std::shared_ptr<PickerDesktopStill> still;
     DisplayControllerHarness h([&still, answer] {
       still = std::make_shared<PickerDesktopStill>(
-          [answer](int) -> std::optional<StillPicture> {
+          [answer](int, const auto&) -> std::optional<StillPicture> {
             while (!*answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             QImage desktop(3840, 1080, QImage::Format_RGB32);
             desktop.fill(Qt::red);
@@ -208,7 +240,7 @@ class DisplayRecordingPickerControllerTest : public QObject {
     QFETCH(int, askedAfterRefresh);
     auto asked = std::make_shared<std::atomic<int>>(0);
     DisplayControllerHarness h([asked, kind] {
-      return std::make_shared<PickerDesktopStill>([asked, kind](int) -> std::optional<StillPicture> {
+      return std::make_shared<PickerDesktopStill>([asked, kind](int, const auto&) -> std::optional<StillPicture> {
         ++*asked;
         return StillPicture::failed(StillFailure::Kind(kind), QStringLiteral("no picture"));
       });

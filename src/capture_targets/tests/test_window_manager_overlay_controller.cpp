@@ -9,7 +9,15 @@
 #include "platform/desktop/workspace_notices.h"
 #include "scripted_window_picker.h"
 
+#include "capture_targets/picker_desktop_still.h"
+#include "platform/desktop/portal_request.h"
+
+#include <QScopeGuard>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -39,7 +47,7 @@ struct ControllerFixture {
   QList<quint32> registered;
   std::unique_ptr<WindowManagerOverlayController> controller;
 
-  explicit ControllerFixture(bool permitted = true) {
+  explicit ControllerFixture(bool permitted = true, std::function<std::shared_ptr<PickerDesktopStill>()> makeDesktopStill = {}) {
     for (quint32 id = 1; id <= 4; ++id) catalogue.items << PickerModelFixture::item(id, "App");
     WindowManagerOverlayController::Environment e;
     e.model = catalogue.environment();
@@ -49,6 +57,7 @@ struct ControllerFixture {
     e.permission = permitted ? nullptr : &denied;
     e.showPermissionAlert = [this] { ++alerts; };
     e.registerGameClient = [this](quint32 id) { registered << id; };
+    e.makeDesktopStill = std::move(makeDesktopStill);
     controller = std::make_unique<WindowManagerOverlayController>(std::unique_ptr<WindowPickerPresenter>(picker), e);
   }
   WindowManagerOverlayModel& model() { return *controller->model(); }
@@ -146,6 +155,27 @@ class WindowManagerOverlayControllerTest : public QObject {
     f.controller->dismissPicker();
     QVERIFY(!registration);
     QVERIFY(!f.controller->isSelectionActive());
+  }
+
+  // The picker dismissed while its still has not come (the desktop still asking the user) ends
+  // that still's wait: nobody wants the picture now.
+  void aPickerDismissedBeforeItsStillCameEndsItsWait() {
+    auto withdrawn = std::make_shared<std::atomic<int>>(0);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto releaseAll = qScopeGuard([release] { *release = true; });
+    ControllerFixture f(true, [withdrawn, release] {
+      return std::make_shared<PickerDesktopStill>(
+          [withdrawn, release](int, const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) -> std::optional<StillPicture> {
+            while (!*release && !withdrawal->isWithdrawn()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (withdrawal->isWithdrawn()) ++*withdrawn;
+            return StillPicture::failed(StillFailure::Kind::withdrawn);
+          });
+    });
+    f.controller->presentWindowScreenshotPicker(true, 0, false, [](auto) {});
+    QTest::qWait(100);
+    QCOMPARE(withdrawn->load(), 0);
+    f.controller->dismissPicker();
+    QTRY_COMPARE_WITH_TIMEOUT(withdrawn->load(), 1, 2000);
   }
 
   void withoutPermissionTheRequestRunsThenThePickerOpensWithTheAlert() {

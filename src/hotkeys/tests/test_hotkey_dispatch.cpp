@@ -70,6 +70,12 @@ class HotkeyDispatchTest : public QObject {
                                             << QStringList{"withdrawDesktopWindowChoice"};
     QTest::newRow("cancel screenshot selection") << "cancel_selection" << QStringList{"isScreenshotSelectionRunning"}
                                                  << QStringList{"cancelScreenshotSelection"};
+    QTest::newRow("cancel chooser and a still waiting on the question")
+        << "cancel_selection" << QStringList{"isDesktopWindowChoiceOpen", "isScreenshotSelectionRunning"}
+        << QStringList{"withdrawDesktopWindowChoice", "cancelScreenshotSelection"};
+    QTest::newRow("cancel picker and a still waiting on the question")
+        << "cancel_selection" << QStringList{"isWindowPickerActive", "isScreenshotSelectionRunning"}
+        << QStringList{"dismissWindowPicker", "cancelScreenshotSelection"};
     QTest::newRow("toolkit") << "floating_toolkit_toggle" << none << QStringList{"toggleFloatingToolkit"};
     QTest::newRow("archive") << "show_archiver" << none << QStringList{"openMediaStudioArchive"};
     QTest::newRow("magnifier unavailable") << "toggle_magnifier" << none << QStringList{};

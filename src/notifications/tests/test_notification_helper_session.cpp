@@ -54,6 +54,41 @@ class NotificationHelperSessionTest : public QObject {
     QCOMPARE(log.entries().first().title, QStringLiteral("Screenshot Captured"));
   }
 
+  // A notice true only for a while is transient, and taken back goes off the screen: closed once
+  // up, never sent at all when taken back before it was.
+  void aPassingNoticeTakenBackIsClosed_data() {
+    QTest::addColumn<bool>("takenBackAtOnce");
+    QTest::newRow("once it is up") << false;
+    QTest::newRow("before it was sent") << true;
+  }
+  void aPassingNoticeTakenBackIsClosed() {
+    QFETCH(bool, takenBackAtOnce);
+    clearDBusMockCalls(kService, kPath);
+    QTemporaryDir dir;
+    NotificationLogManager log(dir.path(), Scheduler::main());
+    FreedesktopNotificationCenter center;
+    NotificationHelper helper(&log, center);
+    LogCapture capture;
+
+    const QString id = helper.showPassingNotification(QStringLiteral("Screenshot Waiting"), QStringLiteral("Close it first."), false);
+    if (takenBackAtOnce) {
+      helper.withdrawNotification(id);
+      QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")));
+      QTest::qWait(300);
+      QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("Notify")).size(), 0);
+      QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).size(), 0);
+      return;
+    }
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")));
+    const auto sent = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(dbusVariantMap(sent.first().arguments.at(6)).value(QStringLiteral("transient")).toBool(), true);
+    QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).size(), 0);
+    helper.withdrawNotification(id);
+    QTRY_COMPARE(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).size(), 1);
+    QVERIFY(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).first().arguments.value(0).toUInt() > 0);
+  }
+
   void askingForPermissionOnlyChecksTheService() {
     FreedesktopNotificationCenter center;
     std::optional<bool> granted;

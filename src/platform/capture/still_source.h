@@ -70,8 +70,12 @@ class StillSource {
   virtual StillPicture display(quint32 displayID, int timeoutMs) = 0;
 
   // The whole desktop in one picture, in X root coordinates, for a selection drawn over a frozen
-  // still. None where the selection reads the X server itself (an X11 session).
-  virtual std::optional<StillPicture> desktop(int timeoutMs) = 0;
+  // still. None where the selection reads the X server itself (an X11 session). Once `withdrawal`
+  // is withdrawn (whoever wanted it has gone: a lens closed) the wait ends as withdrawn, and a
+  // picture nobody else wants is never taken: no question to the user for it either.
+  virtual std::optional<StillPicture> desktop(int timeoutMs,
+                                              const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) = 0;
+  std::optional<StillPicture> desktop(int timeoutMs) { return desktop(timeoutMs, {}); }
 
   // A window's own pixels by its X window id (our window picker's answer).
   virtual StillPicture window(quint32 windowID, int timeoutMs) = 0;

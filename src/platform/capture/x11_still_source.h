@@ -12,7 +12,10 @@ class X11StillSource : public StillSource {
 
   int answerTimeoutMs() const override { return kAnswerTimeoutMs; }
   StillPicture display(quint32 displayID, int timeoutMs) override;
-  std::optional<StillPicture> desktop(int) override { return std::nullopt; }
+  using StillSource::desktop;
+  std::optional<StillPicture> desktop(int, const std::shared_ptr<const PortalRequest::Withdrawal>&) override {
+    return std::nullopt;
+  }
   StillPicture window(quint32 windowID, int timeoutMs) override;
   void prepareWindowStills() override;
   bool desktopChoosesWindows() const override { return false; }

@@ -101,12 +101,17 @@ void FreedesktopNotificationCenter::add(const QString& requestIdentifier, const 
 
 void FreedesktopNotificationCenter::deliver(const QString& requestIdentifier, const UserNotificationContent& content,
                                             const AddCompletion& completion) {
+  if (m_removed.remove(requestIdentifier)) {
+    completion(QString());  // taken back before it was shown: nothing left to show
+    return;
+  }
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     if (completion) completion(QStringLiteral("The session bus is not available."));
     return;
   }
   QVariantMap hints;
+  if (content.transient) hints.insert(QStringLiteral("transient"), true);
   hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("quillora"));
   if (content.silent) hints.insert(QStringLiteral("suppress-sound"), true);
   if (!content.categoryIdentifier.isEmpty())
@@ -117,12 +122,36 @@ void FreedesktopNotificationCenter::deliver(const QString& requestIdentifier, co
   call << QStringLiteral("Quillora") << quint32(0) << QStringLiteral("quillora") << content.title
        << (m_bodyMarkup ? escapeMarkup(content.body) : content.body) << QStringList() << hints << qint32(-1);
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [completion](QDBusPendingCallWatcher* w) {
+  const bool transient = content.transient;
+  connect(watcher, &QDBusPendingCallWatcher::finished, this,
+          [this, completion, requestIdentifier, transient](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     QDBusPendingReply<quint32> reply = *w;
+    if (!reply.isError() && transient) {
+      // Taken back while the desktop was putting it up: down again at once.
+      if (m_removed.remove(requestIdentifier)) close(reply.value());
+      else m_delivered.insert(requestIdentifier, reply.value());
+    }
     completion(reply.isError() ? (reply.error().message().isEmpty() ? reply.error().name() : reply.error().message())
                                : QString());
   });
+}
+
+void FreedesktopNotificationCenter::remove(const QString& requestIdentifier) {
+  later(this, [this, requestIdentifier] {
+    if (const auto delivered = m_delivered.constFind(requestIdentifier); delivered != m_delivered.constEnd()) {
+      close(*delivered);
+      m_delivered.erase(delivered);
+    } else {
+      m_removed.insert(requestIdentifier);
+    }
+  });
+}
+
+void FreedesktopNotificationCenter::close(quint32 id) {
+  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
+  call << id;
+  QDBusConnection::sessionBus().send(call);
 }
 
 void FreedesktopNotificationCenter::setCategories(const QStringList& identifiers) { m_categories = identifiers; }

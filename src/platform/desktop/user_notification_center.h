@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -12,6 +14,9 @@ struct UserNotificationContent {
   QString body;
   QString categoryIdentifier;
   bool silent = true;
+  // Of the moment only: not kept in the desktop's list once it goes, and may be taken back
+  // (remove()).
+  bool transient = false;
 };
 
 // The desktop's notification centre as the application uses it: ask whether banners may be
@@ -29,6 +34,9 @@ class UserNotificationCenter {
   virtual void getAuthorizationStatus(StatusCompletion completion) = 0;
   virtual void add(const QString& requestIdentifier, const UserNotificationContent& content,
                    AddCompletion completion) = 0;
+  // Takes a transient banner given to add() off the screen (what it said is no longer true); one
+  // not yet delivered is not shown at all. Any thread.
+  virtual void remove(const QString& /*requestIdentifier*/) {}
   virtual void setCategories(const QStringList& identifiers) = 0;
   virtual QStringList categories() const = 0;
 
@@ -53,6 +61,7 @@ class FreedesktopNotificationCenter final : public QObject, public UserNotificat
   void getAuthorizationStatus(StatusCompletion completion) override;
   void add(const QString& requestIdentifier, const UserNotificationContent& content,
            AddCompletion completion) override;
+  void remove(const QString& requestIdentifier) override;
   void setCategories(const QStringList& identifiers) override;
   QStringList categories() const override;
   int requestsInFlight() const override { return m_inFlight.load(); }
@@ -64,6 +73,12 @@ class FreedesktopNotificationCenter final : public QObject, public UserNotificat
   void deliver(const QString& requestIdentifier, const UserNotificationContent& content,
                const AddCompletion& completion);
 
+  void close(quint32 id);
+
+  // Interface thread only: the desktop's ids of the banners delivered, by request, and the
+  // requests taken back before theirs was.
+  QHash<QString, quint32> m_delivered;
+  QSet<QString> m_removed;
   QStringList m_categories;
   bool m_bodyMarkup = false;
   std::atomic<int> m_inFlight{0};

@@ -323,6 +323,23 @@ qint64 portalBackendPid() {
   return pid.isValid() ? qint64(pid.value()) : 0;
 }
 
+bool leaveAccessDialogOfAGoneAsker() {
+  QProcess asker;
+  asker.start(QStringLiteral("gdbus"),
+              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"), QStringLiteral("3600"),
+               QStringLiteral("--dest"), QStringLiteral("org.gnome.Shell.Portal"), QStringLiteral("--object-path"),
+               QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("--method"),
+               QStringLiteral("org.freedesktop.impl.portal.Access.AccessDialog"),
+               QStringLiteral("/org/freedesktop/portal/desktop/request/1_0/gone"), QString(), QString(),
+               QStringLiteral("Allow Applications to Take Screenshots?"), QStringLiteral("An earlier copy asks."),
+               QStringLiteral("Left up."), QStringLiteral("{'deny_label': <'Deny'>, 'grant_label': <'Allow'>}")});
+  if (!asker.waitForStarted(5000)) return false;
+  // Up, and unanswered: the call is still waiting.
+  if (asker.waitForFinished(2500)) return false;
+  asker.kill();
+  return asker.waitForFinished(5000);
+}
+
 }  // namespace GnomeDesktop
 
 PortalRequestWatch::PortalRequestWatch(const QString& interface, const QString& method) : m_method(method) {
@@ -363,7 +380,8 @@ NotificationWatch::NotificationWatch() {
   m_process.setStandardInputFile(QProcess::nullDevice());
   m_process.start(QStringLiteral("dbus-monitor"),
                   {QStringLiteral("--session"),
-                   QStringLiteral("type='method_call',interface='org.freedesktop.Notifications',member='Notify'")});
+                   QStringLiteral("type='method_call',interface='org.freedesktop.Notifications',member='Notify'"),
+                   QStringLiteral("type='method_call',interface='org.freedesktop.Notifications',member='CloseNotification'")});
   // It is watching once the bus has made it a monitor, which drops its name: NameLost, to it.
   const QDeadlineTimer deadline(10000);
   while (!m_seen.contains("member=NameLost") && !deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
@@ -389,6 +407,19 @@ QStringList NotificationWatch::bodiesTitled(const QString& title) {
   return bodies;
 }
 
+int NotificationWatch::closed() {
+  m_process.waitForReadyRead(100);
+  m_seen += m_process.readAllStandardOutput();
+  int count = 0;
+  for (const QString& call : QString::fromUtf8(m_seen).split(QStringLiteral("method call "), Qt::SkipEmptyParts)) {
+    const QString head = call.section(QLatin1Char('\n'), 0, 0);
+    if (head.contains(QLatin1String("destination=org.freedesktop.Notifications ")) &&
+        head.contains(QLatin1String("member=CloseNotification")))
+      ++count;
+  }
+  return count;
+}
+
 QStringList NotificationWatch::notices() {
   m_process.waitForReadyRead(100);
   m_seen += m_process.readAllStandardOutput();
@@ -399,7 +430,9 @@ QStringList NotificationWatch::notices() {
   QStringList sent;
   const QStringList calls = QString::fromUtf8(m_seen).split(QStringLiteral("method call "), Qt::SkipEmptyParts);
   for (const QString& call : calls) {
-    if (!call.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("destination=org.freedesktop.Notifications ")))
+    const QString head = call.section(QLatin1Char('\n'), 0, 0);
+    if (!head.contains(QLatin1String("destination=org.freedesktop.Notifications ")) ||
+        !head.contains(QLatin1String("member=Notify")))
       continue;
     // A string holding line breaks runs on over the next lines, up to the one ending in a quote.
     QStringList strings;

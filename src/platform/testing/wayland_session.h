@@ -108,6 +108,10 @@ bool shareInChooser(int row = 0, int timeoutMs = 20000);
 // The process of GNOME's portal backend now (0: none owns its name). The session's bus starts it
 // when the portal first needs it.
 qint64 portalBackendPid();
+// Puts up the shell's "Allow Applications to Take Screenshots?" for an asker that is gone at once
+// (as a copy killed while it asked): the shell keeps it up, refuses any other access dialog while
+// it is, and an answer to it reaches nobody.
+bool leaveAccessDialogOfAGoneAsker();
 
 }  // namespace GnomeDesktop
 
@@ -138,6 +142,8 @@ class NotificationWatch {
   NotificationWatch& operator=(const NotificationWatch&) = delete;
   // The notices sent so far, as "title\nbody", in order.
   QStringList notices();
+  // How many of them were taken back (CloseNotification) so far.
+  int closed();
   // The bodies of those with this title.
   QStringList bodiesTitled(const QString& title);
 

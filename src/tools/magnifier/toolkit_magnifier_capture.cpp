@@ -61,8 +61,9 @@ std::optional<double> scaleOfScreenAt(const QRectF& frame) {
 // The lens's region (display-local device pixels) from the desktop's still of the display; a still
 // of another size (a scaled display) is read at its own scale. What lies off the display is black,
 // as the X server gives it.
-QImage cutFromDesktopStill(quint32 displayID, const QSize& displayPixels, const QRect& region) {
-  const QImage still = ToolkitMagnifierDesktopStill::display(displayID);
+QImage cutFromDesktopStill(quint32 displayID, const QSize& displayPixels, const QRect& region,
+                           const std::shared_ptr<const PortalRequest::Withdrawal>& opening) {
+  const QImage still = ToolkitMagnifierDesktopStill::display(displayID, opening);
   if (still.isNull() || displayPixels.isEmpty()) return {};
   const double sx = double(still.width()) / displayPixels.width(), sy = double(still.height()) / displayPixels.height();
   const QRect source(qRound(region.x() * sx), qRound(region.y() * sy), qRound(region.width() * sx), qRound(region.height() * sy));
@@ -100,6 +101,8 @@ void capture(const ToolkitMagnifierRenderRequest& request, std::function<void(co
   if (request.exclusionWindowID && *request.exclusionWindowID != 0 && !excluded.contains(*request.exclusionWindowID))
     excluded << *request.exclusionWindowID;
   const quint32 displayID = request.displayID;
+  std::shared_ptr<const PortalRequest::Withdrawal> opening =
+      ToolkitMagnifierDesktopStill::isUsed() ? ToolkitMagnifierDesktopStill::opening() : nullptr;
   StillCaptureWorker::shared().post([=](XcbStillCapture& capture) {
     QImage image;
     for (const RandrMonitor& monitor : currentMonitors(capture)) {
@@ -109,7 +112,7 @@ void capture(const ToolkitMagnifierRenderRequest& request, std::function<void(co
       const QSizeF points(monitor.geometry.width() / pixelsPerPoint, monitor.geometry.height() / pixelsPerPoint);
       const PixelAlignedCaptureRect aligned = pixelAlignedCaptureRect(points, pixelsPerPoint, local);
       image = ToolkitMagnifierDesktopStill::isUsed()
-                  ? cutFromDesktopStill(displayID, monitor.geometry.size(), aligned.pixelRect)
+                  ? cutFromDesktopStill(displayID, monitor.geometry.size(), aligned.pixelRect, opening)
                   : composer().compose(aligned.pixelRect.translated(monitor.geometry.topLeft()), excluded);
       if (!image.isNull()) image.setDevicePixelRatio(aligned.scale);
       break;

@@ -4,9 +4,11 @@
 #include "notifications/notification_helper.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
+#include "platform/desktop/portal_request.h"
 #include "platform/desktop/desktop_session.h"
 #include "platform/foundation/log.h"
 
+#include <QMutex>
 #include <QRect>
 #include <atomic>
 #include <optional>
@@ -14,6 +16,10 @@
 namespace {
 
 std::atomic<bool> g_stale{true};
+// The lens's opening: withdrawn when it closes, so that a still it still waits for (the desktop
+// asking the user first) is never taken, and nobody is asked for it.
+QMutex g_openingLock;
+std::shared_ptr<PortalRequest::Withdrawal> g_opening = std::make_shared<PortalRequest::Withdrawal>();
 
 // Touched only by jobs on the still-capture worker, which run one at a time.
 struct Kept {
@@ -33,7 +39,14 @@ namespace ToolkitMagnifierDesktopStill {
 
 bool isUsed() { return DesktopSession::isWayland(); }
 
-QImage display(quint32 displayID) {
+std::shared_ptr<const PortalRequest::Withdrawal> opening() {
+  QMutexLocker lock(&g_openingLock);
+  return g_opening;
+}
+
+QImage display(quint32 displayID, const std::shared_ptr<const PortalRequest::Withdrawal>& opening) {
+  // Asked for by a lens closed since: nothing is taken for it.
+  if (PortalRequest::isWithdrawn(opening)) return {};
   Kept& still = kept();
   if (g_stale.exchange(false)) still = {};
   const std::vector<RandrMonitor> monitors = RandrMonitors::current();
@@ -42,10 +55,12 @@ QImage display(quint32 displayID) {
     still.bounds = {};
     for (const RandrMonitor& monitor : monitors) still.bounds = still.bounds.united(monitor.geometry);
     StillSource& source = StillSource::forSession();
-    const std::optional<StillPicture> picture = source.desktop(source.answerTimeoutMs());
-    if (picture && picture->ok() && picture->image.size() == still.bounds.size())
+    const std::optional<StillPicture> picture = source.desktop(source.answerTimeoutMs(), opening);
+    if (picture && picture->ok() && picture->image.size() == still.bounds.size()) {
       still.desktop = picture->image;
-    else {
+    } else if (picture && picture->failure && picture->failure->kind == StillFailure::Kind::withdrawn) {
+      qlog(QStringLiteral("🔍 Magnifier: closed while the desktop asked; no picture of the desktop is taken for it"));
+    } else {
       qlog(QStringLiteral("❌ Magnifier: the desktop gave no picture of itself (%1)")
                .arg(picture && picture->failure ? picture->failure->message : QStringLiteral("none, or of another size")));
       // A lens over nothing says nothing by itself; a refusal the desktop may keep is said, with
@@ -64,6 +79,11 @@ QImage display(quint32 displayID) {
   return {};
 }
 
-void drop() { g_stale = true; }
+void drop() {
+  QMutexLocker lock(&g_openingLock);
+  g_stale = true;
+  g_opening->withdraw();
+  g_opening = std::make_shared<PortalRequest::Withdrawal>();
+}
 
 }  // namespace ToolkitMagnifierDesktopStill

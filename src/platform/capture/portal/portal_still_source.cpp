@@ -12,6 +12,7 @@
 #include <QSemaphore>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -101,6 +102,10 @@ QImage windowPicture(const QImage& frame) {
 struct PortalStillSource::Pending {
   QSemaphore done;
   StillPicture result;
+  // Who waits for it: once every one of them has withdrawn (a lens closed, say), nobody wants
+  // it, and it is not taken. One without a withdrawal always wants it.
+  QList<std::shared_ptr<const PortalRequest::Withdrawal>> wanting;
+  bool wantedRegardless = false;
 };
 
 PortalStillSource::PortalStillSource() = default;
@@ -118,32 +123,53 @@ QImage PortalStillSource::cutDisplay(const QImage& desktop, const QRect& desktop
   return desktop.copy(clipped);
 }
 
-StillPicture PortalStillSource::sharedScreenshot(int timeoutMs) {
+StillPicture PortalStillSource::sharedScreenshot(int timeoutMs, const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) {
+  const StillPicture withdrawn =
+      StillPicture::failed(StillFailure::Kind::withdrawn, QStringLiteral("withdrawn while the desktop's dialog asked the user"));
+  if (withdrawal && withdrawal->isWithdrawn()) return withdrawn;
   std::shared_ptr<Pending> pending;
-  bool taker = false;
+  bool first = false;
   {
     QMutexLocker lock(&m_lock);
     if (!m_pending) {
       m_pending = std::make_shared<Pending>();
-      taker = true;
+      first = true;
     }
     pending = m_pending;
+    if (withdrawal) pending->wanting.append(withdrawal);
+    else pending->wantedRegardless = true;
   }
-  if (!taker) {
-    // The bound runs only while no dialog of the desktop's asks the user.
-    QDeadlineTimer deadline(std::max(1, timeoutMs));
-    while (!pending->done.tryAcquire(1, 100)) {
-      if (ScreenshotPermission::isAsking()) deadline.setRemainingTime(std::max(1, timeoutMs));
-      if (deadline.hasExpired())
-        return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no screenshot in time"));
-    }
-    pending->done.release();  // for the next one waiting
-    return pending->result;
+  // Taken on a thread of its own, so that each caller may stop waiting for it on its own (a lens
+  // closed while a still for others is still wanted).
+  if (first) std::thread([this, pending, timeoutMs] { takeScreenshot(pending, timeoutMs); }).detach();
+  // The first caller's wait is the screenshot's own (bounded once the desktop's question is
+  // settled); a later one's bound runs only while no dialog of the desktop's asks the user.
+  QDeadlineTimer deadline(first ? QDeadlineTimer::Forever : QDeadlineTimer(std::max(1, timeoutMs)));
+  while (!pending->done.tryAcquire(1, 100)) {
+    if (withdrawal && withdrawal->isWithdrawn()) return withdrawn;
+    if (first) continue;
+    if (ScreenshotPermission::isAsking()) deadline.setRemainingTime(std::max(1, timeoutMs));
+    if (deadline.hasExpired())
+      return StillPicture::failed(StillFailure::Kind::unanswered, QStringLiteral("the desktop gave no screenshot in time"));
   }
+  pending->done.release();  // for the next one waiting
+  return withdrawal && withdrawal->isWithdrawn() ? withdrawn : pending->result;
+}
+
+void PortalStillSource::takeScreenshot(const std::shared_ptr<Pending>& pending, int timeoutMs) {
+  const auto unwanted = [this, &pending] {
+    QMutexLocker lock(&m_lock);
+    if (pending->wantedRegardless) return false;
+    for (const auto& wanting : std::as_const(pending->wanting))
+      if (!wanting->isWithdrawn()) return false;
+    return true;
+  };
   // The desktop's question, if it has one, is answered first, for as long as the user takes; the
-  // bound is for the screenshot itself, which then asks nothing.
+  // bound is for the screenshot itself, which then asks nothing. A cancel ends the wait, as does
+  // every caller's leaving: then nobody is asked, and nothing is taken.
   const Withdrawable wait(g_questions);
-  if (!ScreenshotPermission::settle(wait.withdrawal())) {
+  const auto waitWithdrawn = [&wait, &unwanted] { return PortalRequest::isWithdrawn(wait.withdrawal()) || unwanted(); };
+  if (!ScreenshotPermission::settle(waitWithdrawn) || waitWithdrawn()) {
     pending->result = StillPicture::failed(StillFailure::Kind::withdrawn,
                                            QStringLiteral("withdrawn while the desktop's dialog asked the user"));
   } else {
@@ -157,7 +183,6 @@ StillPicture PortalStillSource::sharedScreenshot(int timeoutMs) {
     m_pending.reset();
   }
   pending->done.release();
-  return pending->result;
 }
 
 StillPicture PortalStillSource::display(quint32 displayID, int timeoutMs) {
@@ -166,7 +191,7 @@ StillPicture PortalStillSource::display(quint32 displayID, int timeoutMs) {
   for (const RandrMonitor& candidate : monitors)
     if (candidate.displayID == displayID) monitor = &candidate;
   if (!monitor) return StillPicture::failed(StillFailure::Kind::displayNotFound);
-  StillPicture shot = sharedScreenshot(timeoutMs);
+  StillPicture shot = sharedScreenshot(timeoutMs, {});
   if (!shot.ok()) return shot;
   const QImage cut = cutDisplay(shot.image, desktopBoundsOf(monitors), monitor->geometry);
   if (cut.isNull())
@@ -174,9 +199,10 @@ StillPicture PortalStillSource::display(quint32 displayID, int timeoutMs) {
   return {cut, std::nullopt};
 }
 
-std::optional<StillPicture> PortalStillSource::desktop(int timeoutMs) {
+std::optional<StillPicture> PortalStillSource::desktop(int timeoutMs,
+                                                     const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) {
   const QRect bounds = desktopBoundsOf(RandrMonitors::current());
-  StillPicture shot = sharedScreenshot(timeoutMs);
+  StillPicture shot = sharedScreenshot(timeoutMs, withdrawal);
   if (!shot.ok() || bounds.isEmpty() || shot.image.size() == bounds.size()) return shot;
   // Root pixels throughout: a picture of scaled displays is brought to the layout's size.
   shot.image = shot.image.scaled(bounds.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

@@ -30,7 +30,9 @@ class PortalStillSource : public StillSource {
   bool settleUserQuestion(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) override;
   void withdrawUserQuestionWaits() override;
   StillPicture display(quint32 displayID, int timeoutMs) override;
-  std::optional<StillPicture> desktop(int timeoutMs) override;
+  using StillSource::desktop;
+  std::optional<StillPicture> desktop(int timeoutMs,
+                                      const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) override;
   StillPicture window(quint32 windowID, int timeoutMs) override;
   void prepareWindowStills() override {}
   bool desktopChoosesWindows() const override { return true; }
@@ -50,7 +52,9 @@ class PortalStillSource : public StillSource {
   struct Pending;
   // One screenshot of the desktop for every request that arrives while it is taken: the displays
   // of an all-displays capture share one question to the desktop.
-  StillPicture sharedScreenshot(int timeoutMs);
+  // A withdrawn caller stops waiting for it at once; once all have, it is not taken at all.
+  StillPicture sharedScreenshot(int timeoutMs, const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal);
+  void takeScreenshot(const std::shared_ptr<Pending>& pending, int timeoutMs);
 
   QMutex m_lock;
   std::shared_ptr<Pending> m_pending;  // the screenshot being taken, if any

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 
 namespace ScreenshotPermission {
 
@@ -53,6 +54,11 @@ std::shared_ptr<Question> g_question;
 std::atomic<int> g_waitingForOtherDialog{0};
 QMutex g_noticeLock;
 std::function<void()> g_otherDialogNotice;
+std::function<void()> g_otherDialogNoticeGone;
+// Callers held back by another asker's dialog, from its first refusal until their wait ends or
+// their own question is up; the user is told once while any is, and the word taken back after.
+int g_heldBack = 0;
+bool g_told = false;
 
 // GNOME's shell shows one access dialog at a time and refuses a second at once while one is up:
 // asked by another program, or left up by a copy of ours that quit or was killed (the shell does
@@ -63,14 +69,32 @@ bool refusedAsBusy(const QDBusMessage& reply) {
           reply.errorMessage().contains(QLatin1String("Already showing")));
 }
 
-void tellOtherDialogIsUp() {
-  std::function<void()> notice;
-  {
-    QMutexLocker lock(&g_noticeLock);
-    notice = g_otherDialogNotice;
+// One caller held back by another asker's dialog, for as long as it is.
+class HeldBack {
+ public:
+  HeldBack() {
+    std::function<void()> notice;
+    {
+      QMutexLocker lock(&g_noticeLock);
+      ++g_heldBack;
+      if (!g_told) notice = g_otherDialogNotice;
+      g_told = true;
+    }
+    if (notice) notice();
   }
-  if (notice) notice();
-}
+  ~HeldBack() {
+    std::function<void()> gone;
+    {
+      QMutexLocker lock(&g_noticeLock);
+      if (--g_heldBack > 0 || !g_told) return;
+      g_told = false;
+      gone = g_otherDialogNoticeGone;
+    }
+    if (gone) gone();
+  }
+  HeldBack(const HeldBack&) = delete;
+  HeldBack& operator=(const HeldBack&) = delete;
+};
 
 // Counted for as long as a caller waits for another asker's dialog.
 struct WaitingForOtherDialog {
@@ -206,7 +230,11 @@ QString accessService(const QStringList& folders, const QStringList& desktops) {
 }
 
 bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) {
-  if (PortalRequest::isWithdrawn(withdrawal)) return false;
+  return settle([&withdrawal] { return PortalRequest::isWithdrawn(withdrawal); });
+}
+
+bool settle(const std::function<bool()>& withdrawn) {
+  if (withdrawn()) return false;
   std::shared_ptr<Question> question;
   {
     QMutexLocker lock(&g_lock);
@@ -224,12 +252,14 @@ bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) 
               : QStringLiteral("📷 Screenshot permission: stopped waiting for the desktop's other screenshot question"));
     return false;
   };
-  for (bool toldBusy = false;;) {
+  std::optional<HeldBack> heldBack;
+  for (;;) {
     for (int tick = 1; !question->call.isFinished(); ++tick) {
-      if (PortalRequest::isWithdrawn(withdrawal)) return stopped(true);
+      if (withdrawn()) return stopped(!heldBack);
       // A refusal because another dialog is up comes at once: one still open after a moment is
       // on the screen.
       if (tick == 4) {
+        heldBack.reset();  // ours is up now: the other one has gone
         QMutexLocker lock(&question->lock);
         if (!question->announced)
           qlog(QStringLiteral("📷 Screenshot permission: waiting for the user's answer in the desktop's dialog (%1)")
@@ -249,15 +279,14 @@ bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) 
     // Going on now would put the portal's own question behind that dialog, where the desktop
     // never answers it. Whoever asked there may keep the answer in the store; a dialog whose asker
     // is gone keeps it nowhere, and once it is closed the question is asked again here.
-    if (!toldBusy) {
+    if (!heldBack) {
       qlog(QStringLiteral("📷 Screenshot permission: the desktop already shows a screenshot question; waiting until "
                           "it is answered or closed"));
-      tellOtherDialogIsUp();
+      heldBack.emplace();
     }
-    toldBusy = true;
     const WaitingForOtherDialog waiting;
     for (int tick = 1; tick <= 20; ++tick) {
-      if (PortalRequest::isWithdrawn(withdrawal)) return stopped(false);
+      if (withdrawn()) return stopped(false);
       QThread::msleep(50);
     }
     if (kept() != Kept::unset) return true;
@@ -265,9 +294,10 @@ bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) 
   }
 }
 
-void setOtherDialogNotice(std::function<void()> notice) {
+void setOtherDialogNotice(std::function<void()> notice, std::function<void()> gone) {
   QMutexLocker lock(&g_noticeLock);
   g_otherDialogNotice = std::move(notice);
+  g_otherDialogNoticeGone = std::move(gone);
 }
 
 bool isAsking() {

@@ -40,10 +40,14 @@ QString accessService(const QStringList& folders, const QStringList& desktops);
 // when withdrawn before the answer; true when the caller may go on to the portal's request (which
 // then follows the kept answer, or asks itself where nothing could be asked here).
 bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal = {});
+// The same, withdrawn once `withdrawn` says so (asked from the waiting thread, often).
+bool settle(const std::function<bool()>& withdrawn);
 
-// Told (on the waiting thread, once per wait) when settle() finds someone else's access dialog
-// up and waits for it to go: the user has that one to answer or close first.
-void setOtherDialogNotice(std::function<void()> notice);
+// `notice` is told (on a waiting thread) when settle() first finds someone else's access dialog
+// up and waits for it to go: the user has that one to close or answer first. Told once for the
+// whole process however many wait, until no wait is held back by it any more (each ended, or our
+// own question is up): then `gone` is told, and the next such wait tells again.
+void setOtherDialogNotice(std::function<void()> notice, std::function<void()> gone = {});
 
 // Whether the desktop's access dialog we asked is up, unanswered, now, or we wait for another.
 bool isAsking();

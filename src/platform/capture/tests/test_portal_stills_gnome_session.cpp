@@ -76,25 +76,6 @@ bool answerScreenshotQuestion(bool allow) {
                                        : QStringList{QStringLiteral("Return")});
 }
 
-// The shell's screenshot question put up by an asker that is gone now (a copy of ours killed while
-// it asked): the shell keeps it up, and an answer to it reaches nobody.
-bool leaveScreenshotQuestionOfAGoneAsker() {
-  QProcess asker;
-  asker.start(QStringLiteral("gdbus"),
-              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"), QStringLiteral("3600"),
-               QStringLiteral("--dest"), QStringLiteral("org.gnome.Shell.Portal"), QStringLiteral("--object-path"),
-               QStringLiteral("/org/freedesktop/portal/desktop"), QStringLiteral("--method"),
-               QStringLiteral("org.freedesktop.impl.portal.Access.AccessDialog"),
-               QStringLiteral("/org/freedesktop/portal/desktop/request/1_0/gone"), QString(), QString(),
-               QStringLiteral("Allow Applications to Take Screenshots?"), QStringLiteral("An earlier copy asks."),
-               QStringLiteral("Left up."), QStringLiteral("{'deny_label': <'Deny'>, 'grant_label': <'Allow'>}")});
-  if (!asker.waitForStarted(5000)) return false;
-  // Up, and unanswered: the call is still waiting.
-  if (asker.waitForFinished(2500)) return false;
-  asker.kill();
-  return asker.waitForFinished(5000);
-}
-
 QString failureOf(const StillPicture& still) { return still.failure ? still.failure->message : QStringLiteral("no picture"); }
 
 }  // namespace
@@ -228,9 +209,10 @@ class TestPortalStillsGnomeSession : public QObject {
       GnomeDesktop::setScreenshotsAllowed(true);
     });
     auto told = std::make_shared<std::atomic<int>>(0);
-    ScreenshotPermission::setOtherDialogNotice([told] { ++*told; });
+    auto untold = std::make_shared<std::atomic<int>>(0);
+    ScreenshotPermission::setOtherDialogNotice([told] { ++*told; }, [untold] { ++*untold; });
     const auto untell = qScopeGuard([] { ScreenshotPermission::setOtherDialogNotice({}); });
-    QVERIFY(leaveScreenshotQuestionOfAGoneAsker());
+    QVERIFY(GnomeDesktop::leaveAccessDialogOfAGoneAsker());
     LogCapture log;
     PortalRequestWatch requests(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
     const GnomeTestDisplay display = gnomeTestDisplays().value(0);
@@ -245,6 +227,7 @@ class TestPortalStillsGnomeSession : public QObject {
     QCOMPARE(requests.count(), 0);
     QVERIFY(ScreenshotPermission::isAsking());
     QCOMPARE(told->load(), 1);
+    QCOMPARE(untold->load(), 0);
     const QString ownQuestion = QStringLiteral("📷 Screenshot permission: waiting for the user's answer");
     QCOMPARE(log.count(ownQuestion), 0);
 
@@ -254,6 +237,7 @@ class TestPortalStillsGnomeSession : public QObject {
       QVERIFY(answerScreenshotQuestion(true));  // reaches nobody: nothing is kept
       QTRY_COMPARE_WITH_TIMEOUT(log.count(ownQuestion), 1, 10000);
       QTest::qWait(1000);  // the still's own dialog up
+      QCOMPARE(untold->load(), 1);  // the word about the other one is taken back as ours shows
       QCOMPARE(keptScreenshotPermission(), QString());
       QVERIFY(answerScreenshotQuestion(true));
     }
@@ -264,11 +248,78 @@ class TestPortalStillsGnomeSession : public QObject {
     QCOMPARE(keptScreenshotPermission(), QStringLiteral("yes"));
     QCOMPARE(requests.count(), 1);
     QCOMPARE(told->load(), 1);
+    QCOMPARE(untold->load(), 1);
     QCOMPARE(log.count(ownQuestion), otherAskerKeepsIt ? 0 : 1);
     if (otherAskerKeepsIt) {
       QVERIFY(answerScreenshotQuestion(false));  // the one left up goes
       QTest::qWait(1000);
     }
+  }
+
+  // Stills held back by a dialog left up by a gone asker: the user is told once, however many
+  // wait. One whose asker withdraws (a lens closed) stops waiting at once; a still nobody wants
+  // any more is then neither asked for nor taken once that dialog goes, while one another caller
+  // still wants goes on. The word is taken back once none waits for that dialog.
+  void aStillNobodyWantsIsNeitherAskedForNorTaken_data() {
+    QTest::addColumn<bool>("anotherStillWaits");
+    QTest::newRow("its only asker withdraws") << false;
+    QTest::newRow("another still still wants it") << true;
+  }
+  void aStillNobodyWantsIsNeitherAskedForNorTaken() {
+    QFETCH(bool, anotherStillWaits);
+    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
+    const auto restore = qScopeGuard([] {
+      for (int i = 0; i < 3 && ScreenshotPermission::isAsking(); ++i) GnomeDesktop::pressKeys({QStringLiteral("Escape")});
+      GnomeDesktop::setScreenshotsAllowed(true);
+    });
+    auto told = std::make_shared<std::atomic<int>>(0);
+    auto untold = std::make_shared<std::atomic<int>>(0);
+    ScreenshotPermission::setOtherDialogNotice([told] { ++*told; }, [untold] { ++*untold; });
+    const auto untell = qScopeGuard([] { ScreenshotPermission::setOtherDialogNotice({}); });
+    QVERIFY(GnomeDesktop::leaveAccessDialogOfAGoneAsker());
+    LogCapture log;
+    PortalRequestWatch requests(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
+    const auto lens = std::make_shared<PortalRequest::Withdrawal>();
+    std::future<std::optional<StillPicture>> lensStill = std::async(std::launch::async, [lens] {
+      StillSource& source = StillSource::forSession();
+      return source.desktop(source.answerTimeoutMs(), lens);
+    });
+    const auto endWait = qScopeGuard([] { StillSource::forSession().withdrawUserQuestionWaits(); });
+    QTest::qWait(1500);
+    // A second still joins the wait (it shares the one screenshot): still one word to the user.
+    std::future<std::optional<StillPicture>> other;
+    if (anotherStillWaits)
+      other = std::async(std::launch::async, [] { return StillSource::forSession().desktop(StillSource::forSession().answerTimeoutMs()); });
+    QTest::qWait(1500);
+    QVERIFY2(lensStill.wait_for(std::chrono::seconds(0)) == std::future_status::timeout, "the still did not wait");
+    QCOMPARE(told->load(), 1);
+
+    lens->withdraw();
+    QVERIFY2(lensStill.wait_for(std::chrono::seconds(2)) == std::future_status::ready, "the withdrawn still kept waiting");
+    const std::optional<StillPicture> withdrawn = lensStill.get();
+    QVERIFY(withdrawn && withdrawn->failure);
+    QCOMPARE(int(withdrawn->failure->kind), int(StillFailure::Kind::withdrawn));
+    const QString ownQuestion = QStringLiteral("📷 Screenshot permission: waiting for the user's answer");
+    if (!anotherStillWaits) QTRY_COMPARE_WITH_TIMEOUT(untold->load(), 1, 2000);
+    QVERIFY(answerScreenshotQuestion(true));  // the one left up goes: reaches nobody
+    if (!anotherStillWaits) {
+      QTest::qWait(3000);
+      QCOMPARE(log.count(ownQuestion), 0);
+      QCOMPARE(requests.count(), 0);
+      QCOMPARE(keptScreenshotPermission(), QString());
+      QVERIFY(!ScreenshotPermission::isAsking());
+    } else {
+      QTRY_COMPARE_WITH_TIMEOUT(log.count(ownQuestion), 1, 10000);
+      QTest::qWait(1000);  // its own dialog up
+      QVERIFY(answerScreenshotQuestion(true));
+      QVERIFY2(other.wait_for(std::chrono::seconds(30)) == std::future_status::ready, "the other still never went on");
+      const std::optional<StillPicture> picture = other.get();
+      QVERIFY(picture);
+      QVERIFY2(picture->ok(), qPrintable(failureOf(*picture)));
+      QCOMPARE(requests.count(), 1);
+    }
+    QCOMPARE(told->load(), 1);
+    QCOMPARE(untold->load(), 1);
   }
 
   // An answer given once nobody waits for it any more (the wait withdrawn) is kept too; a Deny as
