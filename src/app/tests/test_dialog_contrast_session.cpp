@@ -11,11 +11,14 @@
 #include "guide_windows/guide_window_contexts.h"
 #include "guide_windows/guide_window_session.h"
 #include "guide_windows/views/guide_window_controller.h"
+#include "history/log_manager.h"
+#include "history_windows/recent_capture_delete_sheet.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
 
 #include <QAbstractItemView>
@@ -331,6 +334,55 @@ class DialogContrastSessionTest : public QObject {
     QTRY_VERIFY(!shownDialog());
     QTRY_VERIFY(chosen.has_value());
     QVERIFY(chosen->isEmpty());
+  }
+
+  // The trash prompt of Recent captures shows its question and both answers whole, at its default
+  // and at its smallest size, every text unclipped; Cancel is what Return presses, so Return
+  // moves nothing.
+  void theTrashPromptFits_data() { FitProbe::addThemeRows(); }
+  void theTrashPromptFits() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    const QDir folder(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
+    const QString shot = folder.filePath(QStringLiteral("Screenshot 2025-03-14 at 09.21.00 %1.png").arg(theme));
+    QImage picture(640, 400, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 200));
+    QVERIFY(picture.save(shot));
+    const std::optional<LogManager::LogEvent> event = LogManager::shared().addEvent(shot, LogManager::EventType::screenshot);
+    QVERIFY(event);
+    GuideWindowController* controller = GuideWindowController::show(
+        GuideWindowID::captureDelete, GuideWindowPayload{GuideWindowPayload::Case::captureDelete, *event});
+    QVERIFY(controller);
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* prompt = window->findChild<RecentCaptureDeleteSheet*>();
+    QVERIFY(prompt);
+    const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
+    QStringList problems;
+    for (const QSize size : {GuideWindowIDs::defaultSize(GuideWindowID::captureDelete),
+                             GuideWindowIDs::minimumSize(GuideWindowID::captureDelete)}) {
+      window->resize(size);
+      FitProbe::settle(300);
+      const QString at = QStringLiteral("%1×%2: ").arg(window->width()).arg(window->height());
+      for (QWidget* part : std::initializer_list<QWidget*>{prompt->questionLabel(), prompt->cancelButton(), prompt->trashButton()}) {
+        const QRect whole(part->mapTo(window, QPoint(0, 0)), part->size());
+        if (!part->isVisibleTo(window) || FitProbe::visibleRect(part, window) != whole)
+          problems << at + FitProbe::describe(part, part->property("text").toString()) + QStringLiteral(" is not whole in the window");
+      }
+      const QString grab = dir.isEmpty() ? QString() : QStringLiteral("%1/%2-trash-%3").arg(dir, theme).arg(size.height());
+      // What fits; the preview's own controls are measured for their colours where they are made.
+      for (const QString& problem : FitProbe::inspect(window, ratio, grab, ratio))
+        if (!problem.contains(QStringLiteral(": contrast "))) problems << at + problem;
+    }
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE(QApplication::focusWidget(), prompt->cancelButton());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QTRY_VERIFY(!GuideWindowController::windowFor(GuideWindowID::captureDelete));
+    QVERIFY(QFileInfo::exists(shot));
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
   // The questions "Continue to uninstall" leads to: the alert reads as the prompt does.

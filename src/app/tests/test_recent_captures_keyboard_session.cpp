@@ -147,6 +147,16 @@ class RecentCapturesKeyboardSessionTest : public QObject {
     for (const QString& file : std::as_const(m_files)) QVERIFY(QFileInfo::exists(file));
     QTRY_VERIFY(window->isActiveWindow());
     QTRY_COMPARE(QApplication::focusWidget(), list);
+    // Return there is Cancel too: the prompt opens on it, never on the destructive answer.
+    RecentKeys::press(Qt::Key_Delete);
+    QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::captureDelete));
+    QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::captureDelete)->isActiveWindow());
+    FitProbe::settle(100);
+    RecentKeys::press(Qt::Key_Return);
+    QTRY_VERIFY(!GuideWindowController::windowFor(GuideWindowID::captureDelete));
+    for (const QString& file : std::as_const(m_files)) QVERIFY(QFileInfo::exists(file));
+    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), list);
 
     // Shift+F10 and the Menu key open the row's menu; Escape closes it.
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
