@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QTreeView>
+#include <QHeaderView>
 #include <QtTest>
 #include <memory>
 
@@ -287,6 +289,44 @@ class DialogContrastSessionTest : public QObject {
     QTRY_VERIFY(!shownDialog());
     for (const QString& problem : problems) qInfo().noquote() << theme << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  // The folder chooser's dates show whole at its default size: the columns it hides leave their
+  // room to the others, the date's included.
+  void theFolderChooserShowsWholeDates() {
+    WidgetsFileChooser openPanels;
+    FileChooser::install(&openPanels);
+    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
+    FileChooserRequest request;
+    request.title = QStringLiteral("Choose Folder");
+    request.selection = FileChooserRequest::Selection::folder;
+    QDir(QDir::homePath()).mkpath(QStringLiteral("Videos/Holiday"));
+    request.directory = QDir::homePath() + QStringLiteral("/Videos");
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    request.over = window;
+    FileChooser::current().choose(request, [](const QStringList&) {});
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<QFileDialog*>()) != nullptr && dialog->isVisible(), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(details);
+    QTRY_VERIFY_WITH_TIMEOUT(details->model()->rowCount(details->rootIndex()) > 0, 5000);
+    FitProbe::settle(300);
+    const QModelIndex date = details->model()->index(0, 3, details->rootIndex());
+    const QString text = date.data().toString();
+    QVERIFY(!text.isEmpty());
+    // The text's width in the view's font, with the cell's own margins either side.
+    const int margin = details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1;
+    const int needed = details->fontMetrics().horizontalAdvance(text) + 2 * margin;
+    const int has = details->header()->sectionSize(3);
+    const bool shown = details->viewport()->rect().contains(details->visualRect(date).adjusted(0, 0, -1, 0).topRight());
+    dialog->reject();
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY2(has >= needed && shown,
+             qPrintable(QStringLiteral("\u201C%1\u201D needs %2 px, its column has %3%4")
+                            .arg(text).arg(needed).arg(has).arg(shown ? "" : " and reaches past the view")));
   }
 
   // The folder chooser from the keyboard alone: Tab goes round every part of it (the folder it is
