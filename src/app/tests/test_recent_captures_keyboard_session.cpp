@@ -11,6 +11,8 @@
 #include "history/log_manager.h"
 #include "history_windows/capture_history_list_view.h"
 #include "history_windows/capture_history_row_view.h"
+#include "history_windows/recent_capture_preview_content.h"
+#include "history_windows/recent_capture_preview_sheet.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/testing/session_tools.h"
@@ -172,11 +174,28 @@ class RecentCapturesKeyboardSessionTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), list);
     }
 
-    // Return and Space preview the current row.
+    // Return and Space preview the current row; Escape closes the preview, but not while its
+    // screenshot is in the markup editor.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
       RecentKeys::press(key);
       QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::capturePreview));
-      RecentKeys::closeGuideWindows();
+      QWidget* preview = GuideWindowController::windowFor(GuideWindowID::capturePreview);
+      QTRY_VERIFY(preview->isActiveWindow());
+      auto* sheet = preview->findChild<RecentCapturePreviewSheet*>();
+      QVERIFY(sheet);
+      if (key == Qt::Key_Return) {
+        sheet->content()->setEditingScreenshot(true);
+        QTRY_VERIFY(sheet->content()->isEditingScreenshot());
+        RecentKeys::press(Qt::Key_Escape);
+        FitProbe::settle(200);
+        QVERIFY(GuideWindowController::windowFor(GuideWindowID::capturePreview));
+        sheet->content()->setEditingScreenshot(false);
+        QTRY_VERIFY(!sheet->content()->isEditingScreenshot());
+        preview->activateWindow();
+        QTRY_VERIFY(preview->isActiveWindow());
+      }
+      RecentKeys::press(Qt::Key_Escape);
+      QTRY_VERIFY(!GuideWindowController::windowFor(GuideWindowID::capturePreview));
       window->activateWindow();
       QTRY_VERIFY(window->isActiveWindow());
       list->setFocus(Qt::TabFocusReason);
