@@ -95,9 +95,7 @@ RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(CaptureHistorySheetSubject su
   m_expand = new QPushButton(QStringLiteral("Expand preview"), previewPanel);
   m_expand->setFlat(true);
   m_expand->setObjectName(QStringLiteral("expandPreviewButton"));
-  QPalette palette = m_expand->palette();
-  palette.setColor(QPalette::ButtonText, tint);
-  m_expand->setPalette(palette);
+  useReadableTint(m_expand, tint);
   connect(m_expand, &QPushButton::clicked, this, [this] { setPreviewExpanded(!m_isPreviewExpanded); });
   previewPanel->contentLayout()->addWidget(m_expand, 0, Qt::AlignLeft);
   column->addWidget(previewPanel);

@@ -377,7 +377,7 @@ class DialogContrastSessionTest : public QObject {
   }
 
   // The trash prompt of Recent captures shows its question and both answers whole, at its default
-  // and at its smallest size, every text unclipped; Cancel is what Return presses, so Return
+  // and at its smallest size, its texts readable; Cancel is what Return presses, so Return
   // moves nothing.
   void theTrashPromptFits_data() { FitProbe::addThemeRows(); }
   void theTrashPromptFits() {
@@ -411,9 +411,7 @@ class DialogContrastSessionTest : public QObject {
           problems << at + FitProbe::describe(part, part->property("text").toString()) + QStringLiteral(" is not whole in the window");
       }
       const QString grab = dir.isEmpty() ? QString() : QStringLiteral("%1/%2-trash-%3").arg(dir, theme).arg(size.height());
-      // What fits; the preview's own controls are measured for their colours where they are made.
-      for (const QString& problem : FitProbe::inspect(window, ratio, grab, ratio))
-        if (!problem.contains(QStringLiteral(": contrast "))) problems << at + problem;
+      for (const QString& problem : FitProbe::inspect(window, ratio, grab, ratio)) problems << at + problem;
     }
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
