@@ -14,7 +14,10 @@ ContentGroup contentGroup(GuideWindowID id) {
 
 ContentPlacement contentPlacement(GuideWindowID id) {
   switch (id) {
-    case GuideWindowID::batchCaptureHistoryPicker: return ContentPlacement::filling;
+    case GuideWindowID::batchCaptureHistoryPicker:
+    // The trash prompts scroll their details themselves and keep their answers in view.
+    case GuideWindowID::captureDelete:
+    case GuideWindowID::webCaptureDelete: return ContentPlacement::filling;
     case GuideWindowID::quilloraFeatures: return ContentPlacement::leadingUnscrolled;
     default: return ContentPlacement::scrolled;
   }

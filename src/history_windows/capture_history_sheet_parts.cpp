@@ -11,6 +11,7 @@
 #include "ui/theme/views/themed_buttons.h"
 #include "ui/theme/views/themed_root.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QEvent>
 #include <functional>
@@ -49,8 +50,9 @@ void setTextColour(QLabel* label, const QColor& colour) {
 // under high contrast).
 class ReadableTextFollower final : public QObject {
  public:
-  ReadableTextFollower(QLabel* label, std::function<QColor(const QLabel*)> colour)
-      : QObject(label), m_label(label), m_colour(std::move(colour)) {
+  ReadableTextFollower(QWidget* label, std::function<QColor(const QWidget*)> colour,
+                       QPalette::ColorRole role = QPalette::WindowText)
+      : QObject(label), m_label(label), m_colour(std::move(colour)), m_role(role) {
     label->installEventFilter(this);
     follow();
   }
@@ -85,22 +87,23 @@ class ReadableTextFollower final : public QObject {
     QPalette palette = m_label->palette();
     bool changed = false;
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-      if (palette.color(group, QPalette::WindowText) == wanted) continue;
-      palette.setColor(group, QPalette::WindowText, wanted);
+      if (palette.color(group, m_role) == wanted) continue;
+      palette.setColor(group, m_role, wanted);
       changed = true;
     }
     if (changed) m_label->setPalette(palette);
     m_following = false;
   }
 
-  QLabel* m_label;
-  std::function<QColor(const QLabel*)> m_colour;
+  QWidget* m_label;
+  std::function<QColor(const QWidget*)> m_colour;
+  QPalette::ColorRole m_role;
   bool m_following = false;
 };
 
 // The theme's secondary text: the palette's placeholder colour, which the root sets for it.
 void useSecondaryText(QLabel* label) {
-  new ReadableTextFollower(label, [](const QLabel* l) { return l->palette().color(QPalette::PlaceholderText); });
+  new ReadableTextFollower(label, [](const QWidget* l) { return l->palette().color(QPalette::PlaceholderText); });
 }
 
 }  // namespace
@@ -167,7 +170,11 @@ class ScrollAreaFiller : public QObject {
 void fillEnclosingScrollArea(QWidget* sheet) { new ScrollAreaFiller(sheet); }
 
 void useReadableTint(QLabel* label, const QColor& tint) {
-  new ReadableTextFollower(label, [tint](const QLabel*) { return tint; });
+  new ReadableTextFollower(label, [tint](const QWidget*) { return tint; });
+}
+
+void useReadableTint(QAbstractButton* button, const QColor& tint) {
+  new ReadableTextFollower(button, [tint](const QWidget*) { return tint; }, QPalette::ButtonText);
 }
 
 QLabel* captionLabel(const QString& text, bool secondary, QWidget* parent) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
@@ -38,6 +39,8 @@ QLabel* captionLabel(const QString& text, bool secondary = true, QWidget* parent
 QLabel* subheadlineLabel(const QString& text, QWidget* parent = nullptr);
 // Gives the label the tint, deepened where it would not read on its panel, as the theme changes.
 void useReadableTint(QLabel* label, const QColor& tint);
+// The same for a flat button's text.
+void useReadableTint(QAbstractButton* button, const QColor& tint);
 // A wrapping explanation in the subheadline font, secondary style.
 QLabel* aboutText(const QString& text, QWidget* parent = nullptr);
 // A file name in the monospaced body font, selectable.

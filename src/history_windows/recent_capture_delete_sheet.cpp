@@ -7,8 +7,13 @@
 #include "ui/controls/views/compact_info_panel.h"
 #include "ui/theme/views/themed_buttons.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -39,17 +44,49 @@ RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(CaptureHistorySheetSubject su
     : QWidget(parent), m_subject(std::move(subject)), m_windowID(wording.windowID) {
   using namespace CaptureHistorySheetParts;
   setObjectName(QStringLiteral("recentCaptureDeleteSheet"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   closesOnEscape(this, m_windowID);
-  QVBoxLayout* column = makeSheetColumn(this);
   const QColor tint = m_subject.tint;
   const QColor red = recordingTint();
 
-  auto* about = new CompactInfoPanel(QStringLiteral("About this action"), QStringLiteral("trash"), red, nullptr, this);
+  // The question and its answers stay in view at any window size: only the details between them
+  // scroll, so a short window never hides the buttons below the fold.
+  setMaximumWidth(720);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(28, 20, 28, 20);
+  outer->setSpacing(14);
+
+  const std::optional<QString> path = m_subject.file();
+  const QString name = path ? QFileInfo(*path).fileName() : m_subject.fileName;
+  m_question = new QLabel(QStringLiteral("Move \u201C%1\u201D to the Trash?").arg(name), this);
+  m_question->setObjectName(QStringLiteral("trashQuestion"));
+  m_question->setTextFormat(Qt::PlainText);
+  m_question->setWordWrap(true);
+  QFont headline = m_question->font();
+  headline.setBold(true);
+  if (headline.pointSizeF() > 0) headline.setPointSizeF(headline.pointSizeF() + 1);
+  m_question->setFont(headline);
+  outer->addWidget(m_question);
+
+  auto* details = new QScrollArea(this);
+  details->setObjectName(QStringLiteral("trashDetailsScrollArea"));
+  details->setFrameShape(QFrame::NoFrame);
+  details->setWidgetResizable(true);
+  details->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  details->viewport()->setAutoFillBackground(false);
+  details->setMinimumHeight(0);
+  auto* body = new QWidget;
+  body->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(20);
+
+  auto* about = new CompactInfoPanel(QStringLiteral("About this action"), QStringLiteral("trash"), red, nullptr, body);
   about->contentLayout()->addWidget(aboutText(wording.about, about));
   column->addWidget(about);
-  column->addWidget(makeFilePanel(m_subject, 2, wording.showsKind, this));
+  column->addWidget(makeFilePanel(m_subject, 2, wording.showsKind, body));
 
-  auto* previewPanel = new CompactInfoPanel(QStringLiteral("Preview"), QStringLiteral("eye"), tint, nullptr, this);
+  auto* previewPanel = new CompactInfoPanel(QStringLiteral("Preview"), QStringLiteral("eye"), tint, nullptr, body);
   previewPanel->contentLayout()->setSpacing(10);
   wording.preview.maxPreviewHeight = 200.0;
   wording.preview.allowsScreenshotEditing = false;
@@ -58,21 +95,50 @@ RecentCaptureDeleteSheet::RecentCaptureDeleteSheet(CaptureHistorySheetSubject su
   m_expand = new QPushButton(QStringLiteral("Expand preview"), previewPanel);
   m_expand->setFlat(true);
   m_expand->setObjectName(QStringLiteral("expandPreviewButton"));
-  QPalette palette = m_expand->palette();
-  palette.setColor(QPalette::ButtonText, tint);
-  m_expand->setPalette(palette);
+  useReadableTint(m_expand, tint);
   connect(m_expand, &QPushButton::clicked, this, [this] { setPreviewExpanded(!m_isPreviewExpanded); });
   previewPanel->contentLayout()->addWidget(m_expand, 0, Qt::AlignLeft);
   column->addWidget(previewPanel);
+  column->addStretch(1);
+  details->setWidget(body);
+  outer->addWidget(details, 1);
 
-  auto* action = new QVBoxLayout;
-  action->setSpacing(10);
   m_error = CaptureHistorySheetParts::errorLabel(this);
-  action->addWidget(m_error);
-  m_button = CaptureHistorySheetParts::makeMainButton(
-      this, QStringLiteral("Move to Trash"), QStringLiteral("moveToTrashButton"), red, [this] { return canMoveToTrash(); }, [this] { moveToTrash(); });
-  action->addWidget(m_button);
-  column->addLayout(action);
+  outer->addWidget(m_error);
+
+  // Cancel is the default answer: Return and Enter press it (or the button that has the focus),
+  // never the destructive one unless the user moved to it.
+  auto* answers = new QHBoxLayout;
+  answers->setSpacing(12);
+  m_cancel = new GlassyButton(QStringLiteral("Cancel"), this);
+  m_cancel->setObjectName(QStringLiteral("cancelTrashButton"));
+  m_cancel->setColor(tint);
+  m_cancel->setProminent(false);
+  m_cancel->setCompact(false);
+  m_cancel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(m_cancel, &QAbstractButton::clicked, this, [this] { CaptureHistorySheetParts::closeGuideWindow(m_windowID); });
+  m_button = new GlassyButton(QStringLiteral("Move to Trash"), this);
+  m_button->setObjectName(QStringLiteral("moveToTrashButton"));
+  m_button->setColor(red);
+  m_button->setProminent(true);
+  m_button->setCompact(false);
+  m_button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(m_button, &QAbstractButton::clicked, this, [this] { moveToTrash(); });
+  answers->addWidget(m_cancel);
+  answers->addWidget(m_button);
+  outer->addLayout(answers);
+  setFocusProxy(m_cancel);
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+      auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+      if (focused && isAncestorOf(focused) && focused->isEnabled())
+        focused->click();
+      else
+        m_cancel->click();
+    });
+  }
 
   refresh();
 }
@@ -109,6 +175,18 @@ void RecentCaptureDeleteSheet::moveToTrash() {
     self->m_errorMessage = error->description();
     self->refresh();
   });
+}
+
+void RecentCaptureDeleteSheet::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The window opens on the safe answer.
+  if (!m_hasShown) {
+    m_hasShown = true;
+    QPointer<GlassyButton> cancel(m_cancel);
+    Scheduler::main().async([cancel] {
+      if (cancel && cancel->isVisible()) cancel->setFocus(Qt::OtherFocusReason);
+    });
+  }
 }
 
 void RecentCaptureDeleteSheet::refresh() {

@@ -13,9 +13,10 @@ class GlassyButton;
 class QLabel;
 class QPushButton;
 
-// The confirmation of moving one record's file to the Trash: what the action does, the file's
-// details, a preview (expandable), and "Move to Trash" (Return). Success closes the sheet's guide
-// window (`captureDelete` for a record); a failure shows its text above the button.
+// The confirmation of moving one record's file to the Trash: the question, what the action does,
+// the file's details, a preview (expandable), and its answers Cancel (the default: Return, Escape
+// and closing the window) and "Move to Trash". Success closes the sheet's guide window
+// (`captureDelete` for a record); a failure shows its text above the buttons.
 class RecentCaptureDeleteSheet : public QWidget {
   Q_OBJECT
  public:
@@ -35,9 +36,14 @@ class RecentCaptureDeleteSheet : public QWidget {
   void setPreviewExpanded(bool expanded);
 
   GlassyButton* trashButton() const { return m_button; }
+  GlassyButton* cancelButton() const { return m_cancel; }
+  QLabel* questionLabel() const { return m_question; }
   QPushButton* expandButton() const { return m_expand; }
   QLabel* errorLabel() const { return m_error; }
   RecentCapturePreviewContent* preview() const { return m_preview; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   void refresh();
@@ -46,9 +52,12 @@ class RecentCaptureDeleteSheet : public QWidget {
   GuideWindowID m_windowID;
   bool m_isPreviewExpanded = false;
   bool m_isWorking = false;
+  bool m_hasShown = false;
   std::optional<QString> m_errorMessage;
   RecentCapturePreviewContent* m_preview;
   QPushButton* m_expand;
   QLabel* m_error;
   GlassyButton* m_button;
+  GlassyButton* m_cancel;
+  QLabel* m_question;
 };

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <QHBoxLayout>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -56,11 +58,20 @@ RecentCapturePreviewSheet::RecentCapturePreviewSheet(const LogManager::LogEvent&
   connect(&logManager, &HistoryFileStore::eventsChanged, this, &RecentCapturePreviewSheet::followRecord);
   connect(m_content, &RecentCapturePreviewContent::editingScreenshotChanged, this,
           &RecentCapturePreviewSheet::followEditing);
+  // Escape closes a preview as it does the other sheets; the markup editor keeps Escape for its
+  // own use and its unsaved work is never thrown away by it.
+  m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  m_escape->setContext(Qt::WindowShortcut);
+  const GuideWindowID id = session ? session->guideID() : GuideWindowID::capturePreview;
+  connect(m_escape, &QShortcut::activated, this, [this, id] {
+    if (!m_content->isEditingScreenshot()) CaptureHistorySheetParts::closeGuideWindow(id);
+  });
   m_content->bindEditing(session);
   followEditing(m_content->isEditingScreenshot());
 }
 
 void RecentCapturePreviewSheet::followEditing(bool editing) {
+  m_escape->setEnabled(!editing);
   // The editor takes the sheet; the file's facts and actions come back with the preview.
   m_filePanel->setVisible(!editing);
   m_actions->setVisible(!editing);

@@ -7,6 +7,7 @@
 
 class GuideWindowSession;
 class QPushButton;
+class QShortcut;
 class QuilloraShareToolbarButton;
 class CompactInfoPanel;
 class RecentCapturePreviewContent;
@@ -38,4 +39,5 @@ class RecentCapturePreviewSheet : public QWidget {
   QWidget* m_actions;
   QPushButton* m_reveal;
   QuilloraShareToolbarButton* m_share;
+  QShortcut* m_escape;
 };

@@ -1,6 +1,7 @@
 #include "history_windows/recent_capture_screenshot_zoom_view.h"
 
 #include "history/recent_capture_screenshot_zoom_state.h"
+#include "history_windows/capture_history_sheet_parts.h"
 #include "history_windows/recent_capture_frames.h"
 #include "history_windows/recent_capture_fullscreen_presenter.h"
 #include "history_windows/recent_capture_playback_controls.h"
@@ -251,9 +252,7 @@ RecentCaptureScreenshotZoomControls::RecentCaptureScreenshotZoomControls(RecentC
   m_fit->setFlat(true);
   m_fit->setAutoDefault(false);
   m_fit->setAccessibleName(QStringLiteral("Fit to window"));
-  QPalette fitPalette = m_fit->palette();
-  fitPalette.setColor(QPalette::ButtonText, accentColor);
-  m_fit->setPalette(fitPalette);
+  CaptureHistorySheetParts::useReadableTint(m_fit, accentColor);
   m_fit->setCursor(Qt::PointingHandCursor);
 
   row->addWidget(m_zoomOut);

@@ -11,11 +11,14 @@
 #include "guide_windows/guide_window_contexts.h"
 #include "guide_windows/guide_window_session.h"
 #include "guide_windows/views/guide_window_controller.h"
+#include "history/log_manager.h"
+#include "history_windows/recent_capture_delete_sheet.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/foundation/alert_presenter.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/recording_output_directory_access.h"
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
 
 #include <QAbstractItemView>
@@ -30,6 +33,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStyle>
+#include <QTreeView>
+#include <QHeaderView>
 #include <QtTest>
 #include <memory>
 
@@ -295,6 +300,44 @@ class DialogContrastSessionTest : public QObject {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
+  // The folder chooser's dates show whole at its default size: the columns it hides leave their
+  // room to the others, the date's included.
+  void theFolderChooserShowsWholeDates() {
+    WidgetsFileChooser openPanels;
+    FileChooser::install(&openPanels);
+    auto restore = qScopeGuard([] { FileChooser::install(nullptr); });
+    FileChooserRequest request;
+    request.title = QStringLiteral("Choose Folder");
+    request.selection = FileChooserRequest::Selection::folder;
+    QDir(QDir::homePath()).mkpath(QStringLiteral("Videos/Holiday"));
+    request.directory = QDir::homePath() + QStringLiteral("/Videos");
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    request.over = window;
+    FileChooser::current().choose(request, [](const QStringList&) {});
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = window->findChild<QFileDialog*>()) != nullptr && dialog->isVisible(), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    QVERIFY(details);
+    QTRY_VERIFY_WITH_TIMEOUT(details->model()->rowCount(details->rootIndex()) > 0, 5000);
+    FitProbe::settle(300);
+    const QModelIndex date = details->model()->index(0, 3, details->rootIndex());
+    const QString text = date.data().toString();
+    QVERIFY(!text.isEmpty());
+    // The text's width in the view's font, with the cell's own margins either side.
+    const int margin = details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1;
+    const int needed = details->fontMetrics().horizontalAdvance(text) + 2 * margin;
+    const int has = details->header()->sectionSize(3);
+    const bool shown = details->viewport()->rect().contains(details->visualRect(date).adjusted(0, 0, -1, 0).topRight());
+    dialog->reject();
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY2(has >= needed && shown,
+             qPrintable(QStringLiteral("\u201C%1\u201D needs %2 px, its column has %3%4")
+                            .arg(text).arg(needed).arg(has).arg(shown ? "" : " and reaches past the view")));
+  }
+
   // The folder chooser from the keyboard alone: Tab goes round every part of it (the folder it is
   // in, the folders, the name field, the buttons), not round a few of them, and Escape is Cancel.
   void theFolderChooserWorksFromTheKeyboard() {
@@ -340,6 +383,53 @@ class DialogContrastSessionTest : public QObject {
     QTRY_VERIFY(!shownDialog());
     QTRY_VERIFY(chosen.has_value());
     QVERIFY(chosen->isEmpty());
+  }
+
+  // The trash prompt of Recent captures shows its question and both answers whole, at its default
+  // and at its smallest size, its texts readable; Cancel is what Return presses, so Return
+  // moves nothing.
+  void theTrashPromptFits_data() { FitProbe::addThemeRows(); }
+  void theTrashPromptFits() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    const QDir folder(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
+    const QString shot = folder.filePath(QStringLiteral("Screenshot 2025-03-14 at 09.21.00 %1.png").arg(theme));
+    QImage picture(640, 400, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 200));
+    QVERIFY(picture.save(shot));
+    const std::optional<LogManager::LogEvent> event = LogManager::shared().addEvent(shot, LogManager::EventType::screenshot);
+    QVERIFY(event);
+    GuideWindowController* controller = GuideWindowController::show(
+        GuideWindowID::captureDelete, GuideWindowPayload{GuideWindowPayload::Case::captureDelete, *event});
+    QVERIFY(controller);
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* prompt = window->findChild<RecentCaptureDeleteSheet*>();
+    QVERIFY(prompt);
+    const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
+    QStringList problems;
+    for (const QSize size : {GuideWindowIDs::defaultSize(GuideWindowID::captureDelete),
+                             GuideWindowIDs::minimumSize(GuideWindowID::captureDelete)}) {
+      window->resize(size);
+      FitProbe::settle(300);
+      const QString at = QStringLiteral("%1×%2: ").arg(window->width()).arg(window->height());
+      for (QWidget* part : std::initializer_list<QWidget*>{prompt->questionLabel(), prompt->cancelButton(), prompt->trashButton()}) {
+        const QRect whole(part->mapTo(window, QPoint(0, 0)), part->size());
+        if (!part->isVisibleTo(window) || FitProbe::visibleRect(part, window) != whole)
+          problems << at + FitProbe::describe(part, part->property("text").toString()) + QStringLiteral(" is not whole in the window");
+      }
+      const QString grab = dir.isEmpty() ? QString() : QStringLiteral("%1/%2-trash-%3").arg(dir, theme).arg(size.height());
+      for (const QString& problem : FitProbe::inspect(window, ratio, grab, ratio)) problems << at + problem;
+    }
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_COMPARE(QApplication::focusWidget(), prompt->cancelButton());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QTRY_VERIFY(!GuideWindowController::windowFor(GuideWindowID::captureDelete));
+    QVERIFY(QFileInfo::exists(shot));
+    for (const QString& problem : problems) qInfo().noquote() << theme << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
   // The questions "Continue to uninstall" leads to: the alert reads as the prompt does.

@@ -11,6 +11,10 @@
 #include "history/log_manager.h"
 #include "history_windows/capture_history_list_view.h"
 #include "history_windows/capture_history_row_view.h"
+#include "history_windows/recent_capture_preview_content.h"
+#include "history_windows/recent_capture_preview_sheet.h"
+#include "platform/desktop/widgets_alert_presenter.h"
+#include "platform/foundation/alert_presenter.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/recording_output_directory_access.h"
@@ -24,6 +28,8 @@
 #include <QListView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -149,6 +155,16 @@ class RecentCapturesKeyboardSessionTest : public QObject {
     for (const QString& file : std::as_const(m_files)) QVERIFY(QFileInfo::exists(file));
     QTRY_VERIFY(window->isActiveWindow());
     QTRY_COMPARE(QApplication::focusWidget(), list);
+    // Return there is Cancel too: the prompt opens on it, never on the destructive answer.
+    RecentKeys::press(Qt::Key_Delete);
+    QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::captureDelete));
+    QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::captureDelete)->isActiveWindow());
+    FitProbe::settle(100);
+    RecentKeys::press(Qt::Key_Return);
+    QTRY_VERIFY(!GuideWindowController::windowFor(GuideWindowID::captureDelete));
+    for (const QString& file : std::as_const(m_files)) QVERIFY(QFileInfo::exists(file));
+    QTRY_VERIFY(window->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), list);
 
     // Shift+F10 and the Menu key open the row's menu; Escape closes it.
     for (const auto& [key, modifiers] : {std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)},
@@ -160,11 +176,28 @@ class RecentCapturesKeyboardSessionTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), list);
     }
 
-    // Return and Space preview the current row.
+    // Return and Space preview the current row; Escape closes the preview, but not while its
+    // screenshot is in the markup editor.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
       RecentKeys::press(key);
       QTRY_VERIFY(GuideWindowController::windowFor(GuideWindowID::capturePreview));
-      RecentKeys::closeGuideWindows();
+      QWidget* preview = GuideWindowController::windowFor(GuideWindowID::capturePreview);
+      QTRY_VERIFY(preview->isActiveWindow());
+      auto* sheet = preview->findChild<RecentCapturePreviewSheet*>();
+      QVERIFY(sheet);
+      if (key == Qt::Key_Return) {
+        sheet->content()->setEditingScreenshot(true);
+        QTRY_VERIFY(sheet->content()->isEditingScreenshot());
+        RecentKeys::press(Qt::Key_Escape);
+        FitProbe::settle(200);
+        QVERIFY(GuideWindowController::windowFor(GuideWindowID::capturePreview));
+        sheet->content()->setEditingScreenshot(false);
+        QTRY_VERIFY(!sheet->content()->isEditingScreenshot());
+        preview->activateWindow();
+        QTRY_VERIFY(preview->isActiveWindow());
+      }
+      RecentKeys::press(Qt::Key_Escape);
+      QTRY_VERIFY(!GuideWindowController::windowFor(GuideWindowID::capturePreview));
       window->activateWindow();
       QTRY_VERIFY(window->isActiveWindow());
       list->setFocus(Qt::TabFocusReason);
@@ -323,6 +356,56 @@ class RecentCapturesKeyboardSessionTest : public QObject {
     const QRgb listGround = std::max_element(counts.cbegin(), counts.cend()).key();
     const bool menuDark = ground.lightness() < 128, listDark = QColor(listGround).lightness() < 128;
     QVERIFY2(menuDark == listDark, qPrintable(QStringLiteral("menu %1 on a list of %2").arg(ground.name(), QColor(listGround).name())));
+  }
+
+  // An alert asked for from Settings belongs to it: transient for its window and centred over it,
+  // on its display, not on the display the pointer is on. Escape answers Cancel.
+  void anAlertOpensOverTheWindowThatAskedForIt() {
+    WidgetsAlertPresenter alerts;
+    AlertPresenter::install(&alerts);
+    auto restore = qScopeGuard([] { AlertPresenter::install(nullptr); });
+    QVERIFY(QGuiApplication::screens().size() >= 2);
+    MenuBarManager::shared().openSettingsWindow(SettingsTab::saveLocation);
+    QWidget* window = MenuBarManager::shared().settingsWindow();
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect first = QGuiApplication::screens().first()->geometry();
+    window->move(first.topLeft() + QPoint(60, 60));
+    QTRY_VERIFY(first.contains(window->frameGeometry().center()));
+    SessionTools::output(QStringLiteral("/usr/bin/xdotool"), {"mousemove", "2880", "540"});
+    QTRY_VERIFY(!first.contains(QCursor::pos()));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* clear = window->findChild<QAbstractButton*>(QStringLiteral("recentCapturesClearAll"));
+    QVERIFY(clear);
+    QTRY_VERIFY(clear->isVisible());
+    clear->setFocus(Qt::TabFocusReason);
+    RecentKeys::press(Qt::Key_Return);
+    const auto shownBox = [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+      return static_cast<QMessageBox*>(nullptr);
+    };
+    QMessageBox* box = nullptr;
+    QTRY_VERIFY((box = shownBox()) != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    FitProbe::settle(300);
+    const QString transient = SessionTools::output(
+        QStringLiteral("/usr/bin/xprop"), {"-id", QString::number(box->winId()), "WM_TRANSIENT_FOR"});
+    const QString own = QStringLiteral("0x%1").arg(window->winId(), 0, 16);
+    QVERIFY2(transient.trimmed().endsWith(own), qPrintable(transient.trimmed() + QStringLiteral(", Settings is ") + own));
+    const QHash<QString, int> boxFrame = SessionTools::windowGeometry(QString::number(box->winId()));
+    const QHash<QString, int> settingsFrame = SessionTools::windowGeometry(QString::number(window->winId()));
+    const QPoint centre(boxFrame.value("X") + boxFrame.value("WIDTH") / 2, boxFrame.value("Y") + boxFrame.value("HEIGHT") / 2);
+    const QRect settings(settingsFrame.value("X"), settingsFrame.value("Y"), settingsFrame.value("WIDTH"),
+                         settingsFrame.value("HEIGHT"));
+    QVERIFY2(settings.contains(centre), qPrintable(QStringLiteral("the alert's centre (%1, %2) lies outside Settings (%3, %4 %5×%6)")
+                                                       .arg(centre.x()).arg(centre.y())
+                                                       .arg(settings.x()).arg(settings.y())
+                                                       .arg(settings.width()).arg(settings.height())));
+    RecentKeys::press(Qt::Key_Escape);
+    QTRY_VERIFY(!shownBox());
+    QTRY_COMPARE(LogManager::shared().events().size(), qsizetype(m_files.size()));
   }
 
  private:

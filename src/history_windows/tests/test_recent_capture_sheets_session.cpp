@@ -341,7 +341,16 @@ class RecentCaptureSheetsSessionTest : public QObject {
     QCOMPARE(sheet->expandButton()->text(), "Collapse preview");
     QVERIFY(sheet->trashButton()->isEnabled());
 
-    QTest::keyClick(sheet->trashButton(), Qt::Key_Return);
+    // Return is Cancel's: the window closes and the file stays.
+    QTRY_COMPARE(QApplication::focusWidget(), sheet->cancelButton());
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureDelete));
+    QVERIFY(QFile::exists(shot));
+
+    sheet = openSheet<RecentCaptureDeleteSheet>(GuideWindowID::captureDelete, GuideWindowPayload::Case::captureDelete,
+                                                event);
+    QVERIFY(sheet);
+    sheet->trashButton()->click();
     QTRY_VERIFY(!GuideWindowController::openControllers().contains(GuideWindowID::captureDelete));
     const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
     QVERIFY(!QFile::exists(shot));
@@ -409,7 +418,11 @@ class RecentCaptureSheetsSessionTest : public QObject {
     int measured = 0;
     for (QLabel* label : content->findChildren<QLabel*>()) {
       if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty()) continue;
-      const QRect area(label->mapTo(window, QPoint(0, 0)), label->size());
+      // What of it shows: a label the sheet's details have scrolled out of view is not on the grab.
+      QRect area(label->mapTo(window, QPoint(0, 0)), label->size());
+      for (const QWidget* w = label->parentWidget(); w && w != window; w = w->parentWidget())
+        area &= QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+      if (area.height() < label->fontMetrics().height()) continue;
       const double contrast = PixelContrast::strongestContrast(grab, area);
       QVERIFY2(contrast >= wanted, qPrintable(QStringLiteral("\u201C%1\u201D: %2:1")
                                                   .arg(label->text().left(40))

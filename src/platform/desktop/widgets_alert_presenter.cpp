@@ -16,6 +16,21 @@
 #include <memory>
 #include <utility>
 
+namespace {
+
+// The window of ours that has the keyboard, when it is one the user sees as a window (not a menu,
+// tool tip or overlay).
+QWidget* alertOwner() {
+  QWidget* active = QApplication::activeWindow();
+  if (!active || !active->isVisible() || active->isMinimized()) return nullptr;
+  const Qt::WindowType type = active->windowType();
+  if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return nullptr;
+  if (active->testAttribute(Qt::WA_TransparentForMouseEvents)) return nullptr;
+  return active;
+}
+
+}  // namespace
+
 WidgetsAlertPresenter::~WidgetsAlertPresenter() { dismissAll(); }
 
 void WidgetsAlertPresenter::dismissAll() {
@@ -49,7 +64,10 @@ void WidgetsAlertPresenter::show(const AlertRequest& request, FieldsCompletion c
   QMessageBox::Icon icon = QMessageBox::Warning;
   if (request.style == AlertRequest::Style::informational) icon = QMessageBox::Information;
   if (request.style == AlertRequest::Style::critical) icon = QMessageBox::Critical;
-  auto* box = new QMessageBox(icon, QStringLiteral("Quillora"), QString());
+  // Asked from one of our windows, the box belongs to it: transient for it and centred over it, on
+  // its display. Asked from nowhere of ours (the tray), it has no owner and the window manager
+  // places it where the pointer is.
+  auto* box = new QMessageBox(icon, QStringLiteral("Quillora"), QString(), QMessageBox::NoButton, alertOwner());
   // Texts may carry file names and messages from elsewhere: never interpreted as markup.
   box->setTextFormat(Qt::PlainText);
   box->setText(request.title);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QThread>
 #include <QTreeView>
@@ -39,12 +40,17 @@ void fitPlacesColumn(QFileDialog* dialog) {
 }
 
 // Choosing a folder, the folders' size (always empty) and type (always "Folder") say nothing:
-// their room goes to the names and dates, which then fit without scrolling sideways.
+// their room goes to the names and dates, which then fit without scrolling sideways. The date is
+// as wide as its text (at Qt's width for it, it is cut in the middle) and the names take the rest.
 void keepFolderColumns(QFileDialog* dialog) {
   auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
   if (!details) return;
   details->setColumnHidden(1, true);
   details->setColumnHidden(2, true);
+  QHeaderView* header = details->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
 }
 
 }  // namespace

@@ -34,9 +34,7 @@ WebCaptureHistoryPreviewSheet::WebCaptureHistoryPreviewSheet(const WebCaptureHis
   m_expand = new QPushButton(QStringLiteral("Expand preview"), previewPanel);
   m_expand->setFlat(true);
   m_expand->setObjectName(QStringLiteral("expandPreviewButton"));
-  QPalette palette = m_expand->palette();
-  palette.setColor(QPalette::ButtonText, accent);
-  m_expand->setPalette(palette);
+  CaptureHistorySheetParts::useReadableTint(m_expand, accent);
   connect(m_expand, &QPushButton::clicked, this, &WebCaptureHistoryPreviewSheet::togglePreview);
   previewPanel->contentLayout()->addWidget(m_expand, 0, Qt::AlignLeft);
   column->addWidget(previewPanel);
