@@ -18,15 +18,14 @@
 
 namespace {
 
-// The window of ours that has the keyboard, when it is one the user sees as a window (not a menu,
-// tool tip or overlay).
-QWidget* alertOwner() {
-  QWidget* active = QApplication::activeWindow();
-  if (!active || !active->isVisible() || active->isMinimized()) return nullptr;
-  const Qt::WindowType type = active->windowType();
+// The shown window the request names, if it is one the user sees as a window.
+QWidget* alertOwner(const AlertRequest& request) {
+  auto* widget = qobject_cast<QWidget*>(request.over.data());
+  QWidget* window = widget ? widget->window() : nullptr;
+  if (!window || !window->isVisible() || window->isMinimized()) return nullptr;
+  const Qt::WindowType type = window->windowType();
   if (type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) return nullptr;
-  if (active->testAttribute(Qt::WA_TransparentForMouseEvents)) return nullptr;
-  return active;
+  return window;
 }
 
 }  // namespace
@@ -65,9 +64,9 @@ void WidgetsAlertPresenter::show(const AlertRequest& request, FieldsCompletion c
   if (request.style == AlertRequest::Style::informational) icon = QMessageBox::Information;
   if (request.style == AlertRequest::Style::critical) icon = QMessageBox::Critical;
   // Asked from one of our windows, the box belongs to it: transient for it and centred over it, on
-  // its display. Asked from nowhere of ours (the tray), it has no owner and the window manager
-  // places it where the pointer is.
-  auto* box = new QMessageBox(icon, QStringLiteral("Quillora"), QString(), QMessageBox::NoButton, alertOwner());
+  // its display. Without one, the box's owner is the toolkit's hidden leader window and the window
+  // manager places it where the pointer is.
+  auto* box = new QMessageBox(icon, QStringLiteral("Quillora"), QString(), QMessageBox::NoButton, alertOwner(request));
   // Texts may carry file names and messages from elsewhere: never interpreted as markup.
   box->setTextFormat(Qt::PlainText);
   box->setText(request.title);

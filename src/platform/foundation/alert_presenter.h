@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,6 +35,10 @@ struct AlertRequest {
   };
   QList<TextField> textFields;
   bool fieldsMustMatch = false;
+  // The window (or a widget in it) the question is about, when the user asked it from there: the
+  // alert belongs to it and opens over it. None (a notice from a recording, the tray): the window
+  // manager places it, on the display the pointer is on.
+  QPointer<QObject> over;
 
   QStringList buttonTitles() const { return buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : buttons; }
   int resolvedCancelButton() const;

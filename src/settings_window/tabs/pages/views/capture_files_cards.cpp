@@ -502,6 +502,7 @@ void SettingsPopoutRecentCapturesCard::confirmClearAll() {
                       : tr("This removes every screenshot and recording from capture history in Quillora. Your files "
                            "stay on disk. This cannot be undone except by taking new captures.");
   alert.style = AlertRequest::Style::warning;
+  alert.over = this;
   if (web)
     alert.buttons = {tr("Clear Screen Capture History"), tr("Clear Web Capture History"), tr("Clear All History"),
                      tr("Cancel")};
