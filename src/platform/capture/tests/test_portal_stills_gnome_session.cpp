@@ -80,6 +80,27 @@ QString failureOf(const StillPicture& still) { return still.failure ? still.fail
 
 }  // namespace
 
+// The screenshot permission unset and the shell's question left up by an asker that is gone, the
+// notices about it counted; the test's end answers what is still up and allows screenshots again.
+struct HeldBackByAGoneAsker {
+  std::shared_ptr<std::atomic<int>> told = std::make_shared<std::atomic<int>>(0);
+  std::shared_ptr<std::atomic<int>> untold = std::make_shared<std::atomic<int>>(0);
+  bool ready = false;
+
+  HeldBackByAGoneAsker() {
+    if (!GnomeDesktop::setScreenshotsAllowed(false)) return;
+    ScreenshotPermission::setOtherDialogNotice([told = told] { ++*told; }, [untold = untold] { ++*untold; });
+    ready = GnomeDesktop::leaveAccessDialogOfAGoneAsker();
+  }
+  ~HeldBackByAGoneAsker() {
+    ScreenshotPermission::setOtherDialogNotice({});
+    for (int i = 0; i < 3 && ScreenshotPermission::isAsking(); ++i) GnomeDesktop::pressKeys({QStringLiteral("Escape")});
+    GnomeDesktop::setScreenshotsAllowed(true);
+  }
+  HeldBackByAGoneAsker(const HeldBackByAGoneAsker&) = delete;
+  HeldBackByAGoneAsker& operator=(const HeldBackByAGoneAsker&) = delete;
+};
+
 class TestPortalStillsGnomeSession : public QObject {
   Q_OBJECT
 
@@ -203,16 +224,10 @@ class TestPortalStillsGnomeSession : public QObject {
   }
   void aQuestionLeftUpByAnotherAskerIsWaitedOut() {
     QFETCH(bool, otherAskerKeepsIt);
-    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
-    const auto restore = qScopeGuard([] {
-      for (int i = 0; i < 3 && ScreenshotPermission::isAsking(); ++i) GnomeDesktop::pressKeys({QStringLiteral("Escape")});
-      GnomeDesktop::setScreenshotsAllowed(true);
-    });
-    auto told = std::make_shared<std::atomic<int>>(0);
-    auto untold = std::make_shared<std::atomic<int>>(0);
-    ScreenshotPermission::setOtherDialogNotice([told] { ++*told; }, [untold] { ++*untold; });
-    const auto untell = qScopeGuard([] { ScreenshotPermission::setOtherDialogNotice({}); });
-    QVERIFY(GnomeDesktop::leaveAccessDialogOfAGoneAsker());
+    const HeldBackByAGoneAsker held;
+    QVERIFY(held.ready);
+    const auto& told = held.told;
+    const auto& untold = held.untold;
     LogCapture log;
     PortalRequestWatch requests(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
     const GnomeTestDisplay display = gnomeTestDisplays().value(0);
@@ -267,16 +282,10 @@ class TestPortalStillsGnomeSession : public QObject {
   }
   void aStillNobodyWantsIsNeitherAskedForNorTaken() {
     QFETCH(bool, anotherStillWaits);
-    QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
-    const auto restore = qScopeGuard([] {
-      for (int i = 0; i < 3 && ScreenshotPermission::isAsking(); ++i) GnomeDesktop::pressKeys({QStringLiteral("Escape")});
-      GnomeDesktop::setScreenshotsAllowed(true);
-    });
-    auto told = std::make_shared<std::atomic<int>>(0);
-    auto untold = std::make_shared<std::atomic<int>>(0);
-    ScreenshotPermission::setOtherDialogNotice([told] { ++*told; }, [untold] { ++*untold; });
-    const auto untell = qScopeGuard([] { ScreenshotPermission::setOtherDialogNotice({}); });
-    QVERIFY(GnomeDesktop::leaveAccessDialogOfAGoneAsker());
+    const HeldBackByAGoneAsker held;
+    QVERIFY(held.ready);
+    const auto& told = held.told;
+    const auto& untold = held.untold;
     LogCapture log;
     PortalRequestWatch requests(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
     const auto lens = std::make_shared<PortalRequest::Withdrawal>();
