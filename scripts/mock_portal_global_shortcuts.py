@@ -23,7 +23,13 @@ fires a shortcut when a test tells it to, as if the user had pressed its keys:
                                     answers them with their triggers; BindShortcuts binds
                                     nothing, opens KDE's Shortcuts settings page, recorded as
                                     "opened": "systemsettings://kcm_keys/<component>", and
-                                    answers the shortcuts CreateSession bound)
+                                    answers the shortcuts CreateSession bound). KDE keeps the
+                                    keys it gave under a component named after the app id and
+                                    the session's handle token, for later sessions, in this
+                                    process too: a shortcut it already knows gets the keys it
+                                    kept, not the preferred trigger (the user changes them in
+                                    its settings); a new one its preferred trigger. Setting the
+                                    desktop forgets what was kept.
 
 Its requests are recorded like the others ({"portal": "globalshortcuts", ...}; the options of a
 BindShortcuts call, and of a CreateSession call that gave them, hold "shortcuts": [[id,
@@ -85,6 +91,7 @@ class GlobalShortcuts(dbus.service.Object):
         self.shortcut_order = []  # session paths, oldest first
         self.bind_answer = 'triggers'
         self.shortcuts_desktop = 'standard'
+        self.kept_shortcuts = {}  # component -> {id: trigger}, KDE's store across sessions
 
     @staticmethod
     def global_shortcuts_properties():
@@ -100,15 +107,22 @@ class GlobalShortcuts(dbus.service.Object):
             self.shortcut_sessions[path] = session
             self.shortcut_order.append(path)
             if self.shortcuts_desktop == 'kde-5.27':
-                self.give_triggers(session, plain_shortcuts(options.get('shortcuts', [])))
+                component = str(app_id) + path.rsplit('/', 1)[-1]
+                kept = self.kept_shortcuts.setdefault(component, {})
+                asked = plain_shortcuts(options.get('shortcuts', []))
+                self.give_triggers(session, asked, kept)
+                for shortcut_id, properties in session.shortcuts:
+                    kept.setdefault(shortcut_id, properties.get('trigger_description', ''))
                 results['shortcuts'] = shortcut_list(session.shortcuts)
         self.record(PORTAL, 'CreateSession', app_id, options, response)
         return dbus.UInt32(response), dbus.Dictionary(results, signature='sv')
 
-    def give_triggers(self, session, asked):
+    def give_triggers(self, session, asked, kept=None):
         given = []
         for shortcut_id, properties in asked:
             trigger = self.shortcut_triggers.get(shortcut_id, properties.get('preferred_trigger', ''))
+            if kept and shortcut_id in kept:
+                trigger = kept[shortcut_id]
             described = {'description': properties.get('description', '')}
             if self.bind_answer == 'triggers':
                 described['trigger_description'] = trigger
@@ -198,3 +212,4 @@ class GlobalShortcutsControl(dbus.service.Object):
         if kind not in ('standard', 'kde-5.27'):
             raise dbus.DBusException('unknown desktop ' + kind, name='org.freedesktop.DBus.Error.InvalidArgs')
         self.backend.shortcuts_desktop = str(kind)
+        self.backend.kept_shortcuts = {}

@@ -13,6 +13,7 @@
 #include <QDBusVariant>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -107,6 +108,18 @@ struct PortalGlobalShortcuts::BindResult {
 // The queue's side of the portal session (touched by its tasks only, which run one at a time).
 struct PortalGlobalShortcuts::Worker {
   QString session;
+  // The desktop bound every shortcut as it made the session (KDE Plasma 5.27), and which ones it
+  // was given then: its BindShortcuts binds none, so only a new session can bind one added later.
+  bool bindsWithSession = false;
+  QSet<QString> sessionIds;
+
+  // Whether this set names a shortcut the session was not made with, on a desktop that binds only
+  // as it makes a session.
+  bool needsNewSession(const QList<PortalShortcut>& shortcuts) const {
+    return bindsWithSession && !session.isEmpty() &&
+           std::any_of(shortcuts.cbegin(), shortcuts.cend(),
+                       [&](const PortalShortcut& shortcut) { return !sessionIds.contains(shortcut.id); });
+  }
 
   // created: set when this call made the session and its answer named shortcuts (id -> trigger).
   bool ensureSession(const QList<PortalShortcut>& shortcuts, QString* failure,
@@ -129,6 +142,12 @@ struct PortalGlobalShortcuts::Worker {
     }
     if (answer.results.contains(QStringLiteral("shortcuts")))
       *created = triggersOf(answer.results.value(QStringLiteral("shortcuts")));
+    bindsWithSession = *created && std::all_of(shortcuts.cbegin(), shortcuts.cend(), [&](const PortalShortcut& shortcut) {
+      return (*created)->contains(shortcut.id);
+    });
+    sessionIds.clear();
+    if (bindsWithSession)
+      for (const PortalShortcut& shortcut : shortcuts) sessionIds.insert(shortcut.id);
     return true;
   }
 
@@ -138,13 +157,18 @@ struct PortalGlobalShortcuts::Worker {
                                {}, kBindTimeoutMs);
   }
 
-  void closeSession() {
+  // waitForIt: a session made next under the same token must find this one gone (the front end
+  // files sessions by their handle, the token's).
+  void closeSession(bool waitForIt = false) {
     if (session.isEmpty()) return;
     QDBusMessage close = QDBusMessage::createMethodCall(PortalRequest::kService, session,
                                                         QStringLiteral("org.freedesktop.portal.Session"),
                                                         QStringLiteral("Close"));
-    PortalRequest::bus().asyncCall(close);
+    if (waitForIt) PortalRequest::bus().call(close, QDBus::Block, 10000);
+    else PortalRequest::bus().asyncCall(close);
     session.clear();
+    bindsWithSession = false;
+    sessionIds.clear();
   }
 };
 
@@ -331,14 +355,16 @@ void PortalGlobalShortcuts::bindNow() {
     result.asked = asked;
     // A desktop that refuses a second bind in one session gets a fresh session for it.
     for (int attempt = 0; attempt < 2 && !result.ok; ++attempt) {
+      // A shortcut added while we run (Web Capture turned on) is bound by a new session made with
+      // the whole set: the desktop keeps the keys it gave the others, and the user's changes to them.
+      if (worker->needsNewSession(shortcuts)) worker->closeSession(true);
       std::optional<QHash<QString, QString>> created;
       if (!worker->ensureSession(shortcuts, &result.failure, &created)) break;
       // A desktop that bound them all with the session is not asked again: KDE Plasma 5.27's
       // BindShortcuts binds nothing and opens its Shortcuts settings instead. Anywhere else (no
       // shortcuts in the answer, or not all of them) they are bound as usual, and must be: later
       // Plasma releases make keys live only in a session that called BindShortcuts.
-      if (created && std::all_of(shortcuts.cbegin(), shortcuts.cend(),
-                                 [&](const PortalShortcut& shortcut) { return created->contains(shortcut.id); })) {
+      if (created && worker->bindsWithSession) {
         result.ok = true;
         result.triggers = *created;
         break;

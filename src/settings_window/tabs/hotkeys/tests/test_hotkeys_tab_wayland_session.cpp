@@ -157,6 +157,50 @@ class HotkeysTabWaylandSessionTest : public QObject {
     QVERIFY2(methods.filter(QStringLiteral("BindShortcuts")).isEmpty(), qPrintable(methods.join(u' ')));
   }
 
+  // There a shortcut that appears while we run (Web Capture turned on) is bound by a new session
+  // made with the whole set, and the others keep their keys; a key changed in the tab alone is left
+  // to KDE's Shortcuts settings, which keep the keys KDE gave (the row says they differ).
+  void onADesktopThatBindsWithTheSessionAShortcutAddedLaterGetsANewSession() {
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("kde-5.27")));
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+    const QString webCapture = QStringLiteral("web_capture");
+    QVERIFY(!s.desktop.shortcutIds().contains(webCapture));
+    QVERIFY(TestPortalBackend::clearCalls());
+
+    s.rig.settings->setWebCaptureNetworkEnabled(true);
+    s.rig.scheduler.runPending();
+    QTRY_VERIFY_WITH_TIMEOUT(s.desktop.desktopGaveKeys(webCapture), 20000);
+    QTRY_COMPARE(s.captionText(*tab, webCapture), QStringLiteral("On this desktop: SHIFT+LOGO+8"));
+    QVERIFY2(s.desktop.shortcutsWithoutKeys().isEmpty(), qPrintable(s.desktop.shortcutsWithoutKeys().join(u',')));
+    QVERIFY(TestPortalBackend::activateShortcut(QStringLiteral("camera_toggle")));
+    QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
+
+    auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(QStringLiteral("camera_toggle")));
+    QVERIFY(row);
+    HotkeyConfig recorded = s.rig.manager->hotkeys().value(QStringLiteral("camera_toggle"));
+    recorded.key = QStringLiteral("k");
+    recorded.modifiers = {QStringLiteral("control"), QStringLiteral("shift")};
+    row->recorderView()->recorder().onHotkeyChanged(recorded);
+    QTRY_COMPARE_WITH_TIMEOUT(TestPortalBackend::lastBoundShortcuts().value(QStringLiteral("camera_toggle")),
+                              QStringLiteral("CTRL+SHIFT+k"), 20000);
+    QTRY_COMPARE(s.desktop.state(), PortalGlobalShortcuts::State::bound);
+    QVERIFY2(s.captionText(*tab, QStringLiteral("camera_toggle")).startsWith(QStringLiteral("On this desktop: SHIFT+LOGO+c.")),
+             qPrintable(s.captionText(*tab, QStringLiteral("camera_toggle"))));
+
+    QStringList methods;
+    for (const QJsonValue& value : TestPortalBackend::calls())
+      if (value.toObject().value(QStringLiteral("portal")).toString() == QLatin1String("globalshortcuts"))
+        methods << value.toObject().value(QStringLiteral("method")).toString() + u' ' +
+                       value.toObject().value(QStringLiteral("options")).toObject().value(QStringLiteral("opened")).toString();
+    QVERIFY2(methods == (QStringList{QStringLiteral("CreateSession "),
+                                   QStringLiteral("BindShortcuts systemsettings://kcm_keys/quillora")}),
+             qPrintable(methods.join(u',')));
+  }
+
   // The desktop answers without keys (KDE's does while its own window asks the user to confirm
   // them): nothing is said to be bound, each row gives its command as where no keys are global,
   // and the tab says the desktop may be waiting for the user; once the user confirms, the rows
