@@ -9,7 +9,8 @@
 # Those ending in "_wayland_session.cpp" get the Wayland kind of the session (mutter, PipeWire and
 # the desktop portal, scripts/test-session --wayland) and the label "wayland_session"; those ending
 # in "_gnome_session.cpp" GNOME's own desktop with its own portal (--wayland --desktop gnome) and
-# the label "gnome_session".
+# the label "gnome_session"; those ending in "_kde_session.cpp" KDE Plasma's compositor with KDE's
+# own portal (--wayland --desktop kde) and the label "kde_session".
 
 function(quillora_warnings target)
   # Partly initialised aggregates (request structs with defaults) are idiomatic here.
@@ -31,6 +32,10 @@ function(quillora_register_test test exe test_name)
     add_test(NAME ${test}
              COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-session" run --wayland --desktop gnome -- $<TARGET_FILE:${exe}> ${test_name})
     set_tests_properties(${test} PROPERTIES LABELS gnome_session)
+  elseif(test_name MATCHES "_kde_session$")
+    add_test(NAME ${test}
+             COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-session" run --wayland --desktop kde -- $<TARGET_FILE:${exe}> ${test_name})
+    set_tests_properties(${test} PROPERTIES LABELS kde_session)
   elseif(test_name MATCHES "_wayland_session$")
     add_test(NAME ${test}
              COMMAND "${PROJECT_SOURCE_DIR}/scripts/test-session" run --wayland -- $<TARGET_FILE:${exe}> ${test_name})

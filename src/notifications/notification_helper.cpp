@@ -32,14 +32,31 @@ QString NotificationHelper::showPassingNotification(const QString& title, const 
   return identifier;
 }
 
-void NotificationHelper::withdrawNotification(const QString& requestIdentifier) { m_center.remove(requestIdentifier); }
+void NotificationHelper::withdrawNotification(const QString& requestIdentifier) {
+  {
+    const std::lock_guard lock(m_passingMutex);
+    if (m_passing.contains(requestIdentifier)) m_takenBack.insert(requestIdentifier);
+  }
+  m_center.remove(requestIdentifier);
+}
+
+bool NotificationHelper::settlePassing(const QString& requestIdentifier) {
+  const std::lock_guard lock(m_passingMutex);
+  m_passing.remove(requestIdentifier);
+  return m_takenBack.remove(requestIdentifier);
+}
 
 void NotificationHelper::show(const QString& title, const QString& message, bool isFailure, bool transient,
                               const QString& requestIdentifier) {
   log().addEntry(title, message, isFailure ? LogEntryType::failure : LogEntryType::success);
+  if (transient) {
+    const std::lock_guard lock(m_passingMutex);
+    m_passing.insert(requestIdentifier);
+  }
   m_center.getAuthorizationStatus([this, title, message, transient, requestIdentifier](
                                       UserNotificationCenter::AuthorizationStatus status) {
     if (status != UserNotificationCenter::AuthorizationStatus::authorized) {
+      if (transient) settlePassing(requestIdentifier);
       qlog(QStringLiteral("⚠️ Notification permission not granted"));
       return;
     }
@@ -49,7 +66,12 @@ void NotificationHelper::show(const QString& title, const QString& message, bool
     content.categoryIdentifier = categoryIdentifier;
     content.silent = true;
     content.transient = transient;
-    m_center.add(requestIdentifier, content, [this, title](const QString& error) {
+    m_center.add(requestIdentifier, content, [this, title, transient, requestIdentifier](const QString& error) {
+      const bool takenBack = transient && settlePassing(requestIdentifier);
+      if (error.isEmpty() && takenBack) {
+        qlog(QStringLiteral("📢 Notification taken back: ") + title);
+        return;
+      }
       if (error.isEmpty()) {
         qlog(QStringLiteral("📢 Notification sent: ") + title);
         return;

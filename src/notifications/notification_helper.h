@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
+
+#include <mutex>
 
 class NotificationLogManager;
 class UserNotificationCenter;
@@ -31,7 +34,14 @@ class NotificationHelper {
  private:
   NotificationLogManager& log();
   void show(const QString& title, const QString& message, bool isFailure, bool transient, const QString& requestIdentifier);
+  // Whether the passing notice was taken back before it was up; forgets it either way.
+  bool settlePassing(const QString& requestIdentifier);
 
   NotificationLogManager* m_log;
   UserNotificationCenter& m_center;
+  // Passing notices on their way to the desktop, and those of them taken back meanwhile: the log
+  // then says it never showed. Withdrawals come from any thread.
+  std::mutex m_passingMutex;
+  QSet<QString> m_passing;
+  QSet<QString> m_takenBack;
 };

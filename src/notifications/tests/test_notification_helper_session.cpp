@@ -55,7 +55,7 @@ class NotificationHelperSessionTest : public QObject {
   }
 
   // A notice true only for a while is transient, and taken back goes off the screen: closed once
-  // up, never sent at all when taken back before it was.
+  // up, never sent at all when taken back before it was (and the log says so).
   void aPassingNoticeTakenBackIsClosed_data() {
     QTest::addColumn<bool>("takenBackAtOnce");
     QTest::newRow("once it is up") << false;
@@ -73,7 +73,8 @@ class NotificationHelperSessionTest : public QObject {
     const QString id = helper.showPassingNotification(QStringLiteral("Screenshot Waiting"), QStringLiteral("Close it first."), false);
     if (takenBackAtOnce) {
       helper.withdrawNotification(id);
-      QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")));
+      QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification taken back: Screenshot Waiting")));
+      QVERIFY2(!capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")), "a notice never sent is logged as sent");
       QTest::qWait(300);
       QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("Notify")).size(), 0);
       QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).size(), 0);

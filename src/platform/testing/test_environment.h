@@ -49,3 +49,10 @@ class IsolatedHome {
     if (!TestEnvironment::hasWaylandSession() || qEnvironmentVariable("QUILLORA_TEST_DESKTOP") != "gnome") \
       QSKIP("needs GNOME's test session (scripts/test-session run --wayland --desktop gnome)");   \
   } while (false)
+
+// Tests whose file name ends in "_kde_session" need KDE's compositor and portal in that session.
+#define QUILLORA_REQUIRE_KDE_SESSION()                                                             \
+  do {                                                                                             \
+    if (!TestEnvironment::hasWaylandSession() || qEnvironmentVariable("QUILLORA_TEST_DESKTOP") != "kde") \
+      QSKIP("needs KDE's test session (scripts/test-session run --wayland --desktop kde)");       \
+  } while (false)

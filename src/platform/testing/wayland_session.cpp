@@ -16,8 +16,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QDBusUnixFileDescriptor>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -341,6 +348,58 @@ bool leaveAccessDialogOfAGoneAsker() {
 }
 
 }  // namespace GnomeDesktop
+
+namespace KdeDesktop {
+
+bool isRunning() { return qEnvironmentVariable("QUILLORA_TEST_DESKTOP") == QLatin1String("kde"); }
+
+QImage kwinFrame(const QString& output) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return {};
+  // KWin answers the call first and writes the pixels afterwards, from a thread of its own; they
+  // are read to the end (KWin closing its copy of the pipe) beside the call, so that a full pipe
+  // never holds either side.
+  QByteArray pixels;
+  std::thread reader([&pixels, readEnd = ends[0]] {
+    char chunk[1 << 16];
+    for (;;) {
+      const ssize_t got = ::read(readEnd, chunk, sizeof chunk);
+      if (got > 0) pixels.append(chunk, got);
+      else if (got == 0 || errno != EINTR) break;
+    }
+    ::close(readEnd);
+  });
+  QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/org/kde/KWin/ScreenShot2"),
+                                                     QStringLiteral("org.kde.KWin.ScreenShot2"),
+                                                     output.isEmpty() ? QStringLiteral("CaptureWorkspace") : QStringLiteral("CaptureScreen"));
+  {
+    const QDBusUnixFileDescriptor writeEnd(ends[1]);  // a copy of its own
+    ::close(ends[1]);
+    QVariantList arguments;
+    if (!output.isEmpty()) arguments << output;
+    arguments << QVariantMap() << QVariant::fromValue(writeEnd);
+    call.setArguments(arguments);
+  }
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 20000);
+  call = QDBusMessage();  // the last copy of the write end goes with the message
+  reader.join();
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    qWarning("KWin's ScreenShot2: %s", qPrintable(reply.errorMessage()));
+    return {};
+  }
+  const QVariantMap results = qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+  const int width = results.value(QStringLiteral("width")).toInt();
+  const int height = results.value(QStringLiteral("height")).toInt();
+  const int stride = results.value(QStringLiteral("stride")).toInt();
+  const auto format = QImage::Format(results.value(QStringLiteral("format")).toUInt());
+  if (results.value(QStringLiteral("type")).toString() != QLatin1String("raw") || width <= 0 || height <= 0 ||
+      stride < width * 4 || pixels.size() < qsizetype(stride) * height)
+    return {};
+  return QImage(reinterpret_cast<const uchar*>(pixels.constData()), width, height, stride, format)
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace KdeDesktop
 
 PortalRequestWatch::PortalRequestWatch(const QString& interface, const QString& method) : m_method(method) {
   m_process.setStandardInputFile(QProcess::nullDevice());

@@ -115,6 +115,19 @@ bool leaveAccessDialogOfAGoneAsker();
 
 }  // namespace GnomeDesktop
 
+// KDE Plasma's compositor and portal (scripts/test-session --wayland --desktop kde): KWin with KDE's
+// portal backend, whose dialogs no input reaches here.
+namespace KdeDesktop {
+
+// Whether this session is KDE's (QUILLORA_TEST_DESKTOP=kde).
+bool isRunning();
+// KWin's own picture of one output ("Virtual-0" at the origin, "Virtual-1" right of it) or, with an
+// empty name, of the whole workspace, through org.kde.KWin.ScreenShot2: a path that shares nothing
+// with the application's capture code. Null when none came.
+QImage kwinFrame(const QString& output = {});
+
+}  // namespace KdeDesktop
+
 // Every request a program sends the portal front end for one method while this lives
 // ("org.freedesktop.portal.Screenshot", "Screenshot"), read off the session bus by dbus-monitor:
 // what an application asked of the desktop, whichever backend answers.
