@@ -6,6 +6,7 @@
 
 #include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
+#include "app/tests/wayland_doors_support.h"
 #include "app/tests/wayland_recording_support.h"
 #include "hotkeys/hotkey_manager.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
@@ -31,14 +32,6 @@
 // Named: the area compiles in unity batches.
 namespace WaylandDoors {
 
-QStringList savedScreenshots(const QString& home) {
-  QStringList paths;
-  QDirIterator it(home, {QStringLiteral("*Screenshot *.png")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) paths << it.next();
-  paths.sort();
-  return paths;
-}
-
 // The picture is the desktop's own: it matches mutter's frame of the first display.
 void expectMutterPixels(const QString& path) {
   const QImage shot(path);
@@ -46,31 +39,6 @@ void expectMutterPixels(const QString& path) {
   QCOMPARE(shot.size(), QSize(1920, 1080));
   const double differing = WaylandSession::differingFraction(shot, WaylandSession::mutterFrame(QStringLiteral("Meta-0")));
   QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("%1 % of the pixels differ from mutter's frame").arg(differing * 100)));
-}
-
-std::unique_ptr<QuilloraAppProcess> startSeededQuillora(const QString& iconColour = {}, const QVariantMap& more = {}) {
-  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
-                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-  seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
-  seed.set(QStringLiteral("ShowInformationNotes"), false);
-  if (!iconColour.isEmpty()) seed.set(QStringLiteral("QuilloraIconColor"), iconColour);
-  for (auto it = more.cbegin(); it != more.cend(); ++it) seed.set(it.key(), it.value());
-  (void)seed.synchronize();
-  return std::make_unique<QuilloraAppProcess>();
-}
-
-// The hot keys a fresh installation registers: every default with keys, but the web doors (off
-// until the user lets them on the network), and the multi-window companion of the window key.
-QStringList defaultShortcutIds() {
-  const QStringList offline{QStringLiteral("web_capture"), QStringLiteral("web_capture_new_window"),
-                            QStringLiteral("web_recording_new_window")};
-  QStringList ids{QStringLiteral("screenshot_multi_window")};
-  const HotkeyTable defaults = HotkeyManager::defaultHotkeys();
-  for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
-    if (!it->key.isEmpty() && !it->modifiers.isEmpty() && !offline.contains(it.key()) && !ids.contains(it.key()))
-      ids << it.key();
-  ids.sort();
-  return ids;
 }
 
 // Waits, by the clock (a frame of mutter's takes a while), for a frame of the monitor that `holds`.

@@ -16,7 +16,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <QDBusArgument>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+#include <QKeySequence>
 
 #include <algorithm>
 #include <cerrno>
@@ -397,6 +401,72 @@ QImage kwinFrame(const QString& output) {
     return {};
   return QImage(reinterpret_cast<const uchar*>(pixels.constData()), width, height, stride, format)
       .convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+const QString kGlobalAccel = QStringLiteral("org.kde.kglobalaccel");
+
+QDBusMessage callGlobalAccel(const QString& path, const QString& interface, const QString& method,
+                             const QVariantList& arguments = {}) {
+  QDBusMessage call = QDBusMessage::createMethodCall(kGlobalAccel, path, interface, method);
+  call.setArguments(arguments);
+  return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+}
+
+QString componentPath(const QString& component) {
+  const QDBusMessage reply = callGlobalAccel(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+                                             QStringLiteral("getComponent"), {component});
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+  return reply.arguments().constFirst().value<QDBusObjectPath>().path();
+}
+
+}  // namespace
+
+QStringList shortcutComponents() {
+  QStringList names;
+  const QDBusMessage reply = callGlobalAccel(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"),
+                                             QStringLiteral("allComponents"));
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return names;
+  for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().constFirst())) {
+    const QDBusMessage name = callGlobalAccel(path.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                              {QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("uniqueName")});
+    if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty())
+      names << name.arguments().constFirst().value<QDBusVariant>().variant().toString();
+  }
+  return names;
+}
+
+QMap<QString, QStringList> componentShortcuts(const QString& component) {
+  QMap<QString, QStringList> shortcuts;
+  const QString path = componentPath(component);
+  if (path.isEmpty()) return shortcuts;
+  const QDBusMessage reply = callGlobalAccel(path, QStringLiteral("org.kde.kglobalaccel.Component"), QStringLiteral("allShortcutInfos"));
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return shortcuts;
+  // a(ssssssaiai): the action's unique and friendly names, its context's and its component's,
+  // then its keys and its default keys, each a Qt key code with its modifiers.
+  const QDBusArgument infos = reply.arguments().constFirst().value<QDBusArgument>();
+  infos.beginArray();
+  while (!infos.atEnd()) {
+    QString unique, friendly, context, contextFriendly, owner, ownerFriendly;
+    QList<int> keys, defaults;
+    infos.beginStructure();
+    infos >> unique >> friendly >> context >> contextFriendly >> owner >> ownerFriendly >> keys >> defaults;
+    infos.endStructure();
+    QStringList named;
+    for (int key : keys)
+      if (key != 0) named << QKeySequence(key).toString(QKeySequence::PortableText);
+    shortcuts.insert(unique, named);
+  }
+  infos.endArray();
+  return shortcuts;
+}
+
+bool invokeShortcut(const QString& component, const QString& action) {
+  const QString path = componentPath(component);
+  return !path.isEmpty() && callGlobalAccel(path, QStringLiteral("org.kde.kglobalaccel.Component"),
+                                            QStringLiteral("invokeShortcut"), {action})
+                                    .type() == QDBusMessage::ReplyMessage;
 }
 
 }  // namespace KdeDesktop

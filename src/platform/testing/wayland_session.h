@@ -126,6 +126,14 @@ bool isRunning();
 // with the application's capture code. Null when none came.
 QImage kwinFrame(const QString& output = {});
 
+// KDE's shortcut service (org.kde.kglobalaccel, KWin's): the unique names of the components it
+// keeps, and one component's actions, each with the keys it holds now ("Meta+Shift+3"; none when
+// it holds none). Empty when the component is not there.
+QStringList shortcutComponents();
+QMap<QString, QStringList> componentShortcuts(const QString& component);
+// Runs a component's action as its keys would (false when the service refused).
+bool invokeShortcut(const QString& component, const QString& action);
+
 }  // namespace KdeDesktop
 
 // Every request a program sends the portal front end for one method while this lives

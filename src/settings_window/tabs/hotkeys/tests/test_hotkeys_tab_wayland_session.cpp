@@ -4,21 +4,17 @@
 // it; where the desktop has no global-shortcuts portal, the tab says the keys cannot be global
 // and gives each action's command to bind in the desktop's own settings.
 #include "platform/testing/test_registry.h"
-#include "fixtures/hotkeys_tab_test_rig.h"
+#include "fixtures/wayland_tab_rig.h"
 
 #include "hotkeys/hotkey_recorder.h"
 #include "hotkeys/views/hotkey_recorder_view.h"
 #include "platform/desktop/portal_global_shortcuts.h"
-#include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 #include "settings_window/cards/views/custom_hotkey_row.h"
 #include "settings_window/cards/views/desktop_shortcut_caption.h"
-#include "settings_window/cardwindows/views/settings_card_slice_windows.h"
 #include "settings_window/tabs/hotkeys/views/desktop_shortcuts_notice.h"
-#include "settings_window/tabs/hotkeys/views/hotkeys_tab_startup.h"
 #include "settings_window/tabs/hotkeys/views/hotkeys_tab_view.h"
-#include "settings_window/window/settings_window_view.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,45 +26,6 @@
 #include <QtTest>
 
 namespace {
-
-// The settings window on its Keyboard Shortcuts tab over a manager whose shortcuts the desktop
-// binds through its portal (XWayland's grabs where it cannot).
-struct WaylandTabRig {
-  X11GlobalHotkeys x11;
-  PortalGlobalShortcuts desktop{&x11};
-  HotkeysTabTestRig rig{&desktop};
-  SettingsCardSliceWindows cardWindows{*rig.settings};
-  QStringList calls;
-  std::unique_ptr<SettingsWindowView> window;
-
-  HotkeysTabView* open() {
-    HotkeyActionTargets targets;
-    targets.setMobilityCoreCameraEnabled = [this](bool on, const QString&) {
-      calls << QStringLiteral("camera:%1").arg(on ? "on" : "off");
-    };
-    rig.manager->setActionTargets(targets);
-    HotkeysTabStartup::install(*rig.settings, *rig.manager, cardWindows);
-    rig.manager->start();
-    window = std::make_unique<SettingsWindowView>(SettingsTab::hotkeys, *rig.settings, rig.center);
-    window->resize(900, 700);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
-    return window->findChild<HotkeysTabView*>();
-  }
-
-  DesktopShortcutCaption* caption(HotkeysTabView& tab, const QString& action) {
-    auto* row = tab.findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(action));
-    return row ? row->findChild<DesktopShortcutCaption*>() : nullptr;
-  }
-  QString captionText(HotkeysTabView& tab, const QString& action) {
-    DesktopShortcutCaption* c = caption(tab, action);
-    return c && c->isVisibleTo(&tab) ? c->text() : QString();
-  }
-  bool ran(const QString& call) {
-    rig.scheduler.runPending();
-    return calls.contains(call);
-  }
-};
 
 // The ids a recorded call's options gave as "shortcuts", sorted.
 QStringList shortcutIdsOf(const QJsonObject& call) {

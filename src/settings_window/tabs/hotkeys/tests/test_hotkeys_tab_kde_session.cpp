@@ -1,0 +1,59 @@
+// The Keyboard Shortcuts tab on KDE Plasma 5.27 (KWin, its shortcut service and KDE's own portal
+// backend): KDE binds the shortcuts as the session is made, every row says the keys KDE's shortcut
+// service holds for it, and KDE's keys run the action.
+#include "platform/testing/test_registry.h"
+#include "fixtures/wayland_tab_rig.h"
+
+#include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
+#include "settings_window/tabs/hotkeys/views/desktop_shortcuts_notice.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+class HotkeysTabKdeSessionTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_KDE_SESSION(); }
+
+  // KDE keeps the shortcuts under a component named after the session's token. A row says "On
+  // this desktop" with keys only where KDE holds those keys for the action; KDE is never asked to
+  // bind them again (its BindShortcuts would bind nothing and open its Shortcuts settings).
+  void everyRowSaysTheKeysKdeHolds() {
+    PortalRequestWatch binds(QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("BindShortcuts"));
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+    QVERIFY(KdeDesktop::shortcutComponents().contains(QLatin1String(PortalGlobalShortcuts::kSessionToken)));
+    const QMap<QString, QStringList> held = KdeDesktop::componentShortcuts(QLatin1String(PortalGlobalShortcuts::kSessionToken));
+    QStringList asked = s.desktop.shortcutIds();
+    asked.sort();
+    QCOMPARE(QStringList(held.keys()), asked);
+
+    int rows = 0;
+    for (const QString& id : asked) {
+      const QStringList keys = held.value(id);
+      QVERIFY2(keys.size() == 1, qPrintable(id + u' ' + keys.join(u',')));
+      QVERIFY2(s.desktop.desktopGaveKeys(id), qPrintable(id));
+      QVERIFY2(s.desktop.desktopGaveWhatWasAsked(id), qPrintable(id + u' ' + keys.first()));
+      auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(id));
+      if (!row || !row->isVisibleTo(tab)) continue;  // a companion, or a row this setup hides
+      ++rows;
+      QTRY_COMPARE(s.captionText(*tab, id), QStringLiteral("On this desktop: ") + keys.first());
+      QVERIFY(!s.caption(*tab, id)->copyButton()->isVisibleTo(tab));
+    }
+    QVERIFY2(rows >= 15, qPrintable(QString::number(rows)));
+    auto* notice = tab->findChild<DesktopShortcutsNotice*>();
+    QVERIFY(notice);
+    QVERIFY2(notice->text().startsWith(QStringLiteral("Your desktop binds these shortcuts. Each row")), qPrintable(notice->text()));
+
+    QVERIFY(KdeDesktop::invokeShortcut(QLatin1String(PortalGlobalShortcuts::kSessionToken), QStringLiteral("camera_toggle")));
+    QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
+    QCOMPARE(binds.count(), 0);
+  }
+};
+
+QUILLORA_TEST_MAIN(HotkeysTabKdeSessionTest)
+#include "test_hotkeys_tab_kde_session.moc"
