@@ -53,6 +53,31 @@ class HotkeysTabKdeSessionTest : public QObject {
     QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
     QCOMPARE(binds.count(), 0);
   }
+
+  // KDE binds nothing through BindShortcuts: a shortcut that appears while we run (Web Capture
+  // turned on) is bound by a new session under the same token, and KDE holds its keys at once.
+  void aShortcutAddedWhileRunningIsHeldByKde() {
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+    const QString component = QLatin1String(PortalGlobalShortcuts::kSessionToken);
+    const QString webCapture = QStringLiteral("web_capture");
+    QVERIFY(!s.desktop.shortcutIds().contains(webCapture));
+    const QStringList components = KdeDesktop::shortcutComponents();
+
+    s.rig.settings->setWebCaptureNetworkEnabled(true);
+    s.rig.scheduler.runPending();
+    QTRY_COMPARE_WITH_TIMEOUT(KdeDesktop::componentShortcuts(component).value(webCapture), QStringList{QStringLiteral("Meta+Shift+8")},
+                              20000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.desktop.desktopGaveKeys(webCapture), 20000);
+    QTRY_COMPARE(s.captionText(*tab, webCapture), QStringLiteral("On this desktop: Meta+Shift+8"));
+    QCOMPARE(KdeDesktop::componentShortcuts(component).value(QStringLiteral("screenshot_fullscreen")),
+             QStringList{QStringLiteral("Meta+Shift+3")});
+    QCOMPARE(KdeDesktop::shortcutComponents(), components);
+    QVERIFY(KdeDesktop::invokeShortcut(component, QStringLiteral("camera_toggle")));
+    QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
+  }
 };
 
 QUILLORA_TEST_MAIN(HotkeysTabKdeSessionTest)
