@@ -29,7 +29,10 @@ fires a shortcut when a test tells it to, as if the user had pressed its keys:
                                     process too: a shortcut it already knows gets the keys it
                                     kept, not the preferred trigger (the user changes them in
                                     its settings); a new one its preferred trigger. Setting the
-                                    desktop forgets what was kept.
+                                    desktop forgets what was kept. (Real KDE also answers the
+                                    keys asked for where its shortcut service refused them,
+                                    held by another of its components; only the service,
+                                    org.kde.kglobalaccel, which this backend lacks, says so.)
 
 Its requests are recorded like the others ({"portal": "globalshortcuts", ...}; the options of a
 BindShortcuts call, and of a CreateSession call that gave them, hold "shortcuts": [[id,

@@ -7,6 +7,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -79,6 +80,53 @@ QString outcomeText(const PortalRequest::Answer& answer) {
     case PortalRequest::Answer::Outcome::failed: break;
   }
   return answer.error.isEmpty() ? QStringLiteral("the portal failed") : answer.error;
+}
+
+// KDE Plasma 5.27 answers each shortcut with the keys it was asked for even where its shortcut
+// service refused them (another component of the desktop holds those keys): the service itself
+// says which keys it holds. Our component there is named after the session's token (after the
+// application's id, where the front end knows one): the one that ends so and holds every shortcut
+// answered. Where there is no such service, or no such component, the answer stands.
+void takeKeysTheServiceHolds(QHash<QString, QString>& triggers, const QString& token) {
+  const QString service = QStringLiteral("org.kde.kglobalaccel");
+  const QString componentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
+  QDBusConnection bus = PortalRequest::bus();
+  if (triggers.isEmpty() || !bus.interface() || !bus.interface()->isServiceRegistered(service)) return;
+  auto call = [&](const QString& path, const QString& interface, const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    return bus.call(message, QDBus::Block, 5000);
+  };
+  const QDBusMessage components =
+      call(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("allComponents"), {});
+  if (components.type() != QDBusMessage::ReplyMessage || components.arguments().isEmpty()) return;
+  for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(components.arguments().constFirst())) {
+    const QDBusMessage name = call(path.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                   {componentInterface, QStringLiteral("uniqueName")});
+    if (name.type() != QDBusMessage::ReplyMessage || name.arguments().isEmpty() ||
+        !name.arguments().constFirst().value<QDBusVariant>().variant().toString().endsWith(token))
+      continue;
+    const QDBusMessage infos = call(path.path(), componentInterface, QStringLiteral("allShortcutInfos"), {});
+    if (infos.type() != QDBusMessage::ReplyMessage || infos.arguments().isEmpty()) continue;
+    // a(ssssssaiai): the action's name, five more names, its keys, its default keys.
+    QHash<QString, bool> holdsKeys;
+    const QDBusArgument list = infos.arguments().constFirst().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+      QString action, friendly, context, contextFriendly, component, componentFriendly;
+      QList<int> keys, defaults;
+      list.beginStructure();
+      list >> action >> friendly >> context >> contextFriendly >> component >> componentFriendly >> keys >> defaults;
+      list.endStructure();
+      holdsKeys.insert(action, std::any_of(keys.cbegin(), keys.cend(), [](int key) { return key != 0; }));
+    }
+    list.endArray();
+    const QStringList ids = triggers.keys();
+    if (!std::all_of(ids.cbegin(), ids.cend(), [&](const QString& id) { return holdsKeys.contains(id); })) continue;
+    for (const QString& id : ids)
+      if (!holdsKeys.value(id)) triggers[id].clear();
+    return;
+  }
 }
 
 }  // namespace PortalShortcutsWire
@@ -367,12 +415,14 @@ void PortalGlobalShortcuts::bindNow() {
       if (created && worker->bindsWithSession) {
         result.ok = true;
         result.triggers = *created;
+        takeKeysTheServiceHolds(result.triggers, QString::fromLatin1(kSessionToken));
         break;
       }
       const PortalRequest::Answer answer = worker->bind(shortcuts);
       if (answer.ok()) {
         result.ok = true;
         result.triggers = triggersOf(answer.results.value(QStringLiteral("shortcuts")));
+        if (worker->bindsWithSession) takeKeysTheServiceHolds(result.triggers, QString::fromLatin1(kSessionToken));
         break;
       }
       result.failure = outcomeText(answer);

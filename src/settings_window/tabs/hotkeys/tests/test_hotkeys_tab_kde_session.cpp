@@ -4,6 +4,8 @@
 #include "platform/testing/test_registry.h"
 #include "fixtures/wayland_tab_rig.h"
 
+#include "hotkeys/hotkey_config.h"
+#include "hotkeys/hotkey_manager.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 #include "settings_window/tabs/hotkeys/views/desktop_shortcuts_notice.h"
@@ -77,6 +79,38 @@ class HotkeysTabKdeSessionTest : public QObject {
     QCOMPARE(KdeDesktop::shortcutComponents(), components);
     QVERIFY(KdeDesktop::invokeShortcut(component, QStringLiteral("camera_toggle")));
     QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
+  }
+
+  // Keys another component of the desktop holds (KWin's Show Desktop, Meta+D) are not ours: KDE's
+  // answer names them all the same, its shortcut service holds none for us, and the row is the
+  // no-keys case, with its command to bind instead. (A shortcut new to KDE: it keeps what it gave.)
+  void keysAnotherComponentHoldsAreNotSaidToBeBound() {
+    WaylandTabRig s;
+    HotkeyTable table = HotkeyManager::defaultHotkeys();
+    const QString action = QStringLiteral("web_capture_new_window");
+    table[action].key = QStringLiteral("d");
+    table[action].modifiers = {QStringLiteral("command")};
+    s.rig.manager->setHotkeys(table);
+    s.rig.manager->saveHotkeys();
+    s.rig.settings->setWebCaptureNetworkEnabled(true);
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+    QVERIFY(s.desktop.shortcutIds().contains(action));
+    const QString component = QLatin1String(PortalGlobalShortcuts::kSessionToken);
+    QCOMPARE(KdeDesktop::componentShortcuts(QStringLiteral("kwin")).value(QStringLiteral("Show Desktop")),
+             QStringList{QStringLiteral("Meta+D")});
+    QCOMPARE(KdeDesktop::componentShortcuts(component).value(action), QStringList());
+
+    QVERIFY(!s.desktop.desktopGaveKeys(action));
+    QCOMPARE(s.desktop.shortcutsWithoutKeys(), QStringList{action});
+    QVERIFY(s.desktop.desktopGaveKeys(QStringLiteral("screenshot_fullscreen")));
+    auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(action));
+    QVERIFY(row && row->isVisibleTo(tab));
+    QTRY_VERIFY2(s.captionText(*tab, action).startsWith(QStringLiteral("On this desktop: no keys yet")),
+                 qPrintable(s.captionText(*tab, action)));
+    QVERIFY(s.caption(*tab, action)->copyButton()->isVisibleTo(tab));
+    QCOMPARE(s.caption(*tab, action)->command(), QStringLiteral("quillora-action web-capture-new-window"));
   }
 };
 
