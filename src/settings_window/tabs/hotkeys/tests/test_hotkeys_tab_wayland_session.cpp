@@ -114,9 +114,9 @@ class HotkeysTabWaylandSessionTest : public QObject {
     QVERIFY2(methods.filter(QStringLiteral("BindShortcuts")).isEmpty(), qPrintable(methods.join(u' ')));
   }
 
-  // There a shortcut that appears while we run (Web Capture turned on) is bound by a new session
-  // made with the whole set, and the others keep their keys; a key changed in the tab alone is left
-  // to KDE's Shortcuts settings, which keep the keys KDE gave (the row says they differ).
+  // On that desktop a shortcut that appears while we run (Web Capture turned on) is bound by a new
+  // session made with the whole set, and the others keep their keys; a key changed in the tab alone
+  // is left to KDE's Shortcuts settings, which keep the keys KDE gave (the row says they differ).
   void onADesktopThatBindsWithTheSessionAShortcutAddedLaterGetsANewSession() {
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
     QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("kde-5.27")));
