@@ -105,7 +105,7 @@ class TestPortalStillsKdeSession : public QObject {
         QVERIFY2(taken.contains(it.key()), qPrintable(it.key()));
         ++overwritten;
       }
-    QVERIFY(overwritten <= 1);
+    QCOMPARE(overwritten, 1);  // KDE's write, over the one of the request's second
   }
 
  private:
