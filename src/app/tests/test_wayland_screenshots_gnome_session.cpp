@@ -5,6 +5,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/app_bus_actions.h"
+#include "app/tests/desktop_screenshot_checks.h"
 #include "app/tests/quillora_app_process.h"
 #include "capture/screenshot/desktop_capture_notice.h"
 #include "platform/foundation/user_defaults.h"
@@ -13,7 +14,6 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
-#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -22,39 +22,13 @@
 
 namespace {
 
-const QColor kGnomeRed(230, 40, 20);
+using DesktopScreenshots::savedScreenshots;
+using DesktopScreenshots::seedSettings;
+using WaylandSession::picturesFolderNow;
 
-// What the application saved ("Screenshot <date>.png" and the like), anywhere in HOME.
-QStringList savedScreenshots() {
-  QStringList paths;
-  QDirIterator it(QDir::homePath(), {QStringLiteral("*Screenshot *.png")}, QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) paths << it.next();
-  paths.sort();
-  return paths;
-}
-
-QMap<QString, QByteArray> picturesFolderNow() {
-  QMap<QString, QByteArray> files;
-  const QDir folder(QDir::home().filePath(QStringLiteral("Pictures")));
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    QFile file(folder.filePath(name));
-    files.insert(name, file.open(QIODevice::ReadOnly)
-                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
-                           : QByteArray("unreadable"));
-  }
-  return files;
-}
-
-const QString kReady = QStringLiteral("✅ App Shortcuts parameters refreshed");
+const QString kReady = DesktopScreenshots::kReady;
 const QString kOwnQuestion = QStringLiteral("📷 Screenshot permission: waiting for the user's answer");
 const QString kHeldBack = QStringLiteral("the desktop already shows a screenshot question");
-
-bool seedSettings() {
-  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-  seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
-  seed.set(QStringLiteral("ShowInformationNotes"), false);
-  return seed.synchronize();
-}
 
 }  // namespace
 
@@ -70,55 +44,12 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
   // Full screen from the launcher, then a selection over the frozen still: the shell's pixels each
   // time, and Pictures as the user left it.
   void fullScreenAndSelectionAreTheShellsPixels() {
-    QImage own(64, 48, QImage::Format_RGB32);
-    own.fill(QColor(1, 2, 3));
-    QVERIFY(own.save(QDir::home().filePath(QStringLiteral("Pictures/Screenshot.png"))));
-    const QMap<QString, QByteArray> pictures = picturesFolderNow();
-    WaylandColourWindow window(kGnomeRed, QSize(400, 300), QStringLiteral("gnome screenshots"));
-    const QRect where = window.waitUntilShown();
-    QVERIFY2(!where.isEmpty() && where.right() < 1920, "the window is not on the first display");
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
-      seed.set(QStringLiteral("ShowInformationNotes"), false);
-      QVERIFY(seed.synchronize());
-    }
-    QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
-
-    QProcess launcher;
-    launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
-    QVERIFY(launcher.waitForFinished(30000) && launcher.exitCode() == 0);
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved")), qPrintable(app.log().right(3000)));
-    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 1, 10000);
-    const QImage full(savedScreenshots().first());
-    const double fullDiffering = WaylandSession::differingFraction(full, WaylandSession::mutterFrame(QStringLiteral("Meta-0")));
-    QVERIFY2(fullDiffering <= 0.01, qPrintable(QStringLiteral("full screen: %1 % of pixels differ").arg(fullDiffering * 100)));
-    QVERIFY(WaylandSession::isSolid(full, where, kGnomeRed));
-    QCOMPARE(picturesFolderNow(), pictures);
-    QFile::remove(savedScreenshots().first());
-
-    const QImage reference = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
-    QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
-    QTRY_VERIFY_WITH_TIMEOUT(!SessionTools::visibleWindowsTitled(QStringLiteral("quillora-screencapture selection")).isEmpty(),
-                             30000);
-    const QRect drag(where.topLeft() - QPoint(50, 40), where.center());
-    QCOMPARE(QProcess::execute(QStringLiteral("/usr/bin/xdotool"),
-                               {QStringLiteral("mousemove"), QString::number(drag.left()), QString::number(drag.top()),
-                                QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                                QString::number(drag.left() + 20), QString::number(drag.top() + 20),
-                                QStringLiteral("mousemove"), QString::number(drag.right()), QString::number(drag.bottom()),
-                                QStringLiteral("mouseup"), QStringLiteral("1")}),
-             0);
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Screenshot saved: ")), qPrintable(app.log().right(3000)));
-    QTRY_COMPARE_WITH_TIMEOUT(savedScreenshots().size(), 1, 10000);
-    const QImage shot(savedScreenshots().first());
-    QVERIFY(qAbs(shot.width() - drag.width()) <= 2 && qAbs(shot.height() - drag.height()) <= 2);
-    const double differing = WaylandSession::differingFraction(shot, reference.copy(QRect(drag.topLeft(), shot.size())));
-    QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("selection: %1 % of pixels differ").arg(differing * 100)));
-    QCOMPARE(picturesFolderNow(), pictures);
-    app.stop();
+    QVERIFY(DesktopScreenshots::saveOwnPicture(QStringLiteral("Screenshot.png")));
+    DesktopScreenshots::verifyFullScreenAndSelection();
   }
+
+  // All displays, one picture each, the shell's own; Pictures as the user left it.
+  void allDisplaysAreTheShellsPixels() { DesktopScreenshots::verifyAllDisplays(); }
 
   // GNOME's portal backend, started by the request itself (as after a crash or a restart of it),
   // writes its screenshot and never answers: once we stop waiting, that file goes, the user's own
@@ -140,12 +71,7 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     }
     const QMap<QString, QByteArray> pictures = picturesFolderNow();
     const QStringList saved = savedScreenshots();
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
-      seed.set(QStringLiteral("ShowInformationNotes"), false);
-      QVERIFY(seed.synchronize());
-    }
+    QVERIFY(seedSettings());
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
     // This session's bus started the backend for its portal: ended by its PID, it is started
@@ -174,12 +100,7 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
     const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
     for (const QString& path : savedScreenshots()) QFile::remove(path);
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("single"));
-      seed.set(QStringLiteral("ShowInformationNotes"), false);
-      QVERIFY(seed.synchronize());
-    }
+    QVERIFY(seedSettings());
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("selection")}));
@@ -225,13 +146,7 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
     const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
     for (const QString& path : savedScreenshots()) QFile::remove(path);
-    const auto seedDisplayMode = [](const QString& value) {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("DisplayMode"), value);
-      seed.set(QStringLiteral("ShowInformationNotes"), false);
-      return seed.synchronize();
-    };
-    QVERIFY(seedDisplayMode(displayMode));
+    QVERIFY(seedSettings(displayMode));
     const QString ready = QStringLiteral("✅ App Shortcuts parameters refreshed");
     const QString ownQuestion = QStringLiteral("📷 Screenshot permission: waiting for the user's answer");
     const QString notSaved = QStringLiteral("Screenshot Not Saved");
@@ -251,7 +166,7 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
     QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
 
-    QVERIFY(seedDisplayMode(QStringLiteral("single")));
+    QVERIFY(seedSettings(QStringLiteral("single")));
 
     QuilloraAppProcess second;
     QVERIFY2(second.waitForLine(ready, 60000), qPrintable(second.log()));
@@ -359,12 +274,7 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
     const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
     for (const QString& path : savedScreenshots()) QFile::remove(path);
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("DisplayMode"), displayMode);
-      seed.set(QStringLiteral("ShowInformationNotes"), true);  // what a failure would say, said
-      QVERIFY(seed.synchronize());
-    }
+    QVERIFY(seedSettings(displayMode, true));  // what a failure would say, said
     NotificationWatch notices;
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));
@@ -400,12 +310,7 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
     const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
     for (const QString& path : savedScreenshots()) QFile::remove(path);
     const QMap<QString, QByteArray> pictures = picturesFolderNow();
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"), qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("multi"));
-      seed.set(QStringLiteral("ShowInformationNotes"), false);
-      QVERIFY(seed.synchronize());
-    }
+    QVERIFY(seedSettings(QStringLiteral("multi")));
     NotificationWatch notices;
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(app.log()));

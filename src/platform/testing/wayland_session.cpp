@@ -3,6 +3,7 @@
 #include "platform/testing/frame_counter_band.h"
 #include "platform/testing/test_build_paths.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -67,6 +68,27 @@ QImage mutterFrame(const QString& monitor) {
     return {};
   }
   return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage desktopFrame(const QString& output) {
+  return KdeDesktop::isRunning() ? KdeDesktop::kwinFrame(output) : mutterFrame(output);
+}
+
+QStringList outputNames() {
+  if (KdeDesktop::isRunning()) return {QStringLiteral("Virtual-0"), QStringLiteral("Virtual-1")};
+  return {QStringLiteral("Meta-0"), QStringLiteral("Meta-1")};
+}
+
+QMap<QString, QByteArray> picturesFolderNow() {
+  QMap<QString, QByteArray> files;
+  const QDir folder(QDir::home().filePath(QStringLiteral("Pictures")));
+  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    QFile file(folder.filePath(name));
+    files.insert(name, file.open(QIODevice::ReadOnly)
+                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                           : QByteArray("unreadable"));
+  }
+  return files;
 }
 
 double differingFraction(const QImage& a, const QImage& b, int tolerance) {
@@ -268,7 +290,7 @@ QRect WaylandColourWindow::waitUntilShown(int timeoutMs) {
   }
   // The compositor shows the window with its next frame: wait until its own picture has it whole.
   while (!deadline.hasExpired()) {
-    const QImage desktop = WaylandSession::mutterFrame();
+    const QImage desktop = WaylandSession::desktopFrame();
     const QRect where = WaylandSession::boundsOfColour(desktop, m_colour);
     // A counting window has its band across the top: the colour is below it.
     const QRect solid = m_counterFps > 0 ? where.adjusted(0, FrameCounterBand::kHeight, 0, 0) : where;
@@ -610,7 +632,7 @@ GtkColourWindow::~GtkColourWindow() {
 QRect GtkColourWindow::waitUntilShown(int timeoutMs) {
   const QDeadlineTimer deadline(timeoutMs);
   while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
-    const QImage desktop = WaylandSession::mutterFrame();
+    const QImage desktop = WaylandSession::desktopFrame();
     const QRect where = WaylandSession::boundsOfColour(desktop, m_colour);
     if (where.size() == m_size && WaylandSession::isSolid(desktop, where, m_colour)) return where;
     QThread::msleep(100);

@@ -19,6 +19,18 @@ namespace WaylandSession {
 // shares nothing with the application's capture code. Null when none came.
 QImage mutterFrame(const QString& monitor = {});
 
+// The compositor's own frame of one output or, with an empty name, of the whole desktop, from
+// whichever compositor this session runs: KWin's (KdeDesktop::kwinFrame) in KDE's session, mutter's
+// (or GNOME Shell's) in the others.
+QImage desktopFrame(const QString& output = {});
+// The compositor's names of the session's two outputs, left to right: "Meta-0", "Meta-1", or
+// KWin's "Virtual-0", "Virtual-1".
+QStringList outputNames();
+
+// The files in HOME's Pictures folder now (where the desktops' screenshot services write), each
+// name with the SHA-256 of its bytes.
+QMap<QString, QByteArray> picturesFolderNow();
+
 // The fraction of pixels whose channels differ by more than `tolerance` (1 when the sizes differ).
 double differingFraction(const QImage& a, const QImage& b, int tolerance = 2);
 
@@ -122,8 +134,9 @@ namespace KdeDesktop {
 // Whether this session is KDE's (QUILLORA_TEST_DESKTOP=kde).
 bool isRunning();
 // KWin's own picture of one output ("Virtual-0" at the origin, "Virtual-1" right of it) or, with an
-// empty name, of the whole workspace, through org.kde.KWin.ScreenShot2: a path that shares nothing
-// with the application's capture code. Null when none came.
+// empty name, of the whole workspace, through org.kde.KWin.ScreenShot2, without the pointer (which
+// KDE's portal draws into its stills): a path that shares nothing with the application's capture
+// code. Null when none came.
 QImage kwinFrame(const QString& output = {});
 
 // KDE's shortcut service (org.kde.kglobalaccel, KWin's): the unique names of the components it
@@ -181,7 +194,7 @@ class GtkColourWindow {
   ~GtkColourWindow();
   GtkColourWindow(const GtkColourWindow&) = delete;
   GtkColourWindow& operator=(const GtkColourWindow&) = delete;
-  // Waits (bounded) until mutter's frames show its colour at its size; where it is then.
+  // Waits (bounded) until the compositor's frames show its colour at its size; where it is then.
   QRect waitUntilShown(int timeoutMs = 20000);
   QColor colour() const { return m_colour; }
 
@@ -221,7 +234,7 @@ class WaylandColourWindow {
   WaylandColourWindow(const WaylandColourWindow&) = delete;
   WaylandColourWindow& operator=(const WaylandColourWindow&) = delete;
 
-  // Waits (bounded) for its first frame, then until mutter's frames of the desktop show it.
+  // Waits (bounded) for its first frame, then until the compositor's frames of the desktop show it.
   // Where it is on the desktop then, in desktop pixels.
   QRect waitUntilShown(int timeoutMs = 20000);
   QColor colour() const { return m_colour; }

@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -27,6 +28,7 @@ const QString kStore = QStringLiteral("org.freedesktop.impl.portal.PermissionSto
 const QString kStorePath = QStringLiteral("/org/freedesktop/impl/portal/PermissionStore");
 const QString kTable = QStringLiteral("screenshot");
 const QString kAccess = QStringLiteral("org.freedesktop.impl.portal.Access");
+const QString kScreenshot = QStringLiteral("org.freedesktop.impl.portal.Screenshot");
 constexpr int kStoreTimeoutMs = 5000;
 // libdbus's "no timeout": the dialog is the user's, for as long as they take.
 constexpr int kNoTimeout = std::numeric_limits<int>::max();
@@ -193,7 +195,32 @@ Kept kept() {
   return Kept::unset;
 }
 
+namespace {
+
+// Whether the portal front end asks before a non-interactive screenshot served by `service`: it
+// does for a Screenshot backend of version 2 or later (GNOME's), never for one of version 1 (KDE
+// 5.27's has no version property at all), whatever the store holds. A backend that does not answer
+// is taken to ask, as before: a question too many is better than a still the user never allowed.
+bool frontEndAsksBefore(const QString& service) {
+  if (service.isEmpty()) return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(service, PortalRequest::kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("Get"));
+  get.setArguments({kScreenshot, QStringLiteral("version")});
+  const QDBusMessage reply = PortalRequest::bus().call(get, QDBus::Block, kStoreTimeoutMs);
+  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt() >= 2;
+  return reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownProperty") &&
+         reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.InvalidArgs") &&
+         reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownInterface");
+}
+
+}  // namespace
+
 QString accessService(const QStringList& folders, const QStringList& desktops) {
+  return portalService(kAccess, folders, desktops);
+}
+
+QString portalService(const QString& interface, const QStringList& folders, const QStringList& desktops) {
   struct Portal {
     QString name;
     QStringList interfaces;
@@ -225,7 +252,7 @@ QString accessService(const QStringList& folders, const QStringList& desktops) {
   }
   for (const QString& desktop : desktops)
     for (const Portal& portal : portals)
-      if (portal.interfaces.contains(kAccess) && portal.useIn.contains(desktop, Qt::CaseInsensitive)) return portal.name;
+      if (portal.interfaces.contains(interface) && portal.useIn.contains(desktop, Qt::CaseInsensitive)) return portal.name;
   return {};
 }
 
@@ -241,9 +268,13 @@ bool settle(const std::function<bool()>& withdrawn) {
     question = g_question;
   }
   if (!question) {
-    const QString service = accessService(portalFolders(), currentDesktops());
-    // Nothing to ask through: the front end asks, as it would anyway.
+    const QStringList folders = portalFolders();
+    const QStringList desktops = currentDesktops();
+    const QString service = accessService(folders, desktops);
+    // Nothing to ask through: the front end asks, as it would anyway. Nor is anything asked where
+    // the front end never asks (KDE's desktop): a question there would be ours alone.
     if (service.isEmpty() || kept() != Kept::unset) return true;
+    if (!frontEndAsksBefore(portalService(kScreenshot, folders, desktops))) return true;
     question = ask(service);
   }
   const auto stopped = [](bool ours) {

@@ -11,9 +11,10 @@
 // Whether the desktop lets applications outside a sandbox take screenshots without asking: the
 // portal's permission store keeps the answer (table "screenshot", id "screenshot", app id "").
 //
-// The portal front end asks that question itself before a first non-interactive screenshot, but
-// the front end of GNOME 43's time (xdg-desktop-portal 1.16) waits only the bus's default 25 s for
-// the access dialog. After that it stops listening: the dialog stays up, the request is never
+// The portal front end asks that question itself before a first non-interactive screenshot served
+// by a Screenshot backend of version 2 or later (GNOME's; KDE 5.27's is of version 1, and there
+// nobody is ever asked, so nothing is asked here either), but the front end of GNOME 43's time
+// (xdg-desktop-portal 1.16) waits only the bus's default 25 s for the access dialog. After that it stops listening: the dialog stays up, the request is never
 // answered, and the user's Allow or Deny, given then, is kept nowhere; the next screenshot asks
 // again. So the question is asked here, through the same desktop service the front end would use,
 // with no clock: the user's answer, a withdrawal or a quit ends the wait. The answer is kept in the
@@ -31,6 +32,8 @@ Kept kept();
 // `desktops` (in their order, case-insensitively) and whose Interfaces has
 // org.freedesktop.impl.portal.Access. Empty when none.
 QString accessService(const QStringList& folders, const QStringList& desktops);
+// The same for any of the backends' interfaces ("org.freedesktop.impl.portal.Screenshot").
+QString portalService(const QString& interface, const QStringList& folders, const QStringList& desktops);
 
 // Asks the user through the desktop's access dialog when the permission is unset, and waits for
 // the answer (no clock) unless `withdrawal` (or a quit) ends the wait first; one question at a

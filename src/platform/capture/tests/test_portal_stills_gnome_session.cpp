@@ -3,6 +3,7 @@
 // remote-desktop input. The pictures must be the compositor's own, and nothing of them may stay
 // behind on disk.
 #include "platform/testing/test_registry.h"
+#include "platform/capture/tests/compositor_stills.h"
 #include "platform/capture/portal/screenshot_permission.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
@@ -25,36 +26,10 @@
 
 namespace {
 
-struct GnomeTestDisplay {
-  quint32 id = 0;
-  QRect geometry;
-  QString connector;
-};
+using CompositorStills::failureOf;
+using CompositorStills::TestDisplay;
 
-// XWayland's monitors and the shell's, matched by where they are: Meta-0 at the origin.
-QList<GnomeTestDisplay> gnomeTestDisplays() {
-  QList<GnomeTestDisplay> result;
-  for (const RandrMonitor& monitor : RandrMonitors::current())
-    result.append({monitor.displayID, monitor.geometry,
-                   monitor.geometry.x() == 0 ? QStringLiteral("Meta-0") : QStringLiteral("Meta-1")});
-  std::sort(result.begin(), result.end(),
-            [](const GnomeTestDisplay& a, const GnomeTestDisplay& b) { return a.geometry.x() < b.geometry.x(); });
-  return result;
-}
-
-QString gnomePictures() { return QDir::home().filePath(QStringLiteral("Pictures")); }
-
-QMap<QString, QByteArray> gnomePicturesNow() {
-  QMap<QString, QByteArray> files;
-  const QDir folder(gnomePictures());
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    QFile file(folder.filePath(name));
-    files.insert(name, file.open(QIODevice::ReadOnly)
-                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
-                           : QByteArray("unreadable"));
-  }
-  return files;
-}
+QList<TestDisplay> gnomeTestDisplays() { return CompositorStills::testDisplays(); }
 
 // The screenshot permission the portal's store keeps for applications outside a sandbox: "yes",
 // "no", or empty when there is none.
@@ -75,8 +50,6 @@ bool answerScreenshotQuestion(bool allow) {
   return GnomeDesktop::pressKeys(allow ? QStringList{QStringLiteral("Tab"), QStringLiteral("Return")}
                                        : QStringList{QStringLiteral("Return")});
 }
-
-QString failureOf(const StillPicture& still) { return still.failure ? still.failure->message : QStringLiteral("no picture"); }
 
 }  // namespace
 
@@ -112,50 +85,17 @@ class TestPortalStillsGnomeSession : public QObject {
     QVERIFY(GnomeDesktop::setScreenshotsAllowed(true));
     QImage own(64, 48, QImage::Format_RGB32);
     own.fill(QColor(1, 2, 3));
-    QVERIFY(own.save(QDir(gnomePictures()).filePath(QStringLiteral("Screenshot.png"))));
-    m_pictures = gnomePicturesNow();
+    QVERIFY(own.save(QDir::home().filePath(QStringLiteral("Pictures/Screenshot.png"))));
+    m_pictures = WaylandSession::picturesFolderNow();
     QCOMPARE(m_pictures.size(), 1);
   }
 
   // Whatever a still asked of the desktop, the copy of the desktop its service wrote for us is
   // gone, and the user's own Screenshot.png keeps its bytes.
-  void cleanup() { QCOMPARE(gnomePicturesNow(), m_pictures); }
+  void cleanup() { QCOMPARE(WaylandSession::picturesFolderNow(), m_pictures); }
 
   // Each display, the whole desktop and a selection of it are what the shell itself shows.
-  void stillsAreTheShellsOwnPixels() {
-    const QColor red(230, 40, 20);
-    WaylandColourWindow window(red, QSize(400, 300), QStringLiteral("gnome stills"));
-    const QRect where = window.waitUntilShown();
-    QVERIFY2(!where.isEmpty(), "the Wayland window never showed in the shell's frames");
-    const QList<GnomeTestDisplay> all = gnomeTestDisplays();
-    QCOMPARE(all.size(), 2);
-
-    for (const GnomeTestDisplay& display : all) {
-      const StillPicture still = std::async(std::launch::async, [&display] {
-        StillSource& source = StillSource::forSession();
-        return source.display(display.id, source.answerTimeoutMs());
-      }).get();
-      QVERIFY2(still.ok(), qPrintable(failureOf(still)));
-      QCOMPARE(still.image.size(), display.geometry.size());
-      const double differing =
-          WaylandSession::differingFraction(still.image, WaylandSession::mutterFrame(display.connector));
-      QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("%1: %2 % of pixels differ").arg(display.connector).arg(differing * 100)));
-      QCOMPARE(gnomePicturesNow(), m_pictures);
-    }
-
-    const std::optional<StillPicture> desktop =
-        std::async(std::launch::async, [] { return StillSource::forSession().desktop(60000); }).get();
-    QVERIFY(desktop);
-    QVERIFY2(desktop->ok(), qPrintable(failureOf(*desktop)));
-    QCOMPARE(desktop->image.size(), QSize(3840, 1080));
-    const QImage reference = WaylandSession::mutterFrame();
-    const double differing = WaylandSession::differingFraction(desktop->image, reference);
-    QVERIFY2(differing <= 0.01, qPrintable(QStringLiteral("all displays: %1 % of pixels differ").arg(differing * 100)));
-    // A selection drawn over it: the window and some desktop around it.
-    const QRect selection = where.adjusted(-100, -50, 100, 50) & desktop->image.rect();
-    QVERIFY(WaylandSession::differingFraction(desktop->image.copy(selection), reference.copy(selection)) <= 0.01);
-    QVERIFY(WaylandSession::isSolid(desktop->image, where, red));
-  }
+  void stillsAreTheShellsOwnPixels() { CompositorStills::verifyStillsAreTheCompositorsOwn(m_pictures); }
 
   // A GTK window chosen in GNOME's chooser comes without the black its transparent shadow would
   // flatten to: the corner is transparent, or the picture is the window alone.
@@ -191,7 +131,7 @@ class TestPortalStillsGnomeSession : public QObject {
   void aLateAllowInTheFirstDialogTakesTheStillAndIsKept() {
     QVERIFY(GnomeDesktop::setScreenshotsAllowed(false));
     const auto restore = qScopeGuard([] { GnomeDesktop::setScreenshotsAllowed(true); });
-    const GnomeTestDisplay display = gnomeTestDisplays().value(0);
+    const TestDisplay display = gnomeTestDisplays().value(0);
     std::future<StillPicture> first = std::async(std::launch::async, [&display] {
       StillSource& source = StillSource::forSession();
       return source.display(display.id, source.answerTimeoutMs());
@@ -230,7 +170,7 @@ class TestPortalStillsGnomeSession : public QObject {
     const auto& untold = held.untold;
     LogCapture log;
     PortalRequestWatch requests(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
-    const GnomeTestDisplay display = gnomeTestDisplays().value(0);
+    const TestDisplay display = gnomeTestDisplays().value(0);
     std::future<StillPicture> still = std::async(std::launch::async, [&display] {
       StillSource& source = StillSource::forSession();
       return source.display(display.id, source.answerTimeoutMs());
@@ -348,7 +288,7 @@ class TestPortalStillsGnomeSession : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(keptScreenshotPermission(), QStringLiteral("no"), 10000);
     QVERIFY(!ScreenshotPermission::isAsking());
 
-    const GnomeTestDisplay display = gnomeTestDisplays().value(0);
+    const TestDisplay display = gnomeTestDisplays().value(0);
     std::future<StillPicture> next = std::async(std::launch::async, [&display] {
       StillSource& source = StillSource::forSession();
       return source.display(display.id, source.answerTimeoutMs());
