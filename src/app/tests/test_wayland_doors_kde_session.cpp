@@ -27,8 +27,7 @@ class WaylandDoorsKdeSessionTest : public QObject {
   // to bind them again (there BindShortcuts binds nothing and opens KDE's Shortcuts settings).
   void twoStartsAreOneComponentHoldingEveryHotKey() {
     TestEnvironment::IsolatedHome home;
-    // The screenshot permission as an earlier "Allow" left it: no dialog, which no input reaches here.
-    QVERIFY(GnomeDesktop::setScreenshotsAllowed(true));
+    // Nothing in the permission store: KDE never asks before a still, so neither may we.
     PortalRequestWatch binds(QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("BindShortcuts"));
     const QString component = QLatin1String(PortalGlobalShortcuts::kSessionToken);
     const QStringList before = KdeDesktop::shortcutComponents();
