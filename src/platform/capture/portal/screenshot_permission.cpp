@@ -199,19 +199,18 @@ namespace {
 
 // Whether the portal front end asks before a non-interactive screenshot served by `service`: it
 // does for a Screenshot backend of version 2 or later (GNOME's), never for one of version 1 (KDE
-// 5.27's has no version property at all), whatever the store holds. A backend that does not answer
-// is taken to ask, as before: a question too many is better than a still the user never allowed.
+// 5.27's has no version property at all), whatever the store holds. A backend that does not say
+// (busy, still starting, gone) is not asked for: where the front end asks, it still does so itself
+// before any still, while a question of ours on KDE's screen, once its backend answers again,
+// would be one whose Cancel takes nothing back.
 bool frontEndAsksBefore(const QString& service) {
   if (service.isEmpty()) return false;
   QDBusMessage get = QDBusMessage::createMethodCall(service, PortalRequest::kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                     QStringLiteral("Get"));
   get.setArguments({kScreenshot, QStringLiteral("version")});
   const QDBusMessage reply = PortalRequest::bus().call(get, QDBus::Block, kStoreTimeoutMs);
-  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-    return reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt() >= 2;
-  return reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownProperty") &&
-         reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.InvalidArgs") &&
-         reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownInterface");
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         reply.arguments().constFirst().value<QDBusVariant>().variant().toUInt() >= 2;
 }
 
 }  // namespace

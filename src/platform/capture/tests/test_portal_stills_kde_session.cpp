@@ -10,6 +10,7 @@
 #include "platform/testing/wayland_session.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <csignal>
 #include <future>
 
 namespace {
@@ -74,6 +76,33 @@ class TestPortalStillsKdeSession : public QObject {
     const StillPicture picture = still.get();
     QVERIFY2(picture.ok(), qPrintable(CompositorStills::failureOf(picture)));
     QCOMPARE(picture.image.size(), display.geometry.size());
+    QCOMPARE(log.count(QStringLiteral("📷 Screenshot permission: waiting for the user's answer")), 0);
+    QVERIFY(!screenshotPermissionKept());
+  }
+
+  // A portal backend slow to say which Screenshot version it serves (busy, or still starting) is
+  // the same KDE backend that never asks: the still waits for it and is taken, and no question of
+  // ours goes up on its screen once it answers again (where the user's Cancel would take nothing
+  // back, as KDE's front end takes the still whatever the store says).
+  void aBackendSlowToAnswerIsNotAskedFor() {
+    const QDBusReply<uint> backend =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"));
+    QVERIFY(backend.isValid() && backend.value() > 0);
+    const pid_t pid = pid_t(backend.value());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    LogCapture log;
+    const CompositorStills::TestDisplay display = CompositorStills::testDisplays().value(0);
+    std::future<StillPicture> still = std::async(std::launch::async, [&display] { return CompositorStills::displayStill(display); });
+    const auto endWait = qScopeGuard([] { StillSource::forSession().withdrawUserQuestionWaits(); });
+    // Longer than any one bus call of the application waits.
+    QTest::qWait(7000);
+    resume.dismiss();
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QVERIFY2(still.wait_for(std::chrono::seconds(30)) == std::future_status::ready,
+             qPrintable(QStringLiteral("the still still waits, after: %1").arg(log.lines().join(QLatin1Char('\n')))));
+    const StillPicture picture = still.get();
+    QVERIFY2(picture.ok(), qPrintable(CompositorStills::failureOf(picture)));
     QCOMPARE(log.count(QStringLiteral("📷 Screenshot permission: waiting for the user's answer")), 0);
     QVERIFY(!screenshotPermissionKept());
   }
