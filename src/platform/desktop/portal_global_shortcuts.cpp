@@ -161,12 +161,14 @@ struct PortalGlobalShortcuts::Worker {
   bool bindsWithSession = false;
   QSet<QString> sessionIds;
 
-  // Whether this set names a shortcut the session was not made with, on a desktop that binds only
-  // as it makes a session.
+  // Whether this set is not the one the session was made with (a shortcut added or gone), on a
+  // desktop that binds only as it makes a session: there BindShortcuts neither binds nor lets go of
+  // one, and opens the desktop's Shortcuts settings for a change that is no question of keys.
   bool needsNewSession(const QList<PortalShortcut>& shortcuts) const {
-    return bindsWithSession && !session.isEmpty() &&
-           std::any_of(shortcuts.cbegin(), shortcuts.cend(),
-                       [&](const PortalShortcut& shortcut) { return !sessionIds.contains(shortcut.id); });
+    if (!bindsWithSession || session.isEmpty()) return false;
+    QSet<QString> ids;
+    for (const PortalShortcut& shortcut : shortcuts) ids.insert(shortcut.id);
+    return ids != sessionIds;
   }
 
   // created: set when this call made the session and its answer named shortcuts (id -> trigger).
@@ -403,8 +405,9 @@ void PortalGlobalShortcuts::bindNow() {
     result.asked = asked;
     // A desktop that refuses a second bind in one session gets a fresh session for it.
     for (int attempt = 0; attempt < 2 && !result.ok; ++attempt) {
-      // A shortcut added while we run (Web Capture turned on) is bound by a new session made with
-      // the whole set: the desktop keeps the keys it gave the others, and the user's changes to them.
+      // A shortcut added or removed while we run (Web Capture turned on, a key cleared) is a new
+      // session made with the whole set: the desktop keeps the keys it gave the others, and the
+      // user's changes to them.
       if (worker->needsNewSession(shortcuts)) worker->closeSession(true);
       std::optional<QHash<QString, QString>> created;
       if (!worker->ensureSession(shortcuts, &result.failure, &created)) break;

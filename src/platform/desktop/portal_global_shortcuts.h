@@ -18,10 +18,10 @@ class SerialQueue;
 // shortcut registered here, each by its purpose's identifier, with its description and the
 // trigger we would like (the desktop may give another, or none, and may change it later); the
 // whole set is bound again after every change. The set goes with the session's creation too, and
-// a desktop that binds it then (KDE Plasma 5.27) is not asked again: a shortcut added later goes
-// to a new session made with the whole set, a change of keys alone to BindShortcuts (which there
-// opens the desktop's own Shortcuts settings, where its keys are changed). The desktop's Activated
-// signal runs the shortcut's handler, as the key's release does on X11.
+// a desktop that binds it then (KDE Plasma 5.27) is not asked again: a shortcut added or removed
+// later goes to a new session made with the whole set, a change of keys alone to BindShortcuts
+// (which there opens the desktop's own Shortcuts settings, where its keys are changed). The
+// desktop's Activated signal runs the shortcut's handler, as the key's release does on X11.
 //
 // Where the desktop offers no such portal, registrations go to the fallback (XWayland's grabs,
 // which see keys only while a window of an X11 program has the focus), and state() says so: the

@@ -6,6 +6,8 @@
 
 #include "hotkeys/hotkey_config.h"
 #include "hotkeys/hotkey_manager.h"
+#include "hotkeys/hotkey_recorder.h"
+#include "hotkeys/views/hotkey_recorder_view.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 #include "settings_window/tabs/hotkeys/views/desktop_shortcuts_notice.h"
@@ -79,6 +81,27 @@ class HotkeysTabKdeSessionTest : public QObject {
     QCOMPARE(KdeDesktop::shortcutComponents(), components);
     QVERIFY(KdeDesktop::invokeShortcut(component, QStringLiteral("camera_toggle")));
     QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
+  }
+
+  // A key cleared while we run is no question for KDE: its BindShortcuts would keep the key and
+  // open its Shortcuts settings. A new session without it leaves the others running.
+  void aKeyClearedWhileRunningDoesNotAskKde() {
+    PortalRequestWatch binds(QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("BindShortcuts"));
+    WaylandTabRig s;
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+    const QString cleared = QStringLiteral("screenshot_fullscreen");
+    auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(cleared));
+    QVERIFY(row);
+    row->recorderView()->recorder().clearTapped();
+    s.rig.scheduler.runPending();
+    QVERIFY(!s.desktop.shortcutIds().contains(cleared));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.desktop.desktopTrigger(cleared), 20000);
+    QCOMPARE(s.desktop.state(), PortalGlobalShortcuts::State::bound);
+    QVERIFY(KdeDesktop::invokeShortcut(QLatin1String(PortalGlobalShortcuts::kSessionToken), QStringLiteral("camera_toggle")));
+    QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
+    QCOMPARE(binds.count(), 0);
   }
 
   // Keys another component of the desktop holds (KWin's Show Desktop, Meta+D) are not ours: KDE's

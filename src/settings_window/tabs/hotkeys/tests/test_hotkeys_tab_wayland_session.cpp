@@ -158,6 +158,56 @@ class HotkeysTabWaylandSessionTest : public QObject {
              qPrintable(methods.join(u',')));
   }
 
+  // On that desktop a shortcut that goes while we run is a new session without it too: asking the
+  // desktop to bind the smaller set would open its Shortcuts settings for nothing the user changed.
+  void onADesktopThatBindsWithTheSessionAShortcutRemovedLaterGetsANewSession_data() {
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<QString>("gone");
+    QTest::newRow("a key cleared") << QStringLiteral("clear") << QStringLiteral("camera_toggle");
+    QTest::newRow("Web Capture turned off") << QStringLiteral("web off") << QStringLiteral("web_capture");
+  }
+  void onADesktopThatBindsWithTheSessionAShortcutRemovedLaterGetsANewSession() {
+    QFETCH(QString, door);
+    QFETCH(QString, gone);
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("globalshortcuts"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("kde-5.27")));
+    WaylandTabRig s;
+    s.rig.settings->setWebCaptureNetworkEnabled(true);
+    HotkeysTabView* tab = s.open();
+    QVERIFY(tab);
+    QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.desktop.desktopGaveKeys(gone), 20000);
+    QVERIFY(TestPortalBackend::clearCalls());
+
+    if (door == QLatin1String("clear")) {
+      auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(gone));
+      QVERIFY(row);
+      row->recorderView()->recorder().clearTapped();
+    } else {
+      s.rig.settings->setWebCaptureNetworkEnabled(false);
+    }
+    s.rig.scheduler.runPending();
+    QVERIFY(!s.desktop.shortcutIds().contains(gone));
+    // The desktop's answer about the smaller set: it names no keys for the one gone.
+    QTRY_VERIFY_WITH_TIMEOUT(!s.desktop.desktopTrigger(gone), 20000);
+    QCOMPARE(s.desktop.state(), PortalGlobalShortcuts::State::bound);
+
+    QStringList methods;
+    QStringList made;
+    for (const QJsonValue& value : TestPortalBackend::calls()) {
+      const QJsonObject call = value.toObject();
+      if (call.value(QStringLiteral("portal")).toString() != QLatin1String("globalshortcuts")) continue;
+      methods << call.value(QStringLiteral("method")).toString() + u' ' +
+                     call.value(QStringLiteral("options")).toObject().value(QStringLiteral("opened")).toString();
+      if (call.value(QStringLiteral("method")).toString() == QLatin1String("CreateSession")) made = shortcutIdsOf(call);
+    }
+    QVERIFY2(methods == QStringList{QStringLiteral("CreateSession ")}, qPrintable(methods.join(u',')));
+    QStringList expected = s.desktop.shortcutIds();
+    expected.sort();
+    QCOMPARE(made, expected);
+    QVERIFY(s.desktop.desktopGaveKeys(QStringLiteral("screenshot_fullscreen")));
+  }
+
   // The desktop answers without keys (KDE's does while its own window asks the user to confirm
   // them): nothing is said to be bound, each row gives its command as where no keys are global,
   // and the tab says the desktop may be waiting for the user; once the user confirms, the rows
