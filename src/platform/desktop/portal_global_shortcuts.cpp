@@ -86,12 +86,13 @@ QString outcomeText(const PortalRequest::Answer& answer) {
 // service refused them (another component of the desktop holds those keys): the service itself
 // says which keys it holds. Our component there is named after the session's token (after the
 // application's id, where the front end knows one): the one that ends so and holds every shortcut
-// answered. Where there is no such service, or no such component, the answer stands.
-void takeKeysTheServiceHolds(QHash<QString, QString>& triggers, const QString& token) {
+// answered. Where there is no such service, or no such component, the answer stands. Returns the
+// shortcuts whose keys the service refused.
+QSet<QString> takeKeysTheServiceHolds(QHash<QString, QString>& triggers, const QString& token) {
   const QString service = QStringLiteral("org.kde.kglobalaccel");
   const QString componentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
   QDBusConnection bus = PortalRequest::bus();
-  if (triggers.isEmpty() || !bus.interface() || !bus.interface()->isServiceRegistered(service)) return;
+  if (triggers.isEmpty() || !bus.interface() || !bus.interface()->isServiceRegistered(service)) return {};
   auto call = [&](const QString& path, const QString& interface, const QString& method, const QVariantList& arguments) {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
@@ -99,7 +100,7 @@ void takeKeysTheServiceHolds(QHash<QString, QString>& triggers, const QString& t
   };
   const QDBusMessage components =
       call(QStringLiteral("/kglobalaccel"), QStringLiteral("org.kde.KGlobalAccel"), QStringLiteral("allComponents"), {});
-  if (components.type() != QDBusMessage::ReplyMessage || components.arguments().isEmpty()) return;
+  if (components.type() != QDBusMessage::ReplyMessage || components.arguments().isEmpty()) return {};
   for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(components.arguments().constFirst())) {
     const QDBusMessage name = call(path.path(), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
                                    {componentInterface, QStringLiteral("uniqueName")});
@@ -123,10 +124,15 @@ void takeKeysTheServiceHolds(QHash<QString, QString>& triggers, const QString& t
     list.endArray();
     const QStringList ids = triggers.keys();
     if (!std::all_of(ids.cbegin(), ids.cend(), [&](const QString& id) { return holdsKeys.contains(id); })) continue;
-    for (const QString& id : ids)
-      if (!holdsKeys.value(id)) triggers[id].clear();
-    return;
+    QSet<QString> refused;
+    for (const QString& id : ids) {
+      if (holdsKeys.value(id) || triggers.value(id).isEmpty()) continue;
+      triggers[id].clear();
+      refused.insert(id);
+    }
+    return refused;
   }
+  return {};
 }
 
 }  // namespace PortalShortcutsWire
@@ -151,6 +157,7 @@ struct PortalGlobalShortcuts::BindResult {
   QString failure;
   QHash<QString, QString> triggers;
   QHash<QString, QString> asked;
+  QSet<QString> heldByOthers;  // the desktop's shortcut service refused their keys
 };
 
 // The queue's side of the portal session (touched by its tasks only, which run one at a time).
@@ -418,14 +425,15 @@ void PortalGlobalShortcuts::bindNow() {
       if (created && worker->bindsWithSession) {
         result.ok = true;
         result.triggers = *created;
-        takeKeysTheServiceHolds(result.triggers, QString::fromLatin1(kSessionToken));
+        result.heldByOthers = takeKeysTheServiceHolds(result.triggers, QString::fromLatin1(kSessionToken));
         break;
       }
       const PortalRequest::Answer answer = worker->bind(shortcuts);
       if (answer.ok()) {
         result.ok = true;
         result.triggers = triggersOf(answer.results.value(QStringLiteral("shortcuts")));
-        if (worker->bindsWithSession) takeKeysTheServiceHolds(result.triggers, QString::fromLatin1(kSessionToken));
+        if (worker->bindsWithSession)
+          result.heldByOthers = takeKeysTheServiceHolds(result.triggers, QString::fromLatin1(kSessionToken));
         break;
       }
       result.failure = outcomeText(answer);
@@ -457,17 +465,24 @@ void PortalGlobalShortcuts::applyBind(const BindResult& result) {
   m_triggers.clear();
   // Every shortcut asked for has its answer: a trigger, or none (also when the answer left it out).
   for (auto it = result.asked.cbegin(); it != result.asked.cend(); ++it) m_triggers.insert(it.key(), QString());
+  m_heldByOthers = result.heldByOthers;
   takeTriggers(result.triggers);
   syncFallbacks();
   const QStringList withoutKeys = shortcutsWithoutKeys();
+  QStringList held, waiting;
+  for (const QString& id : withoutKeys) (keysHeldByOthers(id) ? held : waiting) << id;
   if (withoutKeys.isEmpty())
     qlog(QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 shortcuts").arg(result.asked.size()));
   else
-    qlog(QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 of %2 shortcuts; it gave no keys to %3 (it may be "
-                        "asking the user to confirm them)")
+    qlog(QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 of %2 shortcuts")
              .arg(result.asked.size() - withoutKeys.size())
-             .arg(result.asked.size())
-             .arg(withoutKeys.join(QStringLiteral(", "))));
+             .arg(result.asked.size()) +
+         (held.isEmpty() ? QString()
+                         : QStringLiteral("; other shortcuts of the desktop hold the keys of %1")
+                               .arg(held.join(QStringLiteral(", ")))) +
+         (waiting.isEmpty() ? QString()
+                            : QStringLiteral("; it gave no keys to %1 (it may be asking the user to confirm them)")
+                                  .arg(waiting.join(QStringLiteral(", ")))));
   emit changed();
 }
 
@@ -475,6 +490,7 @@ void PortalGlobalShortcuts::takeTriggers(const QHash<QString, QString>& triggers
   for (auto it = triggers.cbegin(); it != triggers.cend(); ++it) {
     if (!m_asked.contains(it.key())) continue;  // not one of ours
     m_triggers.insert(it.key(), it.value());
+    if (!it.value().isEmpty()) m_heldByOthers.remove(it.key());
     const QString asked = m_asked.value(it.key());
     if (!it.value().isEmpty() && !asked.isEmpty() && !desktopGaveWhatWasAsked(it.key()))
       qlog(QStringLiteral("⌨️ Global shortcuts: the desktop gave %1 “%2” instead of %3").arg(it.key(), it.value(), asked));
@@ -545,6 +561,10 @@ void PortalGlobalShortcuts::onShortcutsChanged(const QDBusMessage& message) {
 bool PortalGlobalShortcuts::desktopGaveKeys(const QString& id) const {
   const std::optional<QString> given = desktopTrigger(id);
   return m_state == State::bound && given && !given->isEmpty();
+}
+
+bool PortalGlobalShortcuts::keysHeldByOthers(const QString& id) const {
+  return m_heldByOthers.contains(id) && !desktopGaveKeys(id) && m_state == State::bound;
 }
 
 QStringList PortalGlobalShortcuts::shortcutsWithoutKeys() const {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -72,6 +73,9 @@ class PortalGlobalShortcuts : public QObject, public GlobalHotkeyFacility {
   // keys (KDE's, while its own window asks the user to confirm them) works, like the fallback's,
   // only over our own windows until the desktop says it has keys.
   bool desktopGaveKeys(const QString& id) const;
+  // Whether the desktop gave this shortcut no keys because another of its own shortcuts holds them
+  // (its shortcut service said so): nothing waits for the user to confirm them.
+  bool keysHeldByOthers(const QString& id) const;
   // The shortcuts the desktop answered about but gave no keys (in order of registration).
   QStringList shortcutsWithoutKeys() const;
   bool isUnavailable() const { return m_state == State::unavailable; }
@@ -119,6 +123,7 @@ class PortalGlobalShortcuts : public QObject, public GlobalHotkeyFacility {
   QString m_session;                  // the session's handle once the desktop made it
   QHash<QString, QString> m_triggers;  // id -> the desktop's description
   QHash<QString, QString> m_asked;     // id -> the preferred trigger of the latest answered bind
+  QSet<QString> m_heldByOthers;        // ids the desktop's shortcut service refused the keys of
   bool m_bindScheduled = false;
   bool m_suspended = false;
   quint64 m_generation = 0;

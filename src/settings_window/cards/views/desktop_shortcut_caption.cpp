@@ -75,6 +75,10 @@ void DesktopShortcutCaption::refresh() {
   if (notGlobal)
     m_text->setText(QStringLiteral("Works only while a Quillora window has the focus. To run it from anywhere, bind this "
                                    "command in your desktop's keyboard settings:"));
+  else if (noKeys && m_desktop.keysHeldByOthers(m_action))
+    m_text->setText(QStringLiteral("On this desktop: no keys (another of the desktop's shortcuts already uses these). "
+                                   "Give it other keys in your desktop's keyboard settings; until then it works only "
+                                   "while a Quillora window has the focus, or bind this command there:"));
   else if (noKeys)
     m_text->setText(QStringLiteral("On this desktop: no keys yet (the desktop may be waiting for you to confirm them). "
                                    "Until then it works only while a Quillora window has the focus; to run it from "

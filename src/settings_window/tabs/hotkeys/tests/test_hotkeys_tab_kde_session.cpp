@@ -130,8 +130,17 @@ class HotkeysTabKdeSessionTest : public QObject {
     QVERIFY(s.desktop.desktopGaveKeys(QStringLiteral("screenshot_fullscreen")));
     auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(action));
     QVERIFY(row && row->isVisibleTo(tab));
-    QTRY_VERIFY2(s.captionText(*tab, action).startsWith(QStringLiteral("On this desktop: no keys yet")),
+    // Nothing waits for the user: the row and the tab say who holds the keys.
+    QVERIFY(s.desktop.keysHeldByOthers(action));
+    QVERIFY(!s.desktop.keysHeldByOthers(QStringLiteral("screenshot_fullscreen")));
+    QTRY_VERIFY2(s.captionText(*tab, action).startsWith(
+                     QStringLiteral("On this desktop: no keys (another of the desktop's shortcuts already uses these)")),
                  qPrintable(s.captionText(*tab, action)));
+    const auto* notice = tab->findChild<DesktopShortcutsNotice*>();
+    QVERIFY(notice);
+    QVERIFY2(notice->text().contains(QStringLiteral("other shortcuts of the desktop already use the keys of 1 of them")) &&
+                 !notice->text().contains(QStringLiteral("confirm")),
+             qPrintable(notice->text()));
     QVERIFY(s.caption(*tab, action)->copyButton()->isVisibleTo(tab));
     QCOMPARE(s.caption(*tab, action)->command(), QStringLiteral("quillora-action web-capture-new-window"));
   }

@@ -5,6 +5,7 @@
 #include "ui/controls/views/settings_text.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 DesktopShortcutsNotice* DesktopShortcutsNotice::makeFor(HotkeyManager& manager, QWidget* parent) {
   auto* desktop = dynamic_cast<PortalGlobalShortcuts*>(manager.facility());
@@ -36,18 +37,34 @@ void DesktopShortcutsNotice::refresh() {
                                      "confirm them in a window of its own…"));
       break;
     case State::bound: {
-      const qsizetype withoutKeys = m_desktop.shortcutsWithoutKeys().size();
+      const QStringList without = m_desktop.shortcutsWithoutKeys();
+      const qsizetype withoutKeys = without.size();
+      const qsizetype held = std::count_if(without.cbegin(), without.cend(),
+                                           [this](const QString& id) { return m_desktop.keysHeldByOthers(id); });
       if (withoutKeys == 0) {
         m_text->setText(QStringLiteral(
             "Your desktop binds these shortcuts. Each row says which keys it gave the action; where they differ from "
             "the row's, the desktop's keys are the ones that work. Change them in your desktop's keyboard settings."));
         break;
       }
+      if (held == withoutKeys) {
+        m_text->setText(QStringLiteral(
+            "Your desktop binds these shortcuts, but other shortcuts of the desktop already use the keys of %1 of "
+            "them, so it gave those none. Give them other keys in your desktop's keyboard settings; until then they "
+            "work only while a Quillora window has the focus, and the command under each of those rows can be bound "
+            "instead.")
+                            .arg(withoutKeys));
+        break;
+      }
       m_text->setText(QStringLiteral(
           "Your desktop binds these shortcuts, but has given no keys yet to %1 of them: it may be waiting for you to "
           "confirm them in a window of its own or in its keyboard settings. Until it does, those work only while a "
           "Quillora window has the focus; the command under each of those rows can be bound instead.")
-                          .arg(withoutKeys));
+                          .arg(withoutKeys - held) +
+                      (held == 0 ? QString()
+                                 : QStringLiteral(" Other shortcuts of the desktop already use the keys of %1 more: "
+                                                  "give those other keys in your desktop's keyboard settings.")
+                                       .arg(held)));
       break;
     }
     case State::unavailable:
