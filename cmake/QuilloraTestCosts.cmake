@@ -22,6 +22,7 @@ set(quillora_test_costs
   quillora_app_test_wayland_screenshots_wayland_session 240
   quillora_app_test_wayland_screenshots_gnome_session 240
   quillora_app_test_wayland_screenshots_kde_session 40
+  quillora_app_test_wayland_recordings_kde_session 35
   quillora_web_capture_test_web_capture_snapshot_session 67
   quillora_web_capture_test_web_capture_browser_session 64
   quillora_recording_engine_sck_test_active_display_session 62

@@ -78,6 +78,8 @@
 #include "recording/engine/sck/pip/camera_pip_compositor_service.h"
 #include "recording/manager/quit_protection_reasons.h"
 #include "recording/manager/recording_manager.h"
+#include "platform/capture/capture_share.h"
+#include "platform/desktop/portal_request.h"
 #include "recording/manager/recording_orchestrator.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
@@ -184,8 +186,20 @@ HotkeyActionTargets startupHotkeyActionTargets() {
   targets.takeScreenshotWithInstructions = [](const QString& type) {
     ScreenshotManager::shared().takeScreenshotWithInstructions(type);
   };
-  targets.takeWindowScreenshot = [](bool shadow) { ScreenshotManager::shared().takeWindowScreenshot(shadow); };
-  targets.takeMultiWindowScreenshot = [](bool shadow) { ScreenshotManager::shared().takeMultiWindowScreenshot(shadow); };
+  // A newer window still takes the place of one waiting in the desktop's chooser, whose chooser
+  // goes now: the newer one's own work may wait for a free thread before it can say so itself.
+  const auto giveWayToANewerWindowStill = [] {
+    if (PortalStillSource::isChoosingWindows() && PortalRequest::closesOpenDialogsSafely())
+      PortalStillSource::withdrawWindowChoice();
+  };
+  targets.takeWindowScreenshot = [giveWayToANewerWindowStill](bool shadow) {
+    giveWayToANewerWindowStill();
+    ScreenshotManager::shared().takeWindowScreenshot(shadow);
+  };
+  targets.takeMultiWindowScreenshot = [giveWayToANewerWindowStill](bool shadow) {
+    giveWayToANewerWindowStill();
+    ScreenshotManager::shared().takeMultiWindowScreenshot(shadow);
+  };
   targets.takeFocusDisplayScreenshot = [] { ScreenshotManager::shared().takeFocusDisplayScreenshot(); };
   targets.refreshedOrderedDisplays = [] {
     DisplayLayoutAnalyzer& layout = DisplayLayoutAnalyzer::shared();
@@ -223,6 +237,9 @@ HotkeyActionTargets startupHotkeyActionTargets() {
   targets.cancelRegionSelection = [] { MobilityCoreRegionSelector::shared().cancelMultiRegionSelection(); };
   targets.isDesktopWindowChoiceOpen = [] { return PortalStillSource::isChoosingWindows(); };
   targets.withdrawDesktopWindowChoice = [] { PortalStillSource::withdrawWindowChoice(); };
+  targets.isRecordingWaitingOnDesktop = [] {
+    return RecordingManager::shared().isStartAwaitingEngine() && CaptureShare::isPending();
+  };
   // A still waiting for the desktop's question is cancelled the same way.
   targets.isScreenshotSelectionRunning = [] {
     return ScreenshotManager::shared().isInteractiveCaptureRunning() || StillSource::forSession().isAskingUser();

@@ -59,6 +59,7 @@ struct HotkeyActionTargets {
   Call<> cancelRegionSelection;
   Query isDesktopWindowChoiceOpen;  // the desktop's own window chooser, open for a still
   Call<> withdrawDesktopWindowChoice;
+  Query isRecordingWaitingOnDesktop;  // a recording's start, the desktop's chooser open for it
   Query isScreenshotSelectionRunning;  // our selection tool, up for a screenshot of an area
   Call<> cancelScreenshotSelection;  // ends it as a cancelled selection, as Escape in it does
 
@@ -89,7 +90,7 @@ struct HotkeyActionTargets {
   // A member added above must be added here too (the size check below the struct says so).
   template <class Visit>
   void forEachCall(Visit&& visit) const;
-  static constexpr int kCallCount = 51;
+  static constexpr int kCallCount = 52;
 };
 
 static_assert(sizeof(HotkeyActionTargets) == HotkeyActionTargets::kCallCount * sizeof(std::function<void()>),
@@ -130,6 +131,7 @@ void HotkeyActionTargets::forEachCall(Visit&& visit) const {
   QUILLORA_VISIT_CALL(cancelRegionSelection);
   QUILLORA_VISIT_CALL(isDesktopWindowChoiceOpen);
   QUILLORA_VISIT_CALL(withdrawDesktopWindowChoice);
+  QUILLORA_VISIT_CALL(isRecordingWaitingOnDesktop);
   QUILLORA_VISIT_CALL(isScreenshotSelectionRunning);
   QUILLORA_VISIT_CALL(cancelScreenshotSelection);
   QUILLORA_VISIT_CALL(activateApplication);

@@ -277,6 +277,13 @@ void HotkeyManager::cancelSelection() {
     qlog(QStringLiteral("🎯 HOTKEY: Desktop window chooser withdrawn"));
     cancelled = true;
   }
+  // Nothing records yet: the chooser is a selection like the others, and a cancel ends the start
+  // as its own stop would, quietly.
+  if (ask(m_targets.isRecordingWaitingOnDesktop)) {
+    invoke(m_targets.stopRecording, "stopRecording");
+    qlog(QStringLiteral("🎯 HOTKEY: Desktop screen-share chooser withdrawn; the recording stops before it began"));
+    cancelled = true;
+  }
   if (ask(m_targets.isScreenshotSelectionRunning)) {
     invoke(m_targets.cancelScreenshotSelection, "cancelScreenshotSelection");
     qlog(QStringLiteral("🎯 HOTKEY: Screenshot selection cancelled"));

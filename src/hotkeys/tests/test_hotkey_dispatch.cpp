@@ -68,6 +68,8 @@ class HotkeyDispatchTest : public QObject {
                                    << QStringList{"cancelRegionSelection"};
     QTest::newRow("cancel desktop chooser") << "cancel_selection" << QStringList{"isDesktopWindowChoiceOpen"}
                                             << QStringList{"withdrawDesktopWindowChoice"};
+    QTest::newRow("cancel a recording's chooser") << "cancel_selection" << QStringList{"isRecordingWaitingOnDesktop"}
+                                                  << QStringList{"stopRecording"};
     QTest::newRow("cancel screenshot selection") << "cancel_selection" << QStringList{"isScreenshotSelectionRunning"}
                                                  << QStringList{"cancelScreenshotSelection"};
     QTest::newRow("cancel chooser and a still waiting on the question")

@@ -33,4 +33,6 @@ void withdrawPending() {
   if (DesktopSession::isWayland()) PortalCaptureShare::withdrawPending();
 }
 
+bool isPending() { return DesktopSession::isWayland() && PortalCaptureShare::isPending(); }
+
 }  // namespace CaptureShare

@@ -56,5 +56,7 @@ Grant request(const Request& request);
 // Withdraws every request still waiting for the desktop (its chooser open): each closes its
 // portal request and session at once and comes back withdrawn. Any thread; nothing when none waits.
 void withdrawPending();
+// Whether a request waits for the desktop now (its chooser open, as far as we know).
+bool isPending();
 
 }  // namespace CaptureShare

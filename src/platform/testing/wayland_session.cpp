@@ -3,6 +3,7 @@
 #include "platform/testing/frame_counter_band.h"
 #include "platform/testing/test_build_paths.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -11,10 +12,12 @@
 #include <QFile>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <QDBusArgument>
@@ -489,6 +492,78 @@ bool invokeShortcut(const QString& component, const QString& action) {
   return !path.isEmpty() && callGlobalAccel(path, QStringLiteral("org.kde.kglobalaccel.Component"),
                                             QStringLiteral("invokeShortcut"), {action})
                                     .type() == QDBusMessage::ReplyMessage;
+}
+
+QStringList windows() {
+  static int scripts = 0;
+  const QString marker = QStringLiteral("quillora-windows-%1-%2").arg(QCoreApplication::applicationPid()).arg(++scripts);
+  QTemporaryFile script(QDir::tempPath() + QStringLiteral("/quillora-kwin-XXXXXX.js"));
+  if (!script.open()) return {};
+  script.write(QStringLiteral("var all = workspace.clientList(); var rows = [];\n"
+                              "for (var i = 0; i < all.length; ++i)\n"
+                              "  rows.push(all[i].resourceClass + '\\t' + all[i].caption + '\\t' + all[i].pid + '\\t' +\n"
+                              "            all[i].internalId);\n"
+                              "print('%1 ' + all.length + ' ' + rows.join('\\n%1 '));\n")
+                   .arg(marker)
+                   .toUtf8());
+  script.close();
+  const auto call = [](const QString& path, const QString& interface, const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), path, interface, method);
+    message.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(message, QDBus::Block, 10000);
+  };
+  const QDBusMessage loaded = call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+                                   QStringLiteral("loadScript"), {script.fileName(), marker});
+  if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().isEmpty()) return {};
+  // KWin 5.27 puts each loaded script at "/<its number>".
+  call(QStringLiteral("/") + QString::number(loaded.arguments().constFirst().toInt()), QStringLiteral("org.kde.kwin.Script"),
+       QStringLiteral("run"), {});
+  QStringList rows;
+  QFile log(qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/logs/kwin_wayland.log"));
+  // KWin starts a script's print with "js: "; the rows after its first line stand alone.
+  const QString prefix = marker + QLatin1Char(' ');
+  QElapsedTimer waited;
+  waited.start();
+  // The first row says how many there are: the whole answer is in once that many are.
+  int expected = -1;
+  while (waited.elapsed() < 5000) {
+    rows.clear();
+    expected = -1;
+    if (log.open(QIODevice::ReadOnly)) {
+      for (QString line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("js: "))) line.remove(0, 4);
+        if (!line.startsWith(prefix)) continue;
+        QString row = line.mid(prefix.size());
+        if (expected < 0) {
+          const qsizetype space = row.indexOf(QLatin1Char(' '));
+          expected = (space < 0 ? row : row.left(space)).toInt();
+          row = space < 0 ? QString() : row.mid(space + 1);
+        }
+        if (!row.isEmpty()) rows << row;
+      }
+      log.close();
+    }
+    if (expected >= 0 && rows.size() >= expected) break;
+    QThread::msleep(20);
+  }
+  call(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"), QStringLiteral("unloadScript"), {marker});
+  return rows;
+}
+
+QStringList choosers() {
+  QStringList ids;
+  for (const QString& row : windows()) {
+    const QStringList fields = row.split(QLatin1Char('\t'));
+    if (fields.size() == 4 && fields.constFirst() == QLatin1String("org.freedesktop.impl.portal.desktop.kde"))
+      ids << fields.constLast();
+  }
+  return ids;
+}
+
+qint64 portalBackendPid() {
+  const QDBusReply<uint> pid =
+      QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"));
+  return pid.isValid() ? qint64(pid.value()) : 0;
 }
 
 }  // namespace KdeDesktop

@@ -147,6 +147,17 @@ QMap<QString, QStringList> componentShortcuts(const QString& component);
 // Runs a component's action as its keys would (false when the service refused).
 bool invokeShortcut(const QString& component, const QString& action);
 
+// The windows KWin manages now, each as "resource class\tcaption\tpid\tKWin's id of it", read by
+// a KWin script (org.kde.KWin /Scripting) whose output KWin writes to its log. Empty when the
+// script gave none in time, as when KWin manages no window.
+QStringList windows();
+// KWin's ids of the windows of KDE's portal backend on the desktop now: its screen-share choosers
+// (one for each request it has up; each a new id).
+QStringList choosers();
+// The process of KDE's portal backend now (0: none owns its name). The session's bus starts it
+// when the portal first needs it.
+qint64 portalBackendPid();
+
 }  // namespace KdeDesktop
 
 // Every request a program sends the portal front end for one method while this lives

@@ -86,6 +86,13 @@ void withdrawPending() {
     if (const auto withdrawal = weak.lock()) withdrawal->withdraw();
 }
 
+bool isPending() {
+  QMutexLocker lock(&g_pendingLock);
+  for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : pendingWithdrawals())
+    if (const auto withdrawal = weak.lock(); withdrawal && !withdrawal->isWithdrawn()) return true;
+  return false;
+}
+
 QString tokenTarget(const CaptureShare::Request& request) {
   using Windows = CaptureShare::Request::Windows;
   if (request.windows == Windows::one) return QStringLiteral("window");

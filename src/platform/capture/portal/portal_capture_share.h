@@ -27,6 +27,8 @@ CaptureShare::Grant request(const CaptureShare::Request& request, quint32 firstW
 // Every request still waiting for the desktop returns withdrawn, its portal request and session
 // closed.
 void withdrawPending();
+// Whether a request waits for the desktop now, not yet withdrawn.
+bool isPending();
 
 // The restore token's target for a request: "monitor:" and the displays' names, or "window" /
 // "windows".

@@ -10,7 +10,9 @@
 
 #include <QDeadlineTimer>
 #include <QSemaphore>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -49,6 +51,11 @@ bool anyOpen(const QList<std::weak_ptr<PortalRequest::Withdrawal>>& list) {
   for (const std::weak_ptr<PortalRequest::Withdrawal>& weak : list)
     if (const auto held = weak.lock(); held && !held->isWithdrawn()) return true;
   return false;
+}
+
+bool anyListed(const QList<std::weak_ptr<PortalRequest::Withdrawal>>& list) {
+  QMutexLocker lock(&g_choiceLock);
+  return std::any_of(list.begin(), list.end(), [](const std::weak_ptr<PortalRequest::Withdrawal>& weak) { return !weak.expired(); });
 }
 
 void withdrawEvery(const QList<std::weak_ptr<PortalRequest::Withdrawal>>& list) {
@@ -227,6 +234,15 @@ bool PortalStillSource::isChoosingWindows() { return anyOpen(g_choices); }
 void PortalStillSource::withdrawWindowChoice() { withdrawEvery(g_choices); }
 
 QList<StillPicture> PortalStillSource::chosenWindows(bool multiple, int timeoutMs) {
+  // A newer window still takes the place of one still waiting for the user: its chooser goes,
+  // rather than staying under the new one. Where closing a chooser would crash the desktop's
+  // portal, the older one is left as it is. Its Close goes before our own chooser is asked for:
+  // KDE's backend, still inside the older dialog, would otherwise keep it up under the new one.
+  if (PortalRequest::closesOpenDialogsSafely()) {
+    withdrawEvery(g_choices);
+    const QDeadlineTimer closing(3000);
+    while (anyListed(g_choices) && !closing.hasExpired()) QThread::msleep(20);
+  }
   const Withdrawable choice(g_choices);
   const std::optional<uint> types = PortalScreenCast::availableSourceTypes();
   if (!types) return {StillPicture::failed(StillFailure::Kind::noService, QStringLiteral("no screen-cast portal"))};
