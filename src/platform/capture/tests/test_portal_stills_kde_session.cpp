@@ -148,10 +148,15 @@ class TestPortalStillsKdeSession : public QObject {
     }
     const QMap<QString, QByteArray> before = WaylandSession::picturesFolderNow();
     const QStringList targetsBefore = targets.entryList(QDir::Files);
+    LogCapture log;
     const StillPicture still = CompositorStills::displayStill(CompositorStills::testDisplays().value(0));
     QVERIFY2(still.ok(), qPrintable(CompositorStills::failureOf(still)));
     QCOMPARE(WaylandSession::picturesFolderNow(), before);
     QCOMPARE(targets.entryList(QDir::Files), targetsBefore);
+    // KDE did write over one of them (the request's second), and that one was mended.
+    QCOMPARE(log.count(QStringLiteral("📷 Screenshot portal: put back ")) +
+                 log.count(QStringLiteral("📷 Screenshot portal: removed the desktop's copy ")),
+             1);
     for (const QString& name : std::as_const(taken))
       QVERIFY2(QFileInfo(kdePicture(name)).isSymLink() == (kind != QLatin1String("file")), qPrintable(name));
   }
