@@ -318,8 +318,9 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
   runOffInterfaceThread([self, env, request, full, exitDetail, inProgress] {
     const DisplayStill still = env.captureDisplay(request.displayID);
     if (still.withdrawn) {
-      // A cancel or a quit while the desktop asked: the user's own stop, said to nobody.
-      qlog(QStringLiteral("🛑 Screenshot stopped while the desktop asked the user"));
+      // A cancel or a quit before the desktop gave the still (while its dialog asked the user, or
+      // while its answer was still to come): the user's own stop, said to nobody.
+      qlog(QStringLiteral("🛑 Screenshot stopped before the desktop gave it: ") + still.error);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
       return;
     }

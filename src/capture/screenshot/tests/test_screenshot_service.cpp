@@ -156,6 +156,23 @@ class ScreenshotServiceTest : public QObject {
     QVERIFY(g.history.events().isEmpty());
   }
 
+  // A still we stopped (a cancel, a quit) before the desktop gave it is said to nobody, and the log
+  // says so, not that the desktop asked the user anything (it need not have).
+  void aStillStoppedBeforeTheDesktopGaveItIsSaidToNobody() {
+    ScreenshotFixture f;
+    f.captureDisplay = [](quint32) {
+      DisplayStill still{{}, "The screenshot was stopped before the desktop answered (portal screenshot: quitting)"};
+      still.withdrawn = true;
+      return still;
+    };
+    LogCapture log;
+    f.service->takeScreenshotWithInstructions("full");
+    QTRY_VERIFY(log.hasLine("🛑 Screenshot stopped before the desktop gave it: The screenshot was stopped before the "
+                            "desktop answered (portal screenshot: quitting)"));
+    QVERIFY(!log.contains("asked the user"));
+    QVERIFY(f.notifications.isEmpty());
+  }
+
   void aFullDiskLeavesNoPartialFile() {
     ScreenshotFixture f;
     f.captureDisplay = [](quint32) { return DisplayStill{noisyImage(1000, 700), {}}; };

@@ -1,14 +1,19 @@
 #include "platform/capture/portal/portal_screenshot.h"
 
+#include "platform/capture/portal/screenshot_permission.h"
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 #include <dirent.h>
@@ -23,11 +28,20 @@ namespace {
 // Above what any desktop of a few 8K displays gives: a bigger answer is not a screenshot.
 constexpr qint64 kMaxFileBytes = 1024LL * 1024 * 1024;
 constexpr int kMaxSide = 1 << 15;
+constexpr char kGnomeScreenshotService[] = "org.freedesktop.impl.portal.desktop.gnome";
+// The desktop saves at once; a request's names are kept for no longer than this.
+constexpr int kMaxKeptSeconds = 600;
 
 // The folders earlier answers of this run named (KDE's temporary folder, say), listed before the
 // next request too.
 QMutex g_answerFoldersLock;
 QStringList& earlierAnswerFolders() {
+  static QStringList folders;
+  return folders;
+}
+
+// The folders where an answer of this run named a file as GNOME's backend names its screenshots.
+QStringList& gnomeAnswerFolders() {
   static QStringList folders;
   return folders;
 }
@@ -110,6 +124,8 @@ bool removeIfNew(const QString& uri, const FolderSnapshot& snapshot) {
     QMutexLocker lock(&g_answerFoldersLock);
     const QString folder = canonicalFolder(QFileInfo(path).absolutePath());
     if (!earlierAnswerFolders().contains(folder)) earlierAnswerFolders() << folder;
+    if (isGnomeScreenshotName(QFileInfo(path).fileName()) && !gnomeAnswerFolders().contains(folder))
+      gnomeAnswerFolders() << folder;
   }
   if (!snapshot.isNew(path)) {
     qlog(QStringLiteral("📷 Screenshot portal: the desktop's file %1 was there before the request; it stays").arg(path));
@@ -122,27 +138,156 @@ bool removeIfNew(const QString& uri, const FolderSnapshot& snapshot) {
   return true;
 }
 
-int removeUnansweredScreenshots(const FolderSnapshot& snapshot) {
-  // GNOME's portal, once its backend restarted, may write the picture and never answer: what it
-  // wrote is its own screenshot file, made after the request, where its answers go (Pictures, the
-  // home folder as its fallback, a folder an earlier answer named), never the temporary folder,
-  // which other programs share.
+bool isGnomeScreenshotName(const QString& name) {
+  static const QRegularExpression names(QStringLiteral("^Screenshot(-[0-9]+)?\\.png$"));
+  return names.match(name).hasMatch();
+}
+
+QStringList unansweredScreenshotFolders(const QString& screenshotService) {
+  // Only GNOME's backend is known to write its picture and never answer (once it restarted), and
+  // only under its own names: where it serves, its folders (Pictures, the home folder as its
+  // fallback); wherever a backend of this run answered with such a name, that folder. KDE's, say,
+  // names its files as KDE's own screenshot tool names the user's: a file there is never taken
+  // for ours without an answer naming it.
+  QStringList folders;
+  if (screenshotService == QLatin1String(kGnomeScreenshotService))
+    folders << canonicalFolder(StandardFolders::pictures()) << canonicalFolder(StandardFolders::home());
+  QMutexLocker lock(&g_answerFoldersLock);
+  for (const QString& folder : gnomeAnswerFolders())
+    if (!folders.contains(folder)) folders << folder;
+  // Never the temporary folder, which other programs share.
+  folders.removeAll(canonicalFolder(QDir::tempPath()));
+  return folders;
+}
+
+int removeUnansweredScreenshots(const FolderSnapshot& snapshot, const QStringList& folders) {
   int removed = 0;
-  QFileInfoList candidates;
-  for (const QString& folder : answerFolders())
-    if (canonicalFolder(folder) != canonicalFolder(QDir::tempPath()))
-      candidates += QDir(folder).entryInfoList({QStringLiteral("Screenshot*.png")}, QDir::Files | QDir::Hidden);
-  for (const QFileInfo& file : candidates) {
-    if (!snapshot.isNew(file.filePath())) continue;
-    if (::unlink(QFile::encodeName(file.filePath()).constData()) != 0) {
-      qlog(QStringLiteral("❌ Screenshot portal: could not remove the desktop's unanswered copy %1 (%2)")
-               .arg(file.filePath(), QString::fromLocal8Bit(strerror(errno))));
-      continue;
+  for (const QString& folder : folders) {
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+      if (!isGnomeScreenshotName(name)) continue;
+      const QString path = dir.filePath(name);
+      if (!snapshot.isNew(path)) continue;
+      if (::unlink(QFile::encodeName(path).constData()) != 0) {
+        qlog(QStringLiteral("❌ Screenshot portal: could not remove the desktop's unanswered copy %1 (%2)")
+                 .arg(path, QString::fromLocal8Bit(strerror(errno))));
+        continue;
+      }
+      qlog(QStringLiteral("📷 Screenshot portal: removed %1, written for a request the desktop never answered").arg(path));
+      ++removed;
     }
-    qlog(QStringLiteral("📷 Screenshot portal: removed %1, written for a request the desktop never answered").arg(file.filePath()));
-    ++removed;
   }
   return removed;
+}
+
+namespace {
+
+// Whole files are kept only up to this: a picture of several 8K displays, with room to spare.
+constexpr qint64 kMaxKeptBytes = 256LL * 1024 * 1024;
+
+bool readWhole(const QString& path, qint64 size, QByteArray* bytes) {
+  if (size < 0 || size > kMaxKeptBytes) return false;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  *bytes = file.read(kMaxKeptBytes + 1);
+  return bytes->size() <= kMaxKeptBytes && file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+KeptNames::KeptNames(const QString& folder, const QDateTime& from, int seconds) {
+  clock_gettime(CLOCK_REALTIME_COARSE, &m_taken);
+  const QDir dir(folder);
+  for (int second = 0; second <= seconds; ++second) {
+    const QString path = dir.filePath(from.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'")));
+    const QFileInfo entry(path);
+    if (!entry.exists() && !entry.isSymLink()) continue;
+    Kept kept;
+    kept.name = path;
+    // Written through a link, the link stays and its target changes: that is what is kept.
+    kept.path = entry.isSymLink() ? (entry.exists() ? entry.canonicalFilePath() : entry.symLinkTarget()) : path;
+    struct stat info {};
+    if (::lstat(QFile::encodeName(kept.path).constData(), &info) != 0) {
+      kept.existed = false;  // a dangling link: a file the desktop makes at its target is its own
+      m_kept.append(kept);
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) continue;
+    if (!readWhole(kept.path, info.st_size, &kept.bytes)) {
+      qlog(QStringLiteral("⚠️ Screenshot portal: %1 is named as the desktop may name its screenshot and cannot be kept "
+                          "to put back").arg(path));
+      continue;
+    }
+    kept.existed = true;
+    kept.mode = info.st_mode & 07777;
+    kept.device = info.st_dev;
+    kept.inode = info.st_ino;
+    kept.times[0] = info.st_atim;
+    kept.times[1] = info.st_mtim;
+    m_kept.append(kept);
+  }
+}
+
+int KeptNames::putBack() {
+  QMutexLocker lock(&m_lock);
+  int putBack = 0;
+  for (Kept& kept : m_kept) {
+    const QByteArray path = QFile::encodeName(kept.path);
+    struct statx info {};
+    if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_SIZE | STATX_BTIME, &info) != 0)
+      continue;
+    if (!S_ISREG(info.stx_mode)) continue;
+    if (!kept.existed) {
+      // Made after the request at a dangling link's target: the desktop's picture, through the link.
+      if ((info.stx_mask & STATX_BTIME) && !notBefore(info.stx_btime, m_taken)) continue;
+      if (::unlink(path.constData()) != 0) {
+        qlog(QStringLiteral("❌ Screenshot portal: could not remove the desktop's copy %1, written through the link %2 (%3)")
+                 .arg(kept.path, kept.name, QString::fromLocal8Bit(strerror(errno))));
+        continue;
+      }
+      qlog(QStringLiteral("📷 Screenshot portal: removed the desktop's copy %1, written through the link %2").arg(kept.path, kept.name));
+      ++putBack;
+      continue;
+    }
+    // Written over in place, as the desktop writes: the same file, other bytes. One replaced by
+    // someone else is theirs.
+    if (makedev(info.stx_dev_major, info.stx_dev_minor) != kept.device || info.stx_ino != kept.inode) continue;
+    QByteArray now;
+    if (readWhole(kept.path, qint64(info.stx_size), &now) && now == kept.bytes) continue;
+    // A hidden sibling, whole on disk before it takes the name: a crash leaves one or the other.
+    const QFileInfo target(kept.path);
+    QByteArray sibling = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(sibling.data());
+    if (fd < 0) {
+      qlog(QStringLiteral("❌ Screenshot portal: could not put back %1, which the desktop wrote over (%2)")
+               .arg(kept.path, QString::fromLocal8Bit(strerror(errno))));
+      continue;
+    }
+    qint64 written = 0;
+    while (written < kept.bytes.size()) {
+      const ssize_t n = ::write(fd, kept.bytes.constData() + written, size_t(kept.bytes.size() - written));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      written += n;
+    }
+    const bool whole = written == kept.bytes.size() && ::fchmod(fd, kept.mode) == 0 && ::futimens(fd, kept.times) == 0 &&
+                       ::fsync(fd) == 0;
+    ::close(fd);
+    if (!whole || ::rename(sibling.constData(), path.constData()) != 0) {
+      qlog(QStringLiteral("❌ Screenshot portal: could not put back %1, which the desktop wrote over (%2)")
+               .arg(kept.path, QString::fromLocal8Bit(strerror(errno))));
+      ::unlink(sibling.constData());
+      continue;
+    }
+    struct stat info2 {};
+    if (::lstat(path.constData(), &info2) == 0) {
+      kept.device = info2.st_dev;
+      kept.inode = info2.st_ino;
+    }
+    qlog(QStringLiteral("📷 Screenshot portal: put back %1, which the desktop wrote its screenshot over").arg(kept.path));
+    ++putBack;
+  }
+  return putBack;
 }
 
 QImage readAnswer(const QString& uri, QString* error) {
@@ -177,26 +322,47 @@ QImage readAnswer(const QString& uri, QString* error) {
 Result take(int timeoutMs) {
   Result result;
   const auto before = std::make_shared<const FolderSnapshot>(answerFolders());
+  // KDE's backend names its file for the second it saves and writes over whatever has that name,
+  // a link's target too: what is there now under the names of the request's seconds is kept, and
+  // put back once the desktop is done.
+  const auto kept = std::make_shared<KeptNames>(StandardFolders::pictures(), QDateTime::currentDateTime(),
+                                                std::clamp(timeoutMs, 0, kMaxKeptSeconds * 1000) / 1000 + 2);
+  const QString service = ScreenshotPermission::screenshotService();
   // Closing a request we gave up on does not stop the desktop: GNOME's portal, its permission
   // dialog still up, takes the screenshot once the user answers, writes it, and answers nobody.
   // So the request stays open, and the file its late answer names goes as any other.
-  const PortalRequest::LateAnswer late = [before](const PortalRequest::Answer& answer) {
-    if (!answer.ok()) return;
-    const QString uri = answer.results.value(QStringLiteral("uri")).toString();
-    if (removeIfNew(uri, *before))
-      qlog(QStringLiteral("📷 Screenshot portal: removed the desktop's late screenshot %1").arg(QUrl(uri).toLocalFile()));
+  const PortalRequest::LateAnswer late = [before, kept](const PortalRequest::Answer& answer) {
+    if (answer.ok()) {
+      const QString uri = answer.results.value(QStringLiteral("uri")).toString();
+      if (removeIfNew(uri, *before))
+        qlog(QStringLiteral("📷 Screenshot portal: removed the desktop's late screenshot %1").arg(QUrl(uri).toLocalFile()));
+    }
+    kept->putBack();
   };
   result.answer = PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"),
                                       {QString()},
                                       {{QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
                                       timeoutMs, {}, late);
-  if (result.answer.outcome == PortalRequest::Answer::Outcome::timedOut) removeUnansweredScreenshots(*before);
-  if (!result.answer.ok()) return result;
+  if (result.answer.outcome == PortalRequest::Answer::Outcome::timedOut)
+    removeUnansweredScreenshots(*before, unansweredScreenshotFolders(service));
+  // Nothing of the backend's own is shown for a non-interactive request: the front end's access
+  // question is all the user could have cancelled. Where the front end never asks (KDE's backend,
+  // which answers "cancelled" for its own failures: no Pictures folder, say), the desktop gave
+  // nothing, and nobody cancelled anything.
+  if (result.answer.outcome == PortalRequest::Answer::Outcome::cancelled && !ScreenshotPermission::frontEndMayAsk()) {
+    result.answer.outcome = PortalRequest::Answer::Outcome::failed;
+    result.answer.error = QStringLiteral("the desktop gave no screenshot (it stopped the request, and showed no dialog)");
+  }
+  if (!result.answer.ok()) {
+    kept->putBack();
+    return result;
+  }
   result.uri = result.answer.results.value(QStringLiteral("uri")).toString();
   QString error;
   result.image = readAnswer(result.uri, &error);
   // Read (or not readable): either way the desktop's copy of the whole desktop is not left behind.
   result.removed = removeIfNew(result.uri, *before);
+  kept->putBack();
   if (result.image.isNull()) {
     result.answer.outcome = PortalRequest::Answer::Outcome::failed;
     result.answer.error = error;

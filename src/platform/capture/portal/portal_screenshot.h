@@ -2,12 +2,15 @@
 
 #include "platform/capture/portal/portal_request.h"
 
+#include <QDateTime>
 #include <QImage>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <ctime>
+#include <sys/types.h>
 #include <utility>
 
 // A client of org.freedesktop.portal.Screenshot: one non-interactive screenshot of the whole
@@ -15,7 +18,8 @@
 // never on the interface thread.
 //
 // The desktop writes that file for us alone (GNOME into the Pictures folder, as Screenshot.png,
-// Screenshot-1.png, ...; KDE into its temporary folder): a full, unredacted picture of every
+// Screenshot-1.png, ...; KDE there too, as Screenshot_<date>_<time>.png, over whatever has that
+// name, whose bytes are put back afterwards): a full, unredacted picture of every
 // display, whatever part of it was wanted. So it is ours once read, and removed; but only a file
 // that came into being after the request. A file the user had before, even one the answer names,
 // is never touched.
@@ -63,8 +67,42 @@ class FolderSnapshot {
 QStringList answerFolders();
 // Removes the desktop's file when `snapshot` shows it is new; says whether it did.
 bool removeIfNew(const QString& uri, const FolderSnapshot& snapshot);
-// Removes the desktop's screenshot files in its answer folders that `snapshot` shows are new, for a request
-// it never answered; how many.
-int removeUnansweredScreenshots(const FolderSnapshot& snapshot);
+// Whether `name` is one GNOME's backend gives its screenshots: Screenshot.png, Screenshot-<N>.png.
+bool isGnomeScreenshotName(const QString& name);
+// Where a backend may have written a screenshot for a request it never answered, as far as this
+// can be known: GNOME's folders where `screenshotService` (the bus name of the backend serving
+// the Screenshot portal) is GNOME's, and every folder an answer of this run named a file of
+// GNOME's names in. No other backend's, nor the temporary folder.
+QStringList unansweredScreenshotFolders(const QString& screenshotService);
+// Removes, in `folders`, the files of GNOME's names that `snapshot` shows are new, for a request
+// the desktop never answered; how many.
+int removeUnansweredScreenshots(const FolderSnapshot& snapshot, const QStringList& folders);
+
+// What is at the names a desktop that writes over a file of its name may pick during a request
+// (KDE's: Screenshot_<yyyyMMdd>_<HHmmss>.png for each second from `from` on, in `folder`), kept
+// before it: a regular file's bytes (up to a bound), a link's target's. putBack() then puts back
+// each one written over in place (through a hidden sibling renamed over it, so a crash leaves the
+// one or the other whole) and removes a file made at a dangling link's target; how many. It may
+// be called again (for a late answer); thread-safe.
+class KeptNames {
+ public:
+  KeptNames(const QString& folder, const QDateTime& from, int seconds);
+  int putBack();
+
+ private:
+  struct Kept {
+    QString name;  // where the desktop writes
+    QString path;  // what it writes: the file there, or a link's target
+    bool existed = false;
+    QByteArray bytes;
+    mode_t mode = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec times[2]{};
+  };
+  QMutex m_lock;
+  timespec m_taken{};
+  QList<Kept> m_kept;
+};
 
 }  // namespace PortalScreenshot

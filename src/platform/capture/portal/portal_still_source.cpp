@@ -132,7 +132,7 @@ QImage PortalStillSource::cutDisplay(const QImage& desktop, const QRect& desktop
 
 StillPicture PortalStillSource::sharedScreenshot(int timeoutMs, const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) {
   const StillPicture withdrawn =
-      StillPicture::failed(StillFailure::Kind::withdrawn, QStringLiteral("withdrawn while the desktop's dialog asked the user"));
+      StillPicture::failed(StillFailure::Kind::withdrawn, QStringLiteral("withdrawn before the desktop gave the screenshot"));
   if (withdrawal && withdrawal->isWithdrawn()) return withdrawn;
   std::shared_ptr<Pending> pending;
   bool first = false;
@@ -178,7 +178,7 @@ void PortalStillSource::takeScreenshot(const std::shared_ptr<Pending>& pending, 
   const auto waitWithdrawn = [&wait, &unwanted] { return PortalRequest::isWithdrawn(wait.withdrawal()) || unwanted(); };
   if (!ScreenshotPermission::settle(waitWithdrawn) || waitWithdrawn()) {
     pending->result = StillPicture::failed(StillFailure::Kind::withdrawn,
-                                           QStringLiteral("withdrawn while the desktop's dialog asked the user"));
+                                           QStringLiteral("withdrawn before the screenshot was asked for"));
   } else {
     const ExcludedWindowsHidden hidden;
     const PortalScreenshot::Result shot = PortalScreenshot::take(timeoutMs);

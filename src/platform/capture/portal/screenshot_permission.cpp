@@ -255,6 +255,14 @@ QString portalService(const QString& interface, const QStringList& folders, cons
   return {};
 }
 
+QString screenshotService() { return portalService(kScreenshot, portalFolders(), currentDesktops()); }
+
+bool frontEndMayAsk() {
+  // Where the backend cannot be told from the portal files, nothing says it does not ask.
+  const QString service = screenshotService();
+  return service.isEmpty() || frontEndAsksBefore(service);
+}
+
 bool settle(const std::shared_ptr<const PortalRequest::Withdrawal>& withdrawal) {
   return settle([&withdrawal] { return PortalRequest::isWithdrawn(withdrawal); });
 }

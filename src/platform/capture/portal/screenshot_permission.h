@@ -35,6 +35,15 @@ QString accessService(const QStringList& folders, const QStringList& desktops);
 // The same for any of the backends' interfaces ("org.freedesktop.impl.portal.Screenshot").
 QString portalService(const QString& interface, const QStringList& folders, const QStringList& desktops);
 
+// The bus name of the backend serving the Screenshot portal in this session, as the front end
+// picks it. Empty when none is known.
+QString screenshotService();
+
+// Whether the portal's front end may show the desktop's access dialog before a non-interactive
+// screenshot here (a Screenshot backend of version 2 or later): the only dialog such a request
+// can put before the user. True where the backend is not known. Blocking, bounded.
+bool frontEndMayAsk();
+
 // Asks the user through the desktop's access dialog when the permission is unset, and waits for
 // the answer (no clock) unless `withdrawal` (or a quit) ends the wait first; one question at a
 // time, which later callers join. Where the desktop already shows an access dialog of someone

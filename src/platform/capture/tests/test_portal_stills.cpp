@@ -5,6 +5,7 @@
 #include "platform/capture/portal/portal_screenshot.h"
 #include "platform/capture/portal/portal_still_source.h"
 #include "platform/capture/portal/screenshot_permission.h"
+#include "platform/foundation/standard_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,6 +163,40 @@ class TestPortalStills : public QObject {
     QVERIFY(!QFile::exists(elsewhere));
     // An answer's folder is listed before the next request.
     QVERIFY(PortalScreenshot::answerFolders().contains(QFileInfo(unlisted.path()).canonicalFilePath()));
+  }
+
+  // For a request the desktop never answered, only what GNOME's backend would have written there
+  // goes: a file of its names born after the request. The names KDE's own screenshot tool gives
+  // the user's pictures, and any other, stay; and only GNOME's backend has folders of its own.
+  void anUnansweredRequestTakesOnlyGnomesNamesMadeAfterIt() {
+    QTemporaryDir folder;
+    const auto write = [&folder](const QString& name) {
+      QFile file(folder.filePath(name));
+      return file.open(QIODevice::WriteOnly) && file.write("png") == 3;
+    };
+    QVERIFY(write(QStringLiteral("Screenshot.png")));
+    QTest::qWait(20);  // past the filesystem clock's tick
+    const PortalScreenshot::FolderSnapshot snapshot({folder.path()});
+    const QStringList gnomes{QStringLiteral("Screenshot-1.png"), QStringLiteral("Screenshot-12.png")};
+    const QStringList others{QStringLiteral("Screenshot.png"), QStringLiteral("Screenshot_20261229_013700.png"),
+                             QStringLiteral("Screenshot from today.png"), QStringLiteral("Screenshot-1a.png"),
+                             QStringLiteral("Screenshot-.png"), QStringLiteral("Screenshot-2.png.part")};
+    for (const QString& name : gnomes + others.mid(1)) QVERIFY(write(name));
+    QCOMPARE(PortalScreenshot::removeUnansweredScreenshots(snapshot, {folder.path()}), int(gnomes.size()));
+    for (const QString& name : gnomes) QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
+    for (const QString& name : others) QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
+
+    const auto canonical = [](const QString& path) {
+      const QString found = QFileInfo(path).canonicalFilePath();
+      return found.isEmpty() ? QDir::cleanPath(path) : found;
+    };
+    QVERIFY(PortalScreenshot::unansweredScreenshotFolders(QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"))
+                .contains(canonical(StandardFolders::pictures())));
+    for (const QString& service : {QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), QString()}) {
+      const QStringList folders = PortalScreenshot::unansweredScreenshotFolders(service);
+      QVERIFY2(!folders.contains(canonical(StandardFolders::pictures())), qPrintable(service));
+      QVERIFY2(!folders.contains(canonical(StandardFolders::home())), qPrintable(service));
+    }
   }
 
   // The desktop's access dialog is asked of the service the portal's front end would pick: by the

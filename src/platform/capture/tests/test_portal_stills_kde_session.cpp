@@ -5,6 +5,7 @@
 #include "platform/testing/test_registry.h"
 #include "platform/capture/tests/compositor_stills.h"
 #include "platform/capture/still_source.h"
+#include "platform/capture/portal/portal_screenshot.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
@@ -14,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QScopeGuard>
 #include <QTest>
@@ -110,31 +112,99 @@ class TestPortalStillsKdeSession : public QObject {
   // Each display, the whole desktop and a selection of it are what KWin itself shows.
   void stillsAreKWinsOwnPixels() { CompositorStills::verifyStillsAreTheCompositorsOwn(m_pictures); }
 
-  // KDE names its file for the second of the request and writes over a file of that name: one the
-  // user had there was there before the request, so it stays where it is (its bytes are KDE's now),
-  // and no other file is touched.
-  void aFileOfTheNameKdePicksStays() {
+  // KDE names its file for the second of the request and writes over whatever is at that name,
+  // through a link too: what the user had there is theirs again once the still is taken (a file's
+  // bytes, a link's target's), and a file KDE made at a dangling link's target goes.
+  void whatKdeWritesOverIsPutBack_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a file") << QStringLiteral("file");
+    QTest::newRow("a link to a file") << QStringLiteral("link");
+    QTest::newRow("a dangling link") << QStringLiteral("dangling");
+  }
+
+  void whatKdeWritesOverIsPutBack() {
+    QFETCH(QString, kind);
+    QDir targets(QDir::home().filePath(QStringLiteral("linked-pictures")));
+    QVERIFY(targets.mkpath(QStringLiteral(".")));
     const QDateTime now = QDateTime::currentDateTime();
     QStringList taken;
+    const auto removeThem = qScopeGuard([&taken, &targets] {
+      for (const QString& name : taken) QFile::remove(kdePicture(name));
+      targets.removeRecursively();
+    });
     for (int second = 0; second < 6; ++second) {
       taken << now.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
-      QVERIFY(saveOwnPicture(taken.last()));
+      if (kind == QLatin1String("file")) {
+        QVERIFY(saveOwnPicture(taken.last()));
+        continue;
+      }
+      const QString target = targets.filePath(QString::number(second) + QStringLiteral(".png"));
+      if (kind == QLatin1String("link")) {
+        QImage own(32, 32, QImage::Format_RGB32);
+        own.fill(QColor(4, 5, second));
+        QVERIFY(own.save(target));
+      }
+      QVERIFY(QFile::link(target, kdePicture(taken.last())));
     }
-    const auto removeThem = qScopeGuard([&taken] {
-      for (const QString& name : taken) QFile::remove(kdePicture(name));
-    });
     const QMap<QString, QByteArray> before = WaylandSession::picturesFolderNow();
+    const QStringList targetsBefore = targets.entryList(QDir::Files);
+    LogCapture log;
     const StillPicture still = CompositorStills::displayStill(CompositorStills::testDisplays().value(0));
     QVERIFY2(still.ok(), qPrintable(CompositorStills::failureOf(still)));
-    const QMap<QString, QByteArray> after = WaylandSession::picturesFolderNow();
-    QCOMPARE(after.keys(), before.keys());
-    int overwritten = 0;
-    for (auto it = before.cbegin(); it != before.cend(); ++it)
-      if (after.value(it.key()) != it.value()) {
-        QVERIFY2(taken.contains(it.key()), qPrintable(it.key()));
-        ++overwritten;
-      }
-    QCOMPARE(overwritten, 1);  // KDE's write, over the one of the request's second
+    QCOMPARE(WaylandSession::picturesFolderNow(), before);
+    QCOMPARE(targets.entryList(QDir::Files), targetsBefore);
+    // KDE did write over one of them (the request's second), and that one was mended.
+    QCOMPARE(log.count(QStringLiteral("📷 Screenshot portal: put back ")) +
+                 log.count(QStringLiteral("📷 Screenshot portal: removed the desktop's copy ")),
+             1);
+    for (const QString& name : std::as_const(taken))
+      QVERIFY2(QFileInfo(kdePicture(name)).isSymLink() == (kind != QLatin1String("file")), qPrintable(name));
+  }
+
+  // A request KDE's backend leaves unanswered (stopped here) takes nothing of the user's with it:
+  // pictures saved meanwhile under screenshot names, KDE's own tool's or GNOME's, stay.
+  void anUnansweredRequestRemovesNothingOfTheUsers() {
+    const QDBusReply<uint> backend =
+        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"));
+    QVERIFY(backend.isValid() && backend.value() > 0);
+    const pid_t pid = pid_t(backend.value());
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    std::future<PortalScreenshot::Result> shot = std::async(std::launch::async, [] { return PortalScreenshot::take(4000); });
+    QTest::qWait(1000);
+    const QStringList users{kdePicture(QStringLiteral("Screenshot_20261229_013700.png")), kdePicture(QStringLiteral("Screenshot-1.png")),
+                            QDir::home().filePath(QStringLiteral("Screenshot from today.png")),
+                            QDir::home().filePath(QStringLiteral("Screenshot.png"))};
+    const auto removeThem = qScopeGuard([&users] {
+      for (const QString& path : users) QFile::remove(path);
+    });
+    for (const QString& path : users) {
+      QImage own(16, 16, QImage::Format_RGB32);
+      own.fill(QColor(7, 8, 9));
+      QVERIFY(own.save(path));
+    }
+    const QMap<QString, QByteArray> expected = WaylandSession::picturesFolderNow();  // KDE, stopped, wrote nothing yet
+    QVERIFY(shot.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
+    QCOMPARE(shot.get().answer.outcome, PortalRequest::Answer::Outcome::timedOut);
+    for (const QString& path : users) QVERIFY2(QFile::exists(path), qPrintable(path));
+    // Going on, KDE answers late, naming its file, and that one goes.
+    resume.dismiss();
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(WaylandSession::picturesFolderNow(), expected, 20000);
+  }
+
+  // KDE's backend answers "cancelled" for its own failures too (here: no Pictures folder to write
+  // into), with no dialog shown: the still fails as the desktop's, not as the user's cancel.
+  void kdesOwnFailureIsNotTheUsersCancel() {
+    const QString pictures = kdePicture(QString());
+    const QString away = QDir::home().filePath(QStringLiteral("Pictures.away"));
+    QVERIFY(QDir().rename(pictures, away));
+    const auto putBack = qScopeGuard([&] { QDir().rename(away, pictures); });
+    const StillPicture still = CompositorStills::displayStill(CompositorStills::testDisplays().value(0));
+    QVERIFY(!still.ok());
+    QVERIFY(still.failure);
+    QVERIFY2(still.failure->kind == StillFailure::Kind::failed, qPrintable(still.failure->message));
+    QVERIFY2(still.failure->message.contains(QLatin1String("the desktop gave no screenshot")), qPrintable(still.failure->message));
   }
 
  private:
