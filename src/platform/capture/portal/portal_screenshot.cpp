@@ -32,7 +32,7 @@ constexpr char kGnomeScreenshotService[] = "org.freedesktop.impl.portal.desktop.
 // The desktop saves at once; a request's names are kept for no longer than this.
 constexpr int kMaxKeptSeconds = 600;
 
-// The folders earlier answers of this run named (KDE's temporary folder, say), listed before the
+// The folders earlier answers of this run named (a folder of the desktop's own choosing, say), listed before the
 // next request too.
 QMutex g_answerFoldersLock;
 QStringList& earlierAnswerFolders() {
