@@ -254,9 +254,10 @@ class WaylandDoorsSessionTest : public QObject {
   }
 
   // The desktop writes its picture for the selection's still and never answers: once the tool
-  // stops waiting, the notice says the desktop did not answer (not that a file is missing), and the
-  // desktop's copy of the whole desktop is gone. In the session's own home, where the desktop
-  // writes, as on a real one.
+  // stops waiting, the notice says the desktop did not answer (not that a file is missing). The
+  // file it wrote is named by no answer and this backend is not GNOME's, whose names alone are
+  // known: it is not taken for ours (the user's own screenshots bear such names too). In the
+  // session's own home, where the desktop writes, as on a real one.
   void aSelectionTheDesktopNeverAnswersSaysSo() {
     std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
     QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
@@ -271,7 +272,9 @@ class WaylandDoorsSessionTest : public QObject {
     };
     QTRY_VERIFY_WITH_TIMEOUT(!notSaved().isEmpty(), 80000);
     QCOMPARE(notSaved(), QStringList{QStringLiteral("Screenshot Not Saved\nScreenshot was not saved: the desktop did not answer in time.")});
-    QCOMPARE(pictures.entryList(QDir::Files | QDir::Hidden), before);
+    QStringList after = pictures.entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : before) QVERIFY2(after.removeOne(name), qPrintable(name));
+    QCOMPARE(after.size(), 1);  // the desktop's own, unanswered
     QVERIFY(wd::savedScreenshots(QDir::homePath()).isEmpty());
   }
 

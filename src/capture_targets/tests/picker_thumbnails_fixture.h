@@ -14,7 +14,6 @@
 #include "platform/testing/wayland_session.h"
 #include "settings/store/app_settings.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -99,17 +98,7 @@ inline QList<quint32> idsOf(const QList<PickerTestDisplay>& displays) {
 }
 
 // Every file in the Pictures folder (where GNOME's screenshot service writes) with a digest.
-inline QMap<QString, QByteArray> picturesFolderNow() {
-  QMap<QString, QByteArray> files;
-  const QDir folder(QDir::home().filePath(QStringLiteral("Pictures")));
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    QFile file(folder.filePath(name));
-    files.insert(name, file.open(QIODevice::ReadOnly)
-                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
-                           : QByteArray("unreadable"));
-  }
-  return files;
-}
+using WaylandSession::picturesFolderNow;
 
 // `rect` of the desktop as a thumbnail of `display` shows it, less its smoothed edges.
 inline QRect inThumbnail(const QRect& rect, const PickerTestDisplay& display, const QImage& thumbnail) {

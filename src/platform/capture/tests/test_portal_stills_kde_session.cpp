@@ -11,7 +11,6 @@
 #include "platform/testing/wayland_session.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDateTime>
 #include <QDir>
@@ -87,10 +86,8 @@ class TestPortalStillsKdeSession : public QObject {
   // ours goes up on its screen once it answers again (where the user's Cancel would take nothing
   // back, as KDE's front end takes the still whatever the store says).
   void aBackendSlowToAnswerIsNotAskedFor() {
-    const QDBusReply<uint> backend =
-        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"));
-    QVERIFY(backend.isValid() && backend.value() > 0);
-    const pid_t pid = pid_t(backend.value());
+    const pid_t pid = pid_t(KdeDesktop::portalBackendPid());
+    QVERIFY(pid > 0);
     QCOMPARE(::kill(pid, SIGSTOP), 0);
     auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
     LogCapture log;
@@ -164,10 +161,8 @@ class TestPortalStillsKdeSession : public QObject {
   // A request KDE's backend leaves unanswered (stopped here) takes nothing of the user's with it:
   // pictures saved meanwhile under screenshot names, KDE's own tool's or GNOME's, stay.
   void anUnansweredRequestRemovesNothingOfTheUsers() {
-    const QDBusReply<uint> backend =
-        QDBusConnection::sessionBus().interface()->servicePid(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"));
-    QVERIFY(backend.isValid() && backend.value() > 0);
-    const pid_t pid = pid_t(backend.value());
+    const pid_t pid = pid_t(KdeDesktop::portalBackendPid());
+    QVERIFY(pid > 0);
     QCOMPARE(::kill(pid, SIGSTOP), 0);
     auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
     std::future<PortalScreenshot::Result> shot = std::async(std::launch::async, [] { return PortalScreenshot::take(4000); });

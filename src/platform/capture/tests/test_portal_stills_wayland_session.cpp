@@ -13,7 +13,6 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -69,17 +68,7 @@ int callsOf(const QString& method, const QString& key = {}, const QString& value
 QString picturesFolder() { return QDir::home().filePath(QStringLiteral("Pictures")); }
 
 // Every file in the Pictures folder with a digest of its bytes.
-QMap<QString, QByteArray> picturesNow() {
-  QMap<QString, QByteArray> files;
-  const QDir folder(picturesFolder());
-  for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-    QFile file(folder.filePath(name));
-    files.insert(name, file.open(QIODevice::ReadOnly)
-                           ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
-                           : QByteArray("unreadable"));
-  }
-  return files;
-}
+QMap<QString, QByteArray> picturesNow() { return WaylandSession::picturesFolderNow(); }
 
 }  // namespace
 
