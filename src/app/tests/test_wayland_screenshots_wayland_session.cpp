@@ -550,9 +550,12 @@ class WaylandScreenshotsSessionTest : public QObject {
 
     NoticeLog notices;
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {kind}));
-    QTRY_VERIFY_WITH_TIMEOUT(!notices.all().isEmpty(), 30000);
+    // The start's own "Quillora Is Running" (no tray here) comes 4 s after the start, which may be now.
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.titled(QStringLiteral("Screenshot Not Saved")).isEmpty(), 30000);
     quillora.app->pump(500);
-    QCOMPARE(notices.all(), QStringLiteral("Screenshot Not Saved: ") + DesktopCaptureNotice::windowChooserStillOpen());
+    QCOMPARE(notices.titled(QStringLiteral("Screenshot Not Saved")),
+             QStringList{DesktopCaptureNotice::windowChooserStillOpen()});
+    QVERIFY2(notices.titled(QStringLiteral("Screenshot Failed")).isEmpty(), qPrintable(notices.all()));
     QCOMPARE(portalCalls(QStringLiteral("CreateSession")), 1);
 
     QVERIFY(TestPortalBackend::answerHeld(QStringLiteral("cancel")));
