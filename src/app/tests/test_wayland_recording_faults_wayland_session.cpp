@@ -227,7 +227,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
                              5000);
     qInfo("the desktop's chooser was closed %lld ms after the stop", qint64(sinceStop.elapsed()));
     app.pump(3000);
-    QVERIFY2(notices().isEmpty(), qPrintable(notices().join(QLatin1Char('\n'))));
+    QVERIFY2(noticesButTheStartOne().isEmpty(), qPrintable(notices().join(QLatin1Char('\n'))));
     QVERIFY(movies().isEmpty());
 
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")));
@@ -272,8 +272,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     while (!answered() && waiting.elapsed() < 30000) app.pump(100);
     QVERIFY2(answered(), qPrintable(app.log().right(4000)));
     app.pump(2000);
-    QStringList said = notices();
-    said.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Quillora Is Running")); });
+    const QStringList said = noticesButTheStartOne();
     if (notice.isEmpty()) {
       QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
     } else {
@@ -341,9 +340,7 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(called(QStringLiteral("Session.Close")), 1, 5000);
     QCOMPARE(called(QStringLiteral("Request.Close")), 0);
     app.pump(2000);
-    // (The tray's absence may be told meanwhile, the session bus's tray host being slow.)
-    QStringList said = notices();
-    said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
+    const QStringList said = noticesButTheStartOne();
     QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
     QVERIFY(movies().isEmpty());
     if (quit) {

@@ -67,11 +67,6 @@ QString loadAverage() {
   return load.open(QIODevice::ReadOnly) ? QString::fromLatin1(load.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
 }
 
-QStringList noticesButTheStartOne() {
-  QStringList said = notices();
-  said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
-  return said;
-}
 
 }  // namespace KdeChooserStops
 

@@ -72,6 +72,14 @@ inline QStringList notices() {
   return all;
 }
 
+// Every notice but the start's "Quillora Is Running", which is told 4 s after the start where the
+// session's tray host has not answered by then (under load it may not have).
+inline QStringList noticesButTheStartOne() {
+  QStringList said = notices();
+  said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
+  return said;
+}
+
 inline void clearNotices() {
   clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
 }
