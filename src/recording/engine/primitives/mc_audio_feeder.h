@@ -35,7 +35,8 @@ class MCAudioFeeder : public std::enable_shared_from_this<MCAudioFeeder> {
   void start();
   // Admission happens on the queue; returns at once.
   void enqueue(const AudioSampleBuffer& buffer);
-  // Empties the queue on the queue (a pause); the counters stay.
+  // Empties the queue on the queue (a writer given up); the counters stay. Never at a pause:
+  // what waits was captured before it and belongs in the movie.
   void clearPending();
   // Appends while the input is ready. Call on the queue itself (inside its sync block at stop).
   void drainPending();

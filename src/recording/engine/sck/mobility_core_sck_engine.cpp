@@ -519,16 +519,13 @@ bool MobilityCoreSCKEngine::pause() {
     return true;
   }
   bool paused = false;
+  // The sound still queued for the writers (held for a pipeline, or waiting in a feeder for a
+  // writer that is behind) was captured before this moment and is already placed on the
+  // movie's time: it stays. Emptying those queues would cut a hole into the sound just before
+  // the pause whenever the writer or the sound server runs late, and put the sound after it
+  // ahead of its picture.
   m_videoQ->sync([&] { paused = m_pauseTimeline.pause(MediaTime::hostNow()); });
   if (!paused) return false;
-  std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
-  m_audioQ->async([weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    self->m_pendingAudioBuffers.clear();
-    for (const auto& pipeline : self->pipelines())
-      if (pipeline->audioFeeder) pipeline->audioFeeder->clearPending();
-  });
   setState(MobilityCoreState::paused);
   qlog(QStringLiteral("⏸️ MobilityCoreSCKEngine: Recording paused"));
   return true;

@@ -23,12 +23,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -37,10 +40,14 @@ struct SckRun {
   RecordingDelegateLog log;
   MobilityCoreCaptureEngine facade;
   QTemporaryDir folder;
+  // The screen engine the facade made last.
+  std::shared_ptr<std::weak_ptr<MobilityCoreSCKEngine>> made = std::make_shared<std::weak_ptr<MobilityCoreSCKEngine>>();
 
   explicit SckRun(MobilityCoreSCKEngine::Hooks hooks = {}) {
-    CaptureEngineFactories::install(CaptureEngineBackend::Kind::sck, [hooks] {
-      return std::make_unique<MobilityCoreSCKEngineBackend>(hooks);
+    CaptureEngineFactories::install(CaptureEngineBackend::Kind::sck, [hooks, made = made] {
+      auto backend = std::make_unique<MobilityCoreSCKEngineBackend>(hooks);
+      *made = backend->engine();
+      return backend;
     });
     facade.setDelegate(&log);
     MobilityCoreOptions& o = facade.options();
@@ -69,6 +76,16 @@ struct SckRun {
     return QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
   }
   QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+  std::shared_ptr<MobilityCoreSCKEngine> engine() const { return made->lock(); }
+  // The engine's pause or resume, answered within five seconds.
+  bool pauseOrResume(bool pause) {
+    std::optional<bool> result;
+    if (pause)
+      facade.pauseSCK([&](bool done) { result = done; });
+    else
+      facade.resumeSCK([&](bool done) { result = done; });
+    return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && result.value_or(false);
+  }
 };
 
 bool sckLockIsFree() {
@@ -308,18 +325,10 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     run.facade.options().fps = fps;
     run.facade.options().captureMicrophone = true;
     QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
-    const auto answer = [&](bool pause) {
-      std::optional<bool> result;
-      if (pause)
-        run.facade.pauseSCK([&](bool done) { result = done; });
-      else
-        run.facade.resumeSCK([&](bool done) { result = done; });
-      return QTest::qWaitFor([&] { return result.has_value(); }, 5000) && result.value_or(false);
-    };
     QTest::qWait(2000);
-    QVERIFY(answer(true));
+    QVERIFY(run.pauseOrResume(true));
     QTest::qWait(2000);
-    QVERIFY(answer(false));
+    QVERIFY(run.pauseOrResume(false));
     QTest::qWait(2000);
     QVERIFY(run.stop());
     const QStringList files = run.files();
@@ -328,6 +337,45 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     const RecordingFrameCounts counts = run.log.counts.first();
     qInfo("%s", qPrintable(counts.summary()));
     QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
+    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
+  // A pause that comes while the sound captured before it is still on its way to the writer (a
+  // loaded machine: the sound server's hand-over, the audio queue and the writer all late)
+  // keeps that sound: no hole before the seam, and the sound after it still with its picture.
+  // The audio queue is held over the pause; the session's source hands over at least every two
+  // seconds, so what it captured before the pause reaches the engine only after the pause began.
+  void aPauseKeepsTheSoundStillOnItsWayToTheWriter() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    SckRun run;
+    run.facade.options().fps = fps;
+    run.facade.options().captureMicrophone = true;
+    QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
+    const std::shared_ptr<MobilityCoreSCKEngine> engine = run.engine();
+    QVERIFY(engine);
+    QTest::qWait(1000);
+    // Let go once, also when a check below fails: the engine cannot stop on a held queue.
+    const auto held = std::make_shared<QSemaphore>();
+    bool released = false;
+    const auto letGo = [&] {
+      if (!std::exchange(released, true)) held->release();
+    };
+    const auto guard = qScopeGuard(letGo);
+    engine->audioQueue().async([held] { held->acquire(); });
+    QTest::qWait(2300);
+    QVERIFY(run.pauseOrResume(true));
+    letGo();
+    QTest::qWait(1000);
+    QVERIFY(run.pauseOrResume(false));
+    QTest::qWait(2000);
+    QVERIFY(run.stop());
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    qInfo("%s", qPrintable(counts.summary()));
     const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
