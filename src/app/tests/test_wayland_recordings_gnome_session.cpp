@@ -1,15 +1,13 @@
 // Recordings of the real application on GNOME's own desktop: gnome-shell headless with GNOME's
 // portal, whose screen-share chooser the test answers through the compositor's remote-desktop
-// input. A native Wayland client paints a frame counter; the movie must hold every one.
+// input. A native Wayland client paints a frame counter; the movie must hold every one GNOME sent.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/wayland_recording_support.h"
-#include "platform/testing/frame_counter_band.h"
 #include "platform/testing/test_environment.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSet>
 #include <QtTest>
 #include <csignal>
 #include <optional>
@@ -30,11 +28,12 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
  private slots:
   void initTestCase() { QUILLORA_REQUIRE_GNOME_SESSION(); }
 
-  // The main display, picked in GNOME's chooser, for twenty seconds: every counter the client
-  // painted meanwhile is in the movie, in order.
-  void aDisplayRecordingHoldsEveryCounterTheClientPainted() {
+  // The main display, picked in GNOME's chooser, for twenty seconds: every counter GNOME sent
+  // meanwhile is in the movie, in order.
+  void aDisplayRecordingHoldsEveryCounterGnomeSent() {
     TestEnvironment::IsolatedHome home;
     QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    SentCounters sent;
     QuilloraAppProcess app;
     const KeptLog kept(app, QStringLiteral("quillora-gnome-recording"));
     QVERIFY2(ready(app), qPrintable(app.log()));
@@ -44,6 +43,7 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
 
     const QString started = QStringLiteral("✅ MobilityCore recording started successfully");
     const QString saved = QStringLiteral("📢 Notification sent: Recording Saved");
+    QVERIFY(sent.watch(where.topLeft()));
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(GnomeDesktop::shareInChooser(0), "GNOME's chooser never showed");
     QVERIFY2(app.waitForLine(started, 60000), qPrintable(app.log().right(4000)));
@@ -57,17 +57,8 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
     const WaylandSession::MovieCounters read = WaylandSession::movieCounters(movie, where.topLeft());
     QVERIFY2(read.decoded, qPrintable(read.errors));
     QVERIFY2(read.unreadable == 0, qPrintable(QStringLiteral("%1 of %2 frames show no counter").arg(read.unreadable).arg(read.frames)));
-    QVERIFY(!read.counters.isEmpty());
-    const QSet<quint32> seen(read.counters.begin(), read.counters.end());
-    QStringList missing, backwards;
-    for (quint32 counter = read.counters.first(); counter <= read.counters.last(); ++counter)
-      if (!seen.contains(counter)) missing << QString::number(counter);
-    for (qsizetype i = 1; i < read.counters.size(); ++i)
-      if (read.counters[i] < read.counters[i - 1]) backwards << QString::number(read.counters[i]);
-    qInfo("counters %u to %u in %d frames, %lld missing", read.counters.first(), read.counters.last(), read.frames,
-          qint64(missing.size()));
-    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("the movie lacks ") + missing.join(QLatin1Char(' '))));
-    QVERIFY2(backwards.isEmpty(), qPrintable(backwards.join(QLatin1Char(' '))));
+    const QString faults = counterFaults(QStringLiteral("display"), read.counters, sent.counters());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QVERIFY2(read.counters.last() - read.counters.first() + 1 >= quint32(kGnomeSeconds * kGnomeCounterFps * 8 / 10),
              qPrintable(QString::number(read.counters.last() - read.counters.first() + 1)));
     app.stop();

@@ -1,8 +1,8 @@
 // Recordings of the real application on a real Wayland desktop (mutter with XWayland, PipeWire,
 // the portal front end and the session's test backend), started and stopped on the session bus as
 // the hot keys do. A native Wayland client draws a frame counter ten times a second; each movie
-// must decode cleanly, show the client where the desktop shows it, and hold every frame the client
-// drew while it recorded.
+// must decode cleanly, show the client where the desktop shows it, and hold every frame of it the
+// desktop sent while it recorded.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/wayland_recording_support.h"
@@ -12,7 +12,6 @@
 #include "platform/testing/test_environment.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -53,8 +52,9 @@ QString record(QuilloraAppProcess& app, const std::function<void()>& pick = {},
 }
 
 // The movie decodes without a complaint, has its frame rate's worth of frames, shows the client's
-// colour where the client is, and shows every counter from the first it holds to the last, in order.
-void expectTheClient(const QString& movie, const QRect& client, const QString& what) {
+// colour where the client is, and shows every counter the desktop sent from the first it holds to
+// the last, in order.
+void expectTheClient(const QString& movie, const QRect& client, const QList<quint32>& sent, const QString& what) {
   QVERIFY2(!movie.isEmpty(), qPrintable(what + QStringLiteral(": no movie was saved")));
   const KeptMovieOnFailure kept(movie);
   const MediaTools::FrameCount count = MediaTools::countFrames(movie);
@@ -79,22 +79,10 @@ void expectTheClient(const QString& movie, const QRect& client, const QString& w
   const WaylandSession::MovieCounters read = WaylandSession::movieCounters(movie, client.topLeft());
   QVERIFY2(read.decoded, qPrintable(read.errors));
   QVERIFY2(read.unreadable == 0, qPrintable(QStringLiteral("%1: %2 of %3 frames show no counter").arg(what).arg(read.unreadable).arg(read.frames)));
-  QVERIFY(!read.counters.isEmpty());
-  QStringList backwards;
-  for (int i = 1; i < read.counters.size(); ++i)
-    if (read.counters[i] < read.counters[i - 1])
-      backwards << QStringLiteral("%1 after %2").arg(read.counters[i]).arg(read.counters[i - 1]);
-  QVERIFY2(backwards.isEmpty(), qPrintable(backwards.join(QStringLiteral(", "))));
-  const QSet<quint32> seen(read.counters.begin(), read.counters.end());
-  const quint32 first = read.counters.first();
-  const quint32 last = read.counters.last();
-  QStringList missing;
-  for (quint32 counter = first; counter <= last; ++counter)
-    if (!seen.contains(counter)) missing << QString::number(counter);
-  qInfo("%s: counters %u to %u, %lld distinct, %lld missing", qPrintable(what), first, last, qint64(seen.size()),
-        qint64(missing.size()));
-  QVERIFY2(missing.isEmpty(), qPrintable(what + QStringLiteral(": the movie lacks the client's frames ") + missing.join(QLatin1Char(' '))));
+  const QString faults = counterFaults(what, read.counters, sent);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults));
   // Ten seconds of a client drawing ten a second (a start and a stop a little off the hot keys).
+  const quint32 first = read.counters.first(), last = read.counters.last();
   QVERIFY2(last - first + 1 >= quint32(kSeconds * kCounterFps * 8 / 10), qPrintable(QString::number(last - first + 1)));
 }
 
@@ -129,11 +117,12 @@ class WaylandRecordingsSessionTest : public QObject {
   // desktop is asked for the window and for the display (whose kept choice from another run it no
   // longer knows: the user is asked again), and the region, a part of the display's stream,
   // starts without asking.
-  void windowDisplayAndRegionRecordingsHoldEveryFrameTheClientDrew() {
+  void windowDisplayAndRegionRecordingsHoldEveryFrameTheDesktopSent() {
     TestEnvironment::IsolatedHome home;
     QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("window"),
                  {{QStringLiteral("ScreenCastRestoreTokens"),
                    QVariantMap{{QStringLiteral("monitor:XWAYLAND0"), QStringLiteral("a-token-this-desktop-never-gave")}}}}));
+    SentCounters sent;
     QuilloraAppProcess app;
     const KeptLog kept(app, QStringLiteral("quillora-recordings"));
     QVERIFY2(ready(app), qPrintable(app.log()));
@@ -142,18 +131,22 @@ class WaylandRecordingsSessionTest : public QObject {
     const QRect where = client.waitUntilShown();
     QVERIFY2(!where.isEmpty() && where.right() < 1920, "the client is not on the first display");
 
+    QVERIFY(sent.watch(QPoint(0, 0)));
     const QString window = record(app);
     QVERIFY2(!window.isEmpty(), qPrintable(app.log().right(4000)));
-    expectTheClient(window, QRect(QPoint(0, 0), where.size()), QStringLiteral("window"));
+    expectTheClient(window, QRect(QPoint(0, 0), where.size()), sent.counters(), QStringLiteral("window"));
     QCOMPARE(movieSize(window), where.size());
 
     QVERIFY(callAppAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("main")}));
+    QVERIFY(sent.watch(where.topLeft()));
     const QString display = record(app);
     QVERIFY2(!display.isEmpty(), qPrintable(app.log().right(4000)));
-    expectTheClient(display, where, QStringLiteral("display"));
+    expectTheClient(display, where, sent.counters(), QStringLiteral("display"));
     QCOMPARE(movieSize(display), QSize(1920, 1080));
 
     QVERIFY(callAppAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("region")}));
+    // The region is cut from the display's stream.
+    QVERIFY(sent.watch(where.topLeft()));
     const QString region = record(app, [&] {
       QVERIFY(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on 2 screen(s)")));
       app.pump(500);
@@ -164,7 +157,7 @@ class WaylandRecordingsSessionTest : public QObject {
     const QRegularExpressionMatch chosen = pending.match(app.log());
     QVERIFY2(chosen.hasMatch(), qPrintable(app.log().right(3000)));
     const QPoint origin(chosen.captured(1).toInt(), chosen.captured(2).toInt());
-    expectTheClient(region, QRect(where.topLeft() - origin, where.size()), QStringLiteral("region"));
+    expectTheClient(region, QRect(where.topLeft() - origin, where.size()), sent.counters(), QStringLiteral("region"));
     QCOMPARE(movieSize(region), QSize(chosen.captured(3).toInt(), chosen.captured(4).toInt()));
 
     QCOMPARE(screenCastConsents(), (QStringList{QStringLiteral("asked"), QStringLiteral("asked"), QStringLiteral("restored")}));
@@ -173,18 +166,20 @@ class WaylandRecordingsSessionTest : public QObject {
   }
 
   // AppCore's picture of a display comes from the same streams (its sound stays on PulseAudio).
-  void anAppCoreDisplayRecordingHoldsEveryFrameTheClientDrew() {
+  void anAppCoreDisplayRecordingHoldsEveryFrameTheDesktopSent() {
     TestEnvironment::IsolatedHome home;
     QVERIFY(seed(QStringLiteral("appcore"), QStringLiteral("main")));
+    SentCounters sent;
     QuilloraAppProcess app;
     const KeptLog kept(app, QStringLiteral("quillora-appcore"));
     QVERIFY2(ready(app), qPrintable(app.log()));
     WaylandColourWindow client(kClient, QSize(400, 300), QStringLiteral("counter"), kCounterFps);
     const QRect where = client.waitUntilShown();
     QVERIFY2(!where.isEmpty() && where.right() < 1920, "the client is not on the first display");
+    QVERIFY(sent.watch(where.topLeft()));
     const QString movie = record(app, {}, QStringLiteral("✅ AppCore recording started successfully"));
     QVERIFY2(!movie.isEmpty(), qPrintable(app.log().right(4000)));
-    expectTheClient(movie, where, QStringLiteral("AppCore display"));
+    expectTheClient(movie, where, sent.counters(), QStringLiteral("AppCore display"));
     QCOMPARE(movieSize(movie), QSize(1920, 1080));
     QCOMPARE(screenCastConsents(), QStringList{QStringLiteral("asked")});
     app.stop();

@@ -7,6 +7,7 @@
 #include "app/tests/quillora_app_process.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/frame_counter_band.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/wayland_session.h"
 
@@ -17,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QVariantMap>
 #include <QtTest>
 
@@ -104,6 +107,89 @@ inline QStringList screenCastConsents() {
       consents << object.value(QStringLiteral("consent")).toString();
   }
   return consents;
+}
+
+// The frame counters in the pictures the desktop sent the application, read through the test
+// session's picture probe (QUILLORA_TEST_PICTURE_PROBE, platform/capture/portal/
+// desktop_share_stream.cpp). A compositor records its screen cast when it has time to: on a busy
+// machine a counter the client drew, and the compositor showed, can be replaced by the next one
+// before the cast takes a picture, so the desktop never sends it. What the application must keep
+// is what it was sent.
+class SentCounters {
+ public:
+  // Before the application starts (it reads the variable then).
+  SentCounters() : m_path(m_dir.filePath(QStringLiteral("probe"))), m_old(qgetenv("QUILLORA_TEST_PICTURE_PROBE")) {
+    qputenv("QUILLORA_TEST_PICTURE_PROBE", m_path.toLocal8Bit());
+  }
+  ~SentCounters() {
+    if (m_old.isEmpty()) qunsetenv("QUILLORA_TEST_PICTURE_PROBE");
+    else qputenv("QUILLORA_TEST_PICTURE_PROBE", m_old);
+  }
+  SentCounters(const SentCounters&) = delete;
+  SentCounters& operator=(const SentCounters&) = delete;
+
+  // Before a recording starts: the band whose top left is `band` in the pixels of the stream it
+  // reads, and nothing sent before.
+  bool watch(QPoint band) {
+    // Emptied, not removed: a stream the application still reads goes on appending to it.
+    QFile pictures(m_path + QStringLiteral(".grey"));
+    QFile file(m_path);
+    return pictures.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(QStringLiteral("%1 %2 %3 %4\n")
+                          .arg(band.x())
+                          .arg(band.y())
+                          .arg(FrameCounterBand::kWidth)
+                          .arg(FrameCounterBand::kHeight)
+                          .toLatin1()) > 0;
+  }
+
+  // The counters of the pictures sent since, in the order they came (unreadable ones left out).
+  QList<quint32> counters() const {
+    QFile file(m_path + QStringLiteral(".grey"));
+    QList<quint32> read;
+    if (!file.open(QIODevice::ReadOnly)) return read;
+    const QByteArray pictures = file.readAll();
+    const qsizetype bytes = qsizetype(FrameCounterBand::kWidth) * FrameCounterBand::kHeight;
+    for (qsizetype at = 0; at + bytes <= pictures.size(); at += bytes) {
+      const QImage picture(reinterpret_cast<const uchar*>(pictures.constData() + at), FrameCounterBand::kWidth,
+                           FrameCounterBand::kHeight, FrameCounterBand::kWidth, QImage::Format_Grayscale8);
+      if (const std::optional<quint32> counter = FrameCounterBand::read(picture, QPoint(0, 0))) read << *counter;
+    }
+    return read;
+  }
+
+ private:
+  QTemporaryDir m_dir;
+  QString m_path;
+  QByteArray m_old;
+};
+
+// What is wrong with the counters a movie shows, judged by those the desktop sent: empty when the
+// movie shows them in order, holds every one sent from its first to its last, and none that was
+// not sent. Says, on the side, the counters the desktop never sent.
+inline QString counterFaults(const QString& what, const QList<quint32>& shown, const QList<quint32>& sent) {
+  if (shown.isEmpty()) return what + QStringLiteral(": the movie shows no counter");
+  if (sent.isEmpty()) return what + QStringLiteral(": the desktop sent no picture with a counter");
+  QStringList backwards;
+  for (qsizetype i = 1; i < shown.size(); ++i)
+    if (shown[i] < shown[i - 1]) backwards << QStringLiteral("%1 after %2").arg(shown[i]).arg(shown[i - 1]);
+  const QSet<quint32> seen(shown.begin(), shown.end());
+  const QSet<quint32> given(sent.begin(), sent.end());
+  QStringList lost, unsent, invented;
+  for (quint32 counter = shown.first(); counter <= shown.last(); ++counter) {
+    if (given.contains(counter) && !seen.contains(counter)) lost << QString::number(counter);
+    if (!given.contains(counter) && !seen.contains(counter)) unsent << QString::number(counter);
+    if (!given.contains(counter) && seen.contains(counter)) invented << QString::number(counter);
+  }
+  qInfo("%s: counters %u to %u, %lld distinct, of %lld pictures the desktop sent; counters it never sent: %s",
+        qPrintable(what), shown.first(), shown.last(), qint64(seen.size()), qint64(sent.size()),
+        unsent.isEmpty() ? "none" : qPrintable(unsent.join(QLatin1Char(' '))));
+  QStringList faults;
+  if (!backwards.isEmpty()) faults << QStringLiteral("counters out of order: ") + backwards.join(QStringLiteral(", "));
+  if (!lost.isEmpty()) faults << QStringLiteral("the movie lacks the frames the desktop sent ") + lost.join(QLatin1Char(' '));
+  // A picture in the movie that the probe never saw: the probe watches the wrong place.
+  if (!invented.isEmpty()) faults << QStringLiteral("the desktop sent no picture of ") + invented.join(QLatin1Char(' '));
+  return faults.isEmpty() ? QString() : what + QStringLiteral(": ") + faults.join(QStringLiteral("; "));
 }
 
 // The application's log, kept in the session's logs/ folder when the test is over (a failure's

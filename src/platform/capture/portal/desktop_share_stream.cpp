@@ -3,6 +3,7 @@
 #include "platform/capture/pipewire/pipewire_stream.h"
 #include "platform/capture/stream_pointer.h"
 
+#include <QFile>
 #include <QPainter>
 
 #include <algorithm>
@@ -31,6 +32,15 @@ struct DesktopShareStream::State {
   std::unique_ptr<PixelBufferPool> pool;
   std::atomic<qint64> dropped{0};
 
+  // The test session's witness of what the desktop sent: with QUILLORA_TEST_PICTURE_PROBE naming
+  // a file that holds a rectangle of the stream's picture ("x y width height"), each picture the
+  // desktop sends is appended as that rectangle in grey, one byte a pixel, to the file of that
+  // name with ".grey" after it. A test then tells a picture the desktop never sent from one we
+  // lost on the way to the movie (a compositor records its stream when it has time to, and on a
+  // busy machine a client's frame can come and go on the screen before it does).
+  QRect probe;
+  std::unique_ptr<QFile> probeOut;
+
   // The pointer as drawn into `latest`: where, and the pixels it covers there, so that a move
   // without a new picture redraws it from the picture as it was.
   quint64 drawnCursorSerial = 0;
@@ -43,6 +53,8 @@ struct DesktopShareStream::State {
   int nextToken = 1;
 
   void onFrame(const PipeWireFrameView& view);
+  void openProbe();
+  void writeProbe(const PixelBuffer& pixels);
   void drawCursor(const PixelBuffer& pixels, const QPoint& cropOrigin, const PipeWireCursor& cursor);
   void end(const QString& reason);
 };
@@ -68,6 +80,32 @@ void DesktopShareStream::State::drawCursor(const PixelBuffer& pixels, const QPoi
   cursorArea = area;
   QPainter painter(&image);
   painter.drawImage(at, cursor.image);
+}
+
+void DesktopShareStream::State::openProbe() {
+  if (qEnvironmentVariable("QUILLORA_TEST_SESSION") != QLatin1String("1")) return;
+  const QString path = qEnvironmentVariable("QUILLORA_TEST_PICTURE_PROBE");
+  if (path.isEmpty()) return;
+  QFile rectangle(path);
+  if (!rectangle.open(QIODevice::ReadOnly)) return;
+  const QList<QByteArray> numbers = rectangle.readAll().simplified().split(' ');
+  if (numbers.size() != 4) return;
+  probe = QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+  probeOut = std::make_unique<QFile>(path + QStringLiteral(".grey"));
+  if (probe.isEmpty() || !probeOut->open(QIODevice::WriteOnly | QIODevice::Append)) probeOut.reset();
+}
+
+void DesktopShareStream::State::writeProbe(const PixelBuffer& pixels) {
+  if (!probeOut) return;
+  const QImage image = shareStreamImage(pixels);
+  QByteArray grey(qsizetype(probe.width()) * probe.height(), '\0');
+  for (int y = 0; y < probe.height(); ++y)
+    for (int x = 0; x < probe.width(); ++x) {
+      const QPoint at = probe.topLeft() + QPoint(x, y);
+      if (image.rect().contains(at)) grey[qsizetype(y) * probe.width() + x] = char(qGray(image.pixel(at)));
+    }
+  probeOut->write(grey);
+  probeOut->flush();
 }
 
 void DesktopShareStream::State::onFrame(const PipeWireFrameView& view) {
@@ -117,6 +155,7 @@ void DesktopShareStream::State::onFrame(const PipeWireFrameView& view) {
     drawCursor(next, origin, *view.cursor);
     drawnCursorSerial = view.cursor->serial;
   }
+  if (view.hasPicture()) writeProbe(next);
   lock.lock();
   latest = Picture{next, previous.serial + 1};
   recent.push_back(latest);
@@ -145,6 +184,7 @@ std::shared_ptr<DesktopShareStream> DesktopShareStream::open(std::shared_ptr<Por
   share->m_stream = stream;
   share->m_state = std::make_shared<State>();
   share->m_state->options = options;
+  share->m_state->openProbe();
   if (stream.sourceType != PortalScreenCast::window) {
     share->m_state->desktopOrigin = stream.position;
     share->m_state->desktopSize = stream.size;
