@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -97,7 +98,9 @@ inline QString ancestorClip(const QWidget* widget, const QWidget* window) {
 }
 
 struct TextItem {
-  QWidget* widget = nullptr;
+  // Guarded: a page switched to a new theme may still be rebuilding its rows while it is scrolled
+  // through and grabbed, and a row it replaced is gone by the next turn of the event loop.
+  QPointer<QWidget> widget;
   QString text;
   bool header = false;
 };
@@ -281,6 +284,7 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
   QSet<QWidget*> measured;
   QSet<QString> measuredLines;
   int shot = 0;
+  bool rebuilt = false;
   auto measure = [&] {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // The grab is in device pixels (twice the widgets' at twice the scale); the rectangles are not.
@@ -323,6 +327,10 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
     }
     for (const TextItem& item : items) {
       QWidget* w = item.widget;
+      if (!w) {
+        rebuilt = true;
+        continue;
+      }
       if (measured.contains(w) || !w->isEnabled()) continue;
       const QRect full(w->mapTo(window, QPoint(0, 0)), w->size());
       if (visibleRect(w, window) != full || full.isEmpty()) continue;
@@ -366,6 +374,8 @@ inline QStringList inspect(QWidget* window, double headerContrast, const QString
       }
     }
   }
+  // What was replaced meanwhile was not all measured: the caller looks again once it has settled.
+  if (rebuilt) problems << QStringLiteral("the page rebuilt some of its rows while it was looked at");
   if (const int lines = paintedLineCount(window); measuredLines.size() < lines)
     problems << QStringLiteral("recent captures: only %1 of the %2 lines of its rows came into sight").arg(measuredLines.size()).arg(lines);
   return problems;
