@@ -48,6 +48,8 @@ class AppCoreAudioOnlyPipeline {
   int64_t buffersIn() const;
   MCPauseTimeline& pauseTimeline() { return m_pauseTimeline; }
   MCAudioFeeder* micAudioFeeder() const { return m_micAudioFeeder.get(); }
+  // Where the feeder queues for the writer and hands over (read its counts there).
+  SerialQueue& feederQueue() const { return *m_audioQ; }
   AppCoreAudioPeakAccumulator& accumulator() { return *m_accumulator; }
   int32_t expectedSampleRateInt() const { return m_expectedSampleRateInt; }
 

@@ -164,12 +164,11 @@ bool MobilityCoreAppCoreEngine::pause() {
   if (audioOnlyPipeline()) return pauseAudioOnly();
   if (state() != MobilityCoreState::recording) return false;
   bool paused = false;
+  // The microphone's sound still held for the pipelines, or waiting in their feeders for a writer
+  // that is behind, was captured before this moment and is placed on the file's time: it stays.
+  // The pause timeline cuts every later buffer by when it was captured.
   m_videoQ->sync([&] { paused = m_pauseTimeline.pause(MediaTime::hostNow()); });
   if (!paused) return false;
-  std::weak_ptr<MobilityCoreAppCoreEngine> weak = weak_from_this();
-  m_audioQ->async([weak] {
-    if (auto self = weak.lock()) self->m_pendingMicBuffers.clear();
-  });
   setState(MobilityCoreState::paused);
   appendDiagnostics(QStringLiteral("appcore.pause"), QStringLiteral("AppCore screen recording paused"));
   return true;
@@ -189,8 +188,9 @@ bool MobilityCoreAppCoreEngine::resume() {
 bool MobilityCoreAppCoreEngine::pauseAudioOnly() {
   auto pipeline = audioOnlyPipeline();
   if (!pipeline || state() != MobilityCoreState::recording) return false;
+  // What waits in the feeder for a writer that is behind was captured before the pause and
+  // belongs in the file: emptying it would cut a hole into the sound just before the pause.
   if (!pipeline->pauseTimeline().pause(MediaTime::hostNow())) return false;
-  if (MCAudioFeeder* feeder = pipeline->micAudioFeeder()) feeder->clearPending();
   setState(MobilityCoreState::paused);
   Scheduler::main().async([] { AppCoreAudioWaveformModel::shared().setPaused(true); });
   appendDiagnostics(QStringLiteral("appcore.pause"), QStringLiteral("AppCore audio-only paused"));

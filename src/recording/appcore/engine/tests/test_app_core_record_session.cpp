@@ -2,16 +2,27 @@
 #include "platform/testing/colour_window_process.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
-#include "recording/engine/sck/tests/sck_session_support.h"
+#include "platform/foundation/scheduler.h"
 #include "platform/testing/test_build_paths.h"
+#include "recording/appcore/app_core_audio_only_pipeline.h"
+#include "recording/appcore/engine/mobility_core_app_core_engine_backend.h"
+#include "recording/engine/core/tests/fixtures/recording_delegate_log.h"
+#include "recording/engine/primitives/mc_audio_feeder.h"
+#include "recording/engine/sck/tests/sck_session_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -300,6 +311,98 @@ class AppCoreRecordSessionTest : public QObject {
     QVERIFY(std::abs(recordTrackPitch(path, 0) - 440) < 20);
     const QString fault = SckSession::pausedMovieFault(path, fps, skipped);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
+  // A pause that comes while the writer is behind keeps the sound that waits for it: all of it
+  // was captured before the pause. The audio queue is held for a while so that the source's sound
+  // floods the writer's queue at once; the pause comes as soon as several buffers wait there,
+  // their hand-over held until the pause has been made. The pause's own second stays out.
+  void anAudioOnlyPauseKeepsTheSoundWaitingForTheWriter() {
+    TestEnvironment::IsolatedHome home;
+    RecordingDelegateLog log;
+    MobilityCoreAppCoreEngineBackend backend;
+    MobilityCoreOptions options;
+    options.outputDirectory = QUrl::fromLocalFile(home.path());
+    options.audioOnly = true;
+    options.captureMicrophone = true;
+    options.preferredMicUniqueID = QStringLiteral("quillora_sine");
+    options.useAppCoreEngine = true;
+    backend.setOptions(options);
+    backend.setDelegate(&log);
+    std::optional<bool> started;
+    backend.start(MobilityCoreCaptureMode::currentDisplay(),
+                  [&](const std::optional<EngineFailure>& failure) { started = !failure; });
+    QVERIFY(QTest::qWaitFor([&] { return started.has_value(); }, 20000));
+    QVERIFY(*started);
+    QElapsedTimer recording;
+    recording.start();
+    const std::shared_ptr<AppCoreAudioOnlyPipeline> pipeline = backend.engine()->audioOnlyPipeline();
+    QVERIFY(pipeline && pipeline->micAudioFeeder());
+    MCAudioFeeder* feeder = pipeline->micAudioFeeder();
+    // Let go once, also when a check below fails: the engine cannot stop on a held queue.
+    const auto heldSound = std::make_shared<QSemaphore>();
+    const auto heldWriter = std::make_shared<QSemaphore>();
+    bool soundReleased = false;
+    bool writerReleased = false;
+    const auto letSoundGo = [&] {
+      if (!std::exchange(soundReleased, true)) heldSound->release();
+    };
+    const auto letWriterGo = [&] {
+      if (!std::exchange(writerReleased, true)) heldWriter->release();
+    };
+    const auto guard = qScopeGuard([&] {
+      letSoundGo();
+      letWriterGo();
+    });
+    QTest::qWait(1000);
+    backend.engine()->audioQueue().async([heldSound] { heldSound->acquire(); });
+    QTest::qWait(2300);
+    letSoundGo();
+    // Looked at and held in one step on the feeder's queue, so that no hand-over comes between.
+    constexpr int enough = 4;
+    int waiting = 0;
+    QElapsedTimer looking;
+    looking.start();
+    while (waiting < enough && looking.elapsed() < 5000) {
+      const auto answered = std::make_shared<QSemaphore>();
+      const auto seen = std::make_shared<std::atomic<int>>(0);
+      pipeline->feederQueue().async([feeder, answered, seen, heldWriter] {
+        seen->store(feeder->pendingCount());
+        answered->release();
+        if (seen->load() >= enough) heldWriter->acquire();
+      });
+      answered->acquire();
+      waiting = seen->load();
+    }
+    qInfo("buffers waiting for the writer at the pause: %d", waiting);
+    QVERIFY2(waiting >= enough, "the writer's queue never held the sound it was flooded with");
+    const qint64 pausedAt = recording.elapsed();
+    std::optional<bool> paused;
+    backend.pause([&](bool done) { paused = done; });
+    letWriterGo();
+    QVERIFY(paused.value_or(false));
+    QTest::qWait(1000);
+    const qint64 resumedAt = recording.elapsed();
+    std::optional<bool> resumed;
+    backend.resume([&](bool done) { resumed = done; });
+    QVERIFY(resumed.value_or(false));
+    QTest::qWait(2000);
+    const qint64 stoppedAt = recording.elapsed();
+    bool stopped = false;
+    backend.stop([&] { stopped = true; });
+    QVERIFY(QTest::qWaitFor([&] { return stopped; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !log.events.filter(QStringLiteral("file:")).isEmpty(); }, 10000));
+    const QStringList files = QDir(home.path()).entryList({QStringLiteral("*.m4a")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(log.events.filter(QStringLiteral("file:")), QStringList{QStringLiteral("file:%1:1").arg(files.first())});
+    const QString path = QDir(home.path()).filePath(files.first());
+    const double duration = recordDuration(MediaTools::ffprobe(path));
+    const double expected = double(stoppedAt - (resumedAt - pausedAt)) / 1000.0;
+    QVERIFY2(std::abs(duration - expected) <= 0.3,
+             qPrintable(QStringLiteral("%1 s of sound, %2 s recorded").arg(duration).arg(expected)));
+    for (const auto& [from, to] : recordSilences(path))
+      QVERIFY2(from <= 0.001 || from >= duration - 0.03,
+               qPrintable(QStringLiteral("silence from %1 s to %2 s of %3 s").arg(from).arg(to).arg(duration)));
   }
 
   // Window mode records one window with one application's sound from its own input, and leaves
