@@ -20,7 +20,8 @@ class SerialQueue;
 // Writes the microphone of an audio-only recording into one m4a file (AAC, 2 channels) while the
 // waveform follows it. Each buffer is counted, measured for the waveform as captured, moved onto
 // the recording's own clock (zero at the anchor, pauses left out) and queued for the writer
-// after the audio chain's processing step. Sound captured while paused is dropped (by its capture time, so what arrives late from before the pause stays).
+// after the audio chain's processing step. Sound captured while paused is dropped, by its capture
+// time: what arrives late from before a pause stays.
 class AppCoreAudioOnlyPipeline {
  public:
   // Fails, leaving nothing behind, when the writer cannot be made. The file goes into the
