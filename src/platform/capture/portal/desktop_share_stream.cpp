@@ -4,6 +4,7 @@
 #include "platform/capture/stream_pointer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -86,11 +87,16 @@ void DesktopShareStream::State::openProbe() {
   if (qEnvironmentVariable("QUILLORA_TEST_SESSION") != QLatin1String("1")) return;
   const QString path = qEnvironmentVariable("QUILLORA_TEST_PICTURE_PROBE");
   if (path.isEmpty()) return;
+  // A witness is a small band: a rectangle past 1024 px a side, or a file that is not a plain
+  // one (a FIFO would hold the stream's start), is no witness.
+  if (!QFileInfo(path).isFile()) return;
   QFile rectangle(path);
   if (!rectangle.open(QIODevice::ReadOnly)) return;
-  const QList<QByteArray> numbers = rectangle.readAll().simplified().split(' ');
+  const QList<QByteArray> numbers = rectangle.read(64).simplified().split(' ');
   if (numbers.size() != 4) return;
-  probe = QRect(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+  const QRect asked(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+  if (asked.width() > 1024 || asked.height() > 1024) return;
+  probe = asked;
   probeOut = std::make_unique<QFile>(path + QStringLiteral(".grey"));
   if (probe.isEmpty() || !probeOut->open(QIODevice::WriteOnly | QIODevice::Append)) probeOut.reset();
 }
