@@ -467,7 +467,7 @@ bool ActiveDisplayMultiStreamEngine::resume() { return m_writerHelper->pauseTime
 void ActiveDisplayMultiStreamEngine::stop() {
   if (!m_isRecording.load() || m_stopping.exchange(true)) return;
   qlog(QStringLiteral("ActiveDisplayMultiStreamEngine: Stopping"));
-  m_writerHelper->soundEndNs.store(MediaTime::hostNow().value());
+  m_writerHelper->stopHostNs.store(MediaTime::hostNow().value());
   stopMainThreadParts();
   {
     QMutexLocker locker(&m_tables);

@@ -117,10 +117,17 @@ void MultiStreamWriterHelper::startFeeding() {
 
 void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTime time) {
   if (!m_writer) return;
+  // The streams go on delivering while the stop takes them down (it waits for the interface
+  // thread, then stops one display after the other), and the sound ends at the stop: a picture
+  // captured after it would add a tick the sound does not reach.
+  const MediaTime captured = t0Host + time;
+  if (const int64_t stopNs = stopHostNs.load();
+      stopNs > 0 && captured >= MediaTime(stopNs, MediaTime::kHostTimescale))
+    return;
   // Placed by its tick, not by when it got here: a tick before the pause is kept even when it
   // comes after the pause began, one in the pause (also in the part of its last tick after the
   // resume) is not.
-  const std::optional<MediaTime> paused = pauseTimeline.pausedHostBeforeUnpaused(t0Host + time);
+  const std::optional<MediaTime> paused = pauseTimeline.pausedHostBeforeUnpaused(captured);
   if (!paused) return;
   // Every format a PixelBuffer holds (BGRA, NV12) is one the writer takes.
   PixelBuffer frame = input;
@@ -223,7 +230,7 @@ std::optional<EngineFailure> MultiStreamWriterHelper::startMicrophone(const Mobi
 
 void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& delivered) {
   if (!delivered.isValid()) return;
-  const int64_t endNs = soundEndNs.load();
+  const int64_t endNs = stopHostNs.load();
   const std::optional<AudioSampleBuffer> kept =
       endNs > 0 ? mcSoundCapturedBefore(delivered, MediaTime(endNs, MediaTime::kHostTimescale)) : delivered;
   if (!kept) return;
@@ -260,7 +267,7 @@ bool MultiStreamWriterHelper::hasRealFrames() {
 
 bool MultiStreamWriterHelper::finish() {
   if (m_micCap) {
-    if (const int64_t endNs = soundEndNs.load(); endNs > 0)
+    if (const int64_t endNs = stopHostNs.load(); endNs > 0)
       m_micCap->drainUntil(MediaTime(endNs, MediaTime::kHostTimescale));
     m_micCap->stop();
     m_micCap.reset();

@@ -64,9 +64,9 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   std::atomic<qint64> refusedFrames{0};
   std::atomic<qint64> uncorrectedMismatchDrops{0};
   std::atomic<qint64> frameCount{0};
-  // Host time the stop cut the sound at (0 while recording): finish() waits for the microphone's
-  // sound up to it, and nothing after it is written.
-  std::atomic<int64_t> soundEndNs{0};
+  // Host time the stop ended the recording at (0 while recording): nothing captured at or after
+  // it is written, picture or sound, and finish() waits for the microphone's sound up to it.
+  std::atomic<int64_t> stopHostNs{0};
   int expectedW = 0;
   int expectedH = 0;
   // On `videoQ`.

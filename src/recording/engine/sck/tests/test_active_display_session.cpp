@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -238,6 +239,31 @@ class ActiveDisplaySessionTest : public QObject {
     QVERIFY(run.answer(false));
     QTest::qWait(2000);
     QVERIFY(run.stop());
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
+  // A stop that comes while the interface thread is busy: the engine's stop waits for it before
+  // the streams go, and they deliver pictures all the while. The movie still ends at the stop,
+  // its picture with its sound.
+  void aStopWhileTheInterfaceIsBusyEndsThePictureWithTheSound() {
+    movePointer(400, 400);
+    ActiveRun run;
+    run.facade.options().captureMicrophone = true;
+    QVERIFY(run.start());
+    QTest::qWait(2000);
+    LogCapture log;
+    bool stopped = false;
+    run.facade.stop([&] { stopped = true; });
+    // Busy without taking events, from the stop's start on.
+    QElapsedTimer busy;
+    busy.start();
+    while (!log.contains(QStringLiteral("ActiveDisplayMultiStreamEngine: Stopping")) && busy.elapsed() < 5000)
+      QThread::msleep(5);
+    QThread::msleep(300);
+    QVERIFY(QTest::qWaitFor([&] { return stopped; }, 60000));
     const QStringList files = run.files();
     QCOMPARE(files.size(), 1);
     const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1);

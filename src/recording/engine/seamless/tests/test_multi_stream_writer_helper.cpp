@@ -161,7 +161,7 @@ class MultiStreamWriterHelperTest : public QObject {
                               1'000'000'000;
     for (int64_t at = resumedNs; at < 3'000'000'000; at += tickNs)
       bench.append(writerSolid(64, 64, 200), MediaTime(at, MediaTime::kHostTimescale));
-    bench.helper->soundEndNs = 3'000'000'000;
+    bench.helper->stopHostNs = 3'000'000'000;
     QVERIFY(bench.helper->finish());
 
     const QString path = bench.url(QStringLiteral("sound.mov")).toLocalFile();
@@ -176,6 +176,39 @@ class MultiStreamWriterHelperTest : public QObject {
     QVERIFY2(soundEnd > 1.9 && soundEnd < 2.05, qPrintable(QString::number(soundEnd)));
     const QString silences = writerSilences(path, soundEnd);
     QVERIFY2(silences.isEmpty(), qPrintable(silences));
+  }
+
+  // The streams go on delivering while the stop takes them down: a picture captured after the
+  // stop is left out though it comes before the writer finishes, one captured before it is kept
+  // though it comes after it, so the picture ends in the tick the stop fell in, where the sound ends.
+  void thePictureEndsWithTheSoundAtTheStop() {
+    WriterBench bench;
+    bench.options.captureMicrophone = true;
+    QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("stop.mov")), 64, 64, bench.options));
+    bench.helper->t0Host = MediaTime::zero();
+    bench.helper->startFeeding();
+    constexpr int64_t tickNs = 1'000'000'000 / 30;
+    const auto atTick = [](int64_t tick) { return MediaTime(tick * tickNs, MediaTime::kHostTimescale); };
+    for (int tick = 0; tick < 90; ++tick) bench.append(writerSolid(64, 64, 200), atTick(tick));
+    bench.helper->stopHostNs = 3'010'000'000;  // 10 ms into tick 90
+    for (int64_t tenth = 0; tenth < 32; ++tenth)
+      bench.audio.sync([&] { bench.helper->handleMicrophoneSample(writerSine(tenth * 100'000'000)); });
+    for (int tick = 90; tick < 100; ++tick) bench.append(writerSolid(64, 64, 200), atTick(tick));
+    QVERIFY(bench.helper->finish());
+
+    const QJsonObject probe = MediaTools::ffprobe(bench.url(QStringLiteral("stop.mov")).toLocalFile());
+    double pictureEnd = -1;
+    double soundEnd = -1;
+    for (const auto& value : probe.value(QStringLiteral("streams")).toArray()) {
+      const QJsonObject stream = value.toObject();
+      const double end = stream.value(QStringLiteral("start_time")).toString().toDouble() +
+                         stream.value(QStringLiteral("duration")).toString().toDouble();
+      if (stream.value(QStringLiteral("codec_type")).toString() == QStringLiteral("video")) pictureEnd = end;
+      if (stream.value(QStringLiteral("codec_type")).toString() == QStringLiteral("audio")) soundEnd = end;
+    }
+    qInfo("the picture ends at %.4f s, the sound at %.4f s", pictureEnd, soundEnd);
+    QVERIFY2(std::abs(pictureEnd - 91.0 / 30.0) < 0.002, qPrintable(QString::number(pictureEnd)));
+    QVERIFY2(std::abs(soundEnd - 3.01) < 1.0 / 30.0, qPrintable(QString::number(soundEnd)));
   }
 
   void aMovieWithoutRealFramesIsNotKept() {
