@@ -129,7 +129,7 @@ void MobilityCoreSCKEngine::runStart(MobilityCoreCaptureMode mode, StartCompleti
     m_mode = mode;
   }
   m_interrupted = false;
-  m_soundEndNs = 0;
+  m_stopHostNs = 0;
   m_pauseTimeline.reset(int(options.fps));
   targetWindowID.reset();
   targetSCWindow.reset();
@@ -309,6 +309,7 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   request.regionSegment = target.regionSegment;
   request.microphone = target.microphone;
   request.pauseTimeline = &m_pauseTimeline;
+  request.stopHostNs = &m_stopHostNs;
   request.environment = &m_env;
   std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
   request.onInterrupted = [weak](const QString& reason) {
@@ -404,10 +405,12 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
     qlog(QStringLiteral("🧹 MobilityCoreSCKEngine: Auto-cleaned up region selector on stop"));
   });
   setState(MobilityCoreState::stopping);
-  // The picture ends now; the sound of the same moment is still on its way from the source (a
-  // latency late) and is waited for, then everything after the moment is cut off.
+  // The recording ends now, by when things were captured: the streams go on delivering until the
+  // stop reaches them, and the sound of the same moment is still on its way from the source (a
+  // latency late) and is waited for; whatever was captured after the moment is cut off.
   const MediaTime stopHost = MediaTime::hostNow();
-  m_soundEndNs.store(stopHost.convertScale(MediaTime::kHostTimescale).value());
+  m_stopHostNs.store(stopHost.convertScale(MediaTime::kHostTimescale).value());
+  if (m_hooks.stopInstantTaken) m_hooks.stopInstantTaken();
   {
     std::vector<std::future<void>> stops;
     for (const auto& pipeline : pipelines())

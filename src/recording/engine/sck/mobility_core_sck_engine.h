@@ -44,12 +44,16 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   using StartCompletion = std::function<void(const std::optional<EngineFailure>& failure)>;
 
   // What tests replace: where the shareable content comes from, the own-window lookups, the free
-  // space of the output folder and a stream start that fails on purpose.
+  // space of the output folder, a stream start that fails on purpose and a stop slow to reach
+  // the streams.
   struct Hooks {
     std::function<std::optional<ShareableContent>(QString* error)> fetchContent;
     std::function<std::optional<qint32>(quint32 windowID)> windowOwnerPID;
     std::function<std::optional<QRectF>(quint32 windowID)> windowBounds;
     std::function<std::optional<QString>(int pipelineIndex)> failStreamStart;  // the platform's text
+    // Runs on the control queue once the stop has taken its instant, before the streams are
+    // told: a loaded machine's stop gets there only a while later.
+    std::function<void()> stopInstantTaken;
     // Active Display: the display budget the seamless engine registers with (the shared one
     // when none) and whether it may watch the pointer through the display server.
     MultiDisplayCoordinator* activeDisplayCoordinator = nullptr;
@@ -159,7 +163,9 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   std::shared_ptr<MCMicCapture> m_micCap;
   MCPauseTimeline m_pauseTimeline;
   std::atomic<bool> m_interrupted{false};
-  std::atomic<int64_t> m_soundEndNs{0};  // host time the stop cut the sound at; 0 while recording
+  // Host time the stop ended the recording at (0 while recording): nothing captured at or after
+  // it is written, picture or sound.
+  std::atomic<int64_t> m_stopHostNs{0};
 };
 
 QString sckRectText(const QRectF& rect);

@@ -44,7 +44,7 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::setupMicrophone(MediaTime t0
 
 void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& captured) {
   // Sound that arrives while the stop drains the source ends where the picture ended.
-  const int64_t endNs = m_soundEndNs.load();
+  const int64_t endNs = m_stopHostNs.load();
   const std::optional<AudioSampleBuffer> kept =
       endNs > 0 ? mcSoundCapturedBefore(captured, MediaTime(endNs, MediaTime::kHostTimescale)) : captured;
   if (!kept) return;

@@ -234,7 +234,7 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   configuration.sourceRect = p->sourceRect;
 
   p->sink = std::make_shared<VideoSink>(p->writer, r.t0Host, p->evenW, p->evenH, r.videoQ, r.options, displayID,
-                                        p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor);
+                                        p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor, r.stopHostNs);
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
   // The stream holds what the desktop shares for as long as it runs; the pipeline's own record of
   // its target outlives the recording.
@@ -307,7 +307,7 @@ RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
   if (!sink || !stream) return {};
   const RecordingFrameCounts counts =
       streamFrameCounts(*stream, sink->frameCount.load(), sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(),
-                        sink->pausedFrames.load(), double(sink->options.fps));
+                        sink->pausedFrames.load() + sink->afterStopFrames.load(), double(sink->options.fps));
   return writer && writer->writer ? keptMovieFrameCounts(counts, *writer->writer) : counts;
 }
 

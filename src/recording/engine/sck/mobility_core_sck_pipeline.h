@@ -29,6 +29,7 @@ struct SCKPipelineRequest {
   std::optional<QString> regionSegment;
   bool microphone = false;
   MCPauseTimeline* pauseTimeline = nullptr;
+  const std::atomic<int64_t>* stopHostNs = nullptr;  // the engine's stop instant
   const SCKStartEnvironment* environment = nullptr;
   // The recording cannot go on (the writer failed, the stream ended by itself): the reason in a
   // user's words. Any thread.

@@ -21,7 +21,8 @@ MobilityCoreSCKEngine::VideoSink::VideoSink(std::shared_ptr<MCWriterBundle> writ
                                             int expectedH, SerialQueue* queue, const MobilityCoreOptions& options,
                                             std::optional<quint32> displayID, bool regionDiagnosticsEnabled,
                                             MCPauseTimeline* pauseTimeline,
-                                            MobilityCoreExclusionMonitor* exclusionMonitor)
+                                            MobilityCoreExclusionMonitor* exclusionMonitor,
+                                            const std::atomic<int64_t>* stopHostNs)
     : writer(std::move(writer)),
       t0Host(t0Host),
       expectedW(expectedW),
@@ -32,6 +33,7 @@ MobilityCoreSCKEngine::VideoSink::VideoSink(std::shared_ptr<MCWriterBundle> writ
       regionDiagnosticsEnabled(regionDiagnosticsEnabled),
       pauseTimeline(pauseTimeline),
       exclusionMonitor(exclusionMonitor),
+      stopHostNs(stopHostNs),
       m_ciContext(std::make_unique<FrameImageContext>()) {}
 
 MobilityCoreSCKEngine::VideoSink::~VideoSink() = default;
@@ -70,6 +72,14 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
   const PixelBuffer& image = frame.sample.pixels;
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
   if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
+  // The stream goes on delivering until the stop reaches it, which on a loaded machine is a while
+  // after the stop's instant, and the sound ends at that instant: a picture captured after it
+  // would add ticks the sound does not reach. One captured before it stays, however late it comes.
+  if (const int64_t stopNs = stopHostNs ? stopHostNs->load() : 0;
+      stopNs > 0 && frame.sample.presentationTime() >= MediaTime(stopNs, MediaTime::kHostTimescale)) {
+    ++afterStopFrames;
+    return;
+  }
   // Placed by its tick, not by when it got here: a tick before the pause is kept, one in it (also
   // in the part of its last tick after the resume) is not.
   const std::optional<MediaTime> paused =

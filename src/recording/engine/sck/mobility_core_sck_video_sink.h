@@ -28,7 +28,8 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
  public:
   VideoSink(std::shared_ptr<MCWriterBundle> writer, MediaTime t0Host, int expectedW, int expectedH, SerialQueue* queue,
             const MobilityCoreOptions& options, std::optional<quint32> displayID, bool regionDiagnosticsEnabled,
-            MCPauseTimeline* pauseTimeline, MobilityCoreExclusionMonitor* exclusionMonitor);
+            MCPauseTimeline* pauseTimeline, MobilityCoreExclusionMonitor* exclusionMonitor,
+            const std::atomic<int64_t>* stopHostNs = nullptr);
   ~VideoSink();
 
   void start();
@@ -50,6 +51,8 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   const bool regionDiagnosticsEnabled;
   MCPauseTimeline* const pauseTimeline;
   MobilityCoreExclusionMonitor* const exclusionMonitor;
+  // Host time the stop ended the recording at (0 while recording; none: never cut).
+  const std::atomic<int64_t>* const stopHostNs;
   std::shared_ptr<RecordingExclusionMaskingController> exclusionMasking;
 
   std::atomic<qint64> frameCount{0};
@@ -61,6 +64,8 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   std::atomic<qint64> mismatchDroppedFrames{0};
   // Frames that came while the recording was paused: ticks that are not the movie's.
   std::atomic<qint64> pausedFrames{0};
+  // Frames captured at or after the stop: not the movie's ticks either.
+  std::atomic<qint64> afterStopFrames{0};
   int pendingCount() const { return int(m_pending.size()); }  // on `queue`
   static constexpr int maxPendingFrames = 32;
 

@@ -109,6 +109,41 @@ class MobilityCoreSCKEngineTest : public QObject {
     bundle.value()->writer->cancelWriting();
   }
 
+  // The stream delivers until the stop reaches it: a picture is kept or not by when it was
+  // captured, so one from before the stop that comes after it stays, one from after it is left
+  // out and is no tick of the recording.
+  void aPictureIsCutAtTheStopByWhenItWasCaptured() {
+    QTemporaryDir dir;
+    auto bundle = makeWriterBundle(QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("stop.mov"))), false,
+                                   64, 48, 30, VideoCodec::h264, 48000, 3, 256000, false, false, std::nullopt);
+    QVERIFY(bundle);
+    SerialQueue queue(QStringLiteral("test.sck.video"));
+    std::atomic<int64_t> stopHostNs{0};
+    auto sink = std::make_shared<MobilityCoreSCKEngine::VideoSink>(bundle.value(), MediaTime::zero(), 64, 48, &queue,
+                                                                   MobilityCoreOptions{}, std::nullopt, false, nullptr,
+                                                                   nullptr, &stopHostNs);
+    bundle.value()->startIfNeeded();
+    const auto capturedAt = [](int64_t ns) {
+      CaptureFrame frame;
+      frame.sample.pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+      frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(ns, MediaTime::kHostTimescale),
+                                           MediaTime::invalid()}};
+      return frame;
+    };
+    queue.sync([&] {
+      sink->handleFrame(capturedAt(0));
+      stopHostNs = 50'000'000;
+      sink->handleFrame(capturedAt(33'333'333));
+      sink->handleFrame(capturedAt(50'000'000));
+      sink->handleFrame(capturedAt(66'666'667));
+    });
+    queue.sync([] {});  // the frames go on to the writer in a task of their own
+    QCOMPARE(sink->frameCount.load(), qint64(2));
+    QCOMPARE(sink->afterStopFrames.load(), qint64(2));
+    QCOMPARE(sink->droppedFrames.load(), qint64(0));
+    bundle.value()->writer->cancelWriting();
+  }
+
   void targetResolutionRefusesBadRequests_data() {
     QTest::addColumn<MobilityCoreCaptureMode>("mode");
     QTest::addColumn<QString>("error");

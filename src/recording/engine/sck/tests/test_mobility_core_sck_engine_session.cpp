@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cmath>
 #include <csignal>
@@ -378,6 +379,30 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     qInfo("%s", qPrintable(counts.summary()));
     const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
+  // A stop that reaches the streams only a while after its instant (a loaded machine): they go on
+  // delivering all the while. The movie still ends at the stop, its picture with its sound, and
+  // the pictures after it are no ticks of the recording either.
+  void aStopLateToReachTheStreamsEndsThePictureWithTheSound() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    MobilityCoreSCKEngine::Hooks hooks;
+    hooks.stopInstantTaken = [] { QThread::msleep(300); };
+    SckRun run(hooks);
+    run.facade.options().fps = fps;
+    run.facade.options().captureMicrophone = true;
+    QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
+    QTest::qWait(2000);
+    QVERIFY(run.stop());
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    qInfo("%s", qPrintable(counts.summary()));
+    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
   }
 
   // The disk fills while recording: what the recording tells of its movie is what the kept movie
