@@ -179,12 +179,20 @@ class CameraDoorWalkSessionTest : public QObject {
       filmed1 = status.primaryCameraName.value_or(QString());
       filmed2 = status.secondaryCameraName.value_or(QString());
     }
-    // The bubble's camera while the bubble is on screen, and the camera a screen recording lays in.
+    // The bubble's camera while the bubble is on screen, and the camera a screen recording lays in
+    // while the engine's camera switch is on (a camera CameraCore records runs beside it).
     CameraOverlayManager& overlay = CameraOverlayManager::shared();
     const auto bubbleInput = overlay.isOverlayOnScreen() ? overlay.service().videoInput() : nullptr;
     const QString bubbleCamera = bubbleInput ? bubbleInput->localizedName() : QString();
-    const bool screenRecording = manager().isRecording() && !recording;
-    const auto insetInput = screenRecording ? CameraHeadlessCaptureService::shared().videoInput() : nullptr;
+    const QString engine = settings().recordingEngine();
+    const bool screenEngine = engine == QLatin1String("sc");
+    const bool bubbleEngine = screenEngine || engine == QLatin1String("appcore");
+    const bool engineCameraOn = screenEngine ? settings().cameraEnabled() : bubbleEngine && settings().appCoreCameraEnabled();
+    const MobilityCoreState screenState = manager().mobilityCoreState();
+    const bool screenRecording = (manager().isRecording() && !recording) || screenState == MobilityCoreState::recording ||
+                                 screenState == MobilityCoreState::paused;
+    const auto insetInput =
+        screenRecording && engineCameraOn ? CameraHeadlessCaptureService::shared().videoInput() : nullptr;
     const QString insetCamera = insetInput ? insetInput->localizedName() : QString();
     for (const WalkCamera& c : m_cameras) {
       if (!streams(c.id())) continue;
@@ -197,7 +205,10 @@ class CameraDoorWalkSessionTest : public QObject {
                  shows1 ? QStringLiteral("on screen") : QStringLiteral("off"), camera2.value_or(QStringLiteral("-")),
                  filmed2, shows2 ? QStringLiteral("on screen") : QStringLiteral("off"))
             .arg(recording)
-            .arg(bubbleCamera);
+            .arg(bubbleCamera) +
+               QStringLiteral(" (screen recording %1, %2 camera switch %3)")
+                   .arg(screenRecording)
+                   .arg(engine, engineCameraOn ? QStringLiteral("on") : QStringLiteral("off"));
     }
     if (shows1 && !recording && available(camera1)) {
       if (!streams(*camera1)) return QStringLiteral("Camera 1 (%1) is shown and free but does not stream").arg(*camera1);
@@ -206,10 +217,6 @@ class CameraDoorWalkSessionTest : public QObject {
     }
     // The bubble is the current engine's, with its switch on, and films its chosen camera, never
     // another one; the camera engine has none.
-    const QString engine = settings().recordingEngine();
-    const bool screenEngine = engine == QLatin1String("sc");
-    const bool bubbleEngine = screenEngine || engine == QLatin1String("appcore");
-    const bool engineCameraOn = screenEngine ? settings().cameraEnabled() : bubbleEngine && settings().appCoreCameraEnabled();
     if (overlay.isOverlayVisible() && !engineCameraOn)
       return QStringLiteral("the bubble is shown, the engine %1 has %2").arg(engine, bubbleEngine ? QStringLiteral("its camera off") : QStringLiteral("no bubble"));
     if (!bubbleCamera.isEmpty()) {

@@ -9,6 +9,7 @@
 #include "recording/engine/core/mobility_core_options.h"
 
 #include <QMutexLocker>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -175,13 +176,22 @@ void CameraHeadlessCaptureService::leaveStream() {
   m_generation.fetch_add(1);  // frames of the old stream still queued are dropped
 }
 
-void CameraHeadlessCaptureService::start() {
+void CameraHeadlessCaptureService::start(std::optional<quint64> switchOffsSeen) {
   if (m_running.load()) {
     qlog(QStringLiteral("⚡️ CameraHeadless: Already running (fast-path)"));
     return;
   }
-  m_sessionQueue->sync([this] {
+  m_sessionQueue->sync([this, switchOffsSeen] {
     if (m_running.load()) return;
+    if (switchOffsSeen && *switchOffsSeen != m_switchOffs.load()) {
+      // The switch went off after the recording read it: the camera it configured is not opened.
+      {
+        QMutexLocker locker(&m_inputMutex);
+        m_videoInput.reset();
+      }
+      qlog(QStringLiteral("📹 CameraHeadless: The camera was switched off while the recording started; not filming"));
+      return;
+    }
     m_running.store(true);
     joinStream();
     qlog(QStringLiteral("▶️ CameraHeadless: Started"));
@@ -193,6 +203,17 @@ void CameraHeadlessCaptureService::stop() {
     qlog(QStringLiteral("⚡️ CameraHeadless: Already stopped (fast-path)"));
     return;
   }
+  stopOnQueue();
+}
+
+void CameraHeadlessCaptureService::switchedOff() {
+  m_switchOffs.fetch_add(1);
+  // Always through the queue, never the fast path: a start may be on it right now, past its look
+  // at the count, and must be undone.
+  QThreadPool::globalInstance()->start([this] { stopOnQueue(); });
+}
+
+void CameraHeadlessCaptureService::stopOnQueue() {
   m_sessionQueue->sync([this] {
     if (!m_running.load()) return;
     leaveStream();
@@ -254,7 +275,8 @@ void setupHeadlessCamera(CameraHeadlessCaptureService& service, const MobilityCo
     qlog(QStringLiteral("⚠️ %1: Failed to setup headless camera: %2").arg(logPrefix, error->localizedDescription));
     return;
   }
-  service.start();
+  service.start(options.cameraSwitchOffsSeen);
+  if (!service.isRunning()) return;
   qlog(QStringLiteral("📹 %1: Headless camera started (%2, fps=%3)")
            .arg(logPrefix, resolution == CameraCoreResolution::p1080 ? QStringLiteral("1080p") : QStringLiteral("720p"))
            .arg(fps));

@@ -40,11 +40,18 @@ class CameraHeadlessCaptureService : public PipCameraFeed {
   // running on the new camera. The error says why no camera could be taken.
   std::optional<PlatformError> configure(CameraCoreResolution resolution, int fps,
                                          const std::optional<QString>& preferredDeviceId);
-  void start();
+  // `switchOffsSeen`: the count of switch-offs when the recording read its camera switch; a
+  // switch-off since keeps the camera off (the session queue decides, so a switch-off and a late
+  // start cannot cross).
+  void start(std::optional<quint64> switchOffsSeen = std::nullopt);
   // Configures and starts the camera as the recording options ask (setupHeadlessCamera below).
   void setUp(const MobilityCoreOptions& options, const QString& logPrefix) override;
   // Leaves the camera's stream (the hardware goes when nobody else uses it) and forgets the frame.
   void stop() override;
+  // A camera switch went off: counted first, so that a recording still on its way to the camera
+  // does not take it, then the camera is left in the background. Main thread.
+  void switchedOff();
+  quint64 switchOffs() const override { return m_switchOffs.load(); }
 
   bool isRunning() const { return m_running.load(); }
   bool isDeliveringFrames() const override;
@@ -59,6 +66,7 @@ class CameraHeadlessCaptureService : public PipCameraFeed {
   void intake(quint64 generation, const VideoSampleBuffer& frame);
   void joinStream();
   void leaveStream();
+  void stopOnQueue();  // the caller waits for the session queue
   // Takes the camera at its widest format and the rate asked; session queue.
   std::optional<PlatformError> takeDevice(const std::shared_ptr<CameraDevice>& device);
   void watchForReturn(quint64 generation, std::weak_ptr<bool> alive);
@@ -74,6 +82,7 @@ class CameraHeadlessCaptureService : public PipCameraFeed {
   int m_fps = 30;
   CameraDevice::Token m_token = 0;
   std::atomic<bool> m_running{false};
+  std::atomic<quint64> m_switchOffs{0};
   std::atomic<quint64> m_generation{0};
   mutable QMutex m_inputMutex;  // m_videoInput for readers off the queue
 

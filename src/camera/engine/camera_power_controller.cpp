@@ -6,7 +6,6 @@
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_keys_displays.h"
 
-#include <QThreadPool>
 
 namespace {
 
@@ -29,8 +28,9 @@ AppSettings& CameraPowerController::settings() const {
 
 void CameraPowerController::stopHeadlessCamera() const {
   CameraHeadlessCaptureService* headless = m_headlessOverride ? m_headlessOverride : &CameraHeadlessCaptureService::shared();
-  // The stop waits for the camera's session queue; the interface thread never does.
-  QThreadPool::globalInstance()->start([headless] { headless->stop(); });
+  // Also keeps the camera off for a recording that read the switch before and has not reached
+  // the camera yet. The stop waits for the camera's session queue in the background.
+  headless->switchedOff();
 }
 
 void CameraPowerController::setMobilityCoreCameraEnabled(bool enabled, const QString& source) {

@@ -3,6 +3,7 @@
 #include "platform/capture/display_helpers.h"
 #include "platform/foundation/log.h"
 #include "recording/engine/core/mobility_core_error.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
@@ -29,6 +30,13 @@ QString adapterRectText(const QRectF& r) {
 }
 
 EngineFailure nothingToRecord(const QString& reason) { return EngineFailure(MobilityCoreError::engineError(reason)); }
+
+// Read with the camera switch: the recording's camera set-up, which may come much later, then
+// knows whether the switch went off in between.
+quint64 cameraSwitchOffsNow() {
+  const PipCameraFeed* camera = PipCameraFeed::installed();
+  return camera ? camera->switchOffs() : 0;
+}
 
 }  // namespace
 
@@ -219,6 +227,7 @@ MobilityCoreOptions AppCoreRecordingAdapter::makeOptions(const RecordingStartPla
   }
   // The camera switch is what lets the recording draw the headless camera into its frames.
   options.allowHeadlessCameraInjection = options.enableCamera;
+  options.cameraSwitchOffsSeen = cameraSwitchOffsNow();
   const auto flag = [](bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); };
   qlog(QStringLiteral("📹 Quillora AppCore Camera Config: enableCamera=") + flag(options.enableCamera) +
        QStringLiteral(", allowHeadlessCameraInjection=") + flag(options.allowHeadlessCameraInjection) +
@@ -313,6 +322,7 @@ MobilityCoreOptions MobilityCoreRecordingAdapter::makeOptions(const RecordingSta
   const QString target = resolvedTarget(plan);
   if (RecordingTargetCatalog::isSelectionTarget(target)) options.enableCamera = false;
   options.allowHeadlessCameraInjection = options.enableCamera;
+  options.cameraSwitchOffsSeen = cameraSwitchOffsNow();
   options.outputDirectory = QUrl::fromLocalFile(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL());
   options.multiWindowMicWindowID = multiWindowMicWindowID(target, pending);
   options.multiRegionMicTargetID = multiRegionMicTargetID(target, pending);

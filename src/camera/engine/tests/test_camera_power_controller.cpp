@@ -123,6 +123,38 @@ class CameraPowerControllerTest : public QObject {
     QVERIFY(log.contains("already false (no-op)"));
     QVERIFY(!log.contains("CameraHeadless"));
   }
+
+  // A recording reads the switch when it is asked for and reaches the camera later (a loaded
+  // machine: most of a second): a switch-off in between leaves the camera dark, not filming for
+  // the whole recording with the switch off.
+  void aSwitchOffBeforeTheRecordingReachesTheCameraKeepsItOff_data() { switchingOffReleasesTheHeadlessCamera_data(); }
+  void aSwitchOffBeforeTheRecordingReachesTheCameraKeepsItOff() {
+    QFETCH(bool, appCore);
+    PowerRig rig(appCore ? "appcore" : "sc", "main");
+    const auto setSwitch = [&](bool on) {
+      if (appCore) rig.controller.setAppCoreCameraEnabled(on, "Hotkey");
+      else rig.controller.setMobilityCoreCameraEnabled(on, "Hotkey");
+    };
+    setSwitch(true);
+    MobilityCoreOptions options;
+    options.allowHeadlessCameraInjection = true;
+    options.cameraSwitchOffsSeen = rig.headless->switchOffs();
+    setSwitch(false);
+    QThreadPool::globalInstance()->waitForDone();
+    setupHeadlessCamera(*rig.headless, options, QStringLiteral("AppCore Pipeline"));
+    QVERIFY(!rig.headless->isRunning());
+    QCOMPARE(rig.camera->consumerCount(), 0);
+    QVERIFY(!rig.camera->isStreaming());
+    QVERIFY(!rig.headless->videoInput());
+
+    // Switched on again, the next recording reads the switch afresh and films.
+    setSwitch(true);
+    options.cameraSwitchOffsSeen = rig.headless->switchOffs();
+    setupHeadlessCamera(*rig.headless, options, QStringLiteral("AppCore Pipeline"));
+    QVERIFY(rig.headless->isRunning());
+    QVERIFY(rig.camera->isStreaming());
+    rig.headless->stop();
+  }
 };
 
 QUILLORA_TEST_MAIN(CameraPowerControllerTest)

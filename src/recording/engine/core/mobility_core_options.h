@@ -52,6 +52,10 @@ struct MobilityCoreOptions {
   float opacity = 1.0f;
   qint64 cameraFPS = 30;
   bool allowHeadlessCameraInjection = false;
+  // The camera feed's count of switch-offs when the camera switch was read for these options
+  // (PipCameraFeed::switchOffs): a camera switched off since is not taken, however late the
+  // recording gets to it. Empty: options not made from the switch, taken as they say.
+  std::optional<quint64> cameraSwitchOffsSeen;
   qint64 activePollMs = 500;
   qint64 preflightRequiredFreeBytes = 536870912;
   QString exclusiveLockName = QStringLiteral("com.quillora.capture.lock");

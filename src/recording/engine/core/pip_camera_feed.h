@@ -20,6 +20,9 @@ class PipCameraFeed : public ServiceSlot<PipCameraFeed> {
   virtual void setUp(const MobilityCoreOptions& options, const QString& logPrefix) = 0;
   // Leaves the camera (the hardware goes when nobody else uses it) and forgets the frame.
   virtual void stop() = 0;
+  // How often a camera switch went off so far; read with the switch when a recording's options
+  // are made (MobilityCoreOptions::cameraSwitchOffsSeen). Main thread.
+  virtual quint64 switchOffs() const { return 0; }
   virtual bool isDeliveringFrames() const = 0;
   // The newest frame while it is fresh.
   virtual std::optional<PixelBuffer> latestFrame() const = 0;

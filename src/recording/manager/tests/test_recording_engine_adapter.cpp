@@ -5,6 +5,7 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
+#include "recording/engine/core/pip_camera_feed.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "settings/store/app_settings.h"
 
@@ -56,6 +57,16 @@ QString adapterModeName(const EngineResult<MobilityCoreCaptureMode>& result) {
       },
       result.value().value);
 }
+
+// A camera feed that has seen some switch-offs; installed for its test only.
+struct SwitchedOffFeed final : PipCameraFeed {
+  quint64 count = 0;
+  void setUp(const MobilityCoreOptions&, const QString&) override {}
+  void stop() override {}
+  bool isDeliveringFrames() const override { return false; }
+  std::optional<PixelBuffer> latestFrame() const override { return std::nullopt; }
+  quint64 switchOffs() const override { return count; }
+};
 
 }  // namespace
 
@@ -122,6 +133,25 @@ class TestRecordingEngineAdapter : public QObject {
     QCOMPARE(options.container, MobilityCoreContainer::mov);
     QVERIFY(!options.enableCamera);  // a selection target never asks for the camera
     QVERIFY(!options.allowHeadlessCameraInjection);
+  }
+
+  // The switch and the feed's count of switch-offs are read together, so that a switch-off before
+  // the recording reaches the camera keeps it off (the feed decides).
+  void bothEnginesNoteTheSwitchOffsWithTheSwitch() {
+    AdapterRig rig;
+    rig.settings->setCameraEnabled(true);
+    rig.settings->setRecordingEngine(QStringLiteral("appcore"));
+    rig.settings->setAppCoreCameraEnabled(true);
+    SwitchedOffFeed feed;
+    feed.count = 7;
+    PipCameraFeed* const before = PipCameraFeed::installed();
+    PipCameraFeed::install(&feed);
+    const MobilityCoreOptions screen = MobilityCoreRecordingAdapter(rig.context()).makeOptions(AdapterRig::plan("main"), {});
+    const MobilityCoreOptions appCore = AppCoreRecordingAdapter(rig.context()).makeOptions(AdapterRig::plan("main"), {});
+    PipCameraFeed::install(before);
+    QVERIFY(screen.allowHeadlessCameraInjection && appCore.allowHeadlessCameraInjection);
+    QCOMPARE(screen.cameraSwitchOffsSeen, std::optional<quint64>(7));
+    QCOMPARE(appCore.cameraSwitchOffsSeen, std::optional<quint64>(7));
   }
 
   void captureModes_data() {
