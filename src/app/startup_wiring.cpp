@@ -227,8 +227,8 @@ HotkeyActionTargets startupHotkeyActionTargets() {
   targets.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
   targets.showCameraCoreWindow = [] { RecordingManager::shared().presentCameraCoreWindow(); };
   targets.bringCameraWindowsForward = bringCameraWindowsForward;
-  targets.pauseRecording = [] { RecordingManager::shared().pauseRecording(); };
-  targets.resumeRecording = [] { RecordingManager::shared().resumeRecording(); };
+  targets.pauseRecording = [] { return RecordingManager::shared().pauseRecording(); };
+  targets.resumeRecording = [] { return RecordingManager::shared().resumeRecording(); };
   targets.screenEngineState = [] { return QuilloraMobilityCoreIntegration::shared().engine().state(); };
   targets.presentMicrophoneStatus = [] { MicrophoneStatusOverlay::show(); };
   targets.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };

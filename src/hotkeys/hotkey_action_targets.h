@@ -42,8 +42,9 @@ struct HotkeyActionTargets {
   Query stopWebRecordingInFrontmostWindow;
   Call<> startScreenRecordingFromHotkey;
   Call<> stopRecording;
-  Call<> pauseRecording;
-  Call<> resumeRecording;
+  // True when the manager took the request (ran it, or held a pause for a recording that starts).
+  Query pauseRecording;
+  Query resumeRecording;
   std::function<MobilityCoreState()> screenEngineState;
   Call<> showAudioOnlyWindow;
   Call<> showCameraCoreWindow;  // the CameraCore capture window, created when absent

@@ -227,11 +227,16 @@ void HotkeyManager::togglePause() {
     qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume ignored — no active screen recording"));
     return;
   }
-  if (state == MobilityCoreState::paused || m_recording.mobilityCoreState() == MobilityCoreState::paused)
-    invoke(m_targets.resumeRecording, "resumeRecording");
-  else
-    invoke(m_targets.pauseRecording, "pauseRecording");
-  qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume screen recording toggled"));
+  // A pause held for a recording that still starts counts as paused: the next press withdraws it.
+  const bool resume = state == MobilityCoreState::paused ||
+                      m_recording.mobilityCoreState() == MobilityCoreState::paused || m_recording.isPauseHeld();
+  const std::function<bool()>& request = resume ? m_targets.resumeRecording : m_targets.pauseRecording;
+  if (!request) {
+    invoke(request, resume ? "resumeRecording" : "pauseRecording");
+    return;
+  }
+  // The manager logs why it refused; the press changed nothing, so nothing was toggled.
+  if (request()) qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume screen recording toggled"));
 }
 
 void HotkeyManager::toggleCamera() {

@@ -101,7 +101,9 @@ void MenuBarManager::togglePauseResumeRecording() {
   m_services.scheduler->async([recording, engineState] {
     if (!recording) return;
     const bool enginePaused = engineState && engineState() == MobilityCoreState::paused;
-    if (enginePaused || recording->mobilityCoreState() == MobilityCoreState::paused) recording->resumeRecording();
+    // A pause held for a recording that still starts reads as paused: this press withdraws it.
+    if (enginePaused || recording->mobilityCoreState() == MobilityCoreState::paused || recording->isPauseHeld())
+      recording->resumeRecording();
     else recording->pauseRecording();
   });
 }

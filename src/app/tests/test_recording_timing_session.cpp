@@ -2,6 +2,7 @@
 // application: the microphone is heard without a gap whatever latency its source reports, and an AppCore recording lasts as long as the time between its hot keys.
 #include "platform/testing/test_registry.h"
 
+#include "app/shortcuts/quillora_actions_bus_service.h"
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/foundation/user_defaults.h"
@@ -52,6 +53,20 @@ bool timingWaitForCount(QuilloraAppProcess& app, const QString& fragment, int ti
 
 void timingHotKey() {
   SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+}
+
+// The pause toggle through the door a row names: the hot key, or the action bus.
+void timingPauseToggle(const QString& door) {
+  if (door == QLatin1String("hotkey")) {
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    return;
+  }
+  SessionTools::output(QStringLiteral("gdbus"),
+                       {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                        QuilloraActionsBusService::serviceName, QStringLiteral("--object-path"),
+                        QuilloraActionsBusService::objectPath, QStringLiteral("--method"),
+                        QuilloraActionsBusService::interfaceName + QStringLiteral(".RunHotkeyAction"),
+                        QStringLiteral("recording_pause_toggle")});
 }
 
 double timingSeconds(const QString& path) {
@@ -230,6 +245,55 @@ class RecordingTimingSessionTest : public QObject {
     }
     qInfo("AppCore recordings of 3.5 s from hot key to hot key last %s s", qPrintable(lengths.join(QStringLiteral(", "))));
     QVERIFY2(allLongEnough, qPrintable(lengths.join(QStringLiteral(", "))));
+  }
+
+  // A pause pressed while the recording still starts: the movie leaves out everything up to the
+  // resume, and a second press before the start withdraws the pause. Each door is its own row,
+  // as each decides by itself whether a press pauses or resumes.
+  void aPausePressedWhileTheRecordingStartsHolds_data() {
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<bool>("withdrawn");
+    QTest::newRow("hot key, resumed 3 s later") << "hotkey" << false;
+    QTest::newRow("bus, resumed 3 s later") << "bus" << false;
+    QTest::newRow("hot key, pressed twice during the start") << "hotkey" << true;
+  }
+  void aPausePressedWhileTheRecordingStartsHolds() {
+    QFETCH(QString, door);
+    QFETCH(bool, withdrawn);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("sc"), true));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    timingHotKey();
+    app.pump(60);
+    timingPauseToggle(door);
+    if (withdrawn) {
+      app.pump(20);
+      timingPauseToggle(door);
+      app.pump(2500);
+    } else {
+      // The stretch the user hides, then 1.5 s they mean to record.
+      app.pump(3000);
+      timingPauseToggle(door);
+      app.pump(1500);
+    }
+    timingHotKey();
+    QVERIFY2(timingWaitForCount(app, kSaved, 1), qPrintable(app.log()));
+    const double seconds = timingSeconds(timingMovies().value(0));
+    const int pauses = app.count(QStringLiteral("RecordingManager: Screen recording paused"));
+    const int resumes = app.count(QStringLiteral("RecordingManager: Screen recording resumed"));
+    qInfo("%s: the movie lasts %.2f s; %d pause(s), %d resume(s)", qPrintable(door), seconds, pauses, resumes);
+    QStringList pauseLines;
+    for (const QString& line : app.log().split(QLatin1Char('\n')))
+      if (line.contains(QLatin1String("Pause")) || line.contains(QLatin1String("pause")) ||
+          line.contains(QLatin1String("started successfully")) || line.contains(QLatin1String("State changed")))
+        pauseLines << line;
+    const QString why = QString::number(seconds) + QStringLiteral(" s\n") + pauseLines.join(QLatin1Char('\n'));
+    if (withdrawn) QVERIFY2(seconds >= 2.0, qPrintable(why));
+    else QVERIFY2(seconds >= 1.0 && seconds <= 2.4, qPrintable(why));
+    // Nothing is left paused at the stop, and no press was dropped.
+    QCOMPARE(pauses, resumes);
+    QCOMPARE(app.count(QStringLiteral("Pause ignored")), 0);
   }
 };
 

@@ -174,6 +174,20 @@ class HotkeyDispatchTest : public QObject {
     if (!logLine.isEmpty()) QVERIFY2(log.hasLine(logLine), qPrintable(log.lines().join('\n')));
   }
 
+  // A press the manager turns down changed nothing: the log must not say it toggled.
+  void aRefusedPauseIsNotCalledToggled() {
+    HotkeyFixture f;
+    HotkeySettings s;
+    f.targets.engineState = MobilityCoreState::recording;
+    f.targets.refused = {QStringLiteral("pauseRecording")};
+    auto& m = f.make(s);
+    LogCapture log;
+    m.executeAction(QStringLiteral("recording_pause_toggle"));
+    QCOMPARE(f.targets.calls, QStringList{QStringLiteral("pauseRecording")});
+    QVERIFY2(!log.hasLine(QStringLiteral("⏸️ HOTKEY: Pause/Resume screen recording toggled")),
+             qPrintable(log.lines().join('\n')));
+  }
+
   void webRecordingShortcutStopsTheFrontmostTabRecording() {
     HotkeyFixture f;
     HotkeySettings s;

@@ -88,8 +88,13 @@ class RecordingManager : public QObject, public RecordingActivity {
   // detour through that window (refused while a recording runs or a start is pending).
   void startEngineRecording();
   void stopRecording();
-  void pauseRecording();
-  void resumeRecording();
+  // True when the request was taken: passed to the engine, or, while the screen recording
+  // still starts, held for the moment it runs (a resume then withdraws the held pause).
+  bool pauseRecording();
+  bool resumeRecording();
+  // A pause asked for while the recording started, applied as soon as the engine answers.
+  // The pause doors read it as paused, so their next press resumes.
+  bool isPauseHeld() const { return m_pauseHeld; }
 
   // Screen-capture preflight, cached for 300 seconds.
   bool hasScreenRecordingPermission();
@@ -259,7 +264,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   // While a stop is under way: keeps `start` for when it is over, and true.
   bool waitForTheStopUnderWay(std::function<void()> start);
   void startWaitingForStop();
-  void pauseOrResume(bool pause);
+  bool pauseOrResume(bool pause);
+  void runPauseOrResume(bool pause);
+  void setPauseHeld(bool held);
+  void applyHeldPause(int attempt);
 
   void scheduleCameraCoreAutoStart();
   void attemptCameraCoreAutoStart();
@@ -318,6 +326,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_captureRunStopInProgress = false;
 
   bool m_startAwaitingEngine = false;
+  bool m_pauseHeld = false;
   std::function<void()> m_startAfterStop;
   std::optional<QString> m_startRefusal;  // why no start is taken any more (the quit under way)
   // The user stopped while the start still waited (on Wayland, for the desktop's chooser): the

@@ -312,6 +312,9 @@ void RecordingManager::startCaptureEngine() {
 
 void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure>& failure, const QString& label) {
   m_startAwaitingEngine = false;
+  // A start that does not come to record has nothing to pause, and nothing more to say.
+  const bool pauseHeld = m_pauseHeld;
+  setPauseHeld(false);
   const bool appCore = runEngine() == QLatin1String("appcore");
   // A start that was already asked of the engine when a quit began is work in flight: its
   // answer ends it at once, as a stop before it began would.
@@ -358,6 +361,7 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
   }
   openCaptureRunIfNeeded(label + QStringLiteral(" recording started"));
   setRecording(true);
+  if (pauseHeld) applyHeldPause(0);
   if (m_env.showCaptureNotification)
     m_env.showCaptureNotification(QStringLiteral("Screen Recording Started"), QStringLiteral("Recording in progress..."));
   qlog(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"));

@@ -211,52 +211,100 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
   closeRun(QStringLiteral("Verify failed"));
 }
 
-void RecordingManager::pauseRecording() { pauseOrResume(true); }
-void RecordingManager::resumeRecording() { pauseOrResume(false); }
+bool RecordingManager::pauseRecording() { return pauseOrResume(true); }
+bool RecordingManager::resumeRecording() { return pauseOrResume(false); }
 
-void RecordingManager::pauseOrResume(bool pause) {
+void RecordingManager::setPauseHeld(bool held) {
+  if (m_pauseHeld == held) return;
+  m_pauseHeld = held;
+  emit stateChanged();
+}
+
+bool RecordingManager::pauseOrResume(bool pause) {
+  const QString engine = runEngine();
+  const bool screenEngine = engine == QLatin1String("sc") || engine == QLatin1String("appcore");
+  // The user pressed Pause before the engine answered the start (on a desktop that asks which
+  // screen to share, that is as long as its chooser is open). Dropping the press would record
+  // what they meant to hide, and turn their next press, meant as Resume, into the pause.
+  if (!pause && m_pauseHeld) {
+    setPauseHeld(false);
+    qlog(QStringLiteral("▶️ RecordingManager: Held pause withdrawn — the recording starts unpaused"));
+    return true;
+  }
   const MobilityCoreState facade = facadeState();
   const MobilityCoreState mirror = m_mobilityCoreState;
   const bool allowed = pause ? facade == MobilityCoreState::recording ||
                                    (m_isRecording && mirror == MobilityCoreState::recording)
                              : facade == MobilityCoreState::paused || mirror == MobilityCoreState::paused;
+  if (!allowed && pause && screenEngine && m_startAwaitingEngine && !m_pauseHeld) {
+    setPauseHeld(true);
+    qlog(QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
+    return true;
+  }
   if (!allowed) {
     qlog(QStringLiteral("⚠️ RecordingManager: %1 ignored — engine state %2, mirror %3")
              .arg(pause ? QStringLiteral("Pause") : QStringLiteral("Resume"), mobilityCoreStateName(facade),
                   mobilityCoreStateName(mirror)));
+    return false;
+  }
+  if (!screenEngine) return false;
+  std::weak_ptr<bool> alive = m_alive;
+  scheduler().async([this, alive, pause] {
+    if (!alive.expired()) runPauseOrResume(pause);
+  });
+  return true;
+}
+
+void RecordingManager::applyHeldPause(int attempt) {
+  // At once when the facade already runs the engine: every frame from here on is after the
+  // press. The engine announces that it records a moment before the facade takes it on as its
+  // running engine, and the facade refuses a pause until then; the pause stays held (and the
+  // doors keep reading it as paused) for those few milliseconds.
+  constexpr int kRetryMs = 10;
+  constexpr int kAttempts = 300;
+  if (facadeState() == MobilityCoreState::recording || attempt >= kAttempts) {
+    setPauseHeld(false);
+    runPauseOrResume(true);
     return;
   }
+  setPauseHeld(true);
+  std::weak_ptr<bool> alive = m_alive;
+  scheduler().after(kRetryMs, [this, alive, attempt] {
+    // Withdrawn by a second press, or the recording ended, meanwhile.
+    if (alive.expired() || !m_pauseHeld) return;
+    if (!m_isRecording || isStopInProgress()) return setPauseHeld(false);
+    applyHeldPause(attempt + 1);
+  });
+}
+
+void RecordingManager::runPauseOrResume(bool pause) {
   const QString engine = runEngine();
-  if (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) return;
   const QString target = runTarget();
   std::weak_ptr<bool> alive = m_alive;
-  scheduler().async([this, alive, pause, engine, target] {
+  auto settle = [this, alive, pause, target](bool done) {
     if (alive.expired()) return;
-    auto settle = [this, alive, pause, target](bool done) {
-      if (alive.expired()) return;
-      if (pause)
-        qlog(done ? QStringLiteral("⏸️ RecordingManager: Screen recording paused")
-                  : QStringLiteral("⚠️ RecordingManager: Pause request ignored"));
-      else
-        qlog(done ? QStringLiteral("▶️ RecordingManager: Screen recording resumed")
-                  : QStringLiteral("⚠️ RecordingManager: Resume request ignored"));
-      if (done && target != QLatin1String("webRecording"))
-        appendRunEvent(pause ? QStringLiteral("paused") : QStringLiteral("resumed"),
-                       pause ? QStringLiteral("Screen recording paused") : QStringLiteral("Screen recording resumed"));
-    };
-    RecordingIntegrationBridge* bridge = integration();
-    if (!bridge) {
-      settle(false);
-      return;
-    }
-    // The facade answers false unless the engine of that kind is the one running.
-    MobilityCoreCaptureEngine& facade = bridge->engine();
-    if (engine == QLatin1String("appcore")) {
-      if (pause) facade.pauseAppCore(settle);
-      else facade.resumeAppCore(settle);
-    } else {
-      if (pause) facade.pauseSCK(settle);
-      else facade.resumeSCK(settle);
-    }
-  });
+    if (pause)
+      qlog(done ? QStringLiteral("⏸️ RecordingManager: Screen recording paused")
+                : QStringLiteral("⚠️ RecordingManager: Pause request ignored"));
+    else
+      qlog(done ? QStringLiteral("▶️ RecordingManager: Screen recording resumed")
+                : QStringLiteral("⚠️ RecordingManager: Resume request ignored"));
+    if (done && target != QLatin1String("webRecording"))
+      appendRunEvent(pause ? QStringLiteral("paused") : QStringLiteral("resumed"),
+                     pause ? QStringLiteral("Screen recording paused") : QStringLiteral("Screen recording resumed"));
+  };
+  RecordingIntegrationBridge* bridge = integration();
+  if (!bridge) {
+    settle(false);
+    return;
+  }
+  // The facade answers false unless the engine of that kind is the one running.
+  MobilityCoreCaptureEngine& facade = bridge->engine();
+  if (engine == QLatin1String("appcore")) {
+    if (pause) facade.pauseAppCore(settle);
+    else facade.resumeAppCore(settle);
+  } else {
+    if (pause) facade.pauseSCK(settle);
+    else facade.resumeSCK(settle);
+  }
 }

@@ -449,7 +449,9 @@ class MenuBarManagerTest : public QObject {
     QVERIFY(s.f.recording.isRecording());
     s.manager->togglePauseResumeRecording();
     s.f.scheduler.runPending();
-    QVERIFY(log.contains("Pause ignored — engine state idle, mirror idle"));
+    // The engine has not answered the start yet: the pause waits for it instead of being lost.
+    QVERIFY(log.contains("Pause held until the recording starts"));
+    QVERIFY(s.f.recording.isPauseHeld());
     s.f.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::paused));
     s.manager->togglePauseResumeRecording();
     s.f.scheduler.runPending();

@@ -315,7 +315,8 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
                          (isEngine(engine, "sc") && settings.recordingTarget() != QLatin1String("webRecording"));
     pause->setVisible(applies && recording);
     pause->setEnabled(applies && recording);
-    const bool enginePaused = m_context.recording && m_context.recording->mobilityCoreState() == MobilityCoreState::paused;
+    const bool enginePaused = m_context.recording && (m_context.recording->mobilityCoreState() == MobilityCoreState::paused ||
+                                                      m_context.recording->isPauseHeld());
     StatusMenuItem::setTitle(pause, enginePaused ? QStringLiteral("Resume Recording") : QStringLiteral("Pause Recording"));
     applyHotkeyKeyEquivalent(QStringLiteral("recording_pause_toggle"), pause);
   }

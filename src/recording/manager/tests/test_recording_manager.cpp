@@ -402,6 +402,56 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.manager->mobilityCoreState(), MobilityCoreState::idle);
   }
 
+  // Pause pressed before the engine answered the start: the pause is applied the moment the
+  // engine records, a second press before then withdraws it, and a start that fails leaves
+  // nothing to pause and says nothing more than its failure.
+  void aPauseDuringTheStartWaitsForTheEngine_data() {
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<bool>("startFails");
+    QTest::addColumn<bool>("answeredFirst");  // the start's answer arrives before the facade runs the engine
+    QTest::addColumn<QList<QString>>("engineCalls");
+    QTest::newRow("one press: paused once it runs") << 1 << false << false << QList<QString>{"start", "pause"};
+    QTest::newRow("one press, answer first") << 1 << false << true << QList<QString>{"start", "pause"};
+    QTest::newRow("two presses: withdrawn") << 2 << false << false << QList<QString>{"start"};
+    QTest::newRow("the start fails") << 1 << true << false << QList<QString>{};
+  }
+  void aPauseDuringTheStartWaitsForTheEngine() {
+    QFETCH(int, presses);
+    QFETCH(bool, startFails);
+    QFETCH(bool, answeredFirst);
+    QFETCH(QList<QString>, engineCalls);
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->isStartAwaitingEngine());
+    QVERIFY(rig.manager->pauseRecording());
+    QVERIFY(rig.manager->isPauseHeld());
+    if (presses == 2) {
+      QVERIFY(rig.manager->resumeRecording());
+      QVERIFY(!rig.manager->isPauseHeld());
+    }
+    rig.scheduler.runPending();
+    if (startFails) {
+      rig.answerStart(EngineFailure(PlatformError{QStringLiteral("Test"), 1, QStringLiteral("No display to record")}));
+    } else if (answeredFirst) {
+      rig.answerStart();
+      // Still held, so the doors go on reading it as paused until the facade can take it.
+      QCOMPARE(rig.manager->isPauseHeld(), presses == 1);
+      rig.startFacade();
+      rig.scheduler.advance(50);
+    } else {
+      rig.startFacade();
+      rig.answerStart();
+    }
+    QVERIFY(!rig.manager->isPauseHeld());
+    QCOMPARE(rig.script->calls, engineCalls);
+    const bool paused = engineCalls.contains(QStringLiteral("pause"));
+    QCOMPARE(rig.integration->facade.state() == MobilityCoreState::paused, paused);
+    QCOMPARE(log.contains("⏸️ RecordingManager: Screen recording paused"), paused);
+    QVERIFY(!log.contains("Pause ignored") && !log.contains("Pause request ignored"));
+  }
+
   void pauseAndResumeAreGatedByTheEngineState() {
     LogCapture log;
     RecordingManagerRig rig;

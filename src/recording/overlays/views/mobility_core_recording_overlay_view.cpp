@@ -374,7 +374,8 @@ void MobilityCoreRecordingOverlayView::buildContent() {
 }
 
 bool MobilityCoreRecordingOverlayView::isPaused() const {
-  return m_ctx.manager->mobilityCoreState() == MobilityCoreState::paused;
+  // A pause held until the recording starts is what the user asked for: the bar shows it.
+  return m_ctx.manager->mobilityCoreState() == MobilityCoreState::paused || m_ctx.manager->isPauseHeld();
 }
 
 QString MobilityCoreRecordingOverlayView::activeDisplayName(quint32 id) const {
@@ -494,8 +495,10 @@ void MobilityCoreRecordingOverlayView::scheduleTick() {
 
 void MobilityCoreRecordingOverlayView::handleEngineStateChange() {
   const MobilityCoreState state = m_ctx.manager->mobilityCoreState();
-  if (state == m_lastState) return;
+  const bool pauseHeld = m_ctx.manager->isPauseHeld();
+  if (state == m_lastState && pauseHeld == m_lastPauseHeld) return;
   m_lastState = state;
+  m_lastPauseHeld = pauseHeld;
   if (!m_isSizePreview && !m_empty && !m_clock.isStarted() && engineIsRecording(state)) startTimer();
   m_clock.handleEngineStateChange(state, m_ctx.scheduler->monotonicMs());
   if (m_clock.isStarted()) m_recordingDuration = m_clock.elapsedSeconds(m_ctx.scheduler->monotonicMs());

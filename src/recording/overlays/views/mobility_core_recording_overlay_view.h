@@ -111,6 +111,7 @@ class MobilityCoreRecordingOverlayView : public QWidget {
   std::optional<quint32> m_activeDisplayID;
   std::optional<QString> m_memoryPressureHint;
   MobilityCoreState m_lastState = MobilityCoreState::idle;
+  bool m_lastPauseHeld = false;
   bool m_showRecordingControlsHelp = false;
   bool m_isPresentingHelp = false;
   bool m_tickScheduled = false;
