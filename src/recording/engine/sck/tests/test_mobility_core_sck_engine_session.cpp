@@ -89,6 +89,20 @@ struct SckRun {
   }
 };
 
+// Stops the run and checks its one movie: no seam in its picture or its sound, the sound ending
+// with the picture and, with `ticksAreItsTime`, as many ticks written or skipped as its time asks.
+void expectOneSeamlessMovie(SckRun& run, int fps, bool ticksAreItsTime) {
+  QVERIFY(run.stop());
+  const QStringList files = run.files();
+  QCOMPARE(files.size(), 1);
+  QCOMPARE(run.log.counts.size(), 1);
+  const RecordingFrameCounts counts = run.log.counts.first();
+  qInfo("%s", qPrintable(counts.summary()));
+  if (ticksAreItsTime) QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
+  const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
+  QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
 bool sckLockIsFree() {
   MobilityCoreExclusiveLock lock(MobilityCoreOptions().exclusiveLockName);
   const bool free = lock.tryLock();
@@ -331,15 +345,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QTest::qWait(2000);
     QVERIFY(run.pauseOrResume(false));
     QTest::qWait(2000);
-    QVERIFY(run.stop());
-    const QStringList files = run.files();
-    QCOMPARE(files.size(), 1);
-    QCOMPARE(run.log.counts.size(), 1);
-    const RecordingFrameCounts counts = run.log.counts.first();
-    qInfo("%s", qPrintable(counts.summary()));
-    QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
-    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    expectOneSeamlessMovie(run, fps, true);
   }
 
   // A pause that comes while the sound captured before it is still on its way to the writer (a
@@ -371,14 +377,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QTest::qWait(1000);
     QVERIFY(run.pauseOrResume(false));
     QTest::qWait(2000);
-    QVERIFY(run.stop());
-    const QStringList files = run.files();
-    QCOMPARE(files.size(), 1);
-    QCOMPARE(run.log.counts.size(), 1);
-    const RecordingFrameCounts counts = run.log.counts.first();
-    qInfo("%s", qPrintable(counts.summary()));
-    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    expectOneSeamlessMovie(run, fps, false);
   }
 
   // A stop that reaches the streams only a while after its instant (a loaded machine): they go on
@@ -394,15 +393,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     run.facade.options().captureMicrophone = true;
     QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
     QTest::qWait(2000);
-    QVERIFY(run.stop());
-    const QStringList files = run.files();
-    QCOMPARE(files.size(), 1);
-    QCOMPARE(run.log.counts.size(), 1);
-    const RecordingFrameCounts counts = run.log.counts.first();
-    qInfo("%s", qPrintable(counts.summary()));
-    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
+    expectOneSeamlessMovie(run, fps, true);
   }
 
   // The disk fills while recording: what the recording tells of its movie is what the kept movie
