@@ -223,7 +223,10 @@ void HotkeyManager::togglePause() {
   }
   const MobilityCoreState state =
       m_targets.screenEngineState ? m_targets.screenEngineState() : m_recording.mobilityCoreState();
-  if (!m_recording.isRecording() && state != MobilityCoreState::recording && state != MobilityCoreState::paused) {
+  // A start still waiting for the engine is asked too (an AppCore start is not counted as recording
+  // until the engine answers): the manager holds the pause for it.
+  if (!m_recording.isRecording() && !m_recording.isStartAwaitingEngine() && state != MobilityCoreState::recording &&
+      state != MobilityCoreState::paused) {
     qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume ignored — no active screen recording"));
     return;
   }

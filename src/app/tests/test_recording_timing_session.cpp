@@ -253,15 +253,18 @@ class RecordingTimingSessionTest : public QObject {
   void aPausePressedWhileTheRecordingStartsHolds_data() {
     QTest::addColumn<QString>("door");
     QTest::addColumn<bool>("withdrawn");
-    QTest::newRow("hot key, resumed 3 s later") << "hotkey" << false;
-    QTest::newRow("bus, resumed 3 s later") << "bus" << false;
-    QTest::newRow("hot key, pressed twice during the start") << "hotkey" << true;
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("hot key, resumed 3 s later") << "hotkey" << false << "sc";
+    QTest::newRow("bus, resumed 3 s later") << "bus" << false << "sc";
+    QTest::newRow("hot key, pressed twice during the start") << "hotkey" << true << "sc";
+    QTest::newRow("AppCore, hot key, resumed 3 s later") << "hotkey" << false << "appcore";
   }
   void aPausePressedWhileTheRecordingStartsHolds() {
     QFETCH(QString, door);
     QFETCH(bool, withdrawn);
+    QFETCH(QString, engine);
     TestEnvironment::IsolatedHome home;
-    QVERIFY(timingSeed(QStringLiteral("sc"), true));
+    QVERIFY(timingSeed(engine, true));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     timingHotKey();
@@ -294,6 +297,7 @@ class RecordingTimingSessionTest : public QObject {
     // Nothing is left paused at the stop, and no press was dropped.
     QCOMPARE(pauses, resumes);
     QCOMPARE(app.count(QStringLiteral("Pause ignored")), 0);
+    QCOMPARE(app.count(QStringLiteral("Pause/Resume ignored")), 0);
   }
 };
 
