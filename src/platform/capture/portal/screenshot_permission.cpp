@@ -52,8 +52,9 @@ bool serviceGone(const Question& question) {
 
 QMutex g_lock;
 std::shared_ptr<Question> g_question;
-// Callers waiting for another asker's dialog to go (see settle()), which counts as asking.
-std::atomic<int> g_waitingForOtherDialog{0};
+// Callers of settle() waiting for an answer, in our dialog or another asker's: counts as asking,
+// also in the moment between a busy refusal and the question asked again.
+std::atomic<int> g_waitingForAnswer{0};
 QMutex g_noticeLock;
 std::function<void()> g_otherDialogNotice;
 std::function<void()> g_otherDialogNoticeGone;
@@ -98,12 +99,12 @@ class HeldBack {
   HeldBack& operator=(const HeldBack&) = delete;
 };
 
-// Counted for as long as a caller waits for another asker's dialog.
-struct WaitingForOtherDialog {
-  WaitingForOtherDialog() { ++g_waitingForOtherDialog; }
-  ~WaitingForOtherDialog() { --g_waitingForOtherDialog; }
-  WaitingForOtherDialog(const WaitingForOtherDialog&) = delete;
-  WaitingForOtherDialog& operator=(const WaitingForOtherDialog&) = delete;
+// Counted for as long as a caller waits for the user's answer to a question.
+struct WaitingForAnswer {
+  WaitingForAnswer() { ++g_waitingForAnswer; }
+  ~WaitingForAnswer() { --g_waitingForAnswer; }
+  WaitingForAnswer(const WaitingForAnswer&) = delete;
+  WaitingForAnswer& operator=(const WaitingForAnswer&) = delete;
 };
 
 QStringList portalFolders() {
@@ -291,6 +292,9 @@ bool settle(const std::function<bool()>& withdrawn) {
     return false;
   };
   std::optional<HeldBack> heldBack;
+  // The interface thread takes a finished question down at once, before this loop has seen its
+  // refusal and asked again: without this count the question would seem gone for that moment.
+  const WaitingForAnswer waiting;
   for (;;) {
     for (int tick = 1; !question->call.isFinished(); ++tick) {
       if (withdrawn()) return stopped(!heldBack);
@@ -322,7 +326,6 @@ bool settle(const std::function<bool()>& withdrawn) {
                           "it is answered or closed"));
       heldBack.emplace();
     }
-    const WaitingForOtherDialog waiting;
     for (int tick = 1; tick <= 20; ++tick) {
       if (withdrawn()) return stopped(false);
       QThread::msleep(50);
@@ -339,7 +342,7 @@ void setOtherDialogNotice(std::function<void()> notice, std::function<void()> go
 }
 
 bool isAsking() {
-  if (g_waitingForOtherDialog > 0) return true;
+  if (g_waitingForAnswer > 0) return true;
   QMutexLocker lock(&g_lock);
   return g_question && !g_question->call.isFinished();
 }
