@@ -115,14 +115,15 @@ class SettingsWindowFitSessionTest : public QObject {
       }
       return found;
     };
-    // A theme switched live lays the page out again over a moment: the names are read once it rests.
+    // A theme switched live lays the page out again over a moment (its rows are rebuilt, so for a
+    // while there may be none): the names are read once it rests with its rows in place.
     auto check = [&](QWidget* window, const QString& where) {
       QStringList found;
       for (int attempt = 0; attempt < 15; ++attempt) {
         FitProbe::settle(200);
         int count = 0;
         found = namesIn(window, where, &count);
-        if (found.isEmpty() || attempt == 14) {
+        if ((found.isEmpty() && count > 0) || attempt == 14) {
           names += count;
           break;
         }

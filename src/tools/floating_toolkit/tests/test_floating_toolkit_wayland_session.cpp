@@ -10,6 +10,7 @@
 #include "tools/floating_toolkit/views/floating_panel_controller.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -43,17 +44,23 @@ class FloatingToolkitWaylandSessionTest : public QObject {
     const QRect frame = panel->geometry();
     QCOMPARE(frame.x() + frame.width(), area.x() + area.width() - 20);
     QCOMPARE(frame.y() + frame.height(), area.y() + area.height() - 60);
-    QTest::qWait(500);
 
-    // Painted there, over the red window: the middle of the panel is not the window's red.
-    const QImage shown = WaylandSession::mutterFrame(QStringLiteral("Meta-0")).convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!shown.isNull());
+    // Painted there, over the red window: the middle of the panel is not the window's red. On a busy
+    // machine mutter composes the panel's first frame late, so its frames are read until one shows it.
     const QRect inside = frame.adjusted(frame.width() / 4, frame.height() / 4, -frame.width() / 4, -frame.height() / 4);
     QVERIFY(where.contains(inside));
     int reds = 0, all = 0;
-    for (int y = inside.top(); y <= inside.bottom(); y += 2)
-      for (int x = inside.left(); x <= inside.right(); x += 2, ++all)
-        reds += qAbs(qRed(shown.pixel(x, y)) - red.red()) < 12 && qAbs(qGreen(shown.pixel(x, y)) - red.green()) < 12;
+    QDeadlineTimer deadline(15000);
+    do {
+      QTest::qWait(250);
+      const QImage shown = WaylandSession::mutterFrame(QStringLiteral("Meta-0")).convertToFormat(QImage::Format_RGB32);
+      QVERIFY(!shown.isNull());
+      reds = 0;
+      all = 0;
+      for (int y = inside.top(); y <= inside.bottom(); y += 2)
+        for (int x = inside.left(); x <= inside.right(); x += 2, ++all)
+          reds += qAbs(qRed(shown.pixel(x, y)) - red.red()) < 12 && qAbs(qGreen(shown.pixel(x, y)) - red.green()) < 12;
+    } while (reds >= all / 2 && !deadline.hasExpired());
     QVERIFY2(reds < all / 2, qPrintable(QStringLiteral("%1 of %2 pixels are the window's red").arg(reds).arg(all)));
   }
 };
