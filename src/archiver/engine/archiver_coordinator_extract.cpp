@@ -38,6 +38,9 @@ namespace {
 constexpr int kInspectionMemberLimit = 500;
 constexpr double kTarExtractionFraction = 0.475;
 constexpr qint64 kCombineChunkBytes = 4 * 1024 * 1024;
+// How long an archive of unknown size is counted before extracting; past that it is extracted
+// with the space watched at every look.
+constexpr qint64 kUnpackedCountMs = 5000;
 
 QString combineErrno(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -294,6 +297,32 @@ std::optional<ArchiverSpaceNeed> listedSpaceNeed(const QList<ArchiveMemberPrevie
   return need;
 }
 
+// An archive whose listing gives no size (a stream that records none, whatever its name) is
+// counted by unpacking it to nowhere: refused when the count passes the free space, sized when
+// it ends in time; otherwise unknown, with what was counted as its floor and the count's pace.
+ArchiverSpaceNeed countedSevenZipNeed(const ArchiverExtractJob& job, const std::optional<ArchiverExtractionCensus>& census,
+                                      qint64 free, qint64 block, const std::shared_ptr<ArchiverListProbeToken>& token,
+                                      const std::function<bool()>& isCancelled, SevenZipLocator& locator) {
+  using End = SevenZipArchiveReader::UnpackedCount::End;
+  SevenZipArchiveReader::CountRequest request{job.archiveURL, job.password, job.memberPaths, free,
+                                              kUnpackedCountMs, token, isCancelled};
+  const auto counted = SevenZipArchiveReader::countUnpacked(request, locator);
+  if (!counted.ok()) return {};
+  const SevenZipArchiveReader::UnpackedCount& count = counted.value();
+  qlog(QStringLiteral("📦 Archiver: the listing gives no size; %1 bytes counted by unpacking to nowhere").arg(count.bytes));
+  if (count.end == End::pastLimit) return ArchiverSpaceNeed::countedPast(count.bytes);
+  if (count.end == End::complete) {
+    // Each entry may take a part-filled block more than its bytes.
+    ArchiverSpaceNeed need = ArchiverSpaceNeed::fitting(count.bytes + (census ? census->entries : 1) * std::max<qint64>(block, 1));
+    if (census) need.entries = census->entries;
+    return need;
+  }
+  ArchiverSpaceNeed need;
+  need.floor = count.bytes;
+  need.pace = count.bytesPerSecond;
+  return need;
+}
+
 }  // namespace
 
 bool archiverUsesTarTool(std::optional<ArchiverSupportedArchive::Kind> kind, bool sevenZipFound) {
@@ -345,6 +374,10 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     // A plain gzip file lists the size its trailer records, which wraps at 4 GiB.
     if (free && kind == Kind::gzip && !volumes) need = archiverGzipSpaceNeed(spaceRequest, census ? census->bytes : std::nullopt, m_tools);
     else if (census && census->bytes) need = ArchiverSpaceNeed::fitting(archiverBytesOnDisk(census->sizes, block));
+    if (free && need.verdict == Verdict::unknown && need.floor <= *free) {
+      const ArchiverSpaceNeed counted = countedSevenZipNeed(job, census, *free, block, operation.token, isCancelled, m_locator);
+      if (counted.verdict != Verdict::unknown || counted.floor > need.floor) need = counted;
+    }
   } else if (zip) {
     census = ZipArchiveExtractor::census(job.archiveURL, job.memberPaths, m_tools);
     if (census && census->bytes) need = ArchiverSpaceNeed::fitting(archiverBytesOnDisk(census->sizes, block));
@@ -410,6 +443,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     if (free) watching.spaceFolder = staging->stagingPath();
     if (need.verdict == Verdict::fits) watching.expectedBytes = need.bytes;
     else if (need.floor > 0) watching.expectedBytes = need.floor;
+    watching.knownPace = need.pace;
     // unzip prints an entry's line before its data: a big entry would hold the bar still.
     if (zip && !withSevenZip && census && census->bytes && *census->bytes > 0) {
       watching.count = ArchiverToolWatch::Count::written;

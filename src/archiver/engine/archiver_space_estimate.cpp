@@ -124,6 +124,11 @@ qint64 archiverTarDiskCeiling(qint64 tarBytes, qint64 blockBytes) {
 qint64 archiverDeflateCeiling(qint64 compressedBytes) {
   return std::max<qint64>(compressedBytes, 0) * kDeflateMostExpansion + 64 * 1024;
 }
+bool archiverLooksLikeGzip(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(2) == QByteArray("\x1f\x8b", 2);
+}
+
 
 std::optional<qint64> archiverXzRecordedBytes(const QString& path, const ArchiverToolTable& tools) {
   if (!archiverToolIsExecutable(tools.xz)) return std::nullopt;
@@ -149,6 +154,8 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, cons
   switch (request.kind) {
     case SpaceKind::tarPlain: tarBytes = size; break;
     case SpaceKind::tarGzip: {
+      // Another compressor's stream under the name: its trailer and deflate's bound say nothing.
+      if (!archiverLooksLikeGzip(request.archivePath)) return listedTarNeed(request, tools);
       // The trailer's size is a floor whatever it wrapped by: past it, refused at once.
       const std::optional<qint64> recorded = gzipTrailerBytes(request.archivePath);
       const bool whole = archiverRequestedMembers(request.memberPaths).isEmpty();
@@ -172,6 +179,8 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, cons
 ArchiverSpaceNeed archiverGzipSpaceNeed(const ArchiverSpaceRequest& request, std::optional<qint64> listedBytes,
                                         const ArchiverToolTable& tools) {
   if (listedBytes && *listedBytes > request.freeBytes) return ArchiverSpaceNeed::over(*listedBytes, true);
+  // Not a gzip stream at all (another compressor's, named ".gz"): none of gzip's bounds hold.
+  if (!archiverLooksLikeGzip(request.archivePath)) return {};
   // The recorded size is a floor only: it wraps at 4 GiB and covers the last member alone.
   const qint64 ceiling = archiverDeflateCeiling(QFileInfo(request.archivePath).size());
   if (ceiling <= request.freeBytes) return ArchiverSpaceNeed::fitting(ceiling);

@@ -23,6 +23,7 @@ struct ArchiverSpaceNeed {
   std::optional<qint64> entries;  // the members a complete listing counted (the chosen ones)
   bool counted = false;  // tooBig: `bytes` is a count stopped just past the free space
   qint64 floor = 0;      // unknown: what it unpacks to at least, where that is known (a gzip trailer)
+  double pace = 0;       // unknown: how fast a count of it unpacked, in bytes a second, when one ran
 
   static ArchiverSpaceNeed fitting(qint64 bytes) { return {Verdict::fits, bytes, false, std::nullopt}; }
   static ArchiverSpaceNeed over(qint64 bytes, bool atLeast) { return {Verdict::tooBig, bytes, atLeast, std::nullopt}; }
@@ -51,6 +52,9 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request,
 // the stream is too short to have wrapped; otherwise the stream is counted. Blocks.
 ArchiverSpaceNeed archiverGzipSpaceNeed(const ArchiverSpaceRequest& request, std::optional<qint64> listedBytes,
                                         const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// Whether the file begins as a gzip stream does (a name ending in ".gz" may hold anything).
+bool archiverLooksLikeGzip(const QString& path);
 
 // The most a tar of `tarBytes` takes on a disk of `blockBytes` blocks.
 qint64 archiverTarDiskCeiling(qint64 tarBytes, qint64 blockBytes);

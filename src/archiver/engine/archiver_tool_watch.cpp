@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +30,9 @@ ArchiverToolWatch::ArchiverToolWatch(Options options) : m_options(std::move(opti
     m_freeAtStart = free.value_or(0);
     m_lastFree = m_freeAtStart;
     if (free) m_lowestFree = *free;
+    // Nothing says how much it will write: every look counts, from the first.
+    m_close = !m_options.expectedBytes;
+    m_pace = std::max(m_options.knownPace, 0.0);
   }
   if (!m_options.spaceFolder && (m_options.count == Count::none || !m_options.onBytes)) return;
   m_thread = std::thread([this] { run(); });
@@ -82,8 +86,9 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
   const qint64 elapsedMs = nowMs - m_lastFreeMs;
   if (elapsedMs > 0) {
     const double pace = double(m_lastFree - *free) * 1000.0 / double(elapsedMs);
-    // The fastest pace lately, fading slowly: a tool that paused a moment is not trusted to stay slow.
-    m_pace = std::max(pace, m_pace * 0.98);
+    // The fastest pace lately, fading slowly (by the clock, however often it is looked at): a
+    // tool that paused a moment is not trusted to stay slow.
+    m_pace = std::max(pace, m_pace * std::pow(0.98, double(elapsedMs) / kTickMs));
     m_lastFree = *free;
     m_lastFreeMs = nowMs;
   }

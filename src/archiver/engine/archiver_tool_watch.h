@@ -15,7 +15,8 @@
 // - the free space of a folder: once the space left would not outlast the tool's own pace for a
 //   moment more, the tool is ended (through the operation's token) before the disk is full; a
 //   run that has taken no more than it was expected to is let on down to a last few megabytes,
-//   never further (what an archive says of its size may be a lie);
+//   never further (what an archive says of its size may be a lie); a run of unknown size is
+//   looked at as often as a run close to its end, from the start;
 // - how many bytes the tool has written or read so far (from /proc), for the progress of tools
 //   that print nothing while one big entry goes through.
 class ArchiverToolWatch {
@@ -28,6 +29,9 @@ class ArchiverToolWatch {
     // more (with a little room for the file system's own records), it is ended only when the
     // least reserve is reached, whatever its pace.
     std::optional<qint64> expectedBytes;
+    // The tool's pace when it is known beforehand (a count of the archive ran at it), in bytes a
+    // second: the reserve is sized for it from the first look, before the watch has measured any.
+    double knownPace = 0;
     Count count = Count::none;
     // From the watch's thread, when the count has grown: the bytes of every run of the tool so far.
     std::function<void(qint64)> onBytes;

@@ -8,6 +8,7 @@
 #include "archiver/engine/seven_zip_locator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -252,6 +253,33 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
   }
   if (sized) census.bytes = bytes;
   return census;
+}
+
+ArchiverResult<UnpackedCount, SevenZipArchiveReaderError> countUnpacked(const CountRequest& request, SevenZipLocator& locator) {
+  const std::optional<QString> tool = locator.locateSevenZipTool();
+  if (!tool) return sevenZipError(Kind::sevenZipBinaryMissing);
+  QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                        QStringLiteral("-spd"), QStringLiteral("--"), request.archivePath};
+  arguments += archiverRequestedMembers(request.memberPaths);
+  UnpackedCount count;
+  QElapsedTimer clock;
+  clock.start();
+  bool outOfTime = false;
+  const std::function<bool()> cancelled = request.isCancelled ? request.isCancelled : [] { return false; };
+  const ArchiverToolRun run = runListingTool(
+      *tool, arguments, toolEnvironment(), [&count](const QByteArray& piece) { count.bytes += piece.size(); },
+      [&] {
+        outOfTime = outOfTime || clock.elapsed() > request.timeLimitMs;
+        return count.bytes > request.limit || outOfTime || cancelled();
+      },
+      request.token, passwordInput(request.password));
+  if (run.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{run.launchError};
+  count.bytesPerSecond = double(count.bytes) * 1000.0 / double(std::max<qint64>(clock.elapsed(), 1));
+  if (count.bytes > request.limit) count.end = UnpackedCount::End::pastLimit;
+  else if (cancelled()) return sevenZipError(Kind::cancelled);
+  else if (outOfTime) count.end = UnpackedCount::End::outOfTime;
+  else if (run.outcome == ArchiverToolRun::Outcome::finished && run.exitStatus == 0) count.end = UnpackedCount::End::complete;
+  return count;
 }
 
 ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(const LinkTargetRequest& request,

@@ -351,6 +351,34 @@ class ArchiverExtractionSafetyTest : public QObject {
     QVERIFY2(run.leftEntries.isEmpty() && run.usedKiBAfter == 0, qPrintable(run.output));
   }
 
+  // zstd from a pipe records no size, and 7-Zip opens such a stream under any name: what it
+  // unpacks to is counted before anything is written, so the disk is never in danger.
+  void aStreamThatHidesItsSizeIsCountedFirst_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("diskMegabytes");
+    for (const char* name : {"photos.zip", "photos.7z", "photos.gz", "photos.zst"})
+      for (const int megabytes : {50, 200}) QTest::newRow(qPrintable(QString("%1, %2 MB").arg(name).arg(megabytes))) << name << megabytes;
+  }
+  void aStreamThatHidesItsSizeIsCountedFirst() {
+    QFETCH(QString, name);
+    QFETCH(int, diskMegabytes);
+    const QString stream = path("hidden/zeros.zst");
+    QDir().mkpath(path("hidden"));
+    if (!QFileInfo::exists(stream))
+      QVERIFY(runCapturedTool("/bin/sh", {"-c", "head -c 256M /dev/zero | /usr/bin/zstd -q -1 > \"$1\"", "sh", stream}).succeeded());
+    const QString archive = path("hidden/" + name);
+    if (!QFileInfo::exists(archive)) QVERIFY(QFile::copy(stream, archive));
+    const SmallDiskRun run = extractOnSmallDisk(archive, diskMegabytes, false, "mkdir out && echo mine > out/mine.txt");
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| peak" << run.peakKiB << "KiB";
+    QVERIFY2(errors.first().startsWith("error: Not enough space: the archive unpacks to more than the "), qPrintable(run.output));
+    QVERIFY2(run.peakKiB <= (diskMegabytes - 4) * 1024, qPrintable(run.output));
+    QCOMPARE(run.leftEntries, QStringList({"out"}));
+    QVERIFY2(run.output.section("destination:", 1).startsWith(" mine.txt | mine \n"), qPrintable(run.output));
+  }
+
   void noExtractionFillsTheDisk_data() {
     QTest::addColumn<QString>("archive");
     QTest::addColumn<bool>("withoutSevenZip");
