@@ -361,8 +361,9 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   // What the archive will write, before anything is written: the free space must hold it.
   const std::optional<qint64> free = archiverFreeBytes(job.destinationDirectory);
   const qint64 block = archiverBlockBytes(job.destinationDirectory);
+  const std::optional<qint64> freeInodes = archiverFreeInodes(job.destinationDirectory);
   const ArchiverSpaceRequest spaceRequest{job.archiveURL, kind.value_or(Kind::tarPlain), job.memberPaths, free.value_or(0),
-                                          block, operation.token, isCancelled};
+                                          block,          freeInodes,                    operation.token, isCancelled};
   std::optional<ArchiverExtractionCensus> census;
   ArchiverSpaceNeed need;
   if (withSevenZip) {
@@ -407,6 +408,16 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     }
     if (need.verdict == Verdict::unknown) qlog(QStringLiteral("📦 Archiver: the size is unknown before extracting"));
   }
+  // Every entry takes an inode however small it is, and the private folder one more.
+  const std::optional<qint64> listedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
+  if (freeInodes && listedEntries && *listedEntries + 1 > *freeInodes) {
+    qlog(QStringLiteral("📦 Archiver: %1 entries%2 to extract, %3 inodes free: refused")
+             .arg(*listedEntries)
+             .arg(need.entriesAtLeast ? QStringLiteral(" at least") : QString())
+             .arg(*freeInodes));
+    return ArchiverOperationError(
+        ArchiverSystemError{archiverTooManyEntriesMessage(*listedEntries, std::max<qint64>(*freeInodes - 1, 0), need.entriesAtLeast)});
+  }
 
   // The tool extracts into an empty private folder; the entries are placed from there, and only
   // once everything has been extracted.
@@ -433,6 +444,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   std::optional<ArchiverOperationError> failure;
   std::optional<qint64> expectedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
   bool ranOutOfSpace = false;
+  bool ranOutOfInodes = false;
   bool filledTheDisk = false;
   QString warning;
   {
@@ -444,6 +456,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     if (need.verdict == Verdict::fits) watching.expectedBytes = need.bytes;
     else if (need.floor > 0) watching.expectedBytes = need.floor;
     watching.knownPace = need.pace;
+    if (!need.entriesAtLeast) watching.expectedEntries = listedEntries;
     // unzip prints an entry's line before its data: a big entry would hold the bar still.
     if (zip && !withSevenZip && census && census->bytes && *census->bytes > 0) {
       watching.count = ArchiverToolWatch::Count::written;
@@ -528,6 +541,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
     }
     ranOutOfSpace = watch.ranOutOfSpace();
+    ranOutOfInodes = watch.ranOutOfInodes();
     // Stopped "before the disk was full" only when it was: the tool found no room, or the disk
     // was seen with less than a block free.
     if (ranOutOfSpace) {
@@ -538,6 +552,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   }
   // What ended the run, most telling first: the space running out (the watch ended the tool),
   // the user's cancel, a destination that went away, then the tool's own verdict.
+  if (ranOutOfInodes) return abandon(ArchiverSystemError{archiverRanOutOfInodesMessage(freeInodes.value_or(0))});
   if (ranOutOfSpace)
     return abandon(ArchiverSystemError{filledTheDisk ? archiverFilledTheDiskMessage(*free) : archiverRanOutOfSpaceMessage(*free)});
   if (isCancelled()) return abandon(ArchiverEngineError::cancelled());

@@ -65,6 +65,28 @@ std::optional<qint64> archiverFreeBytes(const QString& folder) {
   return qint64(blocks) * qint64(info.f_frsize);
 }
 
+std::optional<qint64> archiverFreeInodes(const QString& folder) {
+  const std::optional<struct statvfs> info = censusFileSystem(folder);
+  if (!info || info->f_files == 0) return std::nullopt;
+  return qint64(info->f_favail);
+}
+
+QString archiverTooManyEntriesMessage(qint64 entries, qint64 available, bool atLeast) {
+  const QLocale locale;
+  if (atLeast)
+    return QStringLiteral("Not enough space: the archive holds more items than the %1 more files the destination has room for.")
+        .arg(locale.toString(std::max<qint64>(available, 0)));
+  return QStringLiteral("Not enough space: the archive holds %1 items, and the destination has room for only %2 more files.")
+      .arg(locale.toString(entries), locale.toString(std::max<qint64>(available, 0)));
+}
+
+QString archiverRanOutOfInodesMessage(qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the archive holds more items than the %1 more files the destination had room "
+                        "for. The extraction was stopped before the disk was full, and nothing was placed.")
+      .arg(locale.toString(std::max<qint64>(available, 0)));
+}
+
 QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available, bool atLeast) {
   const QLocale locale;
   // A floor just past the free space would read as the same number twice.

@@ -45,6 +45,11 @@ bool archiverMemberSelected(const QString& path, const QStringList& selection);
 // parent, when it does not exist yet); none when that cannot be told.
 std::optional<qint64> archiverFreeBytes(const QString& folder);
 
+// The files (inodes) this user may still make on the file system of `folder`: every entry of an
+// archive takes one, however small. None when that cannot be told, or when the file system sets
+// no such limit (it reports no inodes at all).
+std::optional<qint64> archiverFreeInodes(const QString& folder);
+
 // The block size of the file system of `folder` (or of its nearest existing parent); 4 KiB when
 // that cannot be told.
 qint64 archiverBlockBytes(const QString& folder);
@@ -56,6 +61,11 @@ QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available, bool atLe
 QString archiverCountedPastSpaceMessage(qint64 available);
 // The refusal when the size is unknown and the archive alone is larger than `available`.
 QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 available);
+// The refusal when `entries` (at least, when `atLeast`) are more than the `available` files the
+// destination can still take.
+QString archiverTooManyEntriesMessage(qint64 entries, qint64 available, bool atLeast);
+// The end of a run stopped before it took the last of the files the destination can hold.
+QString archiverRanOutOfInodesMessage(qint64 available);
 // The end of a run stopped before it filled the disk.
 QString archiverRanOutOfSpaceMessage(qint64 available);
 // The end of a run that filled the disk before it could be stopped.

@@ -21,6 +21,11 @@ constexpr int kBytesEveryTicks = 20;
 // How long an end takes to stop a tool's writing (its signal, then its last buffers), with room.
 constexpr double kEndingSeconds = 0.15;
 constexpr qint64 kLeastReserve = 4 * 1024 * 1024;
+// The fewest inodes left to the rest of the system; a tool making empty files takes tens of
+// thousands a second.
+constexpr qint64 kLeastInodeReserve = 64;
+// Folders a listing may leave unnamed, made on the way to its entries.
+constexpr qint64 kUnlistedFolders = 16;
 
 }  // namespace
 
@@ -30,6 +35,11 @@ ArchiverToolWatch::ArchiverToolWatch(Options options) : m_options(std::move(opti
     m_freeAtStart = free.value_or(0);
     m_lastFree = m_freeAtStart;
     if (free) m_lowestFree = *free;
+    if (const std::optional<qint64> inodes = archiverFreeInodes(*m_options.spaceFolder)) {
+      m_inodesLimited = true;
+      m_inodesAtStart = *inodes;
+      m_lastInodes = *inodes;
+    }
     // Nothing says how much it will write: every look counts, from the first.
     m_close = !m_options.expectedBytes;
     m_pace = std::max(m_options.knownPace, 0.0);
@@ -102,12 +112,39 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
       return true;
     }
   }
-  m_ranOut = true;
   qlog(QStringLiteral("📦 Archiver: %1 bytes left while the tool wrote %2 bytes a second: ended before the disk was full")
            .arg(*free)
            .arg(qint64(m_pace)));
-  if (m_options.token) m_options.token->terminate();
+  end();
   return false;
+}
+
+bool ArchiverToolWatch::watchInodes(qint64 nowMs) {
+  if (!m_inodesLimited) return true;
+  const std::optional<qint64> free = archiverFreeInodes(*m_options.spaceFolder);
+  if (!free) return true;
+  const qint64 elapsedMs = nowMs - m_lastInodesMs;
+  if (elapsedMs > 0) {
+    const double pace = double(m_lastInodes - *free) * 1000.0 / double(elapsedMs);
+    m_inodePace = std::max(pace, m_inodePace * std::pow(0.98, double(elapsedMs) / kTickMs));
+    m_lastInodes = *free;
+    m_lastInodesMs = nowMs;
+  }
+  if (*free >= std::max<qint64>(kLeastInodeReserve, qint64(m_inodePace * kEndingSeconds))) return true;
+  // A run still within the entries its listing gave is let on to the last inode.
+  if (m_options.expectedEntries && *free > 0 && m_inodesAtStart - *free <= *m_options.expectedEntries + kUnlistedFolders)
+    return true;
+  qlog(QStringLiteral("📦 Archiver: %1 inodes left while the tool made %2 a second: ended before the disk was full")
+           .arg(*free)
+           .arg(qint64(m_inodePace)));
+  m_ranOutOfInodes = true;
+  end();
+  return false;
+}
+
+void ArchiverToolWatch::end() {
+  m_ranOut = true;
+  if (m_options.token) m_options.token->terminate();
 }
 
 void ArchiverToolWatch::run() {
@@ -120,7 +157,7 @@ void ArchiverToolWatch::run() {
       const int tickMs = m_close ? kCloseTickMs : kTickMs;
       if (m_wake.wait_for(guard, std::chrono::milliseconds(tickMs), [this] { return m_stop; })) return;
     }
-    if (watchingSpace) watchingSpace = watchSpace(clock.elapsed());
+    if (watchingSpace) watchingSpace = watchSpace(clock.elapsed()) && watchInodes(clock.elapsed());
     if (tick % (m_close ? kBytesEveryTicks * (kTickMs / kCloseTickMs) : kBytesEveryTicks) != 0 || !m_options.onBytes || !m_options.token) continue;
     const qint64 pid = m_options.token->runningPid();
     const std::optional<qint64> bytes = ioCounter(pid, m_options.count);
