@@ -44,6 +44,14 @@ constexpr qint64 kUnpackedCountMs = 5000;
 
 QString combineErrno(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+// A full disk (or quota) in the archiver's own words; anything else as the system says it.
+QString combineWriteFailure(const QString& output, int error) {
+  if (error == ENOSPC || error == EDQUOT)
+    return QStringLiteral("The disk is full: the joined file “%1” could not be written, and nothing was kept.")
+        .arg(QFileInfo(output).fileName());
+  return QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(error));
+}
+
 // Writes all of `length` bytes; false with errno set on failure.
 bool combineWriteAll(int fd, const char* data, qint64 length) {
   while (length > 0) {
@@ -685,9 +693,17 @@ ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, cons
                                               const std::function<bool()>& isCancelled,
                                               const std::function<void(double)>& onFraction) {
   const QString output = QDir::cleanPath(QFileInfo(outputPath).absoluteFilePath());
-  if (!QDir().mkpath(QFileInfo(output).absolutePath()))
-    return ArchiverOperationError(
-        ArchiverSystemError{QStringLiteral("Could not create the folder %1.").arg(QFileInfo(output).absolutePath())});
+  // The joined file is the parts' sum exactly: what does not fit is refused before a byte is written.
+  const QString folder = QFileInfo(output).absolutePath();
+  if (const std::optional<qint64> free = archiverFreeBytes(folder)) {
+    const qint64 needed = archiverBytesOnDisk(totalBytes, archiverBlockBytes(folder));
+    if (needed > *free) {
+      qlog(QStringLiteral("📦 Archiver: the joined file takes %1 bytes, %2 free: refused").arg(needed).arg(*free));
+      return ArchiverOperationError(ArchiverSystemError{archiverJoinedFileTooBigMessage(totalBytes, *free)});
+    }
+  }
+  if (!QDir().mkpath(folder))
+    return ArchiverOperationError(ArchiverSystemError{QStringLiteral("Could not create the folder %1.").arg(folder)});
   // The parts are joined under a hidden name and published only whole, never over a file.
   const QString staged = NoClobberFile::stagingPath(output);
   const int fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -711,8 +727,7 @@ ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, cons
       if (length < 0)
         return abandon(ArchiverSystemError{QStringLiteral("Could not read %1: %2").arg(QFileInfo(part).fileName(), input.errorString())});
       if (length == 0) break;
-      if (!combineWriteAll(fd, buffer.constData(), length))
-        return abandon(ArchiverSystemError{QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(errno))});
+      if (!combineWriteAll(fd, buffer.constData(), length)) return abandon(ArchiverSystemError{combineWriteFailure(output, errno)});
       written += length;
       if (onFraction) onFraction(std::clamp(double(written) / total, 0.0, 1.0) * ArchiverProgressPipeline::kToolShare);
       if (isCancelled && isCancelled()) return abandon(ArchiverEngineError::cancelled());
@@ -721,7 +736,7 @@ ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, cons
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(QFile::encodeName(staged).constData());
-    return ArchiverOperationError(ArchiverSystemError{QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(error))});
+    return ArchiverOperationError(ArchiverSystemError{combineWriteFailure(output, error)});
   }
   QString publishError;
   const QString published = NoClobberFile::publish(staged, output, &publishError);

@@ -109,6 +109,19 @@ QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 availa
       .arg(locale.formattedDataSize(archiveBytes), locale.formattedDataSize(std::max<qint64>(available, 0)));
 }
 
+QString archiverJoinedFileTooBigMessage(qint64 needed, qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the joined file takes %1, and the destination has only %2 free. Nothing was written.")
+      .arg(locale.formattedDataSize(needed), locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
+QString archiverStoredArchiveTooBigMessage(qint64 needed, qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the items take %1 stored without compression, and the destination has only %2 "
+                        "free. Nothing was written.")
+      .arg(locale.formattedDataSize(needed), locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
 QString archiverRanOutOfSpaceMessage(qint64 available) {
   const QLocale locale;
   return QStringLiteral("Not enough space: the archive unpacks to more than the %1 the destination had free. The "

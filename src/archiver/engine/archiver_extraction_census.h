@@ -66,6 +66,10 @@ QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 availa
 QString archiverTooManyEntriesMessage(qint64 entries, qint64 available, bool atLeast);
 // The end of a run stopped before it took the last of the files the destination can hold.
 QString archiverRanOutOfInodesMessage(qint64 available);
+// The refusal when the parts of a split file, joined, take `needed` bytes, more than `available`.
+QString archiverJoinedFileTooBigMessage(qint64 needed, qint64 available);
+// The refusal when an archive stored without compression takes `needed` bytes, more than `available`.
+QString archiverStoredArchiveTooBigMessage(qint64 needed, qint64 available);
 // The end of a run stopped before it filled the disk.
 QString archiverRanOutOfSpaceMessage(qint64 available);
 // The end of a run that filled the disk before it could be stopped.

@@ -575,10 +575,11 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::addColumn<QString>("expected");
     const QString items = path("src/noise.bin");
     const QString full = "The disk is full: the archive could not be ";
-    QTest::newRow("zip, --no-7zip") << QStringList{"create", "--format", "zip", "--level", "none", "--no-7zip", "--items", items, "--dest"}
+    // Random bytes do not compress: the archive is found too big only as it is written.
+    QTest::newRow("zip, --no-7zip") << QStringList{"create", "--format", "zip", "--level", "low", "--no-7zip", "--items", items, "--dest"}
                                     << full + "written.";
-    QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "none", "--items", items, "--dest"} << full + "written.";
-    QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "none", "--items", items, "--dest"}
+    QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "low", "--items", items, "--dest"} << full + "written.";
+    QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "low", "--items", items, "--dest"}
                          << full + "written.";
     // A listing that claims 1 KiB for 100 MiB: unzip finds out only as it writes, and the watch
     // ends it before the disk is full.
@@ -588,7 +589,11 @@ class ArchiverExtractionSafetyTest : public QObject {
   void aFullDiskIsToldInPlainWords() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
-    if (!QFileInfo::exists(path("src/noise.bin"))) writeFile(path("src/noise.bin"), noiseBytes(40 * 1024 * 1024));
+    if (!QFileInfo::exists(path("src/noise.bin"))) {
+      QFile random("/dev/urandom");
+      QVERIFY(random.open(QIODevice::ReadOnly));
+      writeFile(path("src/noise.bin"), random.read(40 * 1024 * 1024));
+    }
     if (!QFileInfo::exists(path("lie.zip")))
       QVERIFY(runPython("import struct, sys, zipfile\n"
                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('big.bin', bytes(100 << 20))\n"
@@ -605,6 +610,36 @@ class ArchiverExtractionSafetyTest : public QObject {
     // Never the tool's own words, its status or our working folder's name.
     for (const char* raw : {"errno", "exit code", "status", "Continue?", "(y/n", ".quillora", "No space left", "zip I/O"})
       QVERIFY2(!errors.first().contains(raw), qPrintable(run.output));
+    QVERIFY2(run.leftEntries.isEmpty(), qPrintable(run.output));
+  }
+
+  // What takes a known size (a split file joined, an archive stored without compression) is
+  // refused before a byte of it is written when it cannot fit.
+  void whatCannotFitIsRefusedBeforeItIsWritten_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    const QStringList parts{path("parts/joined.bin.001"), path("parts/joined.bin.002"), path("parts/joined.bin.003")};
+    QTest::newRow("combine") << QStringList{"combine"} + parts + QStringList{"--dest"}
+                             << "Not enough space: the joined file takes 60";
+    for (const char* format : {"zip", "7z", "tar"})
+      QTest::newRow(qPrintable(QString("%1, stored").arg(format)))
+          << QStringList{"create", "--format", format, "--level", "none", "--items"} + parts + QStringList{"--dest"}
+          << "Not enough space: the items take 60";
+  }
+  void whatCannotFitIsRefusedBeforeItIsWritten() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    for (const char* part : {"001", "002", "003"})
+      if (!QFileInfo::exists(path("parts/joined.bin.") + part))
+        writeFile(path("parts/joined.bin.") + part, QByteArray(20 << 20, char(part[2])));
+    const SmallDiskRun run = onSmallDisk(50, arguments, "/joined.out");
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| peak" << run.peakKiB << "KiB";
+    QVERIFY2(errors.first().startsWith("error: " + expected), qPrintable(run.output));
+    QVERIFY2(!errors.first().contains("No space left"), qPrintable(run.output));
+    QVERIFY2(run.peakKiB <= 4, qPrintable(run.output));
     QVERIFY2(run.leftEntries.isEmpty(), qPrintable(run.output));
   }
 
