@@ -591,6 +591,8 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
                 .arg(placement.failed.first()));
   pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Extraction complete"), 1.0);
   if (!leftOut.isEmpty()) warning = archiverLeftOutMessage(leftOut) + (warning.isEmpty() ? QString() : QLatin1Char(' ') + warning);
+  if (!placement.kept.isEmpty())
+    warning += (warning.isEmpty() ? QString() : QStringLiteral(" ")) + archiverKeptMessage(placement.kept);
   return Done{warning};
 }
 

@@ -150,8 +150,24 @@ QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringL
   return through;
 }
 
+namespace {
+
+constexpr qsizetype kNamed = 5;
+
+}  // namespace
+
+QString archiverKeptMessage(const QStringList& kept) {
+  QStringList named;
+  for (qsizetype i = 0; i < std::min(kept.size(), kNamed); ++i) named << QStringLiteral("“%1”").arg(kept[i]);
+  if (kept.size() > kNamed) named << QStringLiteral("%1 more").arg(kept.size() - kNamed);
+  if (kept.size() == 1)
+    return QStringLiteral("One item was already in the destination and was kept as it was; the archive's copy was not "
+                          "placed: %1.").arg(named.first());
+  return QStringLiteral("%1 items were already in the destination and were kept as they were; the archive's copies were "
+                        "not placed: %2.").arg(kept.size()).arg(named.join(QStringLiteral(", ")));
+}
+
 QString archiverLeftOutMessage(const QStringList& leftOut) {
-  constexpr qsizetype kNamed = 5;
   QStringList said;
   for (qsizetype i = 0; i < std::min(leftOut.size(), kNamed); ++i)
     said << QStringLiteral("“%1” tries to write outside the destination folder.").arg(leftOut[i]);

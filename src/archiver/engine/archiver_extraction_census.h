@@ -32,6 +32,10 @@ QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringL
 // destination folder) and extracted everything else.
 QString archiverLeftOutMessage(const QStringList& leftOut);
 
+// The summary of a run that kept `kept`, items already in the destination, as they were (the
+// archive's copies of them were not placed).
+QString archiverKeptMessage(const QStringList& kept);
+
 // What `sizes` take on a disk of `blockBytes` blocks: each entry whole blocks, and never less
 // than one (a one-byte file, a folder and a link each hold a block).
 qint64 archiverBytesOnDisk(const QList<qint64>& sizes, qint64 blockBytes);

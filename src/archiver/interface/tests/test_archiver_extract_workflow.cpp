@@ -218,6 +218,46 @@ class ArchiverExtractWorkflowTest : public QObject {
     QVERIFY(f.reveals.isEmpty());
   }
 
+  // Every archive of a batch tells what it left out or kept, as it would alone: a link, then a
+  // file through it; then an archive holding a file of the link's name, which is not placed.
+  void aBatchTellsWhatEachArchiveLeftOutOrKept() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    const QString outside = f.home.filePath("outside");
+    QDir().mkpath(outside);
+    QDir().mkpath(f.home.filePath("in"));
+    QVERIFY(ArchiverWorkflowFixture::runTool(
+        "/usr/bin/python3",
+        {"-c",
+         "import io, sys, tarfile\n"
+         "def tar(path, entries):\n"
+         "    with tarfile.open(path, 'w:gz') as t:\n"
+         "        for n, d in entries:\n"
+         "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
+         "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+         "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n"
+         "tar(sys.argv[1], [('safe.txt', b'safe'), ('evil', sys.argv[3]), ('evil/pwn.txt', b'pwned')])\n"
+         "tar(sys.argv[2], [('a.txt', b'a'), ('evil', b'E')])\n",
+         f.home.filePath("in/biA.tar.gz"), f.home.filePath("in/coAE.tar.gz"), outside},
+        f.home.path()));
+    w.extractArchives({f.home.filePath("in/biA.tar.gz"), f.home.filePath("in/coAE.tar.gz")});
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(w.viewState().successMessage(), QString("Extracted 2 archives."));
+    QCOMPARE(f.warnings.size(), 1);
+    const QStringList lines = f.warnings.first().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("biA.tar.gz: One item was left out") &&
+                 lines[0].contains("“evil/pwn.txt” tries to write outside the destination folder."),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("coAE.tar.gz: One item was already in the destination and was kept") &&
+                 lines[1].contains("“evil”"),
+             qPrintable(lines[1]));
+    QVERIFY(QFileInfo(f.downloads("evil")).isSymLink());
+    QCOMPARE(extractFileBytes(f.downloads("a.txt")), QByteArray("a"));
+    QVERIFY(QDir(outside).isEmpty());
+  }
+
   void aCleanBatchCountsItsArchives() {
     ArchiverWorkflowFixture f;
     ArchiverExtractWorkflow& w = *f.extractWorkflow;
