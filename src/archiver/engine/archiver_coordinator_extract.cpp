@@ -41,6 +41,10 @@ constexpr qint64 kCombineChunkBytes = 4 * 1024 * 1024;
 // How long an archive of unknown size is counted before extracting; past that it is extracted
 // with the space watched at every look.
 constexpr qint64 kUnpackedCountMs = 5000;
+// The tools write into an empty private folder, where only the archive's own entries meet: of a
+// name the archive holds more than once, the newest copy wins, as with every peer. Whether what
+// the destination already holds is kept or replaced is decided when the entries are placed.
+constexpr bool kNewestCopyWins = true;
 
 QString combineErrno(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -180,6 +184,19 @@ std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, c
   }
   if (entries.isEmpty()) return std::nullopt;
   return entries;
+}
+
+// Whether a listed name leads out of the folder it is extracted into: an absolute one, or one
+// whose ".." climb above it ("sub/../../up.txt").
+bool archiverNameLeadsOutside(const QString& name) {
+  if (name.startsWith(QLatin1Char('/'))) return true;
+  int depth = 0;
+  for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (part == QLatin1String(".")) continue;
+    depth += part == QLatin1String("..") ? -1 : 1;
+    if (depth < 0) return true;
+  }
+  return false;
 }
 
 // A tool's messages as they arrive, up to a bound.
@@ -483,7 +500,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.destinationFolder = staging->stagingPath();
       request.password = job.password;
       request.memberPaths = job.memberPaths;
-      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.replaceExistingFiles = kNewestCopyWins;
       request.linksByCaller = census.has_value();
       request.excludedPaths = throughLinks;
       request.token = operation.token;
@@ -501,7 +518,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.archivePath = job.archiveURL;
       request.destinationFolder = staging->stagingPath();
       request.memberPaths = job.memberPaths;
-      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.replaceExistingFiles = kNewestCopyWins;
       request.token = operation.token;
       request.isCancelled = isCancelled;
       // tar tells nothing of its progress: the bar stands half-way while it works.
@@ -539,7 +556,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.password = job.password;
       request.memberPaths = job.memberPaths;
       request.excludedPaths = throughLinks;
-      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.replaceExistingFiles = kNewestCopyWins;
       request.token = operation.token;
       request.isCancelled = isCancelled;
       request.onOutputText = archiverAccumulatorFeed(
@@ -578,6 +595,12 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   }
   if (std::optional<ArchiverOperationError> missing = archiverMissingExtraction(job, expectedEntries, *staging))
     return abandon(*missing);
+  // 7-Zip puts such names inside without a word; unzip says it, and so do we.
+  if (withSevenZip && census && warning.isEmpty() &&
+      std::any_of(census->names.begin(), census->names.end(), archiverNameLeadsOutside)) {
+    qlog(QStringLiteral("📦 Archiver: 7-Zip put entries whose names lead outside inside the destination"));
+    warning = ArchiverToolFailure::namesLedInside();
+  }
 
   // The tool has finished everything: only now does anything reach the destination, each entry
   // by one rename.

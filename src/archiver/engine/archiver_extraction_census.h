@@ -16,6 +16,7 @@ struct ArchiverExtractionCensus {
     QString path;
     std::optional<qint64> size;     // the length of its target, as listed
     std::optional<QString> target;  // when the listing says it
+    qint64 before = 0;  // the bytes of earlier entries of the same name, which come first when it is read
   };
   qint64 entries = 0;           // the entries to extract (the chosen ones and what they hold)
   std::optional<qint64> bytes;  // their listed sizes summed; absent when the listing has none

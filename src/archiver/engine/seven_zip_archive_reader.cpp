@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -218,21 +219,30 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
   qint64 bytes = 0;
   bool sized = true;
   const QStringList selection = archiverRequestedMembers(request.memberPaths);
+  // Of a name held more than once the newest entry wins: a link followed by a file of its name
+  // is no link once extracted.
+  QHash<QString, qint64> bytesOfName;
   SevenZipListingReader reader(request.archivePath, [&](const SevenZipListedEntry& entry) {
     if (!archiverMemberSelected(entry.path, selection)) return;
     ++census.entries;
     census.names << entry.path;
+    const qint64 before = bytesOfName.value(entry.path);
+    bytesOfName[entry.path] = before + (entry.folder ? 0 : entry.size.value_or(0));
+    if (census.linkNames.contains(entry.path)) {
+      census.linkNames.removeAll(entry.path);
+      census.links.removeIf([&entry](const ArchiverExtractionCensus::Link& link) { return link.path == entry.path; });
+    }
     if (entry.symbolicLink) census.linkNames << entry.path;
     if (entry.symbolicLink || entry.folder) census.sizes << 0;
     if (entry.symbolicLink) {
-      census.links.append({entry.path, entry.size, entry.linkTarget});
+      census.links.append({entry.path, entry.size, entry.linkTarget, before});
       return;
     }
     if (entry.folder) return;
     census.sizes << entry.size.value_or(0);
     if (entry.size) bytes += *entry.size;
     else sized = false;
-  });
+  }, true);
   ListingTail tail;
   const ArchiverToolRun run = runListingTool(
       *tool, listArguments(request.archivePath), toolEnvironment(),
@@ -305,7 +315,7 @@ ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(co
     qint64 expected = 0;
     for (const qsizetype index : batch) {
       arguments << request.links[index].path;
-      expected += request.links[index].size.value_or(-1);
+      expected += request.links[index].before + request.links[index].size.value_or(-1);
     }
     QByteArray joined;
     const ArchiverToolRun run = runListingTool(
@@ -325,6 +335,7 @@ ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(co
     qsizetype at = 0;
     for (const qsizetype index : batch) {
       const qint64 length = request.links[index].size.value_or(0);
+      at += request.links[index].before;
       targets[index] = joined.mid(at, length);
       at += length;
     }

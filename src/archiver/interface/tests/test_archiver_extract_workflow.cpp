@@ -119,6 +119,52 @@ class ArchiverExtractWorkflowTest : public QObject {
     QCOMPARE(extractFileBytes(f.downloads("abs/evil.txt")), QByteArray("evil"));
   }
 
+  // An archive that holds a name twice (a newer copy appended) gives the newest, as every peer
+  // does, also when existing files are kept: keeping is about what the destination held.
+  void aRepeatedNameGivesTheNewestCopy_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sevenZip");
+    for (const char* name : {"dup.tar", "dup.zip"})
+      for (const bool sevenZip : {true, false})
+        QTest::newRow(qPrintable(QString("%1%2").arg(name, sevenZip ? ", 7-Zip" : ""))) << name << sevenZip;
+  }
+  void aRepeatedNameGivesTheNewestCopy() {
+    QFETCH(QString, name);
+    QFETCH(bool, sevenZip);
+    ArchiverWorkflowFixture f(sevenZip);
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    f.defaults->set(ArchiverOptionKeys::replaceExistingFiles, false);
+    f.makeFile("Downloads/g.txt", "mine");
+    const QString archive = f.home.filePath("in/" + name);
+    QDir().mkpath(f.home.filePath("in"));
+    QVERIFY(ArchiverWorkflowFixture::runTool(
+        "/usr/bin/python3",
+        {"-c",
+         "import io, sys, tarfile, warnings, zipfile\n"
+         "warnings.simplefilter('ignore')\n"
+         "entries = [('f.txt', b'old'), ('g.txt', b'g'), ('f.txt', b'new')]\n"
+         "if sys.argv[1].endswith('.zip'):\n"
+         "    with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+         "        for n, d in entries: z.writestr(n, d)\n"
+         "else:\n"
+         "    with tarfile.open(sys.argv[1], 'w') as t:\n"
+         "        for n, d in entries:\n"
+         "            info = tarfile.TarInfo(n); info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
+         archive},
+        f.home.path()));
+    w.loadArchive(archive);
+    QVERIFY(f.waitUntilInspected());
+    w.advance();
+    w.advance();
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(w.viewState().successMessage(), QString("Extraction complete."));
+    QCOMPARE(extractFileBytes(f.downloads("f.txt")), QByteArray("new"));
+    QCOMPARE(extractFileBytes(f.downloads("g.txt")), QByteArray("mine"));
+    QCOMPARE(f.warnings.size(), 1);
+    QVERIFY2(f.warnings.first().contains("“g.txt”"), qPrintable(f.warnings.first()));
+  }
+
   // Only a password problem asks for a password; anything else is the step's warning.
   void inspectionFailuresThatAreNoPasswordMatter_data() {
     QTest::addColumn<QString>("name");
