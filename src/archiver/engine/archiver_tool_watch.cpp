@@ -29,20 +29,30 @@ constexpr qint64 kUnlistedFolders = 16;
 
 }  // namespace
 
+void ArchiverToolWatch::Pace::look(qint64 free, qint64 nowMs) {
+  const qint64 elapsedMs = nowMs - lastMs;
+  if (elapsedMs <= 0) return;
+  // The fastest pace lately, fading slowly (by the clock, however often it is looked at): a tool
+  // that paused a moment is not trusted to stay slow.
+  pace = std::max(double(last - free) * 1000.0 / double(elapsedMs), pace * std::pow(0.98, double(elapsedMs) / kTickMs));
+  last = free;
+  lastMs = nowMs;
+}
+
 ArchiverToolWatch::ArchiverToolWatch(Options options) : m_options(std::move(options)) {
   if (m_options.spaceFolder) {
     const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder);
     m_freeAtStart = free.value_or(0);
-    m_lastFree = m_freeAtStart;
+    m_bytes.last = m_freeAtStart;
     if (free) m_lowestFree = *free;
     if (const std::optional<qint64> inodes = archiverFreeInodes(*m_options.spaceFolder)) {
       m_inodesLimited = true;
       m_inodesAtStart = *inodes;
-      m_lastInodes = *inodes;
+      m_inodes.last = *inodes;
     }
     // Nothing says how much it will write: every look counts, from the first.
     m_close = !m_options.expectedBytes;
-    m_pace = std::max(m_options.knownPace, 0.0);
+    m_bytes.pace = std::max(m_options.knownPace, 0.0);
   }
   if (!m_options.spaceFolder && (m_options.count == Count::none || !m_options.onBytes)) return;
   m_thread = std::thread([this] { run(); });
@@ -93,16 +103,8 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
   const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder);
   if (!free) return true;
   noteFree(*free);
-  const qint64 elapsedMs = nowMs - m_lastFreeMs;
-  if (elapsedMs > 0) {
-    const double pace = double(m_lastFree - *free) * 1000.0 / double(elapsedMs);
-    // The fastest pace lately, fading slowly (by the clock, however often it is looked at): a
-    // tool that paused a moment is not trusted to stay slow.
-    m_pace = std::max(pace, m_pace * std::pow(0.98, double(elapsedMs) / kTickMs));
-    m_lastFree = *free;
-    m_lastFreeMs = nowMs;
-  }
-  if (*free >= reserveFor(m_pace)) return true;
+  m_bytes.look(*free, nowMs);
+  if (*free >= reserveFor(m_bytes.pace)) return true;
   // Only the least reserve, however fast it goes, for a run still within what it was expected to
   // take: the expectation comes from the archive, which may lie, so the disk never fills for it.
   if (m_options.expectedBytes && *free >= kLeastReserve) {
@@ -114,7 +116,7 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
   }
   qlog(QStringLiteral("📦 Archiver: %1 bytes left while the tool wrote %2 bytes a second: ended before the disk was full")
            .arg(*free)
-           .arg(qint64(m_pace)));
+           .arg(qint64(m_bytes.pace)));
   end();
   return false;
 }
@@ -123,20 +125,14 @@ bool ArchiverToolWatch::watchInodes(qint64 nowMs) {
   if (!m_inodesLimited) return true;
   const std::optional<qint64> free = archiverFreeInodes(*m_options.spaceFolder);
   if (!free) return true;
-  const qint64 elapsedMs = nowMs - m_lastInodesMs;
-  if (elapsedMs > 0) {
-    const double pace = double(m_lastInodes - *free) * 1000.0 / double(elapsedMs);
-    m_inodePace = std::max(pace, m_inodePace * std::pow(0.98, double(elapsedMs) / kTickMs));
-    m_lastInodes = *free;
-    m_lastInodesMs = nowMs;
-  }
-  if (*free >= std::max<qint64>(kLeastInodeReserve, qint64(m_inodePace * kEndingSeconds))) return true;
+  m_inodes.look(*free, nowMs);
+  if (*free >= std::max<qint64>(kLeastInodeReserve, qint64(m_inodes.pace * kEndingSeconds))) return true;
   // A run still within the entries its listing gave is let on to the last inode.
   if (m_options.expectedEntries && *free > 0 && m_inodesAtStart - *free <= *m_options.expectedEntries + kUnlistedFolders)
     return true;
   qlog(QStringLiteral("📦 Archiver: %1 inodes left while the tool made %2 a second: ended before the disk was full")
            .arg(*free)
-           .arg(qint64(m_inodePace)));
+           .arg(qint64(m_inodes.pace)));
   m_ranOutOfInodes = true;
   end();
   return false;

@@ -73,17 +73,20 @@ class ArchiverToolWatch {
 
   const Options m_options;
   qint64 m_freeAtStart = 0;
-  qint64 m_lastFree = 0;
-  qint64 m_lastFreeMs = 0;
   bool m_close = false;  // let on past the pace's reserve: looked at more often
-  double m_pace = 0;  // bytes per second, the fastest seen lately
+  // How fast what is free shrinks, from one look to the next.
+  struct Pace {
+    qint64 last = 0;
+    qint64 lastMs = 0;
+    double pace = 0;  // a second, the fastest seen lately
+    void look(qint64 free, qint64 nowMs);
+  };
+  Pace m_bytes;
+  Pace m_inodes;
   qint64 m_pid = 0;
   qint64 m_pidBytes = 0;  // counted for the run of m_pid
   qint64 m_base = 0;      // counted for the runs before it
   qint64 m_inodesAtStart = 0;
-  qint64 m_lastInodes = 0;
-  qint64 m_lastInodesMs = 0;
-  double m_inodePace = 0;  // inodes per second, the fastest seen lately
   bool m_inodesLimited = false;
   std::atomic<bool> m_ranOut{false};
   std::atomic<bool> m_ranOutOfInodes{false};

@@ -146,24 +146,10 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     const QString root = path(QString("through/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
     QDir().mkpath(root + "/outside");
     // A link out of the destination, then an entry below it; the same through a relative link.
-    QVERIFY(runPython("import io, stat, sys, tarfile, zipfile\n"
-                      "path, outside = sys.argv[1], sys.argv[2]\n"
-                      "entries = [('safe.txt', b'safe'), ('evil', outside), ('evil/pwn.txt', b'pwned'),\n"
-                      "           ('up', '../..'), ('up/escaped.txt', b'escaped'), ('sub/after.txt', b'after')]\n"
-                      "if path.endswith('.zip'):\n"
-                      "    with zipfile.ZipFile(path, 'w') as z:\n"
-                      "        for n, d in entries:\n"
-                      "            if isinstance(d, str):\n"
-                      "                info = zipfile.ZipInfo(n); info.create_system = 3\n"
-                      "                info.external_attr = (stat.S_IFLNK | 0o777) << 16; z.writestr(info, d)\n"
-                      "            else: z.writestr(n, d)\n"
-                      "else:\n"
-                      "    with tarfile.open(path, 'w:gz') as t:\n"
-                      "        for n, d in entries:\n"
-                      "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
-                      "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
-                      "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
-                      {root + "/" + name, root + "/outside"}));
+    QVERIFY(writeEntriesArchive(root + "/" + name,
+                                "[('safe.txt', b'safe'), ('evil', 'OUT'), ('evil/pwn.txt', b'pwned'),"
+                                " ('up', '../..'), ('up/escaped.txt', b'escaped'), ('sub/after.txt', b'after')]",
+                                root + "/outside"));
     QDir().mkpath(root + "/peer");
     runCapturedTool("/usr/bin/bsdtar", {"-xf", root + "/" + name, "-C", root + "/peer"});
     QVERIFY(folderEntries(root + "/outside").isEmpty());
@@ -255,45 +241,30 @@ class ArchiverLinksNamesVolumesTest : public QObject {
   // name is no link; what the peer (bsdtar) extracts, we extract.
   void repeatedNamesGiveTheNewestCopy_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("entries");
     QTest::addColumn<bool>("sevenZip");
     QTest::addColumn<QString>("warning");  // what the summary says, when anything
+    const QString appended = "[('f.txt', b'old'), ('g.txt', b'g'), ('f.txt', b'new')]";
     for (const bool sevenZip : {true, false}) {
       const QString tool = sevenZip ? ", 7-Zip" : ", --no-7zip";
-      QTest::newRow(qPrintable("dup.tar" + tool)) << "dup.tar" << sevenZip << "";
-      QTest::newRow(qPrintable("dup.zip" + tool)) << "dup.zip" << sevenZip << "";
+      QTest::newRow(qPrintable("dup.tar" + tool)) << "dup.tar" << appended << sevenZip << "";
+      QTest::newRow(qPrintable("dup.zip" + tool)) << "dup.zip" << appended << sevenZip << "";
       QTest::newRow(qPrintable("coAE.tar.gz" + tool))
-          << "coAE.tar.gz" << sevenZip << "“evil/pwn.txt” tries to write outside the destination folder.";
-      QTest::newRow(qPrintable("linkfile.zip" + tool)) << "linkfile.zip" << sevenZip << "";
+          << "coAE.tar.gz"
+          << "[('a.txt', b'old'), ('evil', 'OUT'), ('evil/pwn.txt', b'pwned'), ('a.txt', b'new'), ('e.txt', b'e')]"
+          << sevenZip << "“evil/pwn.txt” tries to write outside the destination folder.";
+      QTest::newRow(qPrintable("linkfile.zip" + tool))
+          << "linkfile.zip" << "[('f', 'OUT/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << sevenZip << "";
     }
   }
   void repeatedNamesGiveTheNewestCopy() {
     QFETCH(QString, name);
+    QFETCH(QString, entries);
     QFETCH(bool, sevenZip);
     QFETCH(QString, warning);
     const QString root = path(QString("repeated/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
     QDir().mkpath(root + "/outside");
-    QVERIFY(runPython("import io, stat, sys, tarfile, warnings, zipfile\n"
-                      "warnings.simplefilter('ignore')\n"
-                      "path, outside = sys.argv[1], sys.argv[2]\n"
-                      "entries = {'dup.tar': [('f.txt', b'old'), ('g.txt', b'g'), ('f.txt', b'new')],\n"
-                      "           'dup.zip': [('f.txt', b'old'), ('g.txt', b'g'), ('f.txt', b'new')],\n"
-                      "           'coAE.tar.gz': [('a.txt', b'old'), ('evil', outside), ('evil/pwn.txt', b'pwned'),\n"
-                      "                           ('a.txt', b'new'), ('e.txt', b'e')],\n"
-                      "           'linkfile.zip': [('f', outside + '/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]}\n"
-                      "if path.endswith('.zip'):\n"
-                      "    with zipfile.ZipFile(path, 'w') as z:\n"
-                      "        for n, d in entries[path.split('/')[-1]]:\n"
-                      "            if isinstance(d, str):\n"
-                      "                info = zipfile.ZipInfo(n); info.create_system = 3\n"
-                      "                info.external_attr = (stat.S_IFLNK | 0o777) << 16; z.writestr(info, d)\n"
-                      "            else: z.writestr(n, d)\n"
-                      "else:\n"
-                      "    with tarfile.open(path, 'w:gz' if path.endswith('.gz') else 'w') as t:\n"
-                      "        for n, d in entries[path.split('/')[-1]]:\n"
-                      "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
-                      "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
-                      "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
-                      {root + "/" + name, root + "/outside"}));
+    QVERIFY(writeEntriesArchive(root + "/" + name, entries, root + "/outside"));
     QDir().mkpath(root + "/peer");
     runCapturedTool("/usr/bin/bsdtar", {"-xf", root + "/" + name, "-C", root + "/peer"});
 

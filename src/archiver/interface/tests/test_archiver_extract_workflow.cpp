@@ -26,6 +26,15 @@ QString makeExtractZip(ArchiverWorkflowFixture& f, const QString& stem) {
   return archive;
 }
 
+// Takes `archive` alone through the window's two steps and waits for its extraction to end.
+bool extractThroughTheSteps(ArchiverWorkflowFixture& f, const QString& archive) {
+  f.extractWorkflow->loadArchive(archive);
+  if (!f.waitUntilInspected()) return false;
+  f.extractWorkflow->advance();
+  f.extractWorkflow->advance();
+  return f.waitUntilExtractNotOperating();
+}
+
 }  // namespace
 
 class ArchiverExtractWorkflowTest : public QObject {
@@ -106,11 +115,7 @@ class ArchiverExtractWorkflowTest : public QObject {
                "    z.writestr('good.txt', 'good'); z.writestr('/abs/evil.txt', 'evil')\n",
          archive},
         f.home.path()));
-    w.loadArchive(archive);
-    QVERIFY(f.waitUntilInspected());
-    w.advance();
-    w.advance();
-    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY(extractThroughTheSteps(f, archive));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
     QCOMPARE(w.viewState().successMessage(), QString("Extraction complete."));
     QCOMPARE(f.warnings, QStringList{"Some entries had names that lead outside the destination folder; they were "
@@ -152,11 +157,7 @@ class ArchiverExtractWorkflowTest : public QObject {
          "            info = tarfile.TarInfo(n); info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
          archive},
         f.home.path()));
-    w.loadArchive(archive);
-    QVERIFY(f.waitUntilInspected());
-    w.advance();
-    w.advance();
-    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY(extractThroughTheSteps(f, archive));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
     QCOMPARE(w.viewState().successMessage(), QString("Extraction complete."));
     QCOMPARE(extractFileBytes(f.downloads("f.txt")), QByteArray("new"));
