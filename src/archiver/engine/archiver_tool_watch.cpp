@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 
 namespace {
@@ -140,7 +141,11 @@ bool ArchiverToolWatch::watchInodes(qint64 nowMs) {
 
 void ArchiverToolWatch::end() {
   m_ranOut = true;
-  if (m_options.token) m_options.token->terminate();
+  if (!m_options.token) return;
+  // A tool writing at full speed fills what is left while a polite end reaches it: its group
+  // (the tool leads one of its own) is held at once, then ended.
+  if (const qint64 pid = m_options.token->runningPid(); pid > 0) ::kill(pid_t(-pid), SIGSTOP);
+  m_options.token->terminate();
 }
 
 void ArchiverToolWatch::run() {
