@@ -435,6 +435,32 @@ class ArchiverExtractionSafetyTest : public QObject {
     QVERIFY2(run.output.section("destination:", 1).startsWith(" mine.txt | mine \n"), qPrintable(run.output));
   }
 
+  // A gzip trailer that claims a tar of 1 MiB for one of 30,000 entries: nothing counts them
+  // first, and the inodes are watched while tar makes them.
+  void entriesAHiddenCountWouldTakeAreStoppedBeforeTheInodesRunOut() {
+    const QString made = path("inodes/hiding.tar.gz");
+    QDir().mkpath(path("inodes"));
+    if (!QFileInfo::exists(made))
+      QVERIFY(runPython("import io, struct, sys, tarfile\n"
+                        "raw = io.BytesIO()\n"
+                        "with tarfile.open(fileobj=raw, mode='w:gz') as t:\n"
+                        "    for i in range(30000): t.addfile(tarfile.TarInfo('d%02d/f%05d' % (i % 30, i)))\n"
+                        "data = bytearray(raw.getvalue())\n"
+                        "struct.pack_into('<I', data, len(data) - 4, 1 << 20)\n"
+                        "open(sys.argv[1], 'wb').write(data)\n",
+                        {made}));
+    const SmallDiskRun run = extractOnSmallDisk(made, 200, true, "mkdir out && echo mine > out/mine.txt", 3000);
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| inodes" << run.inodesBefore << "then at most" << run.inodePeak;
+    QVERIFY2(errors.first().startsWith("error: Not enough space: the archive holds more items than the ") &&
+                 errors.first().contains("stopped before the disk was full"),
+             qPrintable(run.output));
+    QVERIFY2(run.inodePeak < 3000, qPrintable(run.output));
+    QVERIFY2(run.output.section("destination:", 1).startsWith(" mine.txt | mine \n"), qPrintable(run.output));
+  }
+
   void noExtractionFillsTheDisk_data() {
     QTest::addColumn<QString>("archive");
     QTest::addColumn<bool>("withoutSevenZip");
