@@ -2,6 +2,7 @@
 
 #include "archiver/engine/archive_file_helpers.h"
 #include "archiver/engine/archiver_creation_target.h"
+#include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_item_scan.h"
 #include "archiver/engine/archiver_line_accumulators.h"
 #include "archiver/engine/archiver_masked_arguments.h"
@@ -213,6 +214,17 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
     return ArchiverOperationError(ArchiverSystemError{QStringLiteral(
         "This password cannot encrypt a ZIP archive: ZIP passwords may hold only letters A–Z, digits, spaces and the "
         "punctuation of a US keyboard. Choose such a password, or the 7Z format, which takes any password.")});
+
+  // Stored without compression, the archive takes what its items take and more: what cannot fit
+  // is refused before anything is written. Compressed, its size is only known once written.
+  if (job.compressionLevel == ArchiveCompressionLevel::none) {
+    const QString folder = QFileInfo(QFileInfo(job.destinationURL).absoluteFilePath()).absolutePath();
+    const std::optional<qint64> free = archiverFreeBytes(folder);
+    if (free && scan->summary.totalBytes > *free) {
+      qlog(QStringLiteral("📦 Archiver: %1 bytes to store, %2 free: refused").arg(scan->summary.totalBytes).arg(*free));
+      return ArchiverOperationError(ArchiverSystemError{archiverStoredArchiveTooBigMessage(scan->summary.totalBytes, *free)});
+    }
+  }
 
   QString prepareError;
   const std::unique_ptr<ArchiverCreationTarget> target = ArchiverCreationTarget::prepare(job.destinationURL, &prepareError);

@@ -38,8 +38,23 @@ namespace {
 constexpr int kInspectionMemberLimit = 500;
 constexpr double kTarExtractionFraction = 0.475;
 constexpr qint64 kCombineChunkBytes = 4 * 1024 * 1024;
+// How long an archive of unknown size is counted before extracting; past that it is extracted
+// with the space watched at every look.
+constexpr qint64 kUnpackedCountMs = 5000;
+// The tools write into an empty private folder, where only the archive's own entries meet: of a
+// name the archive holds more than once, the newest copy wins, as with every peer. Whether what
+// the destination already holds is kept or replaced is decided when the entries are placed.
+constexpr bool kNewestCopyWins = true;
 
 QString combineErrno(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// A full disk (or quota) in the archiver's own words; anything else as the system says it.
+QString combineWriteFailure(const QString& output, int error) {
+  if (error == ENOSPC || error == EDQUOT)
+    return QStringLiteral("The disk is full: the joined file “%1” could not be written, and nothing was kept.")
+        .arg(QFileInfo(output).fileName());
+  return QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(error));
+}
 
 // Writes all of `length` bytes; false with errno set on failure.
 bool combineWriteAll(int fd, const char* data, qint64 length) {
@@ -171,6 +186,19 @@ std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, c
   return entries;
 }
 
+// Whether a listed name leads out of the folder it is extracted into: an absolute one, or one
+// whose ".." climb above it ("sub/../../up.txt").
+bool archiverNameLeadsOutside(const QString& name) {
+  if (name.startsWith(QLatin1Char('/'))) return true;
+  int depth = 0;
+  for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    if (part == QLatin1String(".")) continue;
+    depth += part == QLatin1String("..") ? -1 : 1;
+    if (depth < 0) return true;
+  }
+  return false;
+}
+
 // A tool's messages as they arrive, up to a bound.
 class ArchiverMessageLog {
  public:
@@ -294,6 +322,32 @@ std::optional<ArchiverSpaceNeed> listedSpaceNeed(const QList<ArchiveMemberPrevie
   return need;
 }
 
+// An archive whose listing gives no size (a stream that records none, whatever its name) is
+// counted by unpacking it to nowhere: refused when the count passes the free space, sized when
+// it ends in time; otherwise unknown, with what was counted as its floor and the count's pace.
+ArchiverSpaceNeed countedSevenZipNeed(const ArchiverExtractJob& job, const std::optional<ArchiverExtractionCensus>& census,
+                                      qint64 free, qint64 block, const std::shared_ptr<ArchiverListProbeToken>& token,
+                                      const std::function<bool()>& isCancelled, SevenZipLocator& locator) {
+  using End = SevenZipArchiveReader::UnpackedCount::End;
+  SevenZipArchiveReader::CountRequest request{job.archiveURL, job.password, job.memberPaths, free,
+                                              kUnpackedCountMs, token, isCancelled};
+  const auto counted = SevenZipArchiveReader::countUnpacked(request, locator);
+  if (!counted.ok()) return {};
+  const SevenZipArchiveReader::UnpackedCount& count = counted.value();
+  qlog(QStringLiteral("📦 Archiver: the listing gives no size; %1 bytes counted by unpacking to nowhere").arg(count.bytes));
+  if (count.end == End::pastLimit) return ArchiverSpaceNeed::countedPast(count.bytes);
+  if (count.end == End::complete) {
+    // Each entry may take a part-filled block more than its bytes.
+    ArchiverSpaceNeed need = ArchiverSpaceNeed::fitting(count.bytes + (census ? census->entries : 1) * std::max<qint64>(block, 1));
+    if (census) need.entries = census->entries;
+    return need;
+  }
+  ArchiverSpaceNeed need;
+  need.floor = count.bytes;
+  need.pace = count.bytesPerSecond;
+  return need;
+}
+
 }  // namespace
 
 bool archiverUsesTarTool(std::optional<ArchiverSupportedArchive::Kind> kind, bool sevenZipFound) {
@@ -332,8 +386,9 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   // What the archive will write, before anything is written: the free space must hold it.
   const std::optional<qint64> free = archiverFreeBytes(job.destinationDirectory);
   const qint64 block = archiverBlockBytes(job.destinationDirectory);
+  const std::optional<qint64> freeInodes = archiverFreeInodes(job.destinationDirectory);
   const ArchiverSpaceRequest spaceRequest{job.archiveURL, kind.value_or(Kind::tarPlain), job.memberPaths, free.value_or(0),
-                                          block, operation.token, isCancelled};
+                                          block,          freeInodes,                    operation.token, isCancelled};
   std::optional<ArchiverExtractionCensus> census;
   ArchiverSpaceNeed need;
   if (withSevenZip) {
@@ -345,6 +400,10 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     // A plain gzip file lists the size its trailer records, which wraps at 4 GiB.
     if (free && kind == Kind::gzip && !volumes) need = archiverGzipSpaceNeed(spaceRequest, census ? census->bytes : std::nullopt, m_tools);
     else if (census && census->bytes) need = ArchiverSpaceNeed::fitting(archiverBytesOnDisk(census->sizes, block));
+    if (free && need.verdict == Verdict::unknown && need.floor <= *free) {
+      const ArchiverSpaceNeed counted = countedSevenZipNeed(job, census, *free, block, operation.token, isCancelled, m_locator);
+      if (counted.verdict != Verdict::unknown || counted.floor > need.floor) need = counted;
+    }
   } else if (zip) {
     census = ZipArchiveExtractor::census(job.archiveURL, job.memberPaths, m_tools);
     if (census && census->bytes) need = ArchiverSpaceNeed::fitting(archiverBytesOnDisk(census->sizes, block));
@@ -374,6 +433,16 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     }
     if (need.verdict == Verdict::unknown) qlog(QStringLiteral("📦 Archiver: the size is unknown before extracting"));
   }
+  // Every entry takes an inode however small it is, and the private folder one more.
+  const std::optional<qint64> listedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
+  if (freeInodes && listedEntries && *listedEntries + 1 > *freeInodes) {
+    qlog(QStringLiteral("📦 Archiver: %1 entries%2 to extract, %3 inodes free: refused")
+             .arg(*listedEntries)
+             .arg(need.entriesAtLeast ? QStringLiteral(" at least") : QString())
+             .arg(*freeInodes));
+    return ArchiverOperationError(
+        ArchiverSystemError{archiverTooManyEntriesMessage(*listedEntries, std::max<qint64>(*freeInodes - 1, 0), need.entriesAtLeast)});
+  }
 
   // The tool extracts into an empty private folder; the entries are placed from there, and only
   // once everything has been extracted.
@@ -400,6 +469,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   std::optional<ArchiverOperationError> failure;
   std::optional<qint64> expectedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
   bool ranOutOfSpace = false;
+  bool ranOutOfInodes = false;
   bool filledTheDisk = false;
   QString warning;
   {
@@ -410,6 +480,8 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     if (free) watching.spaceFolder = staging->stagingPath();
     if (need.verdict == Verdict::fits) watching.expectedBytes = need.bytes;
     else if (need.floor > 0) watching.expectedBytes = need.floor;
+    watching.knownPace = need.pace;
+    if (!need.entriesAtLeast) watching.expectedEntries = listedEntries;
     // unzip prints an entry's line before its data: a big entry would hold the bar still.
     if (zip && !withSevenZip && census && census->bytes && *census->bytes > 0) {
       watching.count = ArchiverToolWatch::Count::written;
@@ -428,7 +500,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.destinationFolder = staging->stagingPath();
       request.password = job.password;
       request.memberPaths = job.memberPaths;
-      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.replaceExistingFiles = kNewestCopyWins;
       request.linksByCaller = census.has_value();
       request.excludedPaths = throughLinks;
       request.token = operation.token;
@@ -446,7 +518,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.archivePath = job.archiveURL;
       request.destinationFolder = staging->stagingPath();
       request.memberPaths = job.memberPaths;
-      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.replaceExistingFiles = kNewestCopyWins;
       request.token = operation.token;
       request.isCancelled = isCancelled;
       // tar tells nothing of its progress: the bar stands half-way while it works.
@@ -484,7 +556,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.password = job.password;
       request.memberPaths = job.memberPaths;
       request.excludedPaths = throughLinks;
-      request.replaceExistingFiles = job.replaceExistingFiles;
+      request.replaceExistingFiles = kNewestCopyWins;
       request.token = operation.token;
       request.isCancelled = isCancelled;
       request.onOutputText = archiverAccumulatorFeed(
@@ -494,6 +566,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
     }
     ranOutOfSpace = watch.ranOutOfSpace();
+    ranOutOfInodes = watch.ranOutOfInodes();
     // Stopped "before the disk was full" only when it was: the tool found no room, or the disk
     // was seen with less than a block free.
     if (ranOutOfSpace) {
@@ -504,6 +577,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   }
   // What ended the run, most telling first: the space running out (the watch ended the tool),
   // the user's cancel, a destination that went away, then the tool's own verdict.
+  if (ranOutOfInodes) return abandon(ArchiverSystemError{archiverRanOutOfInodesMessage(freeInodes.value_or(0))});
   if (ranOutOfSpace)
     return abandon(ArchiverSystemError{filledTheDisk ? archiverFilledTheDiskMessage(*free) : archiverRanOutOfSpaceMessage(*free)});
   if (isCancelled()) return abandon(ArchiverEngineError::cancelled());
@@ -521,6 +595,12 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
   }
   if (std::optional<ArchiverOperationError> missing = archiverMissingExtraction(job, expectedEntries, *staging))
     return abandon(*missing);
+  // 7-Zip puts such names inside without a word; unzip says it, and so do we.
+  if (withSevenZip && census && warning.isEmpty() &&
+      std::any_of(census->names.begin(), census->names.end(), archiverNameLeadsOutside)) {
+    qlog(QStringLiteral("📦 Archiver: 7-Zip put entries whose names lead outside inside the destination"));
+    warning = ArchiverToolFailure::namesLedInside();
+  }
 
   // The tool has finished everything: only now does anything reach the destination, each entry
   // by one rename.
@@ -534,6 +614,8 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
                 .arg(placement.failed.first()));
   pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Extraction complete"), 1.0);
   if (!leftOut.isEmpty()) warning = archiverLeftOutMessage(leftOut) + (warning.isEmpty() ? QString() : QLatin1Char(' ') + warning);
+  if (!placement.kept.isEmpty())
+    warning += (warning.isEmpty() ? QString() : QStringLiteral(" ")) + archiverKeptMessage(placement.kept);
   return Done{warning};
 }
 
@@ -636,9 +718,17 @@ ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, cons
                                               const std::function<bool()>& isCancelled,
                                               const std::function<void(double)>& onFraction) {
   const QString output = QDir::cleanPath(QFileInfo(outputPath).absoluteFilePath());
-  if (!QDir().mkpath(QFileInfo(output).absolutePath()))
-    return ArchiverOperationError(
-        ArchiverSystemError{QStringLiteral("Could not create the folder %1.").arg(QFileInfo(output).absolutePath())});
+  // The joined file is the parts' sum exactly: what does not fit is refused before a byte is written.
+  const QString folder = QFileInfo(output).absolutePath();
+  if (const std::optional<qint64> free = archiverFreeBytes(folder)) {
+    const qint64 needed = archiverBytesOnDisk(totalBytes, archiverBlockBytes(folder));
+    if (needed > *free) {
+      qlog(QStringLiteral("📦 Archiver: the joined file takes %1 bytes, %2 free: refused").arg(needed).arg(*free));
+      return ArchiverOperationError(ArchiverSystemError{archiverJoinedFileTooBigMessage(totalBytes, *free)});
+    }
+  }
+  if (!QDir().mkpath(folder))
+    return ArchiverOperationError(ArchiverSystemError{QStringLiteral("Could not create the folder %1.").arg(folder)});
   // The parts are joined under a hidden name and published only whole, never over a file.
   const QString staged = NoClobberFile::stagingPath(output);
   const int fd = ::open(QFile::encodeName(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -662,8 +752,7 @@ ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, cons
       if (length < 0)
         return abandon(ArchiverSystemError{QStringLiteral("Could not read %1: %2").arg(QFileInfo(part).fileName(), input.errorString())});
       if (length == 0) break;
-      if (!combineWriteAll(fd, buffer.constData(), length))
-        return abandon(ArchiverSystemError{QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(errno))});
+      if (!combineWriteAll(fd, buffer.constData(), length)) return abandon(ArchiverSystemError{combineWriteFailure(output, errno)});
       written += length;
       if (onFraction) onFraction(std::clamp(double(written) / total, 0.0, 1.0) * ArchiverProgressPipeline::kToolShare);
       if (isCancelled && isCancelled()) return abandon(ArchiverEngineError::cancelled());
@@ -672,7 +761,7 @@ ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, cons
   if (::close(fd) != 0) {
     const int error = errno;
     ::unlink(QFile::encodeName(staged).constData());
-    return ArchiverOperationError(ArchiverSystemError{QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(error))});
+    return ArchiverOperationError(ArchiverSystemError{combineWriteFailure(output, error)});
   }
   QString publishError;
   const QString published = NoClobberFile::publish(staged, output, &publishError);

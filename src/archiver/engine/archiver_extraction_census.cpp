@@ -65,6 +65,28 @@ std::optional<qint64> archiverFreeBytes(const QString& folder) {
   return qint64(blocks) * qint64(info.f_frsize);
 }
 
+std::optional<qint64> archiverFreeInodes(const QString& folder) {
+  const std::optional<struct statvfs> info = censusFileSystem(folder);
+  if (!info || info->f_files == 0) return std::nullopt;
+  return qint64(info->f_favail);
+}
+
+QString archiverTooManyEntriesMessage(qint64 entries, qint64 available, bool atLeast) {
+  const QLocale locale;
+  if (atLeast)
+    return QStringLiteral("Not enough space: the archive holds more items than the %1 more files the destination has room for.")
+        .arg(locale.toString(std::max<qint64>(available, 0)));
+  return QStringLiteral("Not enough space: the archive holds %1 items, and the destination has room for only %2 more files.")
+      .arg(locale.toString(entries), locale.toString(std::max<qint64>(available, 0)));
+}
+
+QString archiverRanOutOfInodesMessage(qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the archive holds more items than the %1 more files the destination had room "
+                        "for. The extraction was stopped before the disk was full, and nothing was placed.")
+      .arg(locale.toString(std::max<qint64>(available, 0)));
+}
+
 QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available, bool atLeast) {
   const QLocale locale;
   // A floor just past the free space would read as the same number twice.
@@ -85,6 +107,19 @@ QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 availa
   const QLocale locale;
   return QStringLiteral("Not enough space: the archive alone is %1, and the destination has only %2 free.")
       .arg(locale.formattedDataSize(archiveBytes), locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
+QString archiverJoinedFileTooBigMessage(qint64 needed, qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the joined file takes %1, and the destination has only %2 free. Nothing was written.")
+      .arg(locale.formattedDataSize(needed), locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
+QString archiverStoredArchiveTooBigMessage(qint64 needed, qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the items take %1 stored without compression, and the destination has only %2 "
+                        "free. Nothing was written.")
+      .arg(locale.formattedDataSize(needed), locale.formattedDataSize(std::max<qint64>(available, 0)));
 }
 
 QString archiverRanOutOfSpaceMessage(qint64 available) {
@@ -115,8 +150,24 @@ QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringL
   return through;
 }
 
+namespace {
+
+constexpr qsizetype kNamed = 5;
+
+}  // namespace
+
+QString archiverKeptMessage(const QStringList& kept) {
+  QStringList named;
+  for (qsizetype i = 0; i < std::min(kept.size(), kNamed); ++i) named << QStringLiteral("“%1”").arg(kept[i]);
+  if (kept.size() > kNamed) named << QStringLiteral("%1 more").arg(kept.size() - kNamed);
+  if (kept.size() == 1)
+    return QStringLiteral("One item was already in the destination and was kept as it was; the archive's copy was not "
+                          "placed: %1.").arg(named.first());
+  return QStringLiteral("%1 items were already in the destination and were kept as they were; the archive's copies were "
+                        "not placed: %2.").arg(kept.size()).arg(named.join(QStringLiteral(", ")));
+}
+
 QString archiverLeftOutMessage(const QStringList& leftOut) {
-  constexpr qsizetype kNamed = 5;
   QStringList said;
   for (qsizetype i = 0; i < std::min(leftOut.size(), kNamed); ++i)
     said << QStringLiteral("“%1” tries to write outside the destination folder.").arg(leftOut[i]);

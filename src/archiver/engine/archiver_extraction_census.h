@@ -16,6 +16,7 @@ struct ArchiverExtractionCensus {
     QString path;
     std::optional<qint64> size;     // the length of its target, as listed
     std::optional<QString> target;  // when the listing says it
+    qint64 before = 0;  // the bytes of earlier entries of the same name, which come first when it is read
   };
   qint64 entries = 0;           // the entries to extract (the chosen ones and what they hold)
   std::optional<qint64> bytes;  // their listed sizes summed; absent when the listing has none
@@ -32,6 +33,10 @@ QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringL
 // destination folder) and extracted everything else.
 QString archiverLeftOutMessage(const QStringList& leftOut);
 
+// The summary of a run that kept `kept`, items already in the destination, as they were (the
+// archive's copies of them were not placed).
+QString archiverKeptMessage(const QStringList& kept);
+
 // What `sizes` take on a disk of `blockBytes` blocks: each entry whole blocks, and never less
 // than one (a one-byte file, a folder and a link each hold a block).
 qint64 archiverBytesOnDisk(const QList<qint64>& sizes, qint64 blockBytes);
@@ -45,6 +50,11 @@ bool archiverMemberSelected(const QString& path, const QStringList& selection);
 // parent, when it does not exist yet); none when that cannot be told.
 std::optional<qint64> archiverFreeBytes(const QString& folder);
 
+// The files (inodes) this user may still make on the file system of `folder`: every entry of an
+// archive takes one, however small. None when that cannot be told, or when the file system sets
+// no such limit (it reports no inodes at all).
+std::optional<qint64> archiverFreeInodes(const QString& folder);
+
 // The block size of the file system of `folder` (or of its nearest existing parent); 4 KiB when
 // that cannot be told.
 qint64 archiverBlockBytes(const QString& folder);
@@ -56,6 +66,15 @@ QString archiverNotEnoughSpaceMessage(qint64 needed, qint64 available, bool atLe
 QString archiverCountedPastSpaceMessage(qint64 available);
 // The refusal when the size is unknown and the archive alone is larger than `available`.
 QString archiverArchiveLargerThanSpaceMessage(qint64 archiveBytes, qint64 available);
+// The refusal when `entries` (at least, when `atLeast`) are more than the `available` files the
+// destination can still take.
+QString archiverTooManyEntriesMessage(qint64 entries, qint64 available, bool atLeast);
+// The end of a run stopped before it took the last of the files the destination can hold.
+QString archiverRanOutOfInodesMessage(qint64 available);
+// The refusal when the parts of a split file, joined, take `needed` bytes, more than `available`.
+QString archiverJoinedFileTooBigMessage(qint64 needed, qint64 available);
+// The refusal when an archive stored without compression takes `needed` bytes, more than `available`.
+QString archiverStoredArchiveTooBigMessage(qint64 needed, qint64 available);
 // The end of a run stopped before it filled the disk.
 QString archiverRanOutOfSpaceMessage(qint64 available);
 // The end of a run that filled the disk before it could be stopped.

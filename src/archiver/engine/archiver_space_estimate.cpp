@@ -69,8 +69,9 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
   qint64 entries = 0;
   bool over = false;
   bool enough = false;
+  bool tooMany = false;
   SpaceLineReader reader([&](const QString& line) {
-    if (over || enough) return;
+    if (over || enough || tooMany) return;
     const std::optional<ArchiveMemberPreview> member = TarListingParsers::readVerboseLine(line);
     if (!member) return;
     enough = firstEntryOnly;
@@ -78,16 +79,25 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
     ++entries;
     sum += archiverBytesOnDisk(member->uncompressedSize.value_or(0), request.blockBytes);
     over = sum > request.freeBytes;
+    tooMany = request.freeInodes && entries > *request.freeInodes;
   });
+  const auto tooManyEntries = [&] {
+    ArchiverSpaceNeed need;
+    need.entries = entries;
+    need.entriesAtLeast = true;
+    return need;
+  };
   const ArchiverToolRun run = runListingTool(
       tools.tar, {QStringLiteral("-tvf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("--full-time")},
       archiverParsedOutputEnvironment(), [&reader](const QByteArray& piece) { reader.feed(piece); },
-      [&] { return over || enough || cancelled(); }, request.token);
+      [&] { return over || enough || tooMany || cancelled(); }, request.token);
   if (over) return ArchiverSpaceNeed::over(sum, true);
+  if (tooMany) return tooManyEntries();
   if (enough) return {};
   if (run.outcome != ArchiverToolRun::Outcome::finished) return {};
   reader.finish();
   if (over) return ArchiverSpaceNeed::over(sum, true);
+  if (tooMany) return tooManyEntries();
   if (enough) return {};
   if (run.exitStatus != 0) {
     qlog(QStringLiteral("📦 Archiver: the tar listing failed (%1); the size is unknown").arg(run.exitStatus));
@@ -113,6 +123,11 @@ ArchiverSpaceNeed countedGzipNeed(const ArchiverSpaceRequest& request, const Arc
 }
 
 }  // namespace
+
+bool archiverLooksLikeGzip(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.read(2) == QByteArray("\x1f\x8b", 2);
+}
 
 qint64 archiverTarDiskCeiling(qint64 tarBytes, qint64 blockBytes) {
   // Every entry of a tar takes at least a 512-byte header there, and on the disk a block more at
@@ -143,16 +158,31 @@ std::optional<qint64> archiverXzRecordedBytes(const QString& path, const Archive
   return std::nullopt;
 }
 
+namespace {
+
+// Whether a tar of about `tarBytes` could hold more entries than the destination can take.
+bool mayHoldTooManyEntries(const ArchiverSpaceRequest& request, std::optional<qint64> tarBytes) {
+  if (!request.freeInodes) return false;
+  return !tarBytes || *tarBytes / 512 > *request.freeInodes;
+}
+
+}  // namespace
+
 ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, const ArchiverToolTable& tools) {
   const qint64 size = QFileInfo(request.archivePath).size();
   std::optional<qint64> tarBytes;  // the most the tar inside holds
   switch (request.kind) {
     case SpaceKind::tarPlain: tarBytes = size; break;
     case SpaceKind::tarGzip: {
+      // Another compressor's stream under the name: its trailer and deflate's bound say nothing.
+      if (!archiverLooksLikeGzip(request.archivePath)) return listedTarNeed(request, tools);
       // The trailer's size is a floor whatever it wrapped by: past it, refused at once.
       const std::optional<qint64> recorded = gzipTrailerBytes(request.archivePath);
       const bool whole = archiverRequestedMembers(request.memberPaths).isEmpty();
       if (recorded && whole && *recorded > request.freeBytes) return ArchiverSpaceNeed::over(*recorded, true);
+      // The trailer tells about how big the tar is (the watch holds where it lies): a tar that
+      // big may hold more entries than there are inodes, and they are counted first.
+      if (mayHoldTooManyEntries(request, recorded)) return listedTarNeed(request, tools);
       if (archiverTarDiskCeiling(archiverDeflateCeiling(size), request.blockBytes) <= request.freeBytes)
         return ArchiverSpaceNeed::fitting(archiverTarDiskCeiling(archiverDeflateCeiling(size), request.blockBytes));
       // Listing it would decompress it all, and extracting it again: its first entry is read
@@ -164,7 +194,8 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, cons
     case SpaceKind::tarXz: tarBytes = archiverXzRecordedBytes(request.archivePath, tools); break;
     default: break;  // bzip2 and zstd tars tell nothing without decompressing
   }
-  if (tarBytes && archiverTarDiskCeiling(*tarBytes, request.blockBytes) <= request.freeBytes)
+  if (tarBytes && archiverTarDiskCeiling(*tarBytes, request.blockBytes) <= request.freeBytes &&
+      !mayHoldTooManyEntries(request, tarBytes))
     return ArchiverSpaceNeed::fitting(archiverTarDiskCeiling(*tarBytes, request.blockBytes));
   return listedTarNeed(request, tools);
 }
@@ -172,6 +203,8 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, cons
 ArchiverSpaceNeed archiverGzipSpaceNeed(const ArchiverSpaceRequest& request, std::optional<qint64> listedBytes,
                                         const ArchiverToolTable& tools) {
   if (listedBytes && *listedBytes > request.freeBytes) return ArchiverSpaceNeed::over(*listedBytes, true);
+  // Not a gzip stream at all (another compressor's, named ".gz"): none of gzip's bounds hold.
+  if (!archiverLooksLikeGzip(request.archivePath)) return {};
   // The recorded size is a floor only: it wraps at 4 GiB and covers the last member alone.
   const qint64 ceiling = archiverDeflateCeiling(QFileInfo(request.archivePath).size());
   if (ceiling <= request.freeBytes) return ArchiverSpaceNeed::fitting(ceiling);

@@ -23,6 +23,8 @@ struct ArchiverSpaceNeed {
   std::optional<qint64> entries;  // the members a complete listing counted (the chosen ones)
   bool counted = false;  // tooBig: `bytes` is a count stopped just past the free space
   qint64 floor = 0;      // unknown: what it unpacks to at least, where that is known (a gzip trailer)
+  double pace = 0;       // unknown: how fast a count of it unpacked, in bytes a second, when one ran
+  bool entriesAtLeast = false;  // `entries` is a count stopped once it passed the free inodes
 
   static ArchiverSpaceNeed fitting(qint64 bytes) { return {Verdict::fits, bytes, false, std::nullopt}; }
   static ArchiverSpaceNeed over(qint64 bytes, bool atLeast) { return {Verdict::tooBig, bytes, atLeast, std::nullopt}; }
@@ -35,11 +37,14 @@ struct ArchiverSpaceRequest {
   std::optional<QStringList> memberPaths;  // absent or empty: everything
   qint64 freeBytes = 0;
   qint64 blockBytes = 4096;  // the destination's: every entry takes whole blocks
+  std::optional<qint64> freeInodes;  // the files the destination can still take, when limited
   std::shared_ptr<ArchiverListProbeToken> token;  // where a cancel ends the listing tool
   std::function<bool()> isCancelled;
 };
 
-// The archives GNU tar unpacks (plain, gzip, bzip2, xz and zstd tars). A gzip tar is never
+// The archives GNU tar unpacks (plain, gzip, bzip2, xz and zstd tars). Where the destination's
+// free inodes may not hold the entries the tar could have (every entry takes 512 bytes of it at
+// least), the entries are counted too, stopping once they pass them. A gzip tar is never
 // decompressed for its size: past its trailer's floor it is refused, else only its first entry is
 // read (a bomb's one member says its size there) and what it writes is watched. Blocks: worker
 // threads.
@@ -51,6 +56,9 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request,
 // the stream is too short to have wrapped; otherwise the stream is counted. Blocks.
 ArchiverSpaceNeed archiverGzipSpaceNeed(const ArchiverSpaceRequest& request, std::optional<qint64> listedBytes,
                                         const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// Whether the file begins as a gzip stream does (a name ending in ".gz" may hold anything).
+bool archiverLooksLikeGzip(const QString& path);
 
 // The most a tar of `tarBytes` takes on a disk of `blockBytes` blocks.
 qint64 archiverTarDiskCeiling(qint64 tarBytes, qint64 blockBytes);

@@ -144,11 +144,14 @@ QString describeAndLog(Tool tool, Work work, int exitStatus, const QString& tool
   return describe(tool, work, exitStatus, toolText);
 }
 
+QString namesLedInside() {
+  return QStringLiteral("Some entries had names that lead outside the destination folder; they were extracted inside it "
+                        "instead.");
+}
+
 QString unzipWarning(const QString& toolText) {
   const QString lowered = toolText.toLower();
-  if (saysAny(lowered, {"stripped absolute path", "skipped \"../\" path", "path component(s)"}))
-    return QStringLiteral("Some entries had names that lead outside the destination folder; they were extracted inside it "
-                          "instead.");
+  if (saysAny(lowered, {"stripped absolute path", "skipped \"../\" path", "path component(s)"})) return namesLedInside();
   return QStringLiteral("unzip found minor problems in the archive, but every entry was extracted.");
 }
 

@@ -21,6 +21,10 @@ QString describeAndLog(Tool tool, Work work, int exitStatus, const QString& tool
 // True when the tool's text says the disk filled up.
 bool saysDiskFull(const QString& toolText);
 
+// The warning for entries whose names lead up and out ("/abs", "sub/../../up"), which the tool
+// extracted inside the destination instead.
+QString namesLedInside();
+
 // unzip's warnings (its status 1) in plain words, for an extraction that gave every entry.
 QString unzipWarning(const QString& toolText);
 

@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <chrono>
+#include <csignal>
+#include <cmath>
 
 namespace {
 
@@ -20,15 +22,38 @@ constexpr int kBytesEveryTicks = 20;
 // How long an end takes to stop a tool's writing (its signal, then its last buffers), with room.
 constexpr double kEndingSeconds = 0.15;
 constexpr qint64 kLeastReserve = 4 * 1024 * 1024;
+// The fewest inodes left to the rest of the system; a tool making empty files takes tens of
+// thousands a second.
+constexpr qint64 kLeastInodeReserve = 64;
+// Folders a listing may leave unnamed, made on the way to its entries.
+constexpr qint64 kUnlistedFolders = 16;
 
 }  // namespace
+
+void ArchiverToolWatch::Pace::look(qint64 free, qint64 nowMs) {
+  const qint64 elapsedMs = nowMs - lastMs;
+  if (elapsedMs <= 0) return;
+  // The fastest pace lately, fading slowly (by the clock, however often it is looked at): a tool
+  // that paused a moment is not trusted to stay slow.
+  pace = std::max(double(last - free) * 1000.0 / double(elapsedMs), pace * std::pow(0.98, double(elapsedMs) / kTickMs));
+  last = free;
+  lastMs = nowMs;
+}
 
 ArchiverToolWatch::ArchiverToolWatch(Options options) : m_options(std::move(options)) {
   if (m_options.spaceFolder) {
     const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder);
     m_freeAtStart = free.value_or(0);
-    m_lastFree = m_freeAtStart;
+    m_bytes.last = m_freeAtStart;
     if (free) m_lowestFree = *free;
+    if (const std::optional<qint64> inodes = archiverFreeInodes(*m_options.spaceFolder)) {
+      m_inodesLimited = true;
+      m_inodesAtStart = *inodes;
+      m_inodes.last = *inodes;
+    }
+    // Nothing says how much it will write: every look counts, from the first.
+    m_close = !m_options.expectedBytes;
+    m_bytes.pace = std::max(m_options.knownPace, 0.0);
   }
   if (!m_options.spaceFolder && (m_options.count == Count::none || !m_options.onBytes)) return;
   m_thread = std::thread([this] { run(); });
@@ -79,15 +104,8 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
   const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder);
   if (!free) return true;
   noteFree(*free);
-  const qint64 elapsedMs = nowMs - m_lastFreeMs;
-  if (elapsedMs > 0) {
-    const double pace = double(m_lastFree - *free) * 1000.0 / double(elapsedMs);
-    // The fastest pace lately, fading slowly: a tool that paused a moment is not trusted to stay slow.
-    m_pace = std::max(pace, m_pace * 0.98);
-    m_lastFree = *free;
-    m_lastFreeMs = nowMs;
-  }
-  if (*free >= reserveFor(m_pace)) return true;
+  m_bytes.look(*free, nowMs);
+  if (*free >= reserveFor(m_bytes.pace)) return true;
   // Only the least reserve, however fast it goes, for a run still within what it was expected to
   // take: the expectation comes from the archive, which may lie, so the disk never fills for it.
   if (m_options.expectedBytes && *free >= kLeastReserve) {
@@ -97,12 +115,37 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
       return true;
     }
   }
-  m_ranOut = true;
   qlog(QStringLiteral("📦 Archiver: %1 bytes left while the tool wrote %2 bytes a second: ended before the disk was full")
            .arg(*free)
-           .arg(qint64(m_pace)));
-  if (m_options.token) m_options.token->terminate();
+           .arg(qint64(m_bytes.pace)));
+  end();
   return false;
+}
+
+bool ArchiverToolWatch::watchInodes(qint64 nowMs) {
+  if (!m_inodesLimited) return true;
+  const std::optional<qint64> free = archiverFreeInodes(*m_options.spaceFolder);
+  if (!free) return true;
+  m_inodes.look(*free, nowMs);
+  if (*free >= std::max<qint64>(kLeastInodeReserve, qint64(m_inodes.pace * kEndingSeconds))) return true;
+  // A run still within the entries its listing gave is let on to the last inode.
+  if (m_options.expectedEntries && *free > 0 && m_inodesAtStart - *free <= *m_options.expectedEntries + kUnlistedFolders)
+    return true;
+  qlog(QStringLiteral("📦 Archiver: %1 inodes left while the tool made %2 a second: ended before the disk was full")
+           .arg(*free)
+           .arg(qint64(m_inodes.pace)));
+  m_ranOutOfInodes = true;
+  end();
+  return false;
+}
+
+void ArchiverToolWatch::end() {
+  m_ranOut = true;
+  if (!m_options.token) return;
+  // A tool writing at full speed fills what is left while a polite end reaches it: its group
+  // (the tool leads one of its own) is held at once, then ended.
+  if (const qint64 pid = m_options.token->runningPid(); pid > 0) ::kill(pid_t(-pid), SIGSTOP);
+  m_options.token->terminate();
 }
 
 void ArchiverToolWatch::run() {
@@ -115,7 +158,7 @@ void ArchiverToolWatch::run() {
       const int tickMs = m_close ? kCloseTickMs : kTickMs;
       if (m_wake.wait_for(guard, std::chrono::milliseconds(tickMs), [this] { return m_stop; })) return;
     }
-    if (watchingSpace) watchingSpace = watchSpace(clock.elapsed());
+    if (watchingSpace) watchingSpace = watchSpace(clock.elapsed()) && watchInodes(clock.elapsed());
     if (tick % (m_close ? kBytesEveryTicks * (kTickMs / kCloseTickMs) : kBytesEveryTicks) != 0 || !m_options.onBytes || !m_options.token) continue;
     const qint64 pid = m_options.token->runningPid();
     const std::optional<qint64> bytes = ioCounter(pid, m_options.count);

@@ -8,7 +8,9 @@
 #include "archiver/engine/seven_zip_locator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -217,21 +219,30 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
   qint64 bytes = 0;
   bool sized = true;
   const QStringList selection = archiverRequestedMembers(request.memberPaths);
+  // Of a name held more than once the newest entry wins: a link followed by a file of its name
+  // is no link once extracted.
+  QHash<QString, qint64> bytesOfName;
   SevenZipListingReader reader(request.archivePath, [&](const SevenZipListedEntry& entry) {
     if (!archiverMemberSelected(entry.path, selection)) return;
     ++census.entries;
     census.names << entry.path;
+    const qint64 before = bytesOfName.value(entry.path);
+    bytesOfName[entry.path] = before + (entry.folder ? 0 : entry.size.value_or(0));
+    if (census.linkNames.contains(entry.path)) {
+      census.linkNames.removeAll(entry.path);
+      census.links.removeIf([&entry](const ArchiverExtractionCensus::Link& link) { return link.path == entry.path; });
+    }
     if (entry.symbolicLink) census.linkNames << entry.path;
     if (entry.symbolicLink || entry.folder) census.sizes << 0;
     if (entry.symbolicLink) {
-      census.links.append({entry.path, entry.size, entry.linkTarget});
+      census.links.append({entry.path, entry.size, entry.linkTarget, before});
       return;
     }
     if (entry.folder) return;
     census.sizes << entry.size.value_or(0);
     if (entry.size) bytes += *entry.size;
     else sized = false;
-  });
+  }, true);
   ListingTail tail;
   const ArchiverToolRun run = runListingTool(
       *tool, listArguments(request.archivePath), toolEnvironment(),
@@ -252,6 +263,33 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
   }
   if (sized) census.bytes = bytes;
   return census;
+}
+
+ArchiverResult<UnpackedCount, SevenZipArchiveReaderError> countUnpacked(const CountRequest& request, SevenZipLocator& locator) {
+  const std::optional<QString> tool = locator.locateSevenZipTool();
+  if (!tool) return sevenZipError(Kind::sevenZipBinaryMissing);
+  QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                        QStringLiteral("-spd"), QStringLiteral("--"), request.archivePath};
+  arguments += archiverRequestedMembers(request.memberPaths);
+  UnpackedCount count;
+  QElapsedTimer clock;
+  clock.start();
+  bool outOfTime = false;
+  const std::function<bool()> cancelled = request.isCancelled ? request.isCancelled : [] { return false; };
+  const ArchiverToolRun run = runListingTool(
+      *tool, arguments, toolEnvironment(), [&count](const QByteArray& piece) { count.bytes += piece.size(); },
+      [&] {
+        outOfTime = outOfTime || clock.elapsed() > request.timeLimitMs;
+        return count.bytes > request.limit || outOfTime || cancelled();
+      },
+      request.token, passwordInput(request.password));
+  if (run.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{run.launchError};
+  count.bytesPerSecond = double(count.bytes) * 1000.0 / double(std::max<qint64>(clock.elapsed(), 1));
+  if (count.bytes > request.limit) count.end = UnpackedCount::End::pastLimit;
+  else if (cancelled()) return sevenZipError(Kind::cancelled);
+  else if (outOfTime) count.end = UnpackedCount::End::outOfTime;
+  else if (run.outcome == ArchiverToolRun::Outcome::finished && run.exitStatus == 0) count.end = UnpackedCount::End::complete;
+  return count;
 }
 
 ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(const LinkTargetRequest& request,
@@ -277,7 +315,7 @@ ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(co
     qint64 expected = 0;
     for (const qsizetype index : batch) {
       arguments << request.links[index].path;
-      expected += request.links[index].size.value_or(-1);
+      expected += request.links[index].before + request.links[index].size.value_or(-1);
     }
     QByteArray joined;
     const ArchiverToolRun run = runListingTool(
@@ -297,6 +335,7 @@ ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(co
     qsizetype at = 0;
     for (const qsizetype index : batch) {
       const qint64 length = request.links[index].size.value_or(0);
+      at += request.links[index].before;
       targets[index] = joined.mid(at, length);
       at += length;
     }

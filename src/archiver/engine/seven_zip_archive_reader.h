@@ -80,6 +80,26 @@ struct CensusRequest {
 ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(const CensusRequest& request,
                                                                            SevenZipLocator& locator);
 
+// What extracting `memberPaths` (absent or empty: everything) unpacks to, counted by
+// decompressing it to nowhere, for an archive whose listing gives no sizes (a zstd or bzip2
+// stream, whatever its name). The count ends once it passes `limit` or after `timeLimitMs`.
+struct CountRequest {
+  QString archivePath;
+  std::optional<QString> password;
+  std::optional<QStringList> memberPaths;
+  qint64 limit = 0;
+  qint64 timeLimitMs = 5000;
+  std::shared_ptr<ArchiverListProbeToken> token;
+  std::function<bool()> isCancelled;
+};
+struct UnpackedCount {
+  enum class End { complete, pastLimit, outOfTime, failed };
+  End end = End::failed;
+  qint64 bytes = 0;           // counted so far (all of it when complete)
+  double bytesPerSecond = 0;  // the pace of the count: about the pace of an extraction
+};
+ArchiverResult<UnpackedCount, SevenZipArchiveReaderError> countUnpacked(const CountRequest& request, SevenZipLocator& locator);
+
 // The targets of the census's links, in the same order, byte for byte as archived.
 struct LinkTargetRequest {
   QString archivePath;

@@ -56,8 +56,9 @@ std::optional<QDateTime> sevenZipListingDate(const QString& value) {
   return std::nullopt;
 }
 
-SevenZipListingReader::SevenZipListingReader(QString archivePath, std::function<void(const SevenZipListedEntry&)> onEntry)
-    : m_archivePath(std::move(archivePath)), m_onEntry(std::move(onEntry)) {}
+SevenZipListingReader::SevenZipListingReader(QString archivePath, std::function<void(const SevenZipListedEntry&)> onEntry,
+                                             bool everyEntry)
+    : m_archivePath(std::move(archivePath)), m_onEntry(std::move(onEntry)), m_everyEntry(everyEntry) {}
 
 void SevenZipListingReader::feed(const QByteArray& piece) {
   m_pending += piece;
@@ -139,7 +140,9 @@ void SevenZipListingReader::closeEntry() {
 }
 
 void SevenZipListingReader::emitEntry(const SevenZipListedEntry& entry) {
-  if (entry.path.isEmpty() || listingNamesArchiveItself(entry.path, m_archivePath) || m_seen.contains(entry.path)) return;
+  if (entry.path.isEmpty() || listingNamesArchiveItself(entry.path, m_archivePath) ||
+      (!m_everyEntry && m_seen.contains(entry.path)))
+    return;
   m_seen.insert(entry.path);
   if (m_onEntry) m_onEntry(entry);
 }

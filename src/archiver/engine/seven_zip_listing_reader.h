@@ -21,12 +21,14 @@ struct SevenZipListedEntry {
 
 // Reads the technical listing as it streams in, piece by piece, and hands on each entry once its
 // block has ended: only the blocks after the separator line (those before it describe the
-// archive and its wrappers), never the archive itself, each path once. The text is decoded line
+// archive and its wrappers), never the archive itself, each path once (or, with `everyEntry`,
+// as often as the archive holds it: what extraction writes, the newest copy last). The text is decoded line
 // by line as UTF-8 (invalid sequences as U+FFFD), so a listing of any length costs no more memory
 // than its longest line.
 class SevenZipListingReader {
  public:
-  SevenZipListingReader(QString archivePath, std::function<void(const SevenZipListedEntry&)> onEntry);
+  SevenZipListingReader(QString archivePath, std::function<void(const SevenZipListedEntry&)> onEntry,
+                        bool everyEntry = false);
 
   void feed(const QByteArray& piece);
   // Ends the last block. A listing without a separator line (never seen from 7-Zip itself)
@@ -46,6 +48,7 @@ class SevenZipListingReader {
   SevenZipListedEntry m_entry;
   bool m_entryHasContent = false;
   QSet<QString> m_seen;
+  bool m_everyEntry = false;
 };
 
 // A "Modified = " value: "yyyy-MM-dd HH:mm:ss" with any number of fraction digits, in the

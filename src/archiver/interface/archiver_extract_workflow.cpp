@@ -186,16 +186,16 @@ void ArchiverExtractWorkflow::finishExtraction(const ArchiverOutcome<ArchiverCoo
 void ArchiverExtractWorkflow::extractArchives(const QStringList& archiveURLs) {
   if (archiveURLs.isEmpty()) return;
   beginOperation(firstProgress(ArchiveOperation::extract, QStringLiteral("Extracting…")), [this, archiveURLs](quint64 generation) {
-    runBatchStep(archiveURLs, 0, {}, destinationFolder(), generation);
+    runBatchStep(archiveURLs, 0, BatchNotes{}, destinationFolder(), generation);
   });
 }
 
-void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, QStringList failures, QString destination,
+void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, BatchNotes notes, QString destination,
                                            quint64 generation) {
   if (!isCurrent(generation)) return;
   const int count = int(archives.size());
   if (index >= count) {
-    finishBatch(count, failures, destination, generation);
+    finishBatch(count, notes, destination, generation);
     return;
   }
   const QString archive = archives.at(index);
@@ -212,19 +212,21 @@ void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, QStr
       [guard, index, count, archive, generation](const ArchiverProgress& progress) {
         if (guard) guard->relayBatchProgress(progress, index, count, archive, generation);
       },
-      [guard, archives, index, failures, destination, generation](const ArchiverOutcome<ArchiverCoordinator::Done>& outcome) mutable {
+      [guard, archives, index, notes, destination, generation](const ArchiverOutcome<ArchiverCoordinator::Done>& outcome) mutable {
         if (!guard || !guard->isCurrent(generation)) return;
         if (outcome.ok()) {
           guard->trashIfAsked(archives.at(index));
           guard->recordExtraction(archives.at(index), destination);
+          if (!outcome.value().warningMessage.isEmpty())
+            notes.warnings.append(extractFileName(archives.at(index)) + QStringLiteral(": ") + outcome.value().warningMessage);
         } else if (outcome.error() && isArchiverCancellation(*outcome.error())) {
           guard->endActiveOperation(generation);
           guard->restoreAfterCancel();
           return;
         } else {
-          failures.append(extractFileName(archives.at(index)) + QStringLiteral(": ") + outcome.errorDescription());
+          notes.failures.append(extractFileName(archives.at(index)) + QStringLiteral(": ") + outcome.errorDescription());
         }
-        guard->runBatchStep(archives, index + 1, failures, destination, generation);
+        guard->runBatchStep(archives, index + 1, notes, destination, generation);
       });
 }
 
@@ -239,19 +241,24 @@ void ArchiverExtractWorkflow::relayBatchProgress(const ArchiverProgress& progres
   relayProgress(scaled, generation);
 }
 
-void ArchiverExtractWorkflow::finishBatch(int count, const QStringList& failures, const QString& destination,
+void ArchiverExtractWorkflow::finishBatch(int count, const BatchNotes& notes, const QString& destination,
                                           quint64 generation) {
   if (!isCurrent(generation)) return;
   endActiveOperation(generation);
+  const QStringList& failures = notes.failures;
+  // What the extracted archives left out or kept is told as each would tell it alone.
+  const QString warnings = notes.warnings.join(QLatin1Char('\n'));
   if (failures.isEmpty()) {
     if (m_playCompletionSound) m_playCompletionSound();
     if (m_reveal) m_reveal({QUrl::fromLocalFile(destination)});
     startSuccess(QStringLiteral("Extracted %1 archives.").arg(count));
+    if (!warnings.isEmpty()) presentWarning(warnings);
   } else if (failures.size() == count) {
     presentError(failures.join(QLatin1Char('\n')));
     setViewState(ArchiverDropViewState::idle());
   } else {
-    presentError(QStringLiteral("Some archives failed:\n") + failures.join(QLatin1Char('\n')));
+    presentError(QStringLiteral("Some archives failed:\n") + failures.join(QLatin1Char('\n')) +
+                 (warnings.isEmpty() ? QString() : QStringLiteral("\n\n") + warnings));
     setViewState(ArchiverDropViewState::idle());
     if (m_reveal) m_reveal({QUrl::fromLocalFile(destination)});
   }

@@ -65,8 +65,14 @@ class ArchiverExtractWorkflow : public ArchiverWorkflowBase {
   void runExtraction(quint64 generation);
   void finishExtraction(const ArchiverOutcome<ArchiverCoordinator::Done>& outcome, quint64 generation, const QString& archive,
                         const QString& destination);
-  void runBatchStep(QStringList archives, int index, QStringList failures, QString destination, quint64 generation);
-  void finishBatch(int count, const QStringList& failures, const QString& destination, quint64 generation);
+  // What a batch has to tell at its end, one line per archive: why it failed, or what it left out
+  // or kept though it was extracted.
+  struct BatchNotes {
+    QStringList failures;
+    QStringList warnings;
+  };
+  void runBatchStep(QStringList archives, int index, BatchNotes notes, QString destination, quint64 generation);
+  void finishBatch(int count, const BatchNotes& notes, const QString& destination, quint64 generation);
   void relayBatchProgress(const ArchiverProgress& progress, int index, int count, const QString& archive,
                           quint64 generation);
   void runCombine(const QStringList& partURLs, const QString& outputBaseName, const QString& outputURL,

@@ -81,6 +81,30 @@ inline QString toolOutput(const QString& tool, const QStringList& arguments) {
 }
 
 // The entries of a folder (recursively, relative paths), sorted.
+// Writes an archive (ZIP, tar or gzip tar, by its name) of `entries`, a Python list of (name,
+// data): bytes for a file, a str for a symbolic link to it; "OUT" in it stands for `outside`.
+// Names may repeat, in the order given.
+inline bool writeEntriesArchive(const QString& path, const QString& entries, const QString& outside = {}) {
+  return runPython(QStringLiteral(
+                       "import io, stat, sys, tarfile, warnings, zipfile\n"
+                       "warnings.simplefilter('ignore')\n"
+                       "path, entries = sys.argv[1], eval(sys.argv[2].replace('OUT', sys.argv[3]))\n"
+                       "if path.endswith('.zip'):\n"
+                       "    with zipfile.ZipFile(path, 'w') as z:\n"
+                       "        for n, d in entries:\n"
+                       "            if isinstance(d, str):\n"
+                       "                info = zipfile.ZipInfo(n); info.create_system = 3\n"
+                       "                info.external_attr = (stat.S_IFLNK | 0o777) << 16; z.writestr(info, d)\n"
+                       "            else: z.writestr(n, d)\n"
+                       "else:\n"
+                       "    with tarfile.open(path, 'w:gz' if path.endswith('.gz') else 'w') as t:\n"
+                       "        for n, d in entries:\n"
+                       "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
+                       "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+                       "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n"),
+                   {path, entries, outside});
+}
+
 inline QStringList folderEntries(const QString& folder) {
   QStringList entries;
   const QDir root(folder);

@@ -155,6 +155,8 @@ class ArchiverExtractionSafetyTest : public QObject {
     QString output;           // archiver-cli's, then what the disk held
     qint64 peakKiB = -1;      // the most the disk held while the run went on
     qint64 usedKiBAfter = -1;
+    qint64 inodesBefore = -1;  // in use once `prepare` had run
+    qint64 inodePeak = -1;
     QStringList leftEntries;  // on the disk once the run was over
   };
 
@@ -162,19 +164,23 @@ class ArchiverExtractionSafetyTest : public QObject {
   // namespace: no privileges needed where user namespaces are allowed), looking at the disk's use
   // every few milliseconds while it runs.
   // `prepare`, when given, runs in the disk (its working folder) before archiver-cli.
+  // `inodes`, when given, is all the files the disk can hold.
   SmallDiskRun onSmallDisk(int megabytes, const QStringList& arguments, const QString& destinationOnDisk,
-                           const QString& prepare = {}) const {
+                           const QString& prepare = {}, int inodes = 0) const {
     const QString disk = path("disk-" + QString(QTest::currentTestFunction()) + "-" +
                               QString(QTest::currentDataTag()).remove(QRegularExpression("[^a-z0-9]")));
     QDir().mkpath(disk);
     const QString script = QString(
-        "mount -t tmpfs -o size=%1m none \"$DISK\" || exit 77\n"
+        "mount -t tmpfs -o size=%1m%3 none \"$DISK\" || exit 77\n"
         "(cd \"$DISK\" && %2) || exit 78\n"
         "peak=0\n"
+        "inodes=$(df --output=iused \"$DISK\" | tail -1); ipeak=$inodes\n"
+        "echo \"inodes before: $inodes\"\n"
         "\"$@\" > \"$DISK.log\" 2>&1 &\n"
         "run=$!\n"
         "while kill -0 $run 2>/dev/null; do\n"
-        "  used=$(df -k --output=used \"$DISK\" | tail -1); [ $used -gt $peak ] && peak=$used; sleep 0.005\n"
+        "  set -- $(df -k --output=used,iused \"$DISK\" | tail -1)\n"
+        "  [ $1 -gt $peak ] && peak=$1; [ $2 -gt $ipeak ] && ipeak=$2; sleep 0.005\n"
         "done\n"
         "wait $run; status=$?\n"
         "cat \"$DISK.log\"\n"
@@ -183,7 +189,11 @@ class ArchiverExtractionSafetyTest : public QObject {
         "[ -d \"$DISK/out\" ] && echo \"destination: $(cd \"$DISK/out\" && find . -mindepth 1 | cut -c3- | sort | tr '\\n' ' ')| $(cat \"$DISK/out/d00/f00000\" \"$DISK/out/mine.txt\" 2>/dev/null | tr '\\n' ' ')\"\n"
         "echo \"used: $used\"\n"
         "echo \"peak: $peak\"\n"
-        "exit $status\n").arg(megabytes).arg(prepare.isEmpty() ? QStringLiteral("true") : prepare);
+        "echo \"inode peak: $ipeak\"\n"
+        "exit $status\n")
+        .arg(megabytes)
+        .arg(prepare.isEmpty() ? QStringLiteral("true") : prepare)
+        .arg(inodes > 0 ? QString(",nr_inodes=%1").arg(inodes) : QString());
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISK", disk);
@@ -206,15 +216,17 @@ class ArchiverExtractionSafetyTest : public QObject {
     for (const QString& line : result.output.split('\n')) {
       if (line.startsWith("peak: ")) result.peakKiB = line.mid(6).toLongLong();
       if (line.startsWith("used: ")) result.usedKiBAfter = line.mid(6).toLongLong();
+      if (line.startsWith("inodes before: ")) result.inodesBefore = line.mid(15).toLongLong();
+      if (line.startsWith("inode peak: ")) result.inodePeak = line.mid(12).toLongLong();
       if (line.startsWith("left: ")) result.leftEntries = line.mid(6).split(' ', Qt::SkipEmptyParts);
     }
     return result;
   }
   SmallDiskRun extractOnSmallDisk(const QString& archive, int megabytes, bool withoutSevenZip,
-                                  const QString& prepare = {}) const {
+                                  const QString& prepare = {}, int inodes = 0) const {
     QStringList arguments{"extract", archive};
     if (withoutSevenZip) arguments << "--no-7zip";
-    return onSmallDisk(megabytes, arguments << "--dest", "/out", prepare);
+    return onSmallDisk(megabytes, arguments << "--dest", "/out", prepare, inodes);
   }
 
   // Waits until the tool has written part of big.bin into the private folder inside `destination`.
@@ -349,6 +361,104 @@ class ArchiverExtractionSafetyTest : public QObject {
     // Stopped with room to spare, and what it wrote is gone.
     QVERIFY2(run.peakKiB < 50 * 1024 - 1024, qPrintable(run.output));
     QVERIFY2(run.leftEntries.isEmpty() && run.usedKiBAfter == 0, qPrintable(run.output));
+  }
+
+  // zstd from a pipe records no size, and 7-Zip opens such a stream under any name: what it
+  // unpacks to is counted before anything is written, so the disk is never in danger.
+  void aStreamThatHidesItsSizeIsCountedFirst_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("diskMegabytes");
+    for (const char* name : {"photos.zip", "photos.7z", "photos.gz", "photos.zst"})
+      for (const int megabytes : {50, 200}) QTest::newRow(qPrintable(QString("%1, %2 MB").arg(name).arg(megabytes))) << name << megabytes;
+  }
+  void aStreamThatHidesItsSizeIsCountedFirst() {
+    QFETCH(QString, name);
+    QFETCH(int, diskMegabytes);
+    const QString stream = path("hidden/zeros.zst");
+    QDir().mkpath(path("hidden"));
+    if (!QFileInfo::exists(stream))
+      QVERIFY(runCapturedTool("/bin/sh", {"-c", "head -c 256M /dev/zero | /usr/bin/zstd -q -1 > \"$1\"", "sh", stream}).succeeded());
+    const QString archive = path("hidden/" + name);
+    if (!QFileInfo::exists(archive)) QVERIFY(QFile::copy(stream, archive));
+    const SmallDiskRun run = extractOnSmallDisk(archive, diskMegabytes, false, "mkdir out && echo mine > out/mine.txt");
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| peak" << run.peakKiB << "KiB";
+    QVERIFY2(errors.first().startsWith("error: Not enough space: the archive unpacks to more than the "), qPrintable(run.output));
+    QVERIFY2(run.peakKiB <= (diskMegabytes - 4) * 1024, qPrintable(run.output));
+    QCOMPARE(run.leftEntries, QStringList({"out"}));
+    QVERIFY2(run.output.section("destination:", 1).startsWith(" mine.txt | mine \n"), qPrintable(run.output));
+  }
+
+  // Every entry takes an inode however small: 30,000 empty files cannot go where only 3,000 fit,
+  // and the listing knows it before anything is written.
+  void moreEntriesThanTheDiskHasInodesAreRefused_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<bool>("withoutSevenZip");
+    for (const char* archive : {"many.tar.gz", "many.tar.xz", "many.zip", "many.7z"}) QTest::newRow(archive) << archive << false;
+    QTest::newRow("many.zip, --no-7zip") << "many.zip" << true;
+  }
+  void moreEntriesThanTheDiskHasInodesAreRefused() {
+    QFETCH(QString, archive);
+    QFETCH(bool, withoutSevenZip);
+    const QString made = path("inodes/" + archive);
+    QDir().mkpath(path("inodes"));
+    if (!QFileInfo::exists(made)) {
+      const char* script =
+          "import io, os, subprocess, sys, tarfile, zipfile\n"
+          "path = sys.argv[1]\n"
+          "names = ['d%02d/f%05d' % (i % 30, i) for i in range(30000)]\n"
+          "if path.endswith('.zip'):\n"
+          "    with zipfile.ZipFile(path, 'w') as z:\n"
+          "        for n in names: z.writestr(n, b'')\n"
+          "elif path.endswith('.7z'):\n"
+          "    tree = path + '.tree'\n"
+          "    for n in names:\n"
+          "        os.makedirs(os.path.join(tree, os.path.dirname(n)), exist_ok=True); open(os.path.join(tree, n), 'w').close()\n"
+          "    subprocess.run(['/usr/bin/7zz', 'a', '-bd', '-bso0', path, '.'], cwd=tree, check=True)\n"
+          "else:\n"
+          "    with tarfile.open(path, 'w:gz' if path.endswith('.gz') else 'w:xz') as t:\n"
+          "        for n in names: t.addfile(tarfile.TarInfo(n))\n";
+      QVERIFY(runPython(script, {made}));
+    }
+    const SmallDiskRun run = extractOnSmallDisk(made, 200, withoutSevenZip, "mkdir out && echo mine > out/mine.txt", 3000);
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| inodes" << run.inodesBefore << "then at most" << run.inodePeak;
+    QVERIFY2(errors.first().startsWith("error: Not enough space: the archive holds ") &&
+                 errors.first().contains("the destination has room for"),
+             qPrintable(run.output));
+    // Refused before anything was made: not one inode more at any moment.
+    QVERIFY2(run.inodesBefore > 0 && run.inodePeak == run.inodesBefore, qPrintable(run.output));
+    QVERIFY2(run.output.section("destination:", 1).startsWith(" mine.txt | mine \n"), qPrintable(run.output));
+  }
+
+  // A gzip trailer that claims a tar of 1 MiB for one of 30,000 entries: nothing counts them
+  // first, and the inodes are watched while tar makes them.
+  void entriesAHiddenCountWouldTakeAreStoppedBeforeTheInodesRunOut() {
+    const QString made = path("inodes/hiding.tar.gz");
+    QDir().mkpath(path("inodes"));
+    if (!QFileInfo::exists(made))
+      QVERIFY(runPython("import io, struct, sys, tarfile\n"
+                        "raw = io.BytesIO()\n"
+                        "with tarfile.open(fileobj=raw, mode='w:gz') as t:\n"
+                        "    for i in range(30000): t.addfile(tarfile.TarInfo('d%02d/f%05d' % (i % 30, i)))\n"
+                        "data = bytearray(raw.getvalue())\n"
+                        "struct.pack_into('<I', data, len(data) - 4, 1 << 20)\n"
+                        "open(sys.argv[1], 'wb').write(data)\n",
+                        {made}));
+    const SmallDiskRun run = extractOnSmallDisk(made, 200, true, "mkdir out && echo mine > out/mine.txt", 3000);
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| inodes" << run.inodesBefore << "then at most" << run.inodePeak;
+    QVERIFY2(errors.first().startsWith("error: Not enough space: the archive holds more items than the ") &&
+                 errors.first().contains("stopped before the disk was full"),
+             qPrintable(run.output));
+    QVERIFY2(run.inodePeak < 3000, qPrintable(run.output));
+    QVERIFY2(run.output.section("destination:", 1).startsWith(" mine.txt | mine \n"), qPrintable(run.output));
   }
 
   void noExtractionFillsTheDisk_data() {
@@ -491,10 +601,11 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::addColumn<QString>("expected");
     const QString items = path("src/noise.bin");
     const QString full = "The disk is full: the archive could not be ";
-    QTest::newRow("zip, --no-7zip") << QStringList{"create", "--format", "zip", "--level", "none", "--no-7zip", "--items", items, "--dest"}
+    // Random bytes do not compress: the archive is found too big only as it is written.
+    QTest::newRow("zip, --no-7zip") << QStringList{"create", "--format", "zip", "--level", "low", "--no-7zip", "--items", items, "--dest"}
                                     << full + "written.";
-    QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "none", "--items", items, "--dest"} << full + "written.";
-    QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "none", "--items", items, "--dest"}
+    QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "low", "--items", items, "--dest"} << full + "written.";
+    QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "low", "--items", items, "--dest"}
                          << full + "written.";
     // A listing that claims 1 KiB for 100 MiB: unzip finds out only as it writes, and the watch
     // ends it before the disk is full.
@@ -504,7 +615,11 @@ class ArchiverExtractionSafetyTest : public QObject {
   void aFullDiskIsToldInPlainWords() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
-    if (!QFileInfo::exists(path("src/noise.bin"))) writeFile(path("src/noise.bin"), noiseBytes(40 * 1024 * 1024));
+    if (!QFileInfo::exists(path("src/noise.bin"))) {
+      QFile random("/dev/urandom");
+      QVERIFY(random.open(QIODevice::ReadOnly));
+      writeFile(path("src/noise.bin"), random.read(40 * 1024 * 1024));
+    }
     if (!QFileInfo::exists(path("lie.zip")))
       QVERIFY(runPython("import struct, sys, zipfile\n"
                         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z: z.writestr('big.bin', bytes(100 << 20))\n"
@@ -521,6 +636,36 @@ class ArchiverExtractionSafetyTest : public QObject {
     // Never the tool's own words, its status or our working folder's name.
     for (const char* raw : {"errno", "exit code", "status", "Continue?", "(y/n", ".quillora", "No space left", "zip I/O"})
       QVERIFY2(!errors.first().contains(raw), qPrintable(run.output));
+    QVERIFY2(run.leftEntries.isEmpty(), qPrintable(run.output));
+  }
+
+  // What takes a known size (a split file joined, an archive stored without compression) is
+  // refused before a byte of it is written when it cannot fit.
+  void whatCannotFitIsRefusedBeforeItIsWritten_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    const QStringList parts{path("parts/joined.bin.001"), path("parts/joined.bin.002"), path("parts/joined.bin.003")};
+    QTest::newRow("combine") << QStringList{"combine"} + parts + QStringList{"--dest"}
+                             << "Not enough space: the joined file takes 60";
+    for (const char* format : {"zip", "7z", "tar"})
+      QTest::newRow(qPrintable(QString("%1, stored").arg(format)))
+          << QStringList{"create", "--format", format, "--level", "none", "--items"} + parts + QStringList{"--dest"}
+          << "Not enough space: the items take 60";
+  }
+  void whatCannotFitIsRefusedBeforeItIsWritten() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    for (const char* part : {"001", "002", "003"})
+      if (!QFileInfo::exists(path("parts/joined.bin.") + part))
+        writeFile(path("parts/joined.bin.") + part, QByteArray(20 << 20, char(part[2])));
+    const SmallDiskRun run = onSmallDisk(50, arguments, "/joined.out");
+    if (run.skipped) QSKIP("no private mounts here");
+    const QStringList errors = run.output.split('\n').filter(QRegularExpression("^error: "));
+    QVERIFY2(errors.size() == 1, qPrintable(run.output));
+    qInfo().noquote() << errors.first() << "| peak" << run.peakKiB << "KiB";
+    QVERIFY2(errors.first().startsWith("error: " + expected), qPrintable(run.output));
+    QVERIFY2(!errors.first().contains("No space left"), qPrintable(run.output));
+    QVERIFY2(run.peakKiB <= 4, qPrintable(run.output));
     QVERIFY2(run.leftEntries.isEmpty(), qPrintable(run.output));
   }
 

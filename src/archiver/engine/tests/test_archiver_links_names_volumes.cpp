@@ -146,24 +146,10 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     const QString root = path(QString("through/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
     QDir().mkpath(root + "/outside");
     // A link out of the destination, then an entry below it; the same through a relative link.
-    QVERIFY(runPython("import io, stat, sys, tarfile, zipfile\n"
-                      "path, outside = sys.argv[1], sys.argv[2]\n"
-                      "entries = [('safe.txt', b'safe'), ('evil', outside), ('evil/pwn.txt', b'pwned'),\n"
-                      "           ('up', '../..'), ('up/escaped.txt', b'escaped'), ('sub/after.txt', b'after')]\n"
-                      "if path.endswith('.zip'):\n"
-                      "    with zipfile.ZipFile(path, 'w') as z:\n"
-                      "        for n, d in entries:\n"
-                      "            if isinstance(d, str):\n"
-                      "                info = zipfile.ZipInfo(n); info.create_system = 3\n"
-                      "                info.external_attr = (stat.S_IFLNK | 0o777) << 16; z.writestr(info, d)\n"
-                      "            else: z.writestr(n, d)\n"
-                      "else:\n"
-                      "    with tarfile.open(path, 'w:gz') as t:\n"
-                      "        for n, d in entries:\n"
-                      "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
-                      "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
-                      "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
-                      {root + "/" + name, root + "/outside"}));
+    QVERIFY(writeEntriesArchive(root + "/" + name,
+                                "[('safe.txt', b'safe'), ('evil', 'OUT'), ('evil/pwn.txt', b'pwned'),"
+                                " ('up', '../..'), ('up/escaped.txt', b'escaped'), ('sub/after.txt', b'after')]",
+                                root + "/outside"));
     QDir().mkpath(root + "/peer");
     runCapturedTool("/usr/bin/bsdtar", {"-xf", root + "/" + name, "-C", root + "/peer"});
     QVERIFY(folderEntries(root + "/outside").isEmpty());
@@ -248,6 +234,83 @@ class ArchiverLinksNamesVolumesTest : public QObject {
       QCOMPARE(tree.value(QString(root + "/outside/abs.txt").mid(1)), QByteArray("abs"));
     QVERIFY(folderEntries(root + "/outside").isEmpty());
     if (tree.contains("hl")) QCOMPARE(tree.value("hl"), QByteArray("safe"));
+  }
+
+  // Through archiver-cli, as a user's run goes: a name the archive holds more than once gives its
+  // newest copy, an entry refused does not fail the rest, and a link superseded by a file of its
+  // name is no link; what the peer (bsdtar) extracts, we extract.
+  void repeatedNamesGiveTheNewestCopy_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("entries");
+    QTest::addColumn<bool>("sevenZip");
+    QTest::addColumn<QString>("warning");  // what the summary says, when anything
+    const QString appended = "[('f.txt', b'old'), ('g.txt', b'g'), ('f.txt', b'new')]";
+    for (const bool sevenZip : {true, false}) {
+      const QString tool = sevenZip ? ", 7-Zip" : ", --no-7zip";
+      QTest::newRow(qPrintable("dup.tar" + tool)) << "dup.tar" << appended << sevenZip << "";
+      QTest::newRow(qPrintable("dup.zip" + tool)) << "dup.zip" << appended << sevenZip << "";
+      QTest::newRow(qPrintable("coAE.tar.gz" + tool))
+          << "coAE.tar.gz"
+          << "[('a.txt', b'old'), ('evil', 'OUT'), ('evil/pwn.txt', b'pwned'), ('a.txt', b'new'), ('e.txt', b'e')]"
+          << sevenZip << "“evil/pwn.txt” tries to write outside the destination folder.";
+      QTest::newRow(qPrintable("linkfile.zip" + tool))
+          << "linkfile.zip" << "[('f', 'OUT/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << sevenZip << "";
+    }
+  }
+  void repeatedNamesGiveTheNewestCopy() {
+    QFETCH(QString, name);
+    QFETCH(QString, entries);
+    QFETCH(bool, sevenZip);
+    QFETCH(QString, warning);
+    const QString root = path(QString("repeated/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
+    QDir().mkpath(root + "/outside");
+    QVERIFY(writeEntriesArchive(root + "/" + name, entries, root + "/outside"));
+    QDir().mkpath(root + "/peer");
+    runCapturedTool("/usr/bin/bsdtar", {"-xf", root + "/" + name, "-C", root + "/peer"});
+
+    QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", root + "/home");
+    environment.insert("XDG_DATA_HOME", root + "/home/.local/share");
+    run.setProcessEnvironment(environment);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{"extract", root + "/" + name, "--dest", root + "/out"};
+    if (!sevenZip) arguments << "--no-7zip";
+    run.start(testBuildPath(ARCHIVER_CLI_PATH), arguments);
+    QVERIFY(run.waitForFinished(60000));
+    const QString output = QString::fromUtf8(run.readAll());
+    QVERIFY2(run.exitCode() == 0 && output.contains("result: "), qPrintable(output));
+    if (warning.isEmpty()) QVERIFY2(!output.contains("warning: "), qPrintable(output));
+    else QVERIFY2(output.contains(warning), qPrintable(output));
+    QCOMPARE(rawTree(root + "/out"), rawTree(root + "/peer"));
+    QVERIFY(folderEntries(root + "/outside").isEmpty());
+  }
+
+  // 7-Zip puts "sub/../../up2.txt" inside as "sub/up2.txt" without a word; unzip warns, and the
+  // same warning is given whichever tool ran.
+  void aNameThatClimbsOutIsWarnedAboutWhateverTheTool_data() {
+    QTest::addColumn<bool>("sevenZip");
+    QTest::newRow("7-Zip") << true;
+    QTest::newRow("unzip") << false;
+  }
+  void aNameThatClimbsOutIsWarnedAboutWhateverTheTool() {
+    QFETCH(bool, sevenZip);
+    const QString root = path(QString("climb/%1").arg(QTest::currentDataTag()));
+    QDir().mkpath(root);
+    QVERIFY(runPython("import sys, zipfile\n"
+                      "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('sub/../../up2.txt', 'up'); z.writestr('ok.txt', 'ok')\n",
+                      {root + "/up.zip"}));
+    auto locator = makeLocator(root + "/home", sevenZip);
+    auto coordinator = makeCoordinator(*locator);
+    ArchiverExtractJob job;
+    job.archiveURL = root + "/up.zip";
+    job.destinationDirectory = root + "/box/out";
+    const auto done = extract(*coordinator, job);
+    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    QCOMPARE(done.outcome->value().warningMessage,
+             QString("Some entries had names that lead outside the destination folder; they were extracted inside it instead."));
+    QCOMPARE(readFile(root + "/box/out/ok.txt"), QByteArray("ok"));
+    QCOMPARE(folderEntries(root + "/box"), QStringList({"out"}) + QStringList(folderEntries(root + "/box/out")).replaceInStrings(QRegularExpression("^"), "out/"));
   }
 
   void aVolumeSetIsExtractedFromItsFirstVolume() {

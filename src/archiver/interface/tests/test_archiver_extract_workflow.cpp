@@ -26,6 +26,15 @@ QString makeExtractZip(ArchiverWorkflowFixture& f, const QString& stem) {
   return archive;
 }
 
+// Takes `archive` alone through the window's two steps and waits for its extraction to end.
+bool extractThroughTheSteps(ArchiverWorkflowFixture& f, const QString& archive) {
+  f.extractWorkflow->loadArchive(archive);
+  if (!f.waitUntilInspected()) return false;
+  f.extractWorkflow->advance();
+  f.extractWorkflow->advance();
+  return f.waitUntilExtractNotOperating();
+}
+
 }  // namespace
 
 class ArchiverExtractWorkflowTest : public QObject {
@@ -106,17 +115,55 @@ class ArchiverExtractWorkflowTest : public QObject {
                "    z.writestr('good.txt', 'good'); z.writestr('/abs/evil.txt', 'evil')\n",
          archive},
         f.home.path()));
-    w.loadArchive(archive);
-    QVERIFY(f.waitUntilInspected());
-    w.advance();
-    w.advance();
-    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY(extractThroughTheSteps(f, archive));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
     QCOMPARE(w.viewState().successMessage(), QString("Extraction complete."));
     QCOMPARE(f.warnings, QStringList{"Some entries had names that lead outside the destination folder; they were "
                                      "extracted inside it instead."});
     QCOMPARE(extractFileBytes(f.downloads("good.txt")), QByteArray("good"));
     QCOMPARE(extractFileBytes(f.downloads("abs/evil.txt")), QByteArray("evil"));
+  }
+
+  // An archive that holds a name twice (a newer copy appended) gives the newest, as every peer
+  // does, also when existing files are kept: keeping is about what the destination held.
+  void aRepeatedNameGivesTheNewestCopy_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sevenZip");
+    for (const char* name : {"dup.tar", "dup.zip"})
+      for (const bool sevenZip : {true, false})
+        QTest::newRow(qPrintable(QString("%1%2").arg(name, sevenZip ? ", 7-Zip" : ""))) << name << sevenZip;
+  }
+  void aRepeatedNameGivesTheNewestCopy() {
+    QFETCH(QString, name);
+    QFETCH(bool, sevenZip);
+    ArchiverWorkflowFixture f(sevenZip);
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    f.defaults->set(ArchiverOptionKeys::replaceExistingFiles, false);
+    f.makeFile("Downloads/g.txt", "mine");
+    const QString archive = f.home.filePath("in/" + name);
+    QDir().mkpath(f.home.filePath("in"));
+    QVERIFY(ArchiverWorkflowFixture::runTool(
+        "/usr/bin/python3",
+        {"-c",
+         "import io, sys, tarfile, warnings, zipfile\n"
+         "warnings.simplefilter('ignore')\n"
+         "entries = [('f.txt', b'old'), ('g.txt', b'g'), ('f.txt', b'new')]\n"
+         "if sys.argv[1].endswith('.zip'):\n"
+         "    with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+         "        for n, d in entries: z.writestr(n, d)\n"
+         "else:\n"
+         "    with tarfile.open(sys.argv[1], 'w') as t:\n"
+         "        for n, d in entries:\n"
+         "            info = tarfile.TarInfo(n); info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
+         archive},
+        f.home.path()));
+    QVERIFY(extractThroughTheSteps(f, archive));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(w.viewState().successMessage(), QString("Extraction complete."));
+    QCOMPARE(extractFileBytes(f.downloads("f.txt")), QByteArray("new"));
+    QCOMPARE(extractFileBytes(f.downloads("g.txt")), QByteArray("mine"));
+    QCOMPARE(f.warnings.size(), 1);
+    QVERIFY2(f.warnings.first().contains("“g.txt”"), qPrintable(f.warnings.first()));
   }
 
   // Only a password problem asks for a password; anything else is the step's warning.
@@ -216,6 +263,46 @@ class ArchiverExtractWorkflowTest : public QObject {
     QCOMPARE(f.errors.size(), 1);
     QVERIFY(f.errors.first().startsWith("b.zip: "));
     QVERIFY(f.reveals.isEmpty());
+  }
+
+  // Every archive of a batch tells what it left out or kept, as it would alone: a link, then a
+  // file through it; then an archive holding a file of the link's name, which is not placed.
+  void aBatchTellsWhatEachArchiveLeftOutOrKept() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    const QString outside = f.home.filePath("outside");
+    QDir().mkpath(outside);
+    QDir().mkpath(f.home.filePath("in"));
+    QVERIFY(ArchiverWorkflowFixture::runTool(
+        "/usr/bin/python3",
+        {"-c",
+         "import io, sys, tarfile\n"
+         "def tar(path, entries):\n"
+         "    with tarfile.open(path, 'w:gz') as t:\n"
+         "        for n, d in entries:\n"
+         "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
+         "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+         "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n"
+         "tar(sys.argv[1], [('safe.txt', b'safe'), ('evil', sys.argv[3]), ('evil/pwn.txt', b'pwned')])\n"
+         "tar(sys.argv[2], [('a.txt', b'a'), ('evil', b'E')])\n",
+         f.home.filePath("in/biA.tar.gz"), f.home.filePath("in/coAE.tar.gz"), outside},
+        f.home.path()));
+    w.extractArchives({f.home.filePath("in/biA.tar.gz"), f.home.filePath("in/coAE.tar.gz")});
+    QVERIFY(f.waitUntilExtractNotOperating());
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(w.viewState().successMessage(), QString("Extracted 2 archives."));
+    QCOMPARE(f.warnings.size(), 1);
+    const QStringList lines = f.warnings.first().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("biA.tar.gz: One item was left out") &&
+                 lines[0].contains("“evil/pwn.txt” tries to write outside the destination folder."),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("coAE.tar.gz: One item was already in the destination and was kept") &&
+                 lines[1].contains("“evil”"),
+             qPrintable(lines[1]));
+    QVERIFY(QFileInfo(f.downloads("evil")).isSymLink());
+    QCOMPARE(extractFileBytes(f.downloads("a.txt")), QByteArray("a"));
+    QVERIFY(QDir(outside).isEmpty());
   }
 
   void aCleanBatchCountsItsArchives() {
