@@ -218,6 +218,7 @@ void RecordingManager::setPauseHeld(bool held) {
   if (m_pauseHeld == held) return;
   m_pauseHeld = held;
   emit stateChanged();
+  emit pauseHeldChanged();
 }
 
 bool RecordingManager::pauseOrResume(bool pause) {
@@ -236,9 +237,20 @@ bool RecordingManager::pauseOrResume(bool pause) {
   const bool allowed = pause ? facade == MobilityCoreState::recording ||
                                    (m_isRecording && mirror == MobilityCoreState::recording)
                              : facade == MobilityCoreState::paused || mirror == MobilityCoreState::paused;
-  if (!allowed && pause && screenEngine && m_startAwaitingEngine && !m_pauseHeld) {
+  if (pause && screenEngine && m_pauseHeld) return true;
+  // Held as well: a pause for a start parked behind the last recording's save (whatever the
+  // facade says, it speaks of the recording being saved), and one pressed once the engine said
+  // it records but before the facade took it on (the facade would refuse it, and the press
+  // would be lost).
+  const bool parked = bool(m_startAfterStop);
+  const bool notTakenOnYet = facade != MobilityCoreState::recording && facade != MobilityCoreState::paused &&
+                             (m_startAwaitingEngine || (allowed && m_isRecording && !isStopInProgress()));
+  if (pause && screenEngine && (parked || notTakenOnYet)) {
     setPauseHeld(true);
-    qlog(QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
+    qlog(parked ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording that waits for the last save starts")
+                : QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
+    // The engine has answered: only the facade is still to take it on.
+    if (!parked && !m_startAwaitingEngine) applyHeldPause(0);
     return true;
   }
   if (!allowed) {
