@@ -256,7 +256,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   // The engine cannot go on (a full disk, the recorded window closed): stop and say why.
   void stopAfterInterruption(const QString& reason);
   // The frames the stopped recording's files got, into its run (a warning when far too few).
-  void noteFrameCounts();
+  std::optional<RecordingFrameCounts> noteFrameCounts();  // the counts of the stop, when the engine kept them
   void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
                                const QString& engine);
   // The notice's text for such a stop: why it ended and what was kept where.

@@ -245,14 +245,21 @@ class TestRecordingManager : public QObject {
     QTest::addColumn<qint64>("written");
     QTest::addColumn<qint64>("skipped");
     QTest::addColumn<bool>("warns");
-    QTest::newRow("all frames") << qint64(600) << qint64(0) << false;
-    QTest::newRow("81 %") << qint64(486) << qint64(114) << false;
-    QTest::newRow("53 %") << qint64(318) << qint64(282) << true;
+    QTest::addColumn<QString>("notice");  // the saved notice's body: it tells of more than 5 % of the ticks dropped
+    QTest::newRow("all frames") << qint64(600) << qint64(0) << false << "Saved recording to Videos";
+    QTest::newRow("5 % dropped") << qint64(570) << qint64(30) << false << "Saved recording to Videos";
+    QTest::newRow("6 % dropped") << qint64(564) << qint64(36) << false
+                                 << "Saved recording to Videos. 36 of 600 frames were dropped: the machine could not keep up.";
+    QTest::newRow("81 %") << qint64(486) << qint64(114) << false
+                          << "Saved recording to Videos. 114 of 600 frames were dropped: the machine could not keep up.";
+    QTest::newRow("53 %") << qint64(318) << qint64(282) << true
+                          << "Saved recording to Videos. 282 of 600 frames were dropped: the machine could not keep up.";
   }
   void theRunCountsTheFramesAndWarnsWhenFarTooFew() {
     QFETCH(qint64, written);
     QFETCH(qint64, skipped);
     QFETCH(bool, warns);
+    QFETCH(QString, notice);
     RecordingManagerRig rig;
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.scheduler.runPending();
@@ -264,6 +271,7 @@ class TestRecordingManager : public QObject {
                                  .arg(written)
                                  .arg(skipped)
                                  .arg(QString::number(written / 10.0, 'f', 1))));
+    QCOMPARE(rig.notifications.last(), QStringLiteral("Recording Saved | ") + notice);
     QCOMPARE(rig.run.filter(QStringLiteral("could not keep up")).size(), warns ? 1 : 0);
     if (warns)
       QVERIFY(rig.run.contains(QStringLiteral(
