@@ -208,8 +208,9 @@ void HotkeyManager::toggleRecording() {
     invoke(t.showAudioOnlyWindow, "showAudioOnlyWindow");
     return;
   }
-  // Pressed again while the recording is being saved: the next recording, once that is done.
-  if (m_recording.isRecording() && !m_recording.isStopInProgress())
+  // Pressed again while the recording is being saved: the next recording, once that is done; and
+  // once more before that one began: it does not start after all.
+  if ((m_recording.isRecording() && !m_recording.isStopInProgress()) || m_recording.hasStartWaitingForStop())
     invoke(t.stopRecording, "stopRecording");
   else
     invoke(t.startScreenRecordingFromHotkey, "startScreenRecordingFromHotkey");
@@ -223,16 +224,19 @@ void HotkeyManager::togglePause() {
   }
   const MobilityCoreState state =
       m_targets.screenEngineState ? m_targets.screenEngineState() : m_recording.mobilityCoreState();
-  // A start still waiting for the engine is asked too (an AppCore start is not counted as recording
-  // until the engine answers): the manager holds the pause for it.
-  if (!m_recording.isRecording() && !m_recording.isStartAwaitingEngine() && state != MobilityCoreState::recording &&
-      state != MobilityCoreState::paused) {
+  // A start still on its way is asked too (parked behind the last save, or waiting for the engine:
+  // an AppCore start is not counted as recording until the engine answers): the manager holds the
+  // pause for it.
+  if (!m_recording.isRecording() && !m_recording.hasStartUnderWay() && !m_recording.isPauseHeld() &&
+      state != MobilityCoreState::recording && state != MobilityCoreState::paused) {
     qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume ignored — no active screen recording"));
     return;
   }
   // A pause held for a recording that still starts counts as paused: the next press withdraws it.
-  const bool resume = state == MobilityCoreState::paused ||
-                      m_recording.mobilityCoreState() == MobilityCoreState::paused || m_recording.isPauseHeld();
+  // While a start is parked the engine's state is the saved recording's, and says nothing.
+  const bool resume = m_recording.isPauseHeld() ||
+                      (!m_recording.hasStartWaitingForStop() &&
+                       (state == MobilityCoreState::paused || m_recording.mobilityCoreState() == MobilityCoreState::paused));
   const std::function<bool()>& request = resume ? m_targets.resumeRecording : m_targets.pauseRecording;
   if (!request) {
     invoke(request, resume ? "resumeRecording" : "pauseRecording");

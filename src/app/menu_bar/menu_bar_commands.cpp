@@ -100,9 +100,12 @@ void MenuBarManager::togglePauseResumeRecording() {
   auto engineState = m_services.screenEngineState;
   m_services.scheduler->async([recording, engineState] {
     if (!recording) return;
-    const bool enginePaused = engineState && engineState() == MobilityCoreState::paused;
+    const bool enginePaused = !recording->hasStartWaitingForStop() &&
+                              ((engineState && engineState() == MobilityCoreState::paused) ||
+                               recording->mobilityCoreState() == MobilityCoreState::paused);
     // A pause held for a recording that still starts reads as paused: this press withdraws it.
-    if (enginePaused || recording->mobilityCoreState() == MobilityCoreState::paused || recording->isPauseHeld())
+    // While a start is parked the engine's state is the saved recording's, and says nothing.
+    if (enginePaused || recording->isPauseHeld())
       recording->resumeRecording();
     else recording->pauseRecording();
   });

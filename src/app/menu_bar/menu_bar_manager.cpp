@@ -236,7 +236,8 @@ QImage MenuBarManager::baseStatusSymbol() const {
 }
 
 bool MenuBarManager::recordingBadgeApplies() const {
-  return isRecognisedEngine(m_services.settings->recordingEngine()) && m_services.recording->isRecording();
+  return isRecognisedEngine(m_services.settings->recordingEngine()) &&
+         (m_services.recording->isRecording() || m_services.recording->isPauseHeld());
 }
 
 void MenuBarManager::updateStatusItemBadge() {

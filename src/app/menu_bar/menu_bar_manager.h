@@ -167,6 +167,7 @@ class MenuBarManager : public QObject, public MenuBarIconColour, public QuitProt
   void retryStatusItemPlacement();
   void setupGlobalEscapeMonitoring();
   void registerStatusItemObservers();
+  void refreshRecordingStatus();  // the menu and the badge, after the recording's state changed
   void installMenu(QMenu* menu);
   void keepHighlightReadable(QMenu* menu);
   void dropMenu();

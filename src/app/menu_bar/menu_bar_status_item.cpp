@@ -108,6 +108,11 @@ void MenuBarManager::setupMenuBar() {
   registerStatusItemObservers();
 }
 
+void MenuBarManager::refreshRecordingStatus() {
+  if (QMenu* menu = statusMenu()) rebuildStatusMenu(menu);
+  updateStatusItemBadge();
+}
+
 void MenuBarManager::registerStatusItemObservers() {
   // Once per posting however often the item was recreated: a new run replaces the old one.
   m_statusItemObservers.clear();
@@ -120,6 +125,9 @@ void MenuBarManager::registerStatusItemObservers() {
     });
   };
 
+  // A pause held for a start under way shows as paused before anything records.
+  connect(m_services.recording, &RecordingManager::pauseHeldChanged, this, &MenuBarManager::refreshRecordingStatus,
+          Qt::UniqueConnection);
   m_statusItemObservers.add(QStringLiteral("RecordingStateChanged"), [=](const Notification& n) {
     if (!hasMenu()) return;
     const QVariant object = n.object;

@@ -19,6 +19,7 @@ class QuilloraAppProcess {
                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setProcessEnvironment(environment);
+    m_clock.start();
     m_process.start(program, arguments);
   }
   ~QuilloraAppProcess() { stop(); }
@@ -70,6 +71,13 @@ class QuilloraAppProcess {
     return n;
   }
   QString log() const { return m_lines.join(QLatin1Char('\n')); }
+  // When (ms since this was made, to the read's 50 ms) each line holding `fragment` arrived, in order.
+  QList<qint64> seenAt(const QString& fragment) const {
+    QList<qint64> times;
+    for (qsizetype i = 0; i < m_lines.size(); ++i)
+      if (m_lines.at(i).contains(fragment)) times << m_lineTimes.at(i);
+    return times;
+  }
   qint64 processId() const { return m_process.processId(); }
   // Ended by itself with status 0 (not by a crash or a signal).
   bool exitedCleanly() const {
@@ -88,10 +96,13 @@ class QuilloraAppProcess {
     qsizetype newline;
     while ((newline = m_buffer.indexOf('\n')) >= 0) {
       m_lines.append(QString::fromUtf8(m_buffer.left(newline)));
+      m_lineTimes.append(m_clock.elapsed());
       m_buffer.remove(0, newline + 1);
     }
   }
   QProcess m_process;
   QByteArray m_buffer;
   QStringList m_lines;
+  QList<qint64> m_lineTimes;
+  QElapsedTimer m_clock;
 };

@@ -3,11 +3,14 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/shortcuts/quillora_actions_bus_service.h"
+#include "app/tests/app_bus_actions.h"
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"
+#include "platform/testing/status_notifier_menu.h"
+#include "platform/testing/status_notifier_watcher.h"
 #include "platform/testing/test_environment.h"
 
 #include <QDir>
@@ -67,6 +70,27 @@ void timingPauseToggle(const QString& door) {
                         QuilloraActionsBusService::objectPath, QStringLiteral("--method"),
                         QuilloraActionsBusService::interfaceName + QStringLiteral(".RunHotkeyAction"),
                         QStringLiteral("recording_pause_toggle")});
+}
+
+// A press of the recording or pause toggle through a door: the hot keys, the action bus, or the
+// tray's menu clicked over the bus as a panel does (`tray`, its item; `stop` picks its entry).
+void timingDoorPress(const QString& door, const QString& tray, const QString& what) {
+  const bool pause = what == QLatin1String("pause");
+  if (door == QLatin1String("hotkey")) {
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), pause ? QStringLiteral("super+shift+p")
+                                                                                  : QStringLiteral("super+shift+r")});
+  } else if (door == QLatin1String("bus")) {
+    if (pause) timingPauseToggle(door);
+    else callAppAction(QStringLiteral("ToggleRecording"));
+  } else {
+    const QString menu = StatusNotifierMenu::menuPath(tray);
+    const bool clicked =
+        pause ? StatusNotifierMenu::clickEntry(tray, menu, QStringLiteral("Pause Recording")) ||
+                    StatusNotifierMenu::clickEntry(tray, menu, QStringLiteral("Resume Recording"))
+              : StatusNotifierMenu::clickEntry(tray, menu, what == QLatin1String("stop") ? QStringLiteral("Stop Recording")
+                                                                                         : QStringLiteral("Start Recording"));
+    if (!clicked) qWarning("the tray's menu has no entry for %s", qPrintable(what));
+  }
 }
 
 double timingSeconds(const QString& path) {
@@ -223,8 +247,10 @@ class RecordingTimingSessionTest : public QObject {
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
   }
 
-  // Five AppCore recordings, 3.5 s from hot key to hot key: each movie lasts at least 3.2 s, so
-  // the picture starts with the hot key instead of waiting for the screen's sound.
+  // Five AppCore recordings, 3.5 s from hot key to hot key: each movie lasts as long as its engine
+  // ran, from its start to the stop (to 0.25 s), so the picture starts with the engine instead of
+  // waiting for the screen's sound. The times are the application's own, as its lines came: a
+  // busy machine that takes the hot key late makes a shorter recording, not a shorter movie.
   void anAppCoreRecordingLastsFromHotKeyToHotKey() {
     TestEnvironment::IsolatedHome home;
     QVERIFY(timingSeed(QStringLiteral("appcore"), false));
@@ -238,12 +264,17 @@ class RecordingTimingSessionTest : public QObject {
       timingHotKey();
       QVERIFY2(timingWaitForCount(app, kSaved, run), qPrintable(app.log()));
       const double seconds = timingSeconds(timingMovies().value(0));
-      lengths << QString::number(seconds, 'f', 2);
-      allLongEnough = allLongEnough && seconds >= 3.2;
+      const QList<qint64> started = app.seenAt(QStringLiteral("✅ MobilityCore Router: AppCore engine started"));
+      const QList<qint64> stopping = app.seenAt(QStringLiteral("🎬 Stopping AppCore recording..."));
+      QVERIFY2(started.size() == run && stopping.size() == run, qPrintable(app.log()));
+      const double ran = (stopping.last() - started.last()) / 1000.0;
+      lengths << QStringLiteral("%1 of %2").arg(QString::number(seconds, 'f', 2), QString::number(ran, 'f', 2));
+      allLongEnough = allLongEnough && seconds >= ran - 0.25 && ran >= 1.0;
       timingWaitForCount(app, QStringLiteral("State changed to idle"), run, 10000);
       app.pump(500);
     }
-    qInfo("AppCore recordings of 3.5 s from hot key to hot key last %s s", qPrintable(lengths.join(QStringLiteral(", "))));
+    qInfo("AppCore recordings of 3.5 s from hot key to hot key last (of the engine's run) %s s",
+          qPrintable(lengths.join(QStringLiteral(", "))));
     QVERIFY2(allLongEnough, qPrintable(lengths.join(QStringLiteral(", "))));
   }
 
@@ -298,6 +329,61 @@ class RecordingTimingSessionTest : public QObject {
     QCOMPARE(pauses, resumes);
     QCOMPARE(app.count(QStringLiteral("Pause ignored")), 0);
     QCOMPARE(app.count(QStringLiteral("Pause/Resume ignored")), 0);
+  }
+
+  // The next recording started while the last one is still being saved, and paused at once: the
+  // pause waits with the start and holds once it runs, so the movie keeps only what follows the
+  // resume. Five times by each door, in one run of the application.
+  void aPausePressedWhileTheNextStartWaitsForTheSaveHolds_data() {
+    QTest::addColumn<QString>("door");
+    QTest::newRow("bus") << "bus";
+    QTest::newRow("hot key") << "hotkey";
+    QTest::newRow("tray") << "tray";
+  }
+  void aPausePressedWhileTheNextStartWaitsForTheSaveHolds() {
+    QFETCH(QString, door);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("sc"), false));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QString tray;
+    if (door == QLatin1String("tray")) {
+      QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+      tray = watcher.items().first();
+    }
+    QStringList lengths;
+    bool allHeld = true;
+    for (int run = 1; run <= 5; ++run) {
+      timingDoorPress(door, tray, QStringLiteral("start"));
+      QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 2 * run - 1), qPrintable(app.log()));
+      app.pump(3000);
+      timingDoorPress(door, tray, QStringLiteral("stop"));
+      timingDoorPress(door, tray, QStringLiteral("start"));
+      timingDoorPress(door, tray, QStringLiteral("pause"));
+      app.pump(4000);
+      timingDoorPress(door, tray, QStringLiteral("pause"));
+      app.pump(2000);
+      timingDoorPress(door, tray, QStringLiteral("stop"));
+      QVERIFY2(timingWaitForCount(app, kSaved, 2 * run), qPrintable(app.log()));
+      const double seconds = timingSeconds(timingMovies().value(0));
+      lengths << QString::number(seconds, 'f', 2);
+      // About 2 s; the 4 s the user paused for would make it 4 s or more.
+      allHeld = allHeld && seconds >= 1.5 && seconds <= 2.9;
+      timingWaitForCount(app, QStringLiteral("State changed to idle"), 2 * run, 10000);
+      app.pump(500);
+    }
+    const int parked = app.count(QStringLiteral("the new one starts once it is saved"));
+    qInfo("%s: the second movies last %s s; %d of 5 starts waited for the save", qPrintable(door),
+          qPrintable(lengths.join(QStringLiteral(", "))), parked);
+    QStringList ignored;
+    for (const QString& line : app.log().split(QLatin1Char('\n')))
+      if (line.contains(QLatin1String("ignored")) && (line.contains(QLatin1String("Pause")) || line.contains(QLatin1String("Resume"))))
+        ignored << line;
+    QVERIFY2(ignored.isEmpty(), qPrintable(ignored.join(QLatin1Char('\n'))));
+    QVERIFY2(allHeld, qPrintable(lengths.join(QStringLiteral(", "))));
+    QVERIFY(parked >= 1);
   }
 };
 

@@ -5,16 +5,21 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"
+#include "platform/testing/solid_colour_window.h"
+#include "platform/testing/test_build_paths.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/test_windows.h"
 #include "recording/overlays/region_recording_finder_thumbnail.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -85,6 +90,15 @@ void seedRegionDoorSettings(const QString& target) {
   QVERIFY(seed.synchronize());
 }
 
+// How far `seen` is from `expected` dimmed by the veil (black at 0.4: each channel at 0.6, or as
+// is with `veiled` false), in the worst channel.
+int regionDoorVeilError(QRgb seen, QRgb expected, bool veiled) {
+  const double keep = veiled ? 0.6 : 1.0;
+  return std::max({std::abs(qRed(seen) - int(qRed(expected) * keep + 0.5)),
+                   std::abs(qGreen(seen) - int(qGreen(expected) * keep + 0.5)),
+                   std::abs(qBlue(seen) - int(qBlue(expected) * keep + 0.5))});
+}
+
 }  // namespace
 
 class RegionRecordingDoorsSessionTest : public QObject {
@@ -125,6 +139,117 @@ class RegionRecordingDoorsSessionTest : public QObject {
     QCOMPARE(regionDoorVideoSize(movies.first()), QSize(300, 200));
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(RegionRecordingFinderThumbnail::thumbnailPath(QUrl::fromLocalFile(movies.first()))), 10000);
+  }
+
+  // No compositing manager runs: the selector shows the screen as it was, dimmed outside the
+  // rectangle being drawn and as is inside it, on the session's X server and on one without the
+  // Composite extension (no translucent windows at all).
+  void withoutACompositorTheSelectorShowsTheScreenUnderItsVeil_data() {
+    QTest::addColumn<bool>("plainServer");
+    QTest::newRow("the session's X server") << false;
+    QTest::newRow("an X server without Composite") << true;
+  }
+  void withoutACompositorTheSelectorShowsTheScreenUnderItsVeil() {
+    QFETCH(bool, plainServer);
+    TestEnvironment::IsolatedHome home;
+    seedRegionDoorSettings(QStringLiteral("region"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcess server;
+    std::unique_ptr<SolidColourWindow> red, blue;
+    if (plainServer) {
+      const QString display = QStringLiteral(":%1").arg(300 + QCoreApplication::applicationPid() % 600);
+      server.setProgram(QStringLiteral("Xvfb"));
+      server.setArguments({display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
+                           QStringLiteral("-extension"), QStringLiteral("Composite"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp")});
+      server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      server.start();
+      QVERIFY(server.waitForStarted());
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + display.mid(1)), 10000);
+      environment.insert(QStringLiteral("DISPLAY"), display);
+    } else {
+      red = std::make_unique<SolidColourWindow>(QColor(220, 40, 40));
+      blue = std::make_unique<SolidColourWindow>(QColor(40, 90, 230));
+      red->setGeometry(100, 100, 400, 300);
+      blue->setGeometry(500, 100, 400, 300);
+      red->show();
+      blue->show();
+      QTest::qWait(800);
+    }
+    const auto onDisplay = [&](const QString& program, const QStringList& arguments) {
+      QProcess process;
+      process.setProcessEnvironment(environment);
+      process.setStandardInputFile(QProcess::nullDevice());
+      process.start(program, arguments);
+      if (!process.waitForFinished(20000)) process.kill(), process.waitForFinished();
+    };
+    // What the plain server shows: one red window over all of it.
+    TestWindows desk;
+    if (plainServer) {
+      const QByteArray sessionDisplay = qgetenv("DISPLAY");
+      qputenv("DISPLAY", environment.value(QStringLiteral("DISPLAY")).toUtf8());
+      const bool started = desk.start({QStringLiteral("Desk:Desk:1280x800:dc2828:unmanaged")});
+      qputenv("DISPLAY", sessionDisplay);
+      QVERIFY(started);
+    }
+    const auto grab = [&](const QString& name) {
+      const QString path = QDir::home().filePath(name);
+      onDisplay(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+      return QImage(path).convertToFormat(QImage::Format_RGB32);
+    };
+    const auto xdo = [&](const QStringList& arguments) { onDisplay(QStringLiteral("xdotool"), arguments); };
+
+    QuilloraAppProcess app(testBuildPath(QUILLORA_EXECUTABLE), {}, environment);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    app.pump(300);
+    const QImage before = grab(QStringLiteral("before.png"));
+    QVERIFY(!before.isNull());
+    QVERIFY2(qRed(before.pixel(350, 250)) > 200, qPrintable(QColor(before.pixel(350, 250)).name()));
+
+    xdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on")), qPrintable(app.log()));
+    app.pump(500);
+    xdo({QStringLiteral("mousemove"), QStringLiteral("300"), QStringLiteral("150")});
+    app.pump(150);
+    xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
+    app.pump(150);
+    for (int i = 1; i <= 5; ++i) {
+      xdo({QStringLiteral("mousemove"), QString::number(300 + 80 * i), QString::number(150 + 40 * i)});
+      app.pump(80);
+    }
+    app.pump(500);
+    const QImage during = grab(QStringLiteral("during.png"));
+    // The right button ends the selection without a recording.
+    xdo({QStringLiteral("click"), QStringLiteral("3")});
+    xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+    QVERIFY2(app.waitForLine(QStringLiteral("🎬 Region selection cancelled")), qPrintable(app.log()));
+    app.stop();
+    if (plainServer) {
+      server.terminate();
+      server.waitForFinished(5000);
+    }
+    QCOMPARE(during.size(), before.size());
+
+    // Inside the rectangle (300,150)-(700,350), and outside it (on the session's server: on both
+    // windows, and on the desktop of the second monitor).
+    struct Probe {
+      QPoint at;
+      bool veiled;
+    };
+    QStringList wrong;
+    for (const Probe& probe : {Probe{{350, 250}, false}, Probe{{650, 250}, false}, Probe{{150, 150}, true},
+                               Probe{{850, 380}, true}, Probe{{2500, 600}, true}}) {
+      if (!during.rect().contains(probe.at)) continue;
+      const QRgb seen = during.pixel(probe.at);
+      const QRgb was = before.pixel(probe.at);
+      if (regionDoorVeilError(seen, was, probe.veiled) > 6)
+        wrong << QStringLiteral("(%1,%2) %3: %4 over %5")
+                     .arg(probe.at.x())
+                     .arg(probe.at.y())
+                     .arg(probe.veiled ? QStringLiteral("veiled") : QStringLiteral("clear"), QColor(seen).name(),
+                          QColor(was).name());
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
   }
 
   void hotKeyRecordsThreeRegionsAfterTheSetupDialog() {

@@ -12,6 +12,7 @@
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
+#include "platform/testing/status_notifier_menu.h"
 #include "platform/testing/status_notifier_watcher.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
@@ -52,18 +53,9 @@ bool waitForFrame(const QString& monitor, const std::function<bool(const QImage&
   return false;
 }
 
-QDBusMessage callItem(const QString& service, const QString& path, const QString& interface, const QString& method,
-                    const QVariantList& arguments = {}) {
-  QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
-  call.setArguments(arguments);
-  return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
-}
-
-QVariant itemProperty(const QString& service, const QString& name) {
-  const QDBusMessage reply = callItem(service, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
-                                    QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), name});
-  return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).value<QDBusVariant>().variant() : QVariant();
-}
+using StatusNotifierMenu::callItem;
+using StatusNotifierMenu::itemProperty;
+using StatusNotifierMenu::menuEntries;
 
 // The item's icon (IconPixmap, a(iiay) of ARGB32 in network order): its largest picture.
 QImage itemIcon(const QString& service) {
@@ -89,36 +81,6 @@ QImage itemIcon(const QString& service) {
   }
   argument.endArray();
   return best;
-}
-
-// The top-level entries of a dbusmenu (GetLayout of the root, one level): id and label, in order.
-QList<QPair<int, QString>> menuEntries(const QString& service, const QString& menuPath) {
-  QList<QPair<int, QString>> entries;
-  const QDBusMessage reply = callItem(service, menuPath, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"),
-                                    {0, 1, QStringList{QStringLiteral("label"), QStringLiteral("type"), QStringLiteral("visible")}});
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return entries;
-  const QDBusArgument layout = reply.arguments().at(1).value<QDBusArgument>();
-  int rootId = 0;
-  QVariantMap rootProperties;
-  layout.beginStructure();
-  layout >> rootId >> rootProperties;
-  layout.beginArray();
-  while (!layout.atEnd()) {
-    QDBusVariant child;
-    layout >> child;
-    const QDBusArgument entry = child.variant().value<QDBusArgument>();
-    int id = 0;
-    QVariantMap properties;
-    entry.beginStructure();
-    entry >> id >> properties;
-    entry.endStructure();
-    if (properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")) continue;
-    if (properties.contains(QStringLiteral("visible")) && !properties.value(QStringLiteral("visible")).toBool()) continue;
-    entries.append({id, properties.value(QStringLiteral("label")).toString()});
-  }
-  layout.endArray();
-  layout.endStructure();
-  return entries;
 }
 
 }  // namespace WaylandDoors

@@ -203,6 +203,8 @@ bool RecordingManager::canChangeEngine() const {
 }
 
 bool RecordingManager::isCurrentRecordingPaused() const {
+  // Asked for while the recording was on its way: it will start paused.
+  if (m_pauseHeld) return true;
   if (!m_isRecording) return false;
   const QString engine = runEngine();
   if (engine == QLatin1String("sc")) {

@@ -78,7 +78,8 @@ class RecordingManager : public QObject, public RecordingActivity {
 
   // Whether the running recording is paused, by the engine and target it was started with: a
   // web-tab recording by its own flag, the screen engines by their state, a camera recording by
-  // its window (none open: not paused). False while nothing records.
+  // its window (none open: not paused). False while nothing records, but for a pause held for a
+  // start under way.
   bool isCurrentRecordingPaused() const;
   bool isRecordingPausedForCurrentEngine() const { return isCurrentRecordingPaused(); }
 
@@ -95,6 +96,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   // A pause asked for while the recording started, applied as soon as the engine answers.
   // The pause doors read it as paused, so their next press resumes.
   bool isPauseHeld() const { return m_pauseHeld; }
+  // A start is on its way to the engine: parked behind the last recording's save, or asked of the
+  // engine and not yet answered. The pause doors take a press for it (the manager holds it).
+  bool hasStartUnderWay() const { return m_startAwaitingEngine || bool(m_startAfterStop); }
 
   // Screen-capture preflight, cached for 300 seconds.
   bool hasScreenRecordingPermission();
@@ -226,6 +230,7 @@ class RecordingManager : public QObject, public RecordingActivity {
  signals:
   void isRecordingChanged(bool recording);
   void stateChanged();  // any published field changed
+  void pauseHeldChanged();  // a pause was held for a start under way, or let go
 
  private:
   AppSettings& settings() const;
@@ -251,7 +256,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   // The engine cannot go on (a full disk, the recorded window closed): stop and say why.
   void stopAfterInterruption(const QString& reason);
   // The frames the stopped recording's files got, into its run (a warning when far too few).
-  void noteFrameCounts();
+  std::optional<RecordingFrameCounts> noteFrameCounts();  // the counts of the stop, when the engine kept them
   void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
                                const QString& engine);
   // The notice's text for such a stop: why it ended and what was kept where.
@@ -268,6 +273,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   void runPauseOrResume(bool pause);
   void setPauseHeld(bool held);
   void applyHeldPause(int attempt);
+  // A picker the start opened was closed without a choice: the start ends here.
+  void pickerCancelled(const QString& line);
 
   void scheduleCameraCoreAutoStart();
   void attemptCameraCoreAutoStart();
@@ -327,6 +334,7 @@ class RecordingManager : public QObject, public RecordingActivity {
 
   bool m_startAwaitingEngine = false;
   bool m_pauseHeld = false;
+  bool m_startInPicker = false;  // a start waits for the user's pick of its target
   std::function<void()> m_startAfterStop;
   std::optional<QString> m_startRefusal;  // why no start is taken any more (the quit under way)
   // The user stopped while the start still waited (on Wayland, for the desktop's chooser): the

@@ -82,6 +82,8 @@ bool RecordingManager::waitForTheStopUnderWay(std::function<void()> start) {
 
 void RecordingManager::dropStartWaitingForStop(const QString& why) {
   if (!std::exchange(m_startAfterStop, nullptr)) return;
+  // A pause pressed for it goes with it: there is nothing left to pause.
+  setPauseHeld(false);
   qlog(QStringLiteral("🎬 RecordingManager: The start that waited for the last save is dropped: ") + why);
   if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("New Recording Not Started"), why);
 }
@@ -93,6 +95,7 @@ void RecordingManager::refuseStartsForQuit(const QString& why) {
 
 bool RecordingManager::refusedStart() {
   if (!m_startRefusal) return false;
+  setPauseHeld(false);
   qlog(QStringLiteral("🚫 RecordingManager: New recording not started: ") + *m_startRefusal);
   if (m_env.showCaptureNotification)
     m_env.showCaptureNotification(QStringLiteral("New Recording Not Started"), *m_startRefusal);
@@ -105,8 +108,12 @@ void RecordingManager::startWaitingForStop() {
   if (!start) return;
   qlog(QStringLiteral("🎬 RecordingManager: The last recording is saved; starting the one that waited"));
   std::weak_ptr<bool> alive = m_alive;
-  scheduler().async([alive, start = std::move(start)] {
-    if (!alive.expired()) start();
+  scheduler().async([this, alive, start = std::move(start)] {
+    if (alive.expired()) return;
+    start();
+    // Refused before the engine was asked (no permission, the quit, another engine's window): a
+    // pause held for it has nothing to pause.
+    if (!m_startAwaitingEngine && !m_startAfterStop && !m_startInPicker) setPauseHeld(false);
   });
 }
 
@@ -169,27 +176,29 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
     qlog(QStringLiteral("🎬 Multi-region recording selected - showing multi-region selector"));
     auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::MultiRegionPick> pick) {
       if (alive.expired()) return;
-      if (!pick) return qlog(QStringLiteral("🎬 Multi-region selection cancelled"));
+      if (!pick) return pickerCancelled(QStringLiteral("🎬 Multi-region selection cancelled"));
       if (bridge) bridge->setPendingMultiRegionTargets(pick->regions, pick->micSlot);
       if (m_env.hideControlBar) m_env.hideControlBar();
       beginRecordingForEngine(engine, source);
     };
     // Until the region selector is built a region target has nothing to record: cancelled.
+    m_startInPicker = true;
     if (m_env.startMultiRegionSelection) m_env.startMultiRegionSelection(done);
-    else qlog(QStringLiteral("🎬 Multi-region selection cancelled"));
+    else pickerCancelled(QStringLiteral("🎬 Multi-region selection cancelled"));
     return;
   }
   if (target == QLatin1String("multiWindow") && sc) {
     qlog(QStringLiteral("🎬 Multi-window recording selected - showing multi-window selector"));
     auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::MultiWindowPick> pick) {
       if (alive.expired()) return;
-      if (!pick) return qlog(QStringLiteral("🎬 Multi-window selection cancelled"));
+      if (!pick) return pickerCancelled(QStringLiteral("🎬 Multi-window selection cancelled"));
       if (bridge) bridge->setPendingMultiWindowIDs(pick->windowIDs, pick->micSlot);
       if (m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
       beginRecordingForEngine(engine, source);
     };
+    m_startInPicker = true;
     if (m_env.presentMultiWindowRecordingPicker) m_env.presentMultiWindowRecordingPicker(done);
-    else qlog(QStringLiteral("🎬 Multi-window selection cancelled"));
+    else pickerCancelled(QStringLiteral("🎬 Multi-window selection cancelled"));
     return;
   }
   if (target == QLatin1String("window") && (sc || appCore)) {
@@ -203,44 +212,56 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
     auto done = [this, alive, engine, source, bridge, appCore](std::optional<quint32> windowID) {
       if (alive.expired()) return;
       if (!windowID) {
-        qlog(appCore ? QStringLiteral("🎬 AppCore window selection cancelled")
-                     : QStringLiteral("🎬 Window selection cancelled"));
+        pickerCancelled(appCore ? QStringLiteral("🎬 AppCore window selection cancelled")
+                                : QStringLiteral("🎬 Window selection cancelled"));
         return;
       }
       if (bridge) bridge->setPendingWindowID(*windowID);
       if (!appCore && m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
       beginRecordingForEngine(engine, source);
     };
+    m_startInPicker = true;
     if (m_env.presentWindowRecordingPicker) m_env.presentWindowRecordingPicker(appCore, done);
-    else qlog(appCore ? QStringLiteral("🎬 AppCore window selection cancelled") : QStringLiteral("🎬 Window selection cancelled"));
+    else pickerCancelled(appCore ? QStringLiteral("🎬 AppCore window selection cancelled") : QStringLiteral("🎬 Window selection cancelled"));
     return;
   }
   if (target == QLatin1String("region") && sc) {
     qlog(QStringLiteral("🎬 Region recording selected - showing region selector"));
     auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::RegionPick> pick) {
       if (alive.expired()) return;
-      if (!pick) return qlog(QStringLiteral("🎬 Region selection cancelled"));
+      if (!pick) return pickerCancelled(QStringLiteral("🎬 Region selection cancelled"));
       if (bridge) bridge->setPendingRegion(pick->rect, pick->displayID);
       beginRecordingForEngine(engine, source);
     };
+    m_startInPicker = true;
     if (m_env.startRegionSelection) m_env.startRegionSelection(done);
-    else qlog(QStringLiteral("🎬 Region selection cancelled"));
+    else pickerCancelled(QStringLiteral("🎬 Region selection cancelled"));
     return;
   }
   if (target == QLatin1String("current") && RecordingTargetCatalog::needsDisplayPickerForCurrentTarget(s)) {
     auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::DisplayPick> pick) {
-      if (alive.expired() || !pick) return;
+      if (alive.expired()) return;
+      if (!pick) return pickerCancelled(QString());
       if (bridge) bridge->setPendingDisplay(pick->displayID, pick->fileNameSegment);
       beginRecordingForEngine(engine, source);
     };
+    m_startInPicker = true;
     if (m_env.presentDisplayRecordingPicker) m_env.presentDisplayRecordingPicker(done);
-    else qlog(QStringLiteral("🎬 The display picker is not available"));
+    else pickerCancelled(QStringLiteral("🎬 The display picker is not available"));
     return;
   }
   beginRecordingForEngine(engine, source);
 }
 
+void RecordingManager::pickerCancelled(const QString& line) {
+  m_startInPicker = false;
+  if (!line.isEmpty()) qlog(line);
+  // The start it belonged to ends here: a pause held for it goes quietly.
+  setPauseHeld(false);
+}
+
 void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingSource source) {
+  m_startInPicker = false;
   // A picker answered after the quit began.
   if (refusedStart()) return;
   const AppSettings& s = settings();

@@ -78,10 +78,25 @@ void RecordingManager::stopRecording() {
   }
 }
 
-void RecordingManager::noteFrameCounts() {
+namespace {
+
+// More than this share of a recording's ticks dropped, and its saved notice says how many: the
+// movie is visibly jerky, and "Recording Saved" alone would pass that for a good recording.
+constexpr double kToldDroppedShare = 0.05;
+
+QString droppedFramesText(const std::optional<RecordingFrameCounts>& counts) {
+  if (!counts) return {};
+  const qint64 ticks = counts->written + counts->skipped;
+  if (ticks <= 0 || double(counts->skipped) <= kToldDroppedShare * double(ticks)) return {};
+  return QStringLiteral(". %1 of %2 frames were dropped: the machine could not keep up.").arg(counts->skipped).arg(ticks);
+}
+
+}  // namespace
+
+std::optional<RecordingFrameCounts> RecordingManager::noteFrameCounts() {
   RecordingIntegrationBridge* bridge = integration();
   const std::optional<RecordingFrameCounts> counts = bridge ? bridge->frameCountsAtLastStop() : std::nullopt;
-  if (!counts) return;
+  if (!counts) return counts;
   appendRunEvent(QStringLiteral("verify"), QStringLiteral("Frames: ") + counts->summary());
   if (counts->isLowRate()) {
     const QString warning = QStringLiteral("⚠️ Only %1 of the %2 frames per second asked for were recorded (%3 %): the machine "
@@ -92,6 +107,7 @@ void RecordingManager::noteFrameCounts() {
     appendRunEvent(QStringLiteral("verify"), warning);
   }
   if (m_env.noteRunFrames) m_env.noteRunFrames(*counts);
+  return counts;
 }
 
 void RecordingManager::stopAfterInterruption(const QString& reason) {
@@ -155,7 +171,7 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
   const bool appCore = engine == QLatin1String("appcore");
   const std::optional<QString> interruption = std::exchange(m_interruptionReason, std::nullopt);
   RecordingIntegrationBridge* bridge = integration();
-  noteFrameCounts();
+  const std::optional<RecordingFrameCounts> frames = noteFrameCounts();
   const QList<QUrl> cutShort = bridge && result.ok() ? bridge->filesCutShortAtLastStop() : QList<QUrl>();
   if (interruption || !cutShort.isEmpty()) {
     // A stop of the user's that came out short names the first file's own reason.
@@ -193,7 +209,7 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
   if (allUsable) {
     if (m_env.revealSavedFiles) m_env.revealSavedFiles(files);
-    const QString text = savedRecordingsText(files);
+    const QString text = savedRecordingsText(files) + droppedFramesText(frames);
     if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
     appendRunEvent(QStringLiteral("completed"), summary);
     closeRun(QStringLiteral("Recording saved"));
@@ -218,6 +234,7 @@ void RecordingManager::setPauseHeld(bool held) {
   if (m_pauseHeld == held) return;
   m_pauseHeld = held;
   emit stateChanged();
+  emit pauseHeldChanged();
 }
 
 bool RecordingManager::pauseOrResume(bool pause) {
@@ -236,9 +253,20 @@ bool RecordingManager::pauseOrResume(bool pause) {
   const bool allowed = pause ? facade == MobilityCoreState::recording ||
                                    (m_isRecording && mirror == MobilityCoreState::recording)
                              : facade == MobilityCoreState::paused || mirror == MobilityCoreState::paused;
-  if (!allowed && pause && screenEngine && m_startAwaitingEngine && !m_pauseHeld) {
+  if (pause && screenEngine && m_pauseHeld) return true;
+  // Held as well: a pause for a start parked behind the last recording's save (whatever the
+  // facade says, it speaks of the recording being saved), and one pressed once the engine said
+  // it records but before the facade took it on (the facade would refuse it, and the press
+  // would be lost).
+  const bool parked = bool(m_startAfterStop);
+  const bool notTakenOnYet = facade != MobilityCoreState::recording && facade != MobilityCoreState::paused &&
+                             (m_startAwaitingEngine || (allowed && m_isRecording && !isStopInProgress()));
+  if (pause && screenEngine && (parked || notTakenOnYet)) {
     setPauseHeld(true);
-    qlog(QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
+    qlog(parked ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording that waits for the last save starts")
+                : QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
+    // The engine has answered: only the facade is still to take it on.
+    if (!parked && !m_startAwaitingEngine) applyHeldPause(0);
     return true;
   }
   if (!allowed) {

@@ -303,18 +303,20 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
   AppSettings& settings = *m_context.settings;
   const QString engine = settings.recordingEngine();
   const bool recording = m_context.recording && m_context.recording->isRecording();
+  // A start parked behind the last save takes a pause and a stop as a running recording would.
+  const bool parked = m_context.recording && m_context.recording->hasStartWaitingForStop();
   const bool screenOrAppCore = isEngine(engine, "sc") || isEngine(engine, "appcore");
 
   if (QAction* bring = StatusMenuItem::withIdentifier(menu, kBringItem)) refreshBringRecordingWindowItem(bring);
   if (QAction* stop = StatusMenuItem::withTitle(menu, kStopTitle)) {
-    stop->setVisible(screenOrAppCore && recording);
-    stop->setEnabled(screenOrAppCore && recording);
+    stop->setVisible(screenOrAppCore && (recording || parked));
+    stop->setEnabled(screenOrAppCore && (recording || parked));
   }
   if (QAction* pause = StatusMenuItem::withIdentifier(menu, kPauseItem)) {
     const bool applies = isEngine(engine, "appcore") ||
                          (isEngine(engine, "sc") && settings.recordingTarget() != QLatin1String("webRecording"));
-    pause->setVisible(applies && recording);
-    pause->setEnabled(applies && recording);
+    pause->setVisible(applies && (recording || parked));
+    pause->setEnabled(applies && (recording || parked));
     const bool enginePaused = m_context.recording && (m_context.recording->mobilityCoreState() == MobilityCoreState::paused ||
                                                       m_context.recording->isPauseHeld());
     StatusMenuItem::setTitle(pause, enginePaused ? QStringLiteral("Resume Recording") : QStringLiteral("Pause Recording"));

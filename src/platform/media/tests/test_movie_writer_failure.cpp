@@ -59,6 +59,16 @@ class MovieWriterFailureTest : public QObject {
     NoisyRecording recording;
     QVERIFY(recording.open(disk.folder()));
     QVERIFY(recording.append(2));
+    // What reached the disk before it filled, however long a busy machine took to encode it: the
+    // kept movie holds at least that.
+    QElapsedTimer waited;
+    waited.start();
+    int onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
+    while (onDisk < 30 && waited.elapsed() < 30000) {
+      QTest::qWait(100);
+      onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
+    }
+    QVERIFY2(onDisk >= 30, qPrintable(QString::number(onDisk)));
     QVERIFY(disk.fill(2 * 1024 * 1024));
     QVERIFY(!recording.append(60));
     disk.release();
@@ -67,7 +77,7 @@ class MovieWriterFailureTest : public QObject {
     QVERIFY(!MediaTools::hasTopLevelBox(recording.writer->path(), "moof"));
     const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
-    QVERIFY(count.frames.value(0) >= 30);
+    QVERIFY2(count.frames.value(0) >= onDisk, qPrintable(QStringLiteral("%1 of %2").arg(count.frames.value(0)).arg(onDisk)));
   }
 
   // The folder is removed while recording: the handler hears of it within a second, naming the

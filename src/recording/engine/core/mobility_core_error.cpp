@@ -1,5 +1,7 @@
 #include "recording/engine/core/mobility_core_error.h"
 
+#include <algorithm>
+
 namespace {
 QString underlyingTextOrUnknown(const std::optional<PlatformError>& e) {
   return e ? e->localizedDescription : QStringLiteral("unknown");
@@ -49,6 +51,25 @@ PlatformError MobilityCoreError::engineError(const QString& message) {
   return PlatformError{QStringLiteral("MobilityCore"), -1, message};
 }
 
+namespace {
+
+// A size as a person reads it: "500 KiB", "512 MiB", "1.5 GiB" (one decimal below ten).
+QString spaceText(qint64 bytes) {
+  static const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
+  if (bytes < 1024) return QString::number(std::max<qint64>(bytes, 0)) + QStringLiteral(" bytes");
+  double value = double(bytes) / 1024.0;
+  int unit = 0;
+  while (value >= 1024.0 && unit < 3) {
+    value /= 1024.0;
+    ++unit;
+  }
+  QString number = QString::number(value, 'f', value < 10.0 ? 1 : 0);
+  if (number.endsWith(QLatin1String(".0"))) number.chop(2);
+  return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+}  // namespace
+
 QString MobilityCoreError::description() const {
   switch (m_kind) {
     case Kind::writerInitializationFailed:
@@ -56,7 +77,7 @@ QString MobilityCoreError::description() const {
     case Kind::streamStartFailed:
       return QStringLiteral("Failed to start screen stream (") + underlyingTextOrUnknown(m_underlying) + QStringLiteral(").");
     case Kind::diskSpaceInsufficient:
-      return QStringLiteral("Not enough disk space (need %1 bytes, have %2).").arg(m_requiredBytes).arg(m_availableBytes);
+      return QStringLiteral("Not enough disk space (need %1, have %2).").arg(spaceText(m_requiredBytes), spaceText(m_availableBytes));
     case Kind::verificationFailed: return QStringLiteral("Recording verification failed: ") + m_reason;
     case Kind::unknown: return QStringLiteral("Unknown error: ") + underlyingTextOrUnknown(m_underlying);
     case Kind::micPermissionDenied: return QStringLiteral("Microphone permission denied.");

@@ -245,14 +245,21 @@ class TestRecordingManager : public QObject {
     QTest::addColumn<qint64>("written");
     QTest::addColumn<qint64>("skipped");
     QTest::addColumn<bool>("warns");
-    QTest::newRow("all frames") << qint64(600) << qint64(0) << false;
-    QTest::newRow("81 %") << qint64(486) << qint64(114) << false;
-    QTest::newRow("53 %") << qint64(318) << qint64(282) << true;
+    QTest::addColumn<QString>("notice");  // the saved notice's body: it tells of more than 5 % of the ticks dropped
+    QTest::newRow("all frames") << qint64(600) << qint64(0) << false << "Saved recording to Videos";
+    QTest::newRow("5 % dropped") << qint64(570) << qint64(30) << false << "Saved recording to Videos";
+    QTest::newRow("6 % dropped") << qint64(564) << qint64(36) << false
+                                 << "Saved recording to Videos. 36 of 600 frames were dropped: the machine could not keep up.";
+    QTest::newRow("81 %") << qint64(486) << qint64(114) << false
+                          << "Saved recording to Videos. 114 of 600 frames were dropped: the machine could not keep up.";
+    QTest::newRow("53 %") << qint64(318) << qint64(282) << true
+                          << "Saved recording to Videos. 282 of 600 frames were dropped: the machine could not keep up.";
   }
   void theRunCountsTheFramesAndWarnsWhenFarTooFew() {
     QFETCH(qint64, written);
     QFETCH(qint64, skipped);
     QFETCH(bool, warns);
+    QFETCH(QString, notice);
     RecordingManagerRig rig;
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.scheduler.runPending();
@@ -264,6 +271,7 @@ class TestRecordingManager : public QObject {
                                  .arg(written)
                                  .arg(skipped)
                                  .arg(QString::number(written / 10.0, 'f', 1))));
+    QCOMPARE(rig.notifications.last(), QStringLiteral("Recording Saved | ") + notice);
     QCOMPARE(rig.run.filter(QStringLiteral("could not keep up")).size(), warns ? 1 : 0);
     if (warns)
       QVERIFY(rig.run.contains(QStringLiteral(
@@ -450,6 +458,94 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.integration->facade.state() == MobilityCoreState::paused, paused);
     QCOMPARE(log.contains("⏸️ RecordingManager: Screen recording paused"), paused);
     QVERIFY(!log.contains("Pause ignored") && !log.contains("Pause request ignored"));
+  }
+
+  // Pause pressed while the next start is parked behind the last recording's save: it is held
+  // (and read as paused), applied once that recording runs, withdrawn by the next press, and goes
+  // quietly with its start when the start never reaches the engine.
+  void aPauseWhileTheStartWaitsForTheSaveIsHeld_data() {
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QList<QString>>("engineCalls");
+    QTest::addColumn<QString>("notice");  // the last notice, when the start does not go ahead
+    QTest::newRow("applied once it runs") << "run" << QList<QString>{"start", "pause"} << QString();
+    QTest::newRow("withdrawn by a resume") << "resume" << QList<QString>{"start"} << QString();
+    QTest::newRow("dropped with it by a stop") << "stop" << QList<QString>{}
+                                               << "New Recording Not Started | It was stopped before it began.";
+    QTest::newRow("dropped with it by the quit") << "quit" << QList<QString>{} << "New Recording Not Started | Quitting.";
+    QTest::newRow("held through its region picker") << "pick" << QList<QString>{"start", "pause"} << QString();
+    QTest::newRow("dropped with its cancelled picker") << "cancel" << QList<QString>{} << QString();
+  }
+  void aPauseWhileTheStartWaitsForTheSaveIsHeld() {
+    QFETCH(QString, then);
+    QFETCH(QList<QString>, engineCalls);
+    QFETCH(QString, notice);
+    LogCapture log;
+    RecordingManagerRig rig;
+    std::function<void(std::optional<RecordingManagerEnvironment::RegionPick>)> pickDone;
+    rig.env.startRegionSelection = [&](auto done) { pickDone = std::move(done); };
+    rig.reinstall();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    if (then == QLatin1String("pick") || then == QLatin1String("cancel"))
+      rig.settings->setRecordingTarget(QStringLiteral("region"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    QVERIFY(rig.manager->pauseRecording());
+    QVERIFY(rig.manager->isPauseHeld());
+    QVERIFY(rig.manager->isCurrentRecordingPaused());  // the tray's badge and the bar read it so
+    if (then == QLatin1String("resume")) QVERIFY(rig.manager->resumeRecording());
+    if (then == QLatin1String("stop")) rig.manager->stopRecording();
+    if (then == QLatin1String("quit")) rig.manager->refuseStartsForQuit(QStringLiteral("Quitting."));
+    QCOMPARE(rig.manager->isPauseHeld(), then == QLatin1String("run") || then == QLatin1String("pick") ||
+                                             then == QLatin1String("cancel"));
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
+    rig.scheduler.runPending();
+    if (then == QLatin1String("pick") || then == QLatin1String("cancel")) {
+      QVERIFY(pickDone);
+      QVERIFY(rig.manager->isPauseHeld());  // the user is still choosing the region
+      if (then == QLatin1String("pick")) pickDone(RecordingManagerEnvironment::RegionPick{});
+      else pickDone(std::nullopt);
+      rig.scheduler.runPending();
+    }
+    if (!rig.engine.starts.isEmpty()) {
+      rig.startFacade();
+      rig.answerStart();
+    }
+    QVERIFY(!rig.manager->isPauseHeld());
+    QCOMPARE(rig.script->calls, engineCalls);
+    if (!notice.isEmpty()) QVERIFY2(rig.notifications.contains(notice), qPrintable(rig.notifications.join(QLatin1Char('\n'))));
+    QCOMPARE(log.contains("⏸️ RecordingManager: Screen recording paused"), engineCalls.contains(QStringLiteral("pause")));
+    QVERIFY(!log.contains("ignored"));
+  }
+
+  // The engine says it records a moment before the facade takes it on as its running engine: a
+  // pause pressed then is held and applied, not passed to a facade that would refuse it.
+  void aPauseBeforeTheFacadeTakesTheEngineOnIsHeld_data() {
+    QTest::addColumn<bool>("answered");  // the start's answer came before the press
+    QTest::newRow("the engine reports recording") << false;
+    QTest::newRow("the start was answered") << true;
+  }
+  void aPauseBeforeTheFacadeTakesTheEngineOnIsHeld() {
+    QFETCH(bool, answered);
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    if (answered) rig.answerStart();
+    rig.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::recording));
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->pauseRecording());
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->isPauseHeld());
+    rig.startFacade();
+    if (!answered) rig.answerStart();
+    rig.scheduler.advance(50);
+    QVERIFY(!rig.manager->isPauseHeld());
+    QCOMPARE(rig.script->calls, (QList<QString>{"start", "pause"}));
+    QCOMPARE(rig.integration->facade.state(), MobilityCoreState::paused);
+    QVERIFY(!log.contains("ignored"));
   }
 
   void pauseAndResumeAreGatedByTheEngineState() {

@@ -1,6 +1,7 @@
 #include "recording/overlays/views/region_selection_overlay.h"
 
 #include "colour_vision/colour_vision_mapping.h"
+#include "platform/desktop/x11_application_connection.h"
 #include "recording/overlays/region_selection_geometry.h"
 #include "recording/overlays/views/floating_overlay_window.h"
 #include "settings/store/app_settings.h"
@@ -8,8 +9,10 @@
 #include "settings/store/system_colors.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 QColor regionSelectionOutlineColor() {
   QColor color = AppearanceSettings::windowHighlightColor(AppSettings::shared());
@@ -33,6 +36,14 @@ RegionSelectionOverlay::RegionSelectionOverlay(const QRect& screenFrame, Capture
 
 void RegionSelectionOverlay::present() {
   setGeometry(m_screenFrame);
+  // Without a compositing manager a translucent window is opaque: the veil would hide the screen
+  // the user is to choose from. It is painted over a still of the screen taken before it shows.
+  // Shown already, it would be in its own still: the one it has stays.
+  if (!isVisible()) {
+    m_still = {};
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !X11ApplicationConnection::compositingManagerRunning())
+      if (QScreen* screen = QGuiApplication::screenAt(m_screenFrame.center())) m_still = screen->grabWindow(0);
+  }
   show();
   raise();
 }
@@ -40,7 +51,8 @@ void RegionSelectionOverlay::present() {
 void RegionSelectionOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.fillRect(rect(), Qt::transparent);
+  if (m_still.isNull()) painter.fillRect(rect(), Qt::transparent);
+  else painter.drawPixmap(rect(), m_still);
   painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   const RegionSelectionGeometry::OverlayDrawing drawing =
       RegionSelectionGeometry::overlayDrawing(QSizeF(size()), committedRects, currentSelectionRect);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -13,7 +14,8 @@ class QScreen;
 // The window that covers one screen while a region is drawn: the screen dimmed (black at 0.4)
 // except inside the committed regions and the rectangle being drawn, those outlined in the
 // highlight colour, and the rectangle being drawn labelled with its size. Unmanaged
-// (override-redirect), never focused, on every workspace and left out of every capture. Presses
+// (override-redirect), never focused, on every workspace and left out of every capture. With no
+// compositing manager it paints a still of the screen under the veil. Presses
 // are handed to the region selector with the global position the event carries, never the
 // pointer's position when it is read: a busy application reads a drag after the hand has moved on.
 // Qt's implicit grab keeps a drag reaching the window it began on, across monitors. Rectangles are
@@ -48,6 +50,7 @@ class RegionSelectionOverlay : public QWidget {
  private:
   QRect m_screenFrame;
   PointerHandler m_handler;
+  QPixmap m_still;  // the screen as it was before the window showed, with no compositor to show it through
 };
 
 // The same window during a multi-region session, under its own identifier.

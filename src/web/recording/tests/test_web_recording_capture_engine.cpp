@@ -171,7 +171,7 @@ class TestWebRecordingCaptureEngine : public QObject {
     rig.view.resize(100, 100);
     failure = startEngine(*full, rig.tab, std::nullopt, false);
     QVERIFY(failure);
-    QCOMPARE(failure->description(), QStringLiteral("Not enough disk space (need 536870912 bytes, have 1000)."));
+    QCOMPARE(failure->description(), QStringLiteral("Not enough disk space (need 512 MiB, have 1000 bytes)."));
     QCOMPARE(rig.files(), QStringList());
 
     // Stopped before any frame: the file goes and the recording is reported as failed.

@@ -455,7 +455,7 @@ class AppCoreRecordSessionTest : public QObject {
     QTest::newRow("500 MB free at 60 fps")
         << QStringList{QStringLiteral("--mode"), QStringLiteral("current"), QStringLiteral("--fps"), QStringLiteral("60"),
                        QStringLiteral("--capacity"), QStringLiteral("500000000")}
-        << false << QStringLiteral("Not enough disk space (need 582912000 bytes, have 500000000).");
+        << false << QStringLiteral("Not enough disk space (need 556 MiB, have 477 MiB).");
     QTest::newRow("fps 121") << QStringList{QStringLiteral("--mode"), QStringLiteral("current"), QStringLiteral("--fps"),
                                             QStringLiteral("121")}
                              << false << QStringLiteral("Failed to initialize writer (Invalid FPS: 121).");

@@ -84,7 +84,7 @@ class MobilityCoreAppCoreEngineTest : public QObject {
                                          << QStringLiteral("Window not found or no longer available.");
     QTest::newRow("500 MB free at 60 fps")
         << MobilityCoreCaptureMode::mainDisplay(12) << qint64(60) << qint64(500000000)
-        << QStringLiteral("Not enough disk space (need 559872000 bytes, have 500000000).");
+        << QStringLiteral("Not enough disk space (need 534 MiB, have 477 MiB).");
     QTest::newRow("fps 121") << MobilityCoreCaptureMode::mainDisplay(12) << qint64(121) << plenty
                              << QStringLiteral("Failed to initialize writer (Invalid FPS: 121).");
   }
@@ -126,10 +126,10 @@ class MobilityCoreAppCoreEngineTest : public QObject {
     QTest::newRow("a file where the folder should be") << false << true << std::optional<qint64>(qint64(1) << 50)
                                                        << QStringLiteral("Output directory not writeable.");
     QTest::newRow("the volume says nothing") << false << false << std::optional<qint64>()
-                                             << QStringLiteral("Not enough disk space (need 559872000 bytes, have 0).");
+                                             << QStringLiteral("Not enough disk space (need 534 MiB, have 0 bytes).");
     QTest::newRow("audio only needs its own ten minutes") << true << false << std::optional<qint64>(600000000) << QString();
     QTest::newRow("audio only below the minimum") << true << false << std::optional<qint64>(500000000)
-                                                  << QStringLiteral("Not enough disk space (need 536870912 bytes, have 500000000).");
+                                                  << QStringLiteral("Not enough disk space (need 512 MiB, have 477 MiB).");
   }
   void thePreflightChecksTheFolderAndTheSpace() {
     QFETCH(bool, audioOnly);

@@ -78,7 +78,11 @@ class MobilityCoreValuesTest : public QObject {
     QTest::newRow("writer, none") << MobilityCoreError::writerInitializationFailed().description() << "Failed to initialize writer (unknown).";
     QTest::newRow("stream, none") << MobilityCoreError::streamStartFailed().description() << "Failed to start screen stream (unknown).";
     QTest::newRow("disk") << MobilityCoreError::diskSpaceInsufficient(536870912, 1024).description()
-                          << "Not enough disk space (need 536870912 bytes, have 1024).";
+                          << "Not enough disk space (need 512 MiB, have 1 KiB).";
+    QTest::newRow("disk, a long HEVC recording") << MobilityCoreError::diskSpaceInsufficient(769536000, 209715200).description()
+                                                 << "Not enough disk space (need 734 MiB, have 200 MiB).";
+    QTest::newRow("disk, in GiB") << MobilityCoreError::diskSpaceInsufficient(1610612736, 512000).description()
+                                  << "Not enough disk space (need 1.5 GiB, have 500 KiB).";
     QTest::newRow("verification") << MobilityCoreError::verificationFailed(QStringLiteral("Writer finish failed")).description()
                                   << "Recording verification failed: Writer finish failed";
     QTest::newRow("unknown") << MobilityCoreError::unknown(PlatformError{QStringLiteral("X"), 3, QStringLiteral("boom")}).description()

@@ -318,7 +318,7 @@ class MobilityCoreSCKEngineTest : public QObject {
     engine->options.preflightRequiredFreeBytes = qint64(1) << 60;
     auto failure = engine->preflight(MobilityCoreCaptureMode::currentDisplay());
     QVERIFY(failure);
-    QVERIFY(failure->description().startsWith(QStringLiteral("Not enough disk space (need 1152921504606846976 bytes, have ")));
+    QVERIFY(failure->description().startsWith(QStringLiteral("Not enough disk space (need 1048576 TiB, have ")));
     engine->options.preflightRequiredFreeBytes = 536870912;
 
     SCKStartEnvironment pressed = sckEnvironment();
