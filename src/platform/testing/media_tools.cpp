@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <algorithm>
 
 namespace MediaTools {
 
@@ -92,6 +93,28 @@ QList<double> lastPacketStarts(const QString& path, QString* error) {
     last[stream] = start;
   }
   return last;
+}
+
+QList<double> streamEnds(const QString& path, QString* error) {
+  QProcess probe;
+  if (!runToEnd(probe, QStringLiteral("/usr/bin/ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("packet=stream_index,pts_time,duration_time"), QStringLiteral("-of"),
+                 QStringLiteral("csv=p=0"), path},
+                60000) ||
+      probe.exitCode() != 0) {
+    *error = QStringLiteral("ffprobe failed");
+    return {};
+  }
+  QList<double> ends;
+  for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> fields = line.trimmed().split(',');
+    if (fields.size() < 3) continue;
+    const int stream = fields[0].toInt();
+    while (ends.size() <= stream) ends.append(0);
+    ends[stream] = std::max(ends[stream], fields[1].toDouble() + fields[2].toDouble());
+  }
+  return ends;
 }
 
 bool pactl(const QStringList& args, QString* out) {

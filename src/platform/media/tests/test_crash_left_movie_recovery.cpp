@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@ constexpr const char* kChildFolder = "QUILLORA_TEST_RECOVERY_FOLDER";
 constexpr const char* kChildJournal = "QUILLORA_TEST_RECOVERY_JOURNAL";
 constexpr const char* kChildReady = "QUILLORA_TEST_RECOVERY_READY";
 constexpr const char* kChildStill = "QUILLORA_TEST_RECOVERY_STILL";
+constexpr const char* kChildSoundBurst = "QUILLORA_TEST_RECOVERY_SOUND_BURST";
 
 QByteArray recoveryMd5(const QString& path) {
   QFile file(path);
@@ -245,6 +247,43 @@ class CrashLeftMovieRecoveryTest : public QObject {
     QVERIFY(written >= surelyWritten - 1);
   }
 
+  // Killed while its sound is written behind its pictures (a microphone's comes late and in
+  // bursts), the recovered movie ends its picture and its sound together.
+  void aKilledRecordingEndsItsPictureWithItsSound_data() {
+    QTest::addColumn<int>("soundBurst");  // frames' worth of sound handed over at once, after them
+    QTest::newRow("sound with each picture") << 1;
+    QTest::newRow("sound up to half a second behind") << 15;
+  }
+  void aKilledRecordingEndsItsPictureWithItsSound() {
+    if (runChildIfAsked()) return;
+    QFETCH(int, soundBurst);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Videos"));
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcess child;
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    startKilledRun(&child, {folder}, journal, ready, QStringLiteral("aKilledRecordingEndsItsPictureWithItsSound"), false,
+                   soundBurst);
+    QVERIFY(QFile::exists(ready));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+
+    UnfinishedMovieJournal::setFolder(journal);
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
+    UnfinishedMovieJournal::setFolder(QString());
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().rewritten);
+    const MediaTools::FrameCount count = MediaTools::countFrames(found.first().path);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QVERIFY(count.frames.value(0) > 0);
+    QString error;
+    const QList<double> ends = MediaTools::streamEnds(found.first().path, &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
+             qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
+  }
+
   // The recording was checked through its open descriptor; another file renamed to its name
   // before the rewrite is neither read nor replaced.
   void theRewriteNeverTakesAFileRenamedIntoThePlace() {
@@ -303,7 +342,7 @@ class CrashLeftMovieRecoveryTest : public QObject {
     for (;;) {
       bool ready = true;
       for (const auto& recording : recordings) {
-        if (!recording->append(0.5)) ::_exit(4);
+        if (!recording->append(0.5, true, std::max(1, qEnvironmentVariableIntValue(kChildSoundBurst)))) ::_exit(4);
         ready = ready && FragmentedMovieSalvage::scanFile(recording->writer->path()).completeFragments >= 2;
       }
       if (ready) {
@@ -316,9 +355,10 @@ class CrashLeftMovieRecoveryTest : public QObject {
   // Starts this test function again as a child writing into `folders` and waits until it is
   // ready (or gone).
   static void startKilledRun(QProcess* child, const QStringList& folders, const QString& journal, const QString& ready,
-                             const QString& function, bool still = false) {
+                             const QString& function, bool still = false, int soundBurst = 1) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (still) environment.insert(QString::fromLatin1(kChildStill), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(kChildSoundBurst), QString::number(soundBurst));
     environment.insert(QString::fromLatin1(kChildFolder), folders.join(QLatin1Char('\n')));
     environment.insert(QString::fromLatin1(kChildJournal), journal);
     environment.insert(QString::fromLatin1(kChildReady), ready);

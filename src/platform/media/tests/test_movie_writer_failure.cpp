@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -51,16 +52,25 @@ class MovieWriterFailureTest : public QObject {
     QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
   }
 
-  // With room for the rewrite again by the finish, the kept part becomes a plain movie.
+  // With room for the rewrite again by the finish, the kept part becomes a plain movie, its
+  // picture and its sound ending together however far behind the pictures the sound was written
+  // (a microphone's comes late and in bursts).
+  void keptPartBecomesAPlainMovieWhenThereIsRoom_data() {
+    QTest::addColumn<int>("soundBurst");  // frames' worth of sound handed over at once, after them
+    QTest::newRow("sound with each picture") << 1;
+    QTest::newRow("sound a third of a second behind") << 10;
+    QTest::newRow("sound a second behind") << 30;
+  }
   void keptPartBecomesAPlainMovieWhenThereIsRoom() {
+    QFETCH(int, soundBurst);
     QTemporaryDir dir;
     TmpfsMount disk(dir.filePath(QStringLiteral("disk")), 64 * 1024 * 1024);
     if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
     NoisyRecording recording;
     QVERIFY(recording.open(disk.folder()));
-    QVERIFY(recording.append(2));
+    QVERIFY(recording.append(2, true, soundBurst));
     QVERIFY(disk.fill(2 * 1024 * 1024));
-    QVERIFY(!recording.append(60));
+    QVERIFY(!recording.append(60, true, soundBurst));
     disk.release();
     recording.finish();
     QVERIFY(recording.writer->keptPartialMovie());
@@ -68,6 +78,11 @@ class MovieWriterFailureTest : public QObject {
     const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY(count.frames.value(0) >= 30);
+    QString error;
+    const QList<double> ends = MediaTools::streamEnds(recording.writer->path(), &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
+             qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
   }
 
   // The folder is removed while recording: the handler hears of it within a second, naming the
