@@ -23,6 +23,8 @@ BeneathDamageTracker::~BeneathDamageTracker() {
 bool BeneathDamageTracker::handle(const xcb_generic_event_t* event) {
   if (!m_available || (event->response_type & 0x7f) != m_eventBase + XCB_DAMAGE_NOTIFY) return false;
   const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+  if (std::none_of(m_damages.begin(), m_damages.end(), [&](const auto& watched) { return watched.second == notify->damage; }))
+    return false;  // another watch's, or one let go of since
   // The rectangle is the window's own; the geometry places the window on the root.
   m_drawn += QRect(notify->geometry.x + notify->area.x, notify->geometry.y + notify->area.y, notify->area.width,
                    notify->area.height);
