@@ -1,16 +1,12 @@
 #include "platform/capture/beneath_damage_tracker.h"
-#include "platform/capture/xcb_reply.h"
+#include "platform/capture/screen_damage_watch.h"
 
 #include <algorithm>
 
 BeneathDamageTracker::BeneathDamageTracker(xcb_connection_t* connection) : m_connection(connection) {
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_damage_id);
-  if (!extension || !extension->present) return;
-  // The server takes no damage request before the client said which version it speaks.
-  quillora::xcb::Reply<xcb_damage_query_version_reply_t> version(
-      xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
-  if (!version) return;
-  m_eventBase = extension->first_event;
+  const std::optional<uint8_t> eventBase = damageEventBase(m_connection);
+  if (!eventBase) return;
+  m_eventBase = *eventBase;
   m_available = true;
 }
 

@@ -84,7 +84,7 @@ class StreamRunner {
   void drainEvents();
   void noteRead(int64_t sentNs);
   std::shared_ptr<XcbCaptureConnection::ShmSegment> freeSlot(size_t bytes);
-  void deliver(const CaptureFrame& frame);
+  void deliver(const PixelBuffer& pixels, int64_t tickNs);
   CaptureStream::Completion finish();
 
   std::shared_ptr<CaptureStream::State> m_state;
@@ -417,13 +417,7 @@ void StreamRunner::tick(int64_t tickNs) {
       m_endError = QStringLiteral("the connection to the X server was lost");
       return;
     }
-    CaptureFrame frame;
-    frame.sample.pixels = m_last;
-    frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(tickNs, MediaTime::kHostTimescale),
-                                         MediaTime::invalid()}};
-    frame.contentRect = QRectF(0, 0, m_last.width(), m_last.height());
-    frame.scaleFactor = 1.0;
-    deliver(frame);
+    deliver(m_last, tickNs);
     return;
   }
   QSize size;
@@ -440,20 +434,21 @@ void StreamRunner::tick(int64_t tickNs) {
     if (m_state->exhausted.load() == exhaustedBefore) m_state->failed.fetch_add(1);
     return;
   }
-  CaptureFrame frame;
-  frame.sample.pixels = used ? PixelBuffer::wrapBGRA(static_cast<uint8_t*>(used->address), size.width(),
-                                                     size.height(), size.width() * 4, used)
-                             : fallback;
+  PixelBuffer pixels = used ? PixelBuffer::wrapBGRA(static_cast<uint8_t*>(used->address), size.width(), size.height(),
+                                                    size.width() * 4, used)
+                            : fallback;
   used.reset();
-  frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(tickNs, MediaTime::kHostTimescale),
-                                       MediaTime::invalid()}};
-  frame.contentRect = QRectF(0, 0, size.width(), size.height());
-  frame.scaleFactor = 1.0;
-  if (display) m_last = frame.sample.pixels;
-  deliver(frame);
+  if (display) m_last = pixels;
+  deliver(pixels, tickNs);
 }
 
-void StreamRunner::deliver(const CaptureFrame& frame) {
+void StreamRunner::deliver(const PixelBuffer& pixels, int64_t tickNs) {
+  CaptureFrame frame;
+  frame.sample.pixels = pixels;
+  frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(tickNs, MediaTime::kHostTimescale),
+                                       MediaTime::invalid()}};
+  frame.contentRect = QRectF(0, 0, pixels.width(), pixels.height());
+  frame.scaleFactor = 1.0;
   CaptureStream::FrameHandler handler;
   {
     std::lock_guard lock(m_state->mutex);

@@ -1,14 +1,19 @@
 #include "platform/capture/screen_damage_watch.h"
 #include "platform/capture/xcb_reply.h"
 
-ScreenDamageWatch::ScreenDamageWatch(xcb_connection_t* connection, xcb_window_t root) : m_connection(connection) {
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_damage_id);
-  if (!extension || !extension->present) return;
-  // The server takes no damage request before the client said which version it speaks.
+std::optional<uint8_t> damageEventBase(xcb_connection_t* connection) {
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_damage_id);
+  if (!extension || !extension->present) return std::nullopt;
   quillora::xcb::Reply<xcb_damage_query_version_reply_t> version(
-      xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
-  if (!version) return;
-  m_eventBase = extension->first_event;
+      xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
+  if (!version) return std::nullopt;
+  return extension->first_event;
+}
+
+ScreenDamageWatch::ScreenDamageWatch(xcb_connection_t* connection, xcb_window_t root) : m_connection(connection) {
+  const std::optional<uint8_t> eventBase = damageEventBase(m_connection);
+  if (!eventBase) return;
+  m_eventBase = *eventBase;
   m_damage = xcb_generate_id(m_connection);
   // One event each time the drawn area's bounding box grows: a moving screen sends a few per
   // read, a still one none.

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QRect>
+#include <optional>
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
+
+// The Damage extension's first event once the server has agreed to speak it (it takes no damage
+// request before the client said which version it speaks); nothing without the extension.
+std::optional<uint8_t> damageEventBase(xcb_connection_t* connection);
 
 // Whether anything was drawn on the screen since it was last read (XDamage on the root, which
 // reports what is drawn into every window on it), so that a stream's tick with nothing new can

@@ -7,6 +7,7 @@
 #include "platform/testing/colour_window_process.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_build_paths.h"
+#include "platform/testing/x11_painted_window.h"
 
 #include <QDir>
 #include <QMutex>
@@ -545,28 +546,10 @@ class CaptureStreamSessionTest : public QObject {
   // same buffer, which a recording repeats without converting or encoding it again); whatever was
   // drawn, and the pointer's own motion, is in the frame of every tick after it was done.
   void aStillScreenRepeatsItsPictureUntilSomethingChanges() {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    QVERIFY(!xcb_connection_has_error(c));
-    const auto disconnect = qScopeGuard([&] { xcb_disconnect(c); });
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const auto done = [&] {  // the server has done everything asked before
-      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-      return monotonicNowNs();
-    };
     const QRect place(300, 200, 320, 240);
-    const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = {0x102030, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(place.x()), int16_t(place.y()),
-                      uint16_t(place.width()), uint16_t(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c, window);
-    xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, 1500, 900);
-    done();
-    const auto paint = [&](uint32_t rgb) {
-      xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &rgb);
-      xcb_clear_area(c, 0, window, 0, 0, 0, 0);
-      return done();
-    };
+    X11PaintedWindow window(place, 0x102030);
+    QVERIFY(window.isShown());
+    window.movePointer(QPoint(1500, 900));
 
     struct Seen {
       int64_t at;
@@ -602,12 +585,11 @@ class CaptureStreamSessionTest : public QObject {
     QList<Change> changes;
     for (const uint32_t colour : {0xc02020u, 0x20c020u, 0x2020c0u}) {
       const int64_t asked = monotonicNowNs();
-      changes.append({asked, paint(colour), colour});
+      changes.append({asked, window.paint(colour), colour});
       QTest::qWait(500);
     }
     const int64_t moveAsked = monotonicNowNs();
-    xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, int16_t(place.center().x()), int16_t(place.center().y()));
-    changes.append({moveAsked, done(), 0x2020c0u});
+    changes.append({moveAsked, window.movePointer(place.center()), 0x2020c0u});
     QTest::qWait(500);
     QVERIFY(stopAndWait(stream));
 

@@ -194,22 +194,9 @@ class CrashLeftMovieRecoveryTest : public QObject {
   void aKilledStillScreenRecordingIsRecoveredWhole() {
     if (runChildIfAsked()) return;
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("Videos"));
-    const QString journal = dir.filePath(QStringLiteral("journal"));
-    QVERIFY(QDir().mkpath(folder));
-    QProcess child;
-    const QString ready = dir.filePath(QStringLiteral("ready"));
-    startKilledRun(&child, {folder}, journal, ready, QStringLiteral("aKilledStillScreenRecordingIsRecoveredWhole"), true);
-    QVERIFY(QFile::exists(ready));
-    ::kill(pid_t(child.processId()), SIGKILL);
-    QVERIFY(child.waitForFinished());
-
-    UnfinishedMovieJournal::setFolder(journal);
-    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
-    UnfinishedMovieJournal::setFolder(QString());
-    QCOMPARE(found.size(), 1);
-    QVERIFY(found.first().rewritten);
-    const QString path = found.first().path;
+    QString path;
+    killAndRecoverOne(dir, QStringLiteral("aKilledStillScreenRecordingIsRecoveredWhole"), true, 1, &path);
+    if (QTest::currentTestFailed()) return;
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
@@ -258,27 +245,14 @@ class CrashLeftMovieRecoveryTest : public QObject {
     if (runChildIfAsked()) return;
     QFETCH(int, soundBurst);
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("Videos"));
-    const QString journal = dir.filePath(QStringLiteral("journal"));
-    QVERIFY(QDir().mkpath(folder));
-    QProcess child;
-    const QString ready = dir.filePath(QStringLiteral("ready"));
-    startKilledRun(&child, {folder}, journal, ready, QStringLiteral("aKilledRecordingEndsItsPictureWithItsSound"), false,
-                   soundBurst);
-    QVERIFY(QFile::exists(ready));
-    ::kill(pid_t(child.processId()), SIGKILL);
-    QVERIFY(child.waitForFinished());
-
-    UnfinishedMovieJournal::setFolder(journal);
-    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
-    UnfinishedMovieJournal::setFolder(QString());
-    QCOMPARE(found.size(), 1);
-    QVERIFY(found.first().rewritten);
-    const MediaTools::FrameCount count = MediaTools::countFrames(found.first().path);
+    QString path;
+    killAndRecoverOne(dir, QStringLiteral("aKilledRecordingEndsItsPictureWithItsSound"), false, soundBurst, &path);
+    if (QTest::currentTestFailed()) return;
+    const MediaTools::FrameCount count = MediaTools::countFrames(path);
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY(count.frames.value(0) > 0);
     QString error;
-    const QList<double> ends = MediaTools::streamEnds(found.first().path, &error);
+    const QList<double> ends = MediaTools::streamEnds(path, &error);
     QVERIFY2(ends.size() == 2, qPrintable(error));
     QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
              qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
@@ -350,6 +324,27 @@ class CrashLeftMovieRecoveryTest : public QObject {
         if (!file.open(QIODevice::WriteOnly)) ::_exit(5);
       }
     }
+  }
+
+  // One recording in `dir`, written by a child running `function` until it is killed, then
+  // recovered: `path` is the recovered movie, rewritten as a standard one.
+  static void killAndRecoverOne(const QTemporaryDir& dir, const QString& function, bool still, int soundBurst,
+                                QString* path) {
+    const QString folder = dir.filePath(QStringLiteral("Videos"));
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcess child;
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    startKilledRun(&child, {folder}, journal, ready, function, still, soundBurst);
+    QVERIFY(QFile::exists(ready));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    UnfinishedMovieJournal::setFolder(journal);
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
+    UnfinishedMovieJournal::setFolder(QString());
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().rewritten);
+    *path = found.first().path;
   }
 
   // Starts this test function again as a child writing into `folders` and waits until it is

@@ -16,6 +16,7 @@
 #include "recording/overlays/region_recording_finder_thumbnail.h"
 #include "settings/store/app_settings.h"
 #include "platform/testing/test_build_paths.h"
+#include "platform/testing/x11_painted_window.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,15 +28,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
-#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
-
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -340,31 +338,17 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
   void aStillScreenIsWrittenAsRepeatsWithEachChangeAtItsTick() {
     const SckSession::Monitors monitors = SckSession::monitors();
     constexpr int fps = 30;
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    QVERIFY(!xcb_connection_has_error(c));
-    const auto disconnect = qScopeGuard([&] { xcb_disconnect(c); });
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const auto done = [&] {  // the server has done everything asked before
-      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-      return std::chrono::steady_clock::now();
-    };
-    const xcb_window_t window = xcb_generate_id(c);
-    const uint32_t values[] = {0x202020, 1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 640, 360, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(c, window);
-    xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, 1500, 900);
-    done();
+    X11PaintedWindow window(QRect(0, 0, 640, 360), 0x202020);
+    QVERIFY(window.isShown());
+    window.movePointer(QPoint(1500, 900));
     const QList<uint32_t> colours = {0xe02020, 0x20e020, 0x2020e0};
     SckRun run;
     run.facade.options().fps = fps;
     QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
     QTest::qWait(700);
-    QList<std::chrono::steady_clock::time_point> changed;
+    QList<int64_t> changed;
     for (const uint32_t colour : colours) {
-      xcb_change_window_attributes(c, window, XCB_CW_BACK_PIXEL, &colour);
-      xcb_clear_area(c, 0, window, 0, 0, 0, 0);
-      changed.append(done());
+      changed.append(window.paint(colour));
       QTest::qWait(1000);
     }
     QVERIFY(run.stop());
@@ -397,7 +381,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
         QVERIFY2(near(frame, colours[k]), qPrintable(QStringLiteral("frame %1 is not colour %2").arg(frame).arg(k)));
       if (k == 0) continue;
       // The change came as many ticks after the one before as the time between them holds.
-      const double apart = std::chrono::duration<double>(changed[k] - changed[k - 1]).count() * fps;
+      const double apart = double(changed[k] - changed[k - 1]) / 1e9 * fps;
       QVERIFY2(std::abs((firsts[k] - firsts[k - 1]) - apart) <= 1.0,
                qPrintable(QStringLiteral("change %1 came %2 frames after the one before, %3 ticks apart")
                               .arg(k)
