@@ -302,8 +302,8 @@ class CrashLeftMovieRecoveryTest : public QObject {
   }
 
   // The child of a test: one recording into each folder listed, written until it is killed;
-  // the ready file appears once each holds two whole fragments. True in the child (never returns
-  // on success).
+  // the ready file appears once each holds two whole fragments with pictures. True in the child
+  // (never returns on success).
   static bool runChildIfAsked() {
     if (!qEnvironmentVariableIsSet(kChildFolder)) return false;
     UnfinishedMovieJournal::setFolder(qEnvironmentVariable(kChildJournal));
@@ -317,7 +317,10 @@ class CrashLeftMovieRecoveryTest : public QObject {
       bool ready = true;
       for (const auto& recording : recordings) {
         if (!recording->append(0.5, true, std::max(1, qEnvironmentVariableIntValue(kChildSoundBurst)))) ::_exit(4);
-        ready = ready && FragmentedMovieSalvage::scanFile(recording->writer->path()).completeFragments >= 2;
+        // Two whole fragments, and pictures among them (the first fragments may hold sound alone
+        // while a loaded encoder warms up).
+        const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scanFile(recording->writer->path());
+        ready = ready && layout.completeFragments >= 2 && layout.keptPictures > 0;
       }
       if (ready) {
         QFile file(qEnvironmentVariable(kChildReady));

@@ -57,12 +57,16 @@ class MovieWriterFailureTest : public QObject {
   // (a microphone's comes late and in bursts).
   void keptPartBecomesAPlainMovieWhenThereIsRoom_data() {
     QTest::addColumn<int>("soundBurst");  // frames' worth of sound handed over at once, after them
-    QTest::newRow("sound with each picture") << 1;
-    QTest::newRow("sound a third of a second behind") << 10;
-    QTest::newRow("sound a second behind") << 30;
+    // The pictures kept: the two seconds before the disk filled, less those the sound had not
+    // reached when it filled.
+    QTest::addColumn<int>("atLeast");
+    QTest::newRow("sound with each picture") << 1 << 30;
+    QTest::newRow("sound a third of a second behind") << 10 << 20;
+    QTest::newRow("sound a second behind") << 30 << 1;
   }
   void keptPartBecomesAPlainMovieWhenThereIsRoom() {
     QFETCH(int, soundBurst);
+    QFETCH(int, atLeast);
     QTemporaryDir dir;
     TmpfsMount disk(dir.filePath(QStringLiteral("disk")), 64 * 1024 * 1024);
     if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
@@ -77,7 +81,7 @@ class MovieWriterFailureTest : public QObject {
     QVERIFY(!MediaTools::hasTopLevelBox(recording.writer->path(), "moof"));
     const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
-    QVERIFY(count.frames.value(0) >= 30);
+    QVERIFY2(count.frames.value(0) >= atLeast, qPrintable(QString::number(count.frames.value(0))));
     QString error;
     const QList<double> ends = MediaTools::streamEnds(recording.writer->path(), &error);
     QVERIFY2(ends.size() == 2, qPrintable(error));
