@@ -1,7 +1,7 @@
 // The display capture stream under load, for bench/capture-stream.
 //
 //   quillora_bench_capture_stream [--seconds 30] [--fps 60]      streams the display at the origin
-//   quillora_bench_capture_stream --pattern SECONDS [RATE [PER_COUNT [LOG]]]
+//   quillora_bench_capture_stream --pattern SECONDS [RATE [PER_COUNT [LOG [still]]]]
 //                                    shows a pattern moving RATE (60) times a second with a counter
 //                                    that steps every PER_COUNT (4) of its pictures, each value's time on
 //                                    screen written to LOG; SIGUSR1 makes it print "held N" (see runPattern)
@@ -64,7 +64,10 @@ int64_t monotonicNs() {
 constexpr int COUNTER_BITS = 20;
 constexpr int COUNTER_BLOCK = 48;
 
-int runPattern(int seconds, int rate, int perCount, const char* logPath) {
+//
+// `still`: a still screen with a clock. The bars are drawn once; from then on only the counter
+// strip is drawn, and only when its value steps (at rate 1 and perCount 1, once a second).
+int runPattern(int seconds, int rate, int perCount, const char* logPath, bool still) {
   struct sigaction asked {};
   asked.sa_handler = askHeld;
   sigemptyset(&asked.sa_mask);
@@ -98,8 +101,8 @@ int runPattern(int seconds, int rate, int perCount, const char* logPath) {
     const uint32_t black[] = {screen->black_pixel};
     xcb_change_gc(c, gc, XCB_GC_FOREGROUND, black);
     xcb_rectangle_t all{0, 0, 1920, 1080};
-    xcb_poly_fill_rectangle(c, window, gc, 1, &all);
-    for (int bar = 0; bar < 8; ++bar) {
+    if (!still || frame == 0) xcb_poly_fill_rectangle(c, window, gc, 1, &all);
+    for (int bar = 0; bar < 8 && (!still || frame == 0); ++bar) {
       const uint32_t colour[] = {uint32_t(0x204060 + bar * 0x181010 + frame * 0x010203) & 0xffffff};
       xcb_change_gc(c, gc, XCB_GC_FOREGROUND, colour);
       xcb_rectangle_t r{int16_t((frame * 12 + bar * 240) % 1920), int16_t(bar * 135), 200, 120};
@@ -108,10 +111,11 @@ int runPattern(int seconds, int rate, int perCount, const char* logPath) {
     const int64_t counter = (frame / perCount) & ((1 << COUNTER_BITS) - 1);
     xcb_change_gc(c, gc, XCB_GC_FOREGROUND, black);
     xcb_rectangle_t strip{0, 0, COUNTER_BITS * COUNTER_BLOCK, COUNTER_BLOCK};
-    xcb_poly_fill_rectangle(c, window, gc, 1, &strip);
+    const bool draw = !still || frame % perCount == 0;
+    if (draw) xcb_poly_fill_rectangle(c, window, gc, 1, &strip);
     const uint32_t white[] = {screen->white_pixel};
     xcb_change_gc(c, gc, XCB_GC_FOREGROUND, white);
-    for (int bit = 0; bit < COUNTER_BITS; ++bit) {
+    for (int bit = 0; bit < COUNTER_BITS && draw; ++bit) {
       if (!((counter >> (COUNTER_BITS - 1 - bit)) & 1)) continue;
       xcb_rectangle_t block{int16_t(bit * COUNTER_BLOCK), 0, COUNTER_BLOCK, COUNTER_BLOCK};
       xcb_poly_fill_rectangle(c, window, gc, 1, &block);
@@ -160,7 +164,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--pattern"))
       return runPattern(std::atoi(argv[i + 1]), i + 2 < argc ? std::atoi(argv[i + 2]) : 60,
-                        i + 3 < argc ? std::atoi(argv[i + 3]) : 4, i + 4 < argc ? argv[i + 4] : nullptr);
+                        i + 3 < argc ? std::atoi(argv[i + 3]) : 4, i + 4 < argc ? argv[i + 4] : nullptr,
+                        i + 5 < argc && !std::strcmp(argv[i + 5], "still"));
     if (!std::strcmp(argv[i], "--seconds")) seconds = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--fps")) fps = std::atoi(argv[i + 1]);
   }

@@ -1,16 +1,12 @@
 #include "platform/capture/beneath_damage_tracker.h"
-#include "platform/capture/xcb_reply.h"
+#include "platform/capture/screen_damage_watch.h"
 
 #include <algorithm>
 
 BeneathDamageTracker::BeneathDamageTracker(xcb_connection_t* connection) : m_connection(connection) {
-  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_damage_id);
-  if (!extension || !extension->present) return;
-  // The server takes no damage request before the client said which version it speaks.
-  quillora::xcb::Reply<xcb_damage_query_version_reply_t> version(
-      xcb_damage_query_version_reply(m_connection, xcb_damage_query_version(m_connection, 1, 1), nullptr));
-  if (!version) return;
-  m_eventBase = extension->first_event;
+  const std::optional<uint8_t> eventBase = damageEventBase(m_connection);
+  if (!eventBase) return;
+  m_eventBase = *eventBase;
   m_available = true;
 }
 
@@ -23,6 +19,8 @@ BeneathDamageTracker::~BeneathDamageTracker() {
 bool BeneathDamageTracker::handle(const xcb_generic_event_t* event) {
   if (!m_available || (event->response_type & 0x7f) != m_eventBase + XCB_DAMAGE_NOTIFY) return false;
   const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+  if (std::none_of(m_damages.begin(), m_damages.end(), [&](const auto& watched) { return watched.second == notify->damage; }))
+    return false;  // another watch's, or one let go of since
   // The rectangle is the window's own; the geometry places the window on the root.
   m_drawn += QRect(notify->geometry.x + notify->area.x, notify->geometry.y + notify->area.y, notify->area.width,
                    notify->area.height);

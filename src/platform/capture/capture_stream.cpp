@@ -76,6 +76,7 @@ class StreamRunner {
   void warmSlots();
   void loop();
   void tick(int64_t tickNs);
+  bool displayUnchanged();
   bool captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                       PixelBuffer& fallback);
   bool captureWindow(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
@@ -83,7 +84,7 @@ class StreamRunner {
   void drainEvents();
   void noteRead(int64_t sentNs);
   std::shared_ptr<XcbCaptureConnection::ShmSegment> freeSlot(size_t bytes);
-  void deliver(const CaptureFrame& frame);
+  void deliver(const PixelBuffer& pixels, int64_t tickNs);
   CaptureStream::Completion finish();
 
   std::shared_ptr<CaptureStream::State> m_state;
@@ -98,6 +99,12 @@ class StreamRunner {
   QString m_endError;
 
   CompositeWindowPixmap m_window;  // window streams
+
+  // Display streams: the picture the last read made, handed on again by a tick with nothing
+  // new on the screen (which the writer then repeats without converting or encoding it), and
+  // where the pointer was drawn into it.
+  PixelBuffer m_last;
+  XcbCaptureConnection::CursorPlace m_lastCursor;
 };
 
 QString StreamRunner::prepare() {
@@ -133,6 +140,7 @@ QString StreamRunner::prepare() {
     // Our own windows are painted over every frame; what lies beneath them is read again only
     // where it was drawn into.
     m_x->keepBeneathAcrossFrames();
+    m_x->watchScreen();
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, m_x->root(), XCB_CW_EVENT_MASK, &mask);
     return {};
@@ -292,14 +300,38 @@ std::shared_ptr<XcbCaptureConnection::ShmSegment> StreamRunner::freeSlot(size_t 
   return nullptr;
 }
 
-bool StreamRunner::captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
-                                  PixelBuffer& fallback) {
+// Whether the tick's picture is the last one again: nothing drawn on the captured part of the
+// screen since it was read, the pointer drawn where it was with the same sprite, the windows left
+// out standing as they did over what they covered. The pointer's answer (or a round trip without
+// it) comes after every damage event the server sent before it, so that whatever was drawn before
+// the tick is known at the tick.
+bool StreamRunner::displayUnchanged() {
   if (m_state->exclusionsDirty.exchange(false)) {
     QList<quint32> windows = CaptureExclusionRegistry::shared().windows();
     windows += m_filter.excludedWindows;
     m_exclusions.refresh(*m_x, windows, m_filter.excludedApplications);
     m_x->forgetBeneath();
+    m_last = {};
   }
+  XcbCaptureConnection::CursorPlace cursor;
+  const int64_t sentNs = CaptureStreamTicks::monotonicNs();
+  if (m_configuration.showsCursor) cursor = m_x->fetchCursor();
+  else m_x->sync();
+  noteRead(sentNs);  // a held server holds the tick up here as it would hold a read
+  const auto drawnIn = [&](const XcbCaptureConnection::CursorPlace& place) {
+    return place.shown && place.rect.intersects(m_captureRect);
+  };
+  const bool cursorMoved = cursor != m_lastCursor && (drawnIn(cursor) || drawnIn(m_lastCursor));
+  m_lastCursor = cursor;
+  if (!m_last.isNull() && !cursorMoved && !m_x->screenDrawnWithin(m_captureRect) &&
+      !(m_exclusions.meets(m_captureRect) && m_x->beneathDrawn()))
+    return true;
+  m_last = {};  // its buffer may be the one this read needs
+  return false;
+}
+
+bool StreamRunner::captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
+                                  PixelBuffer& fallback) {
   size = m_captureRect.size();
   const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
   const bool viaShm = m_x->hasShm() && m_x->usableDepth(m_x->screen()->root_depth);
@@ -310,7 +342,8 @@ bool StreamRunner::captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnect
       return false;
     }
   }
-  if (m_configuration.showsCursor) m_x->requestCursor();
+  // What is drawn from here on shows in the next tick's picture.
+  m_x->resetScreenDrawn();
   const int64_t sentNs = CaptureStreamTicks::monotonicNs();
   QImage image;
   if (viaShm) {
@@ -378,13 +411,20 @@ void StreamRunner::tick(int64_t tickNs) {
       m_state->exclusionsDirty = true;
     }
   }
+  const bool display = m_filter.kind == CaptureContentFilter::Kind::display;
+  if (display && displayUnchanged()) {
+    if (xcb_connection_has_error(m_x->connection())) {
+      m_endError = QStringLiteral("the connection to the X server was lost");
+      return;
+    }
+    deliver(m_last, tickNs);
+    return;
+  }
   QSize size;
   std::shared_ptr<XcbCaptureConnection::ShmSegment> used;
   PixelBuffer fallback;
   const int64_t exhaustedBefore = m_state->exhausted.load();
-  const bool captured = m_filter.kind == CaptureContentFilter::Kind::display
-                            ? captureDisplay(size, used, fallback)
-                            : captureWindow(size, used, fallback);
+  const bool captured = display ? captureDisplay(size, used, fallback) : captureWindow(size, used, fallback);
   if (xcb_connection_has_error(m_x->connection())) {
     m_endError = QStringLiteral("the connection to the X server was lost");
     return;
@@ -394,19 +434,21 @@ void StreamRunner::tick(int64_t tickNs) {
     if (m_state->exhausted.load() == exhaustedBefore) m_state->failed.fetch_add(1);
     return;
   }
-  CaptureFrame frame;
-  frame.sample.pixels = used ? PixelBuffer::wrapBGRA(static_cast<uint8_t*>(used->address), size.width(),
-                                                     size.height(), size.width() * 4, used)
-                             : fallback;
+  PixelBuffer pixels = used ? PixelBuffer::wrapBGRA(static_cast<uint8_t*>(used->address), size.width(), size.height(),
+                                                    size.width() * 4, used)
+                            : fallback;
   used.reset();
-  frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(tickNs, MediaTime::kHostTimescale),
-                                       MediaTime::invalid()}};
-  frame.contentRect = QRectF(0, 0, size.width(), size.height());
-  frame.scaleFactor = 1.0;
-  deliver(frame);
+  if (display) m_last = pixels;
+  deliver(pixels, tickNs);
 }
 
-void StreamRunner::deliver(const CaptureFrame& frame) {
+void StreamRunner::deliver(const PixelBuffer& pixels, int64_t tickNs) {
+  CaptureFrame frame;
+  frame.sample.pixels = pixels;
+  frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(tickNs, MediaTime::kHostTimescale),
+                                       MediaTime::invalid()}};
+  frame.contentRect = QRectF(0, 0, pixels.width(), pixels.height());
+  frame.scaleFactor = 1.0;
   CaptureStream::FrameHandler handler;
   {
     std::lock_guard lock(m_state->mutex);

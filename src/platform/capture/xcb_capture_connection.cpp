@@ -1,5 +1,6 @@
 #include "platform/capture/xcb_capture_connection.h"
 #include "platform/capture/beneath_damage_tracker.h"
+#include "platform/capture/screen_damage_watch.h"
 #include "platform/capture/xcb_reply.h"
 
 #include <QPainter>
@@ -45,6 +46,7 @@ XcbCaptureConnection::XcbCaptureConnection() {
 XcbCaptureConnection::~XcbCaptureConnection() {
   forgetBeneath();
   m_damage.reset();
+  m_screenDamage.reset();
   for (xcb_generic_event_t* event : m_heldEvents) std::free(event);
   if (m_beneathSegment) detachShmSegment(*m_beneathSegment);
   if (m_connection) xcb_disconnect(m_connection);
@@ -159,13 +161,15 @@ void XcbCaptureConnection::requestCursor() {
   m_cursorRequested = true;
 }
 
-void XcbCaptureConnection::drawCursor(QImage& image, const QPoint& origin) {
-  if (!m_hasXfixes) return;
+XcbCaptureConnection::CursorPlace XcbCaptureConnection::fetchCursor() {
+  if (!m_hasXfixes) return {};
   if (!m_cursorRequested) requestCursor();
   m_cursorRequested = false;
+  m_cursorFetched = true;
+  m_cursorPlace = {};
   Reply<xcb_xfixes_get_cursor_image_reply_t> cursor(
       xcb_xfixes_get_cursor_image_reply(m_connection, m_cursorCookie, nullptr));
-  if (!cursor || cursor->width == 0 || cursor->height == 0) return;
+  if (!cursor || cursor->width == 0 || cursor->height == 0) return m_cursorPlace;
   if (m_cursorSprite.isNull() || cursor->cursor_serial != m_cursorSerial ||
       m_cursorSprite.size() != QSize(cursor->width, cursor->height)) {
     const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(cursor.get());
@@ -175,10 +179,25 @@ void XcbCaptureConnection::drawCursor(QImage& image, const QPoint& origin) {
     m_cursorSprite = sprite;
     m_cursorSerial = cursor->cursor_serial;
   }
-  const QPoint at(cursor->x - cursor->xhot - origin.x(), cursor->y - cursor->yhot - origin.y());
+  m_cursorPlace = {QRect(QPoint(cursor->x - cursor->xhot, cursor->y - cursor->yhot), m_cursorSprite.size()),
+                   cursor->cursor_serial, true};
+  return m_cursorPlace;
+}
+
+void XcbCaptureConnection::drawCursor(QImage& image, const QPoint& origin) {
+  if (!m_hasXfixes) return;
+  if (!m_cursorFetched || m_cursorRequested) fetchCursor();
+  m_cursorFetched = false;
+  if (!m_cursorPlace.shown) return;
+  const QPoint at = m_cursorPlace.rect.topLeft() - origin;
   if (!QRect(at, m_cursorSprite.size()).intersects(image.rect())) return;
   QPainter painter(&image);
   painter.drawImage(at, m_cursorSprite);
+}
+
+void XcbCaptureConnection::sync() {
+  Reply<xcb_get_input_focus_reply_t> answer(
+      xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 xcb_atom_t XcbCaptureConnection::rootPixmapAtom() {
@@ -335,17 +354,47 @@ xcb_generic_event_t* XcbCaptureConnection::pollEvent() {
     return event;
   }
   while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-    if (!m_damage || !m_damage->handle(event)) return event;
+    if (!takeDamage(event)) return event;
     std::free(event);
   }
   return nullptr;
 }
 
+bool XcbCaptureConnection::takeDamage(const xcb_generic_event_t* event) {
+  return (m_damage && m_damage->handle(event)) || (m_screenDamage && m_screenDamage->handle(event));
+}
+
 void XcbCaptureConnection::takeQueuedDamage() {
   while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection)) {
-    if (m_damage->handle(event)) std::free(event);
+    if (takeDamage(event)) std::free(event);
     else m_heldEvents.push_back(event);
   }
+}
+
+void XcbCaptureConnection::watchScreen() {
+  if (!m_screenDamage && isConnected()) m_screenDamage = std::make_unique<ScreenDamageWatch>(m_connection, root());
+}
+
+bool XcbCaptureConnection::screenDrawnWithin(const QRect& area) {
+  if (!m_screenDamage || !m_screenDamage->available()) return true;
+  // Events the connection has read already, without a read of its own.
+  takeQueuedDamage();
+  // And what is still in the socket.
+  while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+    if (takeDamage(event)) std::free(event);
+    else m_heldEvents.push_back(event);
+  }
+  return m_screenDamage->drawnWithin(area);
+}
+
+void XcbCaptureConnection::resetScreenDrawn() {
+  if (m_screenDamage) m_screenDamage->reset();
+}
+
+bool XcbCaptureConnection::beneathDrawn() {
+  if (!m_damage || m_kept.pixels.isNull()) return true;
+  takeQueuedDamage();
+  return m_damage->drawnWithin(m_kept.hole);
 }
 
 xcb_pixmap_t XcbCaptureConnection::keptPixmapOf(xcb_window_t window) const {

@@ -18,6 +18,7 @@
 #include "platform/toolkit_free/xcb_pixels.h"
 
 class BeneathDamageTracker;
+class ScreenDamageWatch;
 
 // One X connection as the still capture and the capture streams use it: shared-memory reads of
 // drawables, the cursor sprite, and painting the capture-excluded windows over with what lies
@@ -66,9 +67,22 @@ class XcbCaptureConnection {
   xcb_window_t topLevelOf(xcb_window_t window);
   std::vector<StackedWindow> viewableTopLevels();
 
-  // Draws the pointer's sprite into `image`, whose top-left is `origin` in root coordinates. The
+  // Where the pointer's sprite is and which sprite it is; `shown` false when there is none.
+  struct CursorPlace {
+    QRect rect;  // root coordinates
+    uint32_t serial = 0;
+    bool shown = false;
+    bool operator==(const CursorPlace&) const = default;
+  };
+  // Takes the server's answer to requestCursor() (asking now when it was not asked): the place
+  // the next drawCursor() draws the sprite at.
+  CursorPlace fetchCursor();
+  // Draws the pointer's sprite into `image`, whose top-left is `origin` in root coordinates, as
+  // fetchCursor() last found it (fetched here when it was not since the last draw). The
   // converted sprite is kept until the server reports another cursor.
   void drawCursor(QImage& image, const QPoint& origin);
+  // A round trip: every event the server sent before it is in the connection's queue afterwards.
+  void sync();
   // Asks for the pointer's sprite ahead of drawCursor(), so that its answer arrives with the
   // frame's instead of after one more round trip.
   void requestCursor();
@@ -90,6 +104,17 @@ class XcbCaptureConnection {
   // The connection's next event, or null; the caller frees it. Damage events are taken here.
   xcb_generic_event_t* pollEvent();
 
+  // For a display stream: from now on drawing anywhere on the screen is watched (XDamage).
+  void watchScreen();
+  // Whether anything was drawn within `area` since the last resetScreenDrawn(), as far as the
+  // events already received tell (sync() first to know up to now). True without the watch.
+  bool screenDrawnWithin(const QRect& area);
+  // Right before the screen is read: what is drawn from here on is reported again.
+  void resetScreenDrawn();
+  // Whether the windows beneath the excluded ones may have been drawn into where they show,
+  // since paintOver last read them: true unless it kept what it read and nothing was drawn there.
+  bool beneathDrawn();
+
   // Redirects the root's children (automatic redirection), once.
   void prepareRedirect();
 
@@ -102,6 +127,7 @@ class XcbCaptureConnection {
   void copyBeneath(QImage& image, const QPoint& imageOrigin, const QRect& read, const QRegion& shows, bool blend);
   void paintRootBackground(QImage& image, const QPoint& origin, const QRegion& part);
   void takeQueuedDamage();
+  bool takeDamage(const xcb_generic_event_t* event);
   xcb_pixmap_t keptPixmapOf(xcb_window_t window) const;
   bool restoreKept(QImage& image, const QRect& rect, const QRegion& hole, const std::vector<xcb_window_t>& beneath);
   void keep(const QImage& image, const QRect& rect, const QRegion& hole, std::vector<xcb_window_t> beneath);
@@ -120,6 +146,9 @@ class XcbCaptureConnection {
   bool m_cursorRequested = false;
   xcb_xfixes_get_cursor_image_cookie_t m_cursorCookie{};
   QImage m_cursorSprite;
+  CursorPlace m_cursorPlace;
+  bool m_cursorFetched = false;  // m_cursorPlace is the answer to the latest request, not drawn yet
+  std::unique_ptr<ScreenDamageWatch> m_screenDamage;
   std::shared_ptr<ShmSegment> m_beneathSegment;  // what lies beneath excluded windows, read each frame
 
   // Kept across a stream's frames (keepBeneathAcrossFrames()).

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -328,8 +329,13 @@ bool rebuildFragment(const Fragment& fragment, int64_t dataEnd, QByteArray* out)
   return true;
 }
 
-// Which samples stay: every track's samples up to its first one not wholly on disk, and of the
-// sound no more than reaches the end of the last picture kept.
+// How far behind its pictures a recording's sound may be written: a microphone hands its sound
+// over up to a second and a half late.
+constexpr double kSoundBehindPictures = 2.0;
+
+// Which samples stay: every track's samples up to its first one not wholly on disk, the pictures
+// no further than the sound that was written behind them, and of the sound no more than reaches
+// the end of the last picture kept.
 bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBox, Layout* layout) {
   QByteArray moov;
   std::map<uint32_t, Track> tracks;
@@ -402,11 +408,27 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
   }
   double keptEnd = 0;
   if (pictures) {
-    // Every picture that reached the disk stays, however early the sound stopped or however late
-    // it came (a microphone's sound arrives late and in bursts): only sound past them is cut.
     double lastPicture = 0;
     for (auto& [id, list] : samples)
       if (tracks[id].picture) lastPicture = std::max(lastPicture, endOf(id, kept[id]));
+    // The sound is written behind its pictures (a microphone's comes late and in bursts), so the
+    // disk ends it early: the pictures after its end go too, to the picture that ends nearest it.
+    // A track whose sound stopped long before (its source went away) keeps the pictures after it.
+    double soundEnd = lastPicture;
+    for (auto& [id, list] : samples) {
+      if (tracks[id].picture || kept[id] == 0) continue;
+      const double end = endOf(id, kept[id]);
+      if (end < soundEnd && lastPicture - end <= kSoundBehindPictures) soundEnd = end;
+    }
+    if (soundEnd < lastPicture) {
+      lastPicture = 0;
+      for (auto& [id, list] : samples) {
+        if (!tracks[id].picture) continue;
+        size_t& count = kept[id];
+        while (count > 1 && std::abs(endOf(id, count - 1) - soundEnd) <= std::abs(endOf(id, count) - soundEnd)) --count;
+        lastPicture = std::max(lastPicture, endOf(id, count));
+      }
+    }
     // Sound ends within half a sound frame of the last picture's end.
     for (auto& [id, list] : samples) {
       if (tracks[id].picture) continue;

@@ -7,7 +7,8 @@
 
 // What can be kept of a fragmented movie whose writing ended without its finish (a full disk,
 // a killed process): every sample whose bytes are on disk, read from the fragments' own tables,
-// up to the last complete picture, and the sound under those pictures up to their end. A
+// up to the last complete picture, and the sound under those pictures up to their end, the
+// pictures ending no later than the sound that was written behind them. A
 // fragment cut off mid-write keeps the samples that made it; whatever follows plays nowhere and
 // only makes decoders complain.
 namespace FragmentedMovieSalvage {

@@ -1,6 +1,7 @@
 #include "platform/media/pulse_audio_capture.h"
 
 #include "platform/media/pulse_audio_connection.h"
+#include "platform/foundation/log.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -33,6 +34,7 @@ struct PulseAudioCapture::Private {
   int64_t lastStartNs = -1;
   std::atomic<bool> silenceBeforeLateFirstSound{false};
   int64_t streamStartNs = -1;  // when the stream began to record (host time)
+  std::atomic<int64_t> lastReadNs{-1};  // when the stream last read anything (host time)
   // The first sound came later than the stream's start and latency explain: the latency reading
   // has shown it does not tell where the samples belong, and from there on the sample clock does.
   bool firstSoundCameLate = false;
@@ -150,6 +152,7 @@ void PulseAudioCapture::Private::onStreamRead(pa_stream* s, size_t, void* userda
     pa_stream_drop(s);
   }
   if (!newFrames) return;
+  d->lastReadNs = MediaTime::hostNow().value();
   d->noteCaptureTime();
   // Some sources hand over seconds of sound at once, spread over many reads a moment apart.
   // Reads are gathered for a few milliseconds and handed on together, so such a burst comes as
@@ -282,6 +285,7 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   nextStartNs = -1;
   lastStartNs = -1;
   streamStartNs = -1;
+  lastReadNs = -1;
   firstSoundCameLate = false;
   currentSourceIndex = PA_INVALID_INDEX;
 }
@@ -423,11 +427,33 @@ int64_t PulseAudioCapture::latencyNs() const {
 bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {
   constexpr int64_t kGraceNs = 500'000'000;
   const int64_t startedNs = MediaTime::hostNow().value();
+  int64_t streamStartNs = -1;
+  {
+    Private::Lock lock(d->mainloop);
+    streamStartNs = d->streamStartNs;
+  }
   for (;;) {
     if (!d->streaming) return false;
     if (d->deliveredUntilNs >= hostNs) return true;
     // The latency may only become known (or grow) while waiting: the bound follows it.
-    if (MediaTime::hostNow().value() - startedNs > latencyNs() + kGraceNs) return false;
+    const int64_t now = MediaTime::hostNow().value();
+    const int64_t bound = latencyNs() + kGraceNs;
+    // A source that has read nothing for longer than its latency is idle (a suspended sink's
+    // monitor, a microphone that went quiet on the server): nothing more is on its way, and what
+    // it left out up to the stop is silence, so that the track lasts to the stop like the others.
+    const int64_t lastRead = std::max<int64_t>(d->lastReadNs, streamStartNs);
+    const bool idle = lastRead >= 0 && now - lastRead > bound;
+    if (idle || now - startedNs > bound) {
+      Private::Lock lock(d->mainloop);
+      if (!d->streaming) return false;
+      if (d->deliveredUntilNs >= hostNs) return true;
+      const int64_t from = d->nextStartNs >= 0 ? d->nextStartNs : std::max<int64_t>(d->streamStartNs, 0);
+      qlog(QStringLiteral("ℹ️ PulseAudioCapture: %1 handed over nothing for its last %2 ms before the stop; they are silence")
+               .arg(d->currentSource)
+               .arg((hostNs - from) / 1000000));
+      d->emitSilence(from, hostNs + 1'000'000'000LL / int64_t(d->sampleRate));  // its last frame reaches the stop
+      return idle;
+    }
     QThread::usleep(5000);
   }
 }

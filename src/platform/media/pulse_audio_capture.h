@@ -69,7 +69,9 @@ class PulseAudioCapture {
   int64_t latencyNs() const;
   // At the stop of a recording: waits until the sound captured up to `hostNs` has been handed to
   // onBuffer (what the server still holds arrives a latency late), at most the stream's latency
-  // plus half a second. True when it all came. Never call it from a callback.
+  // plus half a second. True when it all came, or when the source was idle (it read nothing for
+  // longer than that): its time up to `hostNs` is then handed over as silence, as it is after
+  // the bound. Never call it from a callback.
   bool waitUntilDelivered(int64_t hostNs);
   // The source the stream reads (resolved once the stream runs).
   QString currentSourceName() const;

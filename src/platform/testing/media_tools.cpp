@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <algorithm>
 
 namespace MediaTools {
 
@@ -69,19 +70,33 @@ bool hasTopLevelBox(const QString& path, const QByteArray& type) {
   return false;
 }
 
-QList<double> lastPacketStarts(const QString& path, QString* error) {
+namespace {
+
+// Every packet's `entries` (ffprobe's packet fields, stream_index first), one list of fields a
+// packet; empty with `error` set when the probe fails.
+QList<QList<QByteArray>> packetFields(const QString& path, const QString& entries, QString* error) {
   QProcess probe;
-  probe.start(QStringLiteral("/usr/bin/ffprobe"),
-              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-               QStringLiteral("packet=stream_index,pts_time"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+  if (!runToEnd(probe, QStringLiteral("/usr/bin/ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("packet=") + entries, QStringLiteral("-of"), QStringLiteral("csv=p=0"), path},
+                60000) ||
+      probe.exitCode() != 0) {
     *error = QStringLiteral("ffprobe failed");
     return {};
   }
-  QList<double> last;
+  QList<QList<QByteArray>> packets;
   for (const QByteArray& line : probe.readAllStandardOutput().split('\n')) {
     const QList<QByteArray> fields = line.trimmed().split(',');
-    if (fields.size() < 2) continue;
+    if (fields.size() == entries.count(QLatin1Char(',')) + 1) packets.append(fields);
+  }
+  return packets;
+}
+
+}  // namespace
+
+QList<double> lastPacketStarts(const QString& path, QString* error) {
+  QList<double> last;
+  for (const QList<QByteArray>& fields : packetFields(path, QStringLiteral("stream_index,pts_time"), error)) {
     const int stream = fields[0].toInt();
     const double start = fields[1].toDouble();
     while (last.size() <= stream) last.append(-1);
@@ -92,6 +107,16 @@ QList<double> lastPacketStarts(const QString& path, QString* error) {
     last[stream] = start;
   }
   return last;
+}
+
+QList<double> streamEnds(const QString& path, QString* error) {
+  QList<double> ends;
+  for (const QList<QByteArray>& fields : packetFields(path, QStringLiteral("stream_index,pts_time,duration_time"), error)) {
+    const int stream = fields[0].toInt();
+    while (ends.size() <= stream) ends.append(0);
+    ends[stream] = std::max(ends[stream], fields[1].toDouble() + fields[2].toDouble());
+  }
+  return ends;
 }
 
 bool pactl(const QStringList& args, QString* out) {

@@ -28,6 +28,10 @@ bool hasTopLevelBox(const QString& path, const QByteArray& type);
 // were found strictly increasing; empty when they are not (or the probe failed), the reason in `error`.
 QList<double> lastPacketStarts(const QString& path, QString* error);
 
+// Where each stream ends (its last packet's start and duration, in seconds), in stream order;
+// empty when the probe failed, the reason in `error`.
+QList<double> streamEnds(const QString& path, QString* error);
+
 // Runs `pactl args`; true on exit status 0. `out` receives the trimmed standard output.
 bool pactl(const QStringList& args, QString* out = nullptr);
 

@@ -7,18 +7,22 @@
 #include "platform/testing/colour_window_process.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_build_paths.h"
+#include "platform/testing/x11_painted_window.h"
 
 #include <QDir>
 #include <QMutex>
 #include <QPainter>
 #include <QProcess>
 #include <QRasterWindow>
+#include <QScopeGuard>
+#include <QSet>
 #include <QTest>
 #include <QThread>
 
 #include <xcb/xcb.h>
 
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -536,6 +540,85 @@ class CaptureStreamSessionTest : public QObject {
     QCOMPARE(latestImage(log).pixelColor(350, 250), yellow);
     CaptureExclusionRegistry::shared().unregisterWindow(quint32(excluded.winId()));
     QVERIFY(stopAndWait(stream));
+  }
+
+  // A tick with nothing drawn on the captured part of the screen hands on the picture before (the
+  // same buffer, which a recording repeats without converting or encoding it again); whatever was
+  // drawn, and the pointer's own motion, is in the frame of every tick after it was done.
+  void aStillScreenRepeatsItsPictureUntilSomethingChanges() {
+    const QRect place(300, 200, 320, 240);
+    X11PaintedWindow window(place, 0x102030);
+    QVERIFY(window.isShown());
+    window.movePointer(QPoint(1500, 900));
+
+    struct Seen {
+      int64_t at;
+      uint64_t picture;
+      uint32_t corner;  // the colour at the window's top-left corner, where the pointer never is
+    };
+    QMutex mutex;
+    QList<Seen> seen;
+    SerialQueue queue(QStringLiteral("test.stream.still"));
+    CaptureStreamConfiguration configuration;
+    configuration.fps = 30;
+    configuration.showsCursor = true;
+    configuration.sourceRect = QRectF(place);
+    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
+    stream.addStreamOutput(&queue, [&](const CaptureFrame& frame) {
+      if (frame.status != CaptureFrame::Status::complete) return;
+      const PixelBuffer& pixels = frame.sample.pixels;
+      QMutexLocker lock(&mutex);
+      seen.append({frame.sample.presentationTime().convertScale(MediaTime::kHostTimescale).value(), pixels.pictureId(),
+                   *reinterpret_cast<const uint32_t*>(pixels.data() + 4 * pixels.bytesPerRow() + 4 * 4) & 0xffffff});
+    });
+    std::optional<QString> started;
+    stream.startCapture([&](const QString& error) { started = error; });
+    QVERIFY(QTest::qWaitFor([&] { return started.has_value(); }, 5000));
+    QCOMPARE(*started, QString());
+    QTest::qWait(800);
+
+    struct Change {
+      int64_t asked;
+      int64_t done;
+      uint32_t corner;
+    };
+    QList<Change> changes;
+    for (const uint32_t colour : {0xc02020u, 0x20c020u, 0x2020c0u}) {
+      const int64_t asked = monotonicNowNs();
+      changes.append({asked, window.paint(colour), colour});
+      QTest::qWait(500);
+    }
+    const int64_t moveAsked = monotonicNowNs();
+    changes.append({moveAsked, window.movePointer(place.center()), 0x2020c0u});
+    QTest::qWait(500);
+    QVERIFY(stopAndWait(stream));
+
+    QMutexLocker lock(&mutex);
+    QVERIFY2(seen.size() >= 20, qPrintable(QString::number(seen.size())));
+    QSet<uint64_t> pictures;
+    for (const Seen& frame : seen) pictures.insert(frame.picture);
+    qInfo("%lld frames, %lld pictures", qlonglong(seen.size()), qlonglong(pictures.size()));
+    // The first read, one for each change, and a few for what else the desktop drew meanwhile.
+    QVERIFY2(pictures.size() <= changes.size() + 4,
+             qPrintable(QStringLiteral("%1 pictures in %2 frames").arg(pictures.size()).arg(seen.size())));
+    for (int k = 0; k < changes.size(); ++k) {
+      const int64_t until = k + 1 < changes.size() ? changes[k + 1].asked : std::numeric_limits<int64_t>::max();
+      uint64_t before = 0;  // the picture of the last tick before the change was asked for
+      for (const Seen& frame : seen)
+        if (frame.at < changes[k].asked) before = frame.picture;
+      bool first = true;
+      for (const Seen& frame : seen) {
+        if (frame.at < changes[k].done || frame.at >= until) continue;
+        QVERIFY2(frame.corner == changes[k].corner,
+                 qPrintable(QStringLiteral("change %1: %2 at a tick %3 ms after it was done")
+                                .arg(k)
+                                .arg(frame.corner, 6, 16, QLatin1Char('0'))
+                                .arg((frame.at - changes[k].done) / 1e6)));
+        if (first) QVERIFY2(frame.picture != before, qPrintable(QStringLiteral("change %1 read no new picture").arg(k)));
+        first = false;
+      }
+      QVERIFY2(!first, qPrintable(QStringLiteral("no frame after change %1").arg(k)));
+    }
   }
 
   void badTargetsFailTheStartWithoutLeavingAThread() {

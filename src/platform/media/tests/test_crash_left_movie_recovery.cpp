@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@ constexpr const char* kChildFolder = "QUILLORA_TEST_RECOVERY_FOLDER";
 constexpr const char* kChildJournal = "QUILLORA_TEST_RECOVERY_JOURNAL";
 constexpr const char* kChildReady = "QUILLORA_TEST_RECOVERY_READY";
 constexpr const char* kChildStill = "QUILLORA_TEST_RECOVERY_STILL";
+constexpr const char* kChildSoundBurst = "QUILLORA_TEST_RECOVERY_SOUND_BURST";
 
 QByteArray recoveryMd5(const QString& path) {
   QFile file(path);
@@ -192,22 +194,9 @@ class CrashLeftMovieRecoveryTest : public QObject {
   void aKilledStillScreenRecordingIsRecoveredWhole() {
     if (runChildIfAsked()) return;
     QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("Videos"));
-    const QString journal = dir.filePath(QStringLiteral("journal"));
-    QVERIFY(QDir().mkpath(folder));
-    QProcess child;
-    const QString ready = dir.filePath(QStringLiteral("ready"));
-    startKilledRun(&child, {folder}, journal, ready, QStringLiteral("aKilledStillScreenRecordingIsRecoveredWhole"), true);
-    QVERIFY(QFile::exists(ready));
-    ::kill(pid_t(child.processId()), SIGKILL);
-    QVERIFY(child.waitForFinished());
-
-    UnfinishedMovieJournal::setFolder(journal);
-    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
-    UnfinishedMovieJournal::setFolder(QString());
-    QCOMPARE(found.size(), 1);
-    QVERIFY(found.first().rewritten);
-    const QString path = found.first().path;
+    QString path;
+    killAndRecoverOne(dir, QStringLiteral("aKilledStillScreenRecordingIsRecoveredWhole"), true, 1, &path);
+    if (QTest::currentTestFailed()) return;
     QProcess ffmpeg;
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"), path,
@@ -243,6 +232,30 @@ class CrashLeftMovieRecoveryTest : public QObject {
       QVERIFY2(hashes[k] == hashes[k - 1], qPrintable(QStringLiteral("the repeat at tick %1 decodes unlike the picture before it").arg(k)));
     }
     QVERIFY(written >= surelyWritten - 1);
+  }
+
+  // Killed while its sound is written behind its pictures (a microphone's comes late and in
+  // bursts), the recovered movie ends its picture and its sound together.
+  void aKilledRecordingEndsItsPictureWithItsSound_data() {
+    QTest::addColumn<int>("soundBurst");  // frames' worth of sound handed over at once, after them
+    QTest::newRow("sound with each picture") << 1;
+    QTest::newRow("sound up to half a second behind") << 15;
+  }
+  void aKilledRecordingEndsItsPictureWithItsSound() {
+    if (runChildIfAsked()) return;
+    QFETCH(int, soundBurst);
+    QTemporaryDir dir;
+    QString path;
+    killAndRecoverOne(dir, QStringLiteral("aKilledRecordingEndsItsPictureWithItsSound"), false, soundBurst, &path);
+    if (QTest::currentTestFailed()) return;
+    const MediaTools::FrameCount count = MediaTools::countFrames(path);
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QVERIFY(count.frames.value(0) > 0);
+    QString error;
+    const QList<double> ends = MediaTools::streamEnds(path, &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
+             qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
   }
 
   // The recording was checked through its open descriptor; another file renamed to its name
@@ -289,8 +302,8 @@ class CrashLeftMovieRecoveryTest : public QObject {
   }
 
   // The child of a test: one recording into each folder listed, written until it is killed;
-  // the ready file appears once each holds two whole fragments. True in the child (never returns
-  // on success).
+  // the ready file appears once each holds two whole fragments with pictures. True in the child
+  // (never returns on success).
   static bool runChildIfAsked() {
     if (!qEnvironmentVariableIsSet(kChildFolder)) return false;
     UnfinishedMovieJournal::setFolder(qEnvironmentVariable(kChildJournal));
@@ -303,8 +316,11 @@ class CrashLeftMovieRecoveryTest : public QObject {
     for (;;) {
       bool ready = true;
       for (const auto& recording : recordings) {
-        if (!recording->append(0.5)) ::_exit(4);
-        ready = ready && FragmentedMovieSalvage::scanFile(recording->writer->path()).completeFragments >= 2;
+        if (!recording->append(0.5, true, std::max(1, qEnvironmentVariableIntValue(kChildSoundBurst)))) ::_exit(4);
+        // Two whole fragments, and pictures among them (the first fragments may hold sound alone
+        // while a loaded encoder warms up).
+        const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scanFile(recording->writer->path());
+        ready = ready && layout.completeFragments >= 2 && layout.keptPictures > 0;
       }
       if (ready) {
         QFile file(qEnvironmentVariable(kChildReady));
@@ -313,12 +329,34 @@ class CrashLeftMovieRecoveryTest : public QObject {
     }
   }
 
+  // One recording in `dir`, written by a child running `function` until it is killed, then
+  // recovered: `path` is the recovered movie, rewritten as a standard one.
+  static void killAndRecoverOne(const QTemporaryDir& dir, const QString& function, bool still, int soundBurst,
+                                QString* path) {
+    const QString folder = dir.filePath(QStringLiteral("Videos"));
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcess child;
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    startKilledRun(&child, {folder}, journal, ready, function, still, soundBurst);
+    QVERIFY(QFile::exists(ready));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    UnfinishedMovieJournal::setFolder(journal);
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
+    UnfinishedMovieJournal::setFolder(QString());
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().rewritten);
+    *path = found.first().path;
+  }
+
   // Starts this test function again as a child writing into `folders` and waits until it is
   // ready (or gone).
   static void startKilledRun(QProcess* child, const QStringList& folders, const QString& journal, const QString& ready,
-                             const QString& function, bool still = false) {
+                             const QString& function, bool still = false, int soundBurst = 1) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (still) environment.insert(QString::fromLatin1(kChildStill), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(kChildSoundBurst), QString::number(soundBurst));
     environment.insert(QString::fromLatin1(kChildFolder), folders.join(QLatin1Char('\n')));
     environment.insert(QString::fromLatin1(kChildJournal), journal);
     environment.insert(QString::fromLatin1(kChildReady), ready);

@@ -1,6 +1,6 @@
-// A recording cut off at a byte (a full disk, a killed process) keeps every sample that reached
-// the disk whole: pictures up to the last complete one, sound up to their end and no further
-// (however late it came),
+// A recording cut off at a byte (a full disk, a killed process) keeps what reached the disk
+// whole: pictures up to the last complete one and no further than the sound written behind them,
+// sound up to their end and no further, the two ending within a sound buffer of each other,
 // every track's times strictly increasing, decoding without a complaint, fragmented as it was
 // left and rewritten as a plain movie alike.
 
@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -120,14 +121,36 @@ int pictureCount(const QString& path) {
   return pictures;
 }
 
-// What ffmpeg makes of a cut file when told to copy it as it is.
-int ffmpegCopyPictures(const QString& cut, const QString& copy) {
-  QFile::remove(copy);
-  QProcess ffmpeg;
-  ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("quiet"), QStringLiteral("-nostdin"),
-                                                   QStringLiteral("-i"), cut, QStringLiteral("-c"), QStringLiteral("copy"), copy});
-  if (!ffmpeg.waitForFinished(60000) || !QFile::exists(copy)) return 0;
-  return pictureCount(copy);
+// How far a kept part's sound and picture may end apart: one sound buffer and a little.
+constexpr double kTogether = 0.025;
+
+// The pictures a cut at byte `cut` must keep: at most every one written whole, and at least
+// every one that ends before the sound written whole does (all of them when the sound is missing
+// or stopped more than two seconds before the pictures, its source gone).
+void verifyPicturesKept(qint64 kept, const QList<Packet>& packets, qint64 cut) {
+  QList<Packet> sound;
+  int written = 0;
+  double pictureEnd = 0;
+  for (const Packet& p : packets) {
+    if (p.stream == 1) sound.append(p);
+    if (p.stream != 0 || p.position + p.size > cut) continue;
+    ++written;
+    pictureEnd = std::max(pictureEnd, p.end);
+  }
+  std::sort(sound.begin(), sound.end(), [](const Packet& a, const Packet& b) { return a.start < b.start; });
+  double soundEnd = 0;
+  for (const Packet& p : sound) {
+    if (p.position + p.size > cut) break;
+    soundEnd = p.end;
+  }
+  const bool bySound = soundEnd > 0 && pictureEnd - soundEnd <= 2.0;
+  int needed = 0;
+  for (const Packet& p : packets)
+    if (p.stream == 0 && p.position + p.size <= cut && (!bySound || p.end <= soundEnd - kTogether)) ++needed;
+  qInfo("kept %lld pictures; %d written whole, %d of them end before the sound written whole (%.3f s)", qlonglong(kept),
+        written, needed, soundEnd);
+  QVERIFY2(kept <= written && kept >= std::max(needed, 1),
+           qPrintable(QStringLiteral("%1 kept, %2 written, %3 needed").arg(kept).arg(written).arg(needed)));
 }
 
 // Scans the file and cuts it to its kept part, as a failed writer or a later start does.
@@ -152,8 +175,7 @@ QString decodeComplaints(const QString& path) {
 }
 
 // What a kept part must be: `frames` pictures, every stream's times strictly increasing, the
-// sound ending no more than one sound frame (1024 samples at 48 kHz) past the pictures' end, no
-// complaint.
+// sound ending within a sound buffer of the pictures' end, no complaint.
 void verifyKeptPart(const QString& path, int frames, bool sound = true) {
   QString error;
   const QList<Packet> packets = salvagePackets(path, &error);
@@ -172,7 +194,7 @@ void verifyKeptPart(const QString& path, int frames, bool sound = true) {
   }
   QCOMPARE(counts[0], frames);
   QVERIFY2(!sound || counts[1] > 0, "no sound kept");
-  QVERIFY2(ends[1] <= ends[0] + 1024.0 / 48000 + 0.001,
+  QVERIFY2(counts[1] == 0 || std::abs(ends[1] - ends[0]) <= kTogether,
            qPrintable(QStringLiteral("sound ends at %1, pictures at %2").arg(ends[1]).arg(ends[0])));
   const QString complaints = decodeComplaints(path);
   QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
@@ -291,8 +313,10 @@ class FragmentedMovieSalvageTest : public QObject {
     const bool trimmed = FragmentedMovieSalvage::trimToKeptPart(fd, layout);
     ::close(fd);
     QVERIFY(trimmed);
-    QCOMPARE(layout.keptPictures, qint64(written));
-    verifyKeptPart(path, written);
+    verifyPicturesKept(layout.keptPictures, m_packets, cut);
+    if (QTest::currentTestFailed()) return;
+    const int kept = int(layout.keptPictures);
+    verifyKeptPart(path, kept);
     if (QTest::currentTestFailed()) return;
     // Rescanned, the kept part is whole: nothing more to cut.
     const FragmentedMovieSalvage::Layout again = FragmentedMovieSalvage::scanFile(path);
@@ -304,7 +328,7 @@ class FragmentedMovieSalvageTest : public QObject {
                                                &error),
              qPrintable(error));
     QVERIFY(!MediaTools::hasTopLevelBox(path, "moof"));
-    verifyKeptPart(path, written);
+    verifyKeptPart(path, kept);
   }
 
   // Sound that stopped seconds before the pictures did (its source went away) does not take the
@@ -334,10 +358,9 @@ class FragmentedMovieSalvageTest : public QObject {
     QCOMPARE(layout.keptPictures, qint64(pictures));
   }
 
-  // Wherever a recording whose sound came late and in bursts is cut, every picture written whole
-  // stays: never fewer than the whole fragments before the cut held, nor fewer than ffmpeg's copy
-  // of the same cut takes (less a frame or two it may take half-written).
-  void lateBurstySoundLosesNoPicture_data() {
+  // Wherever a recording whose sound came late and in bursts is cut, its kept part ends its
+  // pictures with the sound that reached the disk: none of the pictures before that is lost.
+  void lateBurstySoundEndsWithItsPictures_data() {
     QTest::addColumn<double>("share");  // of the samples, in file order, after which it is cut
     QTest::addColumn<double>("into");   // of the next sample's bytes
     for (int i = 1; i <= 16; ++i)
@@ -345,7 +368,7 @@ class FragmentedMovieSalvageTest : public QObject {
         QTest::newRow(qPrintable(QStringLiteral("%1 % of the samples, %2 % into the next").arg(i * 6 - 1).arg(into * 100)))
             << (i * 6 - 1) / 100.0 << into;
   }
-  void lateBurstySoundLosesNoPicture() {
+  void lateBurstySoundEndsWithItsPictures() {
     QFETCH(double, share);
     QFETCH(double, into);
     QList<Packet> inFile = m_latePackets;
@@ -354,30 +377,19 @@ class FragmentedMovieSalvageTest : public QObject {
     const Packet& last = inFile[index];
     const Packet& next = inFile[index + 1];
     const qint64 cut = into == 0 ? last.position + last.size : next.position + qint64(into * double(next.size));
-    const QList<TopBox> boxes = salvageTopBoxes(m_late);
-    qint64 wholeEnd = 0;  // the end of the last fragment wholly before the cut
-    for (const TopBox& b : boxes)
-      if (b.type == "mdat" && b.offset + b.size <= cut) wholeEnd = b.offset + b.size;
     int written = 0;
-    int inWholeFragments = 0;
-    for (const Packet& p : m_latePackets) {
-      if (p.stream != 0) continue;
-      if (p.position + p.size <= cut) ++written;
-      if (p.position + p.size <= wholeEnd) ++inWholeFragments;
-    }
+    for (const Packet& p : m_latePackets)
+      if (p.stream == 0 && p.position + p.size <= cut) ++written;
     const QString path = m_dir.filePath(QStringLiteral("late-cut.mp4"));
     QVERIFY(writeBytes(path, m_late.left(int(cut))));
-    const int peer = ffmpegCopyPictures(path, m_dir.filePath(QStringLiteral("late-peer.mp4")));
     bool trimmed = false;
     const FragmentedMovieSalvage::Layout layout = salvage(path, &trimmed);
     QVERIFY(trimmed);
-    qInfo("kept %lld pictures; %d written whole, %d in whole fragments, %d in ffmpeg's copy", qlonglong(layout.keptPictures),
-          written, inWholeFragments, peer);
-    QCOMPARE(layout.keptPictures, qint64(written));
-    QVERIFY(layout.keptPictures >= inWholeFragments);
-    QVERIFY(layout.keptPictures >= peer - 2);
     QCOMPARE(layout.keepsSomething(), written > 0);
-    if (written > 0) verifyKeptPart(path, written, false);
+    if (written == 0) return;
+    verifyPicturesKept(layout.keptPictures, m_latePackets, cut);
+    if (QTest::currentTestFailed()) return;
+    verifyKeptPart(path, int(layout.keptPictures), false);
   }
 
   // Tables no writer of ours makes (a damaged file): the scan neither aborts nor takes memory for

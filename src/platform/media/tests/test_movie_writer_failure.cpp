@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -51,16 +52,29 @@ class MovieWriterFailureTest : public QObject {
     QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
   }
 
-  // With room for the rewrite again by the finish, the kept part becomes a plain movie.
+  // With room for the rewrite again by the finish, the kept part becomes a plain movie, its
+  // picture and its sound ending together however far behind the pictures the sound was written
+  // (a microphone's comes late and in bursts).
+  void keptPartBecomesAPlainMovieWhenThereIsRoom_data() {
+    QTest::addColumn<int>("soundBurst");  // frames' worth of sound handed over at once, after them
+    // The pictures kept: the two seconds before the disk filled, less those the sound had not
+    // reached when it filled.
+    QTest::addColumn<int>("atLeast");
+    QTest::newRow("sound with each picture") << 1 << 30;
+    QTest::newRow("sound a third of a second behind") << 10 << 20;
+    QTest::newRow("sound a second behind") << 30 << 1;
+  }
   void keptPartBecomesAPlainMovieWhenThereIsRoom() {
+    QFETCH(int, soundBurst);
+    QFETCH(int, atLeast);
     QTemporaryDir dir;
     TmpfsMount disk(dir.filePath(QStringLiteral("disk")), 64 * 1024 * 1024);
     if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
     NoisyRecording recording;
     QVERIFY(recording.open(disk.folder()));
-    QVERIFY(recording.append(2));
-    // What reached the disk before it filled, however long a busy machine took to encode it: the
-    // kept movie holds at least that.
+    QVERIFY(recording.append(2, true, soundBurst));
+    // The two seconds reach the disk before it fills, however long a busy machine takes to encode
+    // them: what is kept is judged against what was written, not against the machine's pace.
     QElapsedTimer waited;
     waited.start();
     int onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
@@ -70,14 +84,19 @@ class MovieWriterFailureTest : public QObject {
     }
     QVERIFY2(onDisk >= 30, qPrintable(QString::number(onDisk)));
     QVERIFY(disk.fill(2 * 1024 * 1024));
-    QVERIFY(!recording.append(60));
+    QVERIFY(!recording.append(60, true, soundBurst));
     disk.release();
     recording.finish();
     QVERIFY(recording.writer->keptPartialMovie());
     QVERIFY(!MediaTools::hasTopLevelBox(recording.writer->path(), "moof"));
     const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
-    QVERIFY2(count.frames.value(0) >= onDisk, qPrintable(QStringLiteral("%1 of %2").arg(count.frames.value(0)).arg(onDisk)));
+    QVERIFY2(count.frames.value(0) >= atLeast, qPrintable(QString::number(count.frames.value(0))));
+    QString error;
+    const QList<double> ends = MediaTools::streamEnds(recording.writer->path(), &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
+             qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
   }
 
   // The folder is removed while recording: the handler hears of it within a second, naming the

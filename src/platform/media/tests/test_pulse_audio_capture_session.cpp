@@ -3,10 +3,12 @@
 #include "platform/media/audio_sample_buffer.h"
 #include "platform/media/media_time.h"
 #include "platform/media/pulse_audio_capture.h"
+#include "platform/testing/media_tools.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTest>
 #include <vector>
 
@@ -66,6 +68,42 @@ class TestPulseAudioCapture : public QObject {
     QVERIFY2(mostInOneGo <= 2 * PulseAudioCapture::kMaxBuffersPerHandOver, qPrintable(QString::number(mostInOneGo)));
     // Nothing read was lost: at least the two seconds the source handed over in full.
     QVERIFY2(frames >= 2 * 48000, qPrintable(QString::number(frames)));
+  }
+
+  // A source that hands over nothing (the monitor of a suspended sink) still gives its stream
+  // sound up to the stop: the stop's wait ends with silence from its last sound to the stop.
+  void anIdleSourceIsSilentUpToTheStop() {
+    QString module;
+    QVERIFY(MediaTools::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                               QStringLiteral("sink_name=quillora_idle_sink")},
+                              &module));
+    const auto unload = qScopeGuard([&] { MediaTools::pactl({QStringLiteral("unload-module"), module}); });
+    QVERIFY(MediaTools::pactl({QStringLiteral("suspend-sink"), QStringLiteral("quillora_idle_sink"), QStringLiteral("1")}));
+    QMutex mutex;
+    int64_t frames = 0;
+    int64_t end = -1;
+    PulseAudioCapture::Callbacks callbacks;
+    callbacks.onBuffer = [&](const AudioSampleBuffer& buffer) {
+      QMutexLocker lock(&mutex);
+      frames += buffer.frameCount();
+      end = buffer.presentationTime().value() + buffer.frameCount() * 1000000000LL / 48000;
+    };
+    PulseAudioCapture capture(48000, callbacks);
+    capture.setSilenceBeforeLateFirstSound(true);
+    QString error;
+    QVERIFY2(capture.connect(&error), qPrintable(error));
+    const int64_t startNs = MediaTime::hostNow().value();
+    QVERIFY2(capture.startStream(QStringLiteral("quillora_idle_sink.monitor"), &error), qPrintable(error));
+    QTest::qWait(1500);
+    const int64_t stopNs = MediaTime::hostNow().value();
+    QVERIFY(capture.waitUntilDelivered(stopNs));
+    capture.stopStream();
+    QMutexLocker lock(&mutex);
+    QVERIFY2(end >= stopNs && end - stopNs < 25'000'000,
+             qPrintable(QStringLiteral("sound up to %1 ms from the stop").arg((end - stopNs) / 1e6)));
+    // From about its start: no more than a buffer or two short of the time the stream ran.
+    QVERIFY2(frames >= (stopNs - startNs) * 48000 / 1000000000LL - 3 * PulseAudioCapture::kFramesPerBuffer,
+             qPrintable(QStringLiteral("%1 frames in %2 s").arg(frames).arg((stopNs - startNs) / 1e9)));
   }
 };
 

@@ -16,6 +16,7 @@
 #include "recording/overlays/region_recording_finder_thumbnail.h"
 #include "settings/store/app_settings.h"
 #include "platform/testing/test_build_paths.h"
+#include "platform/testing/x11_painted_window.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -329,6 +330,81 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
 
     const QString fault = SckSession::tickSampleFault(path, fps, counts.skipped);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
+  // A still screen is recorded as repeats of its picture, and each change is in the movie from
+  // its own tick on: the frames between two changes a second apart are that second's ticks, every
+  // one of them showing what the screen showed, and the movie decodes without a complaint.
+  void aStillScreenIsWrittenAsRepeatsWithEachChangeAtItsTick() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    X11PaintedWindow window(QRect(0, 0, 640, 360), 0x202020);
+    QVERIFY(window.isShown());
+    window.movePointer(QPoint(1500, 900));
+    const QList<uint32_t> colours = {0xe02020, 0x20e020, 0x2020e0};
+    SckRun run;
+    run.facade.options().fps = fps;
+    QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
+    QTest::qWait(700);
+    QList<int64_t> changed;
+    for (const uint32_t colour : colours) {
+      changed.append(window.paint(colour));
+      QTest::qWait(1000);
+    }
+    QVERIFY(run.stop());
+    QCOMPARE(run.files().size(), 1);
+    const QString path = run.path(run.files().first());
+
+    // One pixel a frame, the colour of the window's middle.
+    const QByteArray pixels = SckSession::runTool(
+        QStringLiteral("/usr/bin/ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-vf"),
+         QStringLiteral("crop=16:16:312:172,scale=1:1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
+    QVERIFY(pixels.size() >= 3 * 3 * fps);
+    const auto near = [&](int frame, uint32_t rgb) {
+      for (int channel = 0; channel < 3; ++channel)
+        if (std::abs(int(uchar(pixels[3 * frame + channel])) - int((rgb >> (16 - 8 * channel)) & 0xff)) > 24) return false;
+      return true;
+    };
+    QList<int> firsts;  // the first frame showing each colour
+    for (const uint32_t colour : colours) {
+      int first = -1;
+      for (int frame = 0; frame < pixels.size() / 3 && first < 0; ++frame)
+        if (near(frame, colour)) first = frame;
+      QVERIFY2(first >= 0, qPrintable(QStringLiteral("no frame shows %1").arg(colour, 6, 16, QLatin1Char('0'))));
+      firsts.append(first);
+    }
+    firsts.append(int(pixels.size() / 3));
+    for (int k = 0; k < colours.size(); ++k) {
+      for (int frame = firsts[k]; frame < firsts[k + 1]; ++frame)
+        QVERIFY2(near(frame, colours[k]), qPrintable(QStringLiteral("frame %1 is not colour %2").arg(frame).arg(k)));
+      if (k == 0) continue;
+      // The change came as many ticks after the one before as the time between them holds.
+      const double apart = double(changed[k] - changed[k - 1]) / 1e9 * fps;
+      QVERIFY2(std::abs((firsts[k] - firsts[k - 1]) - apart) <= 1.0,
+               qPrintable(QStringLiteral("change %1 came %2 frames after the one before, %3 ticks apart")
+                              .arg(k)
+                              .arg(firsts[k] - firsts[k - 1])
+                              .arg(apart)));
+    }
+    // Most ticks were repeats: small packets, no picture of their own.
+    const QList<QByteArray> sizes = SckSession::runTool(
+        QStringLiteral("/usr/bin/ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+         QStringLiteral("-show_entries"), QStringLiteral("packet=size"), QStringLiteral("-of"), QStringLiteral("csv=p=0"),
+         path}).split('\n');
+    int small = 0;
+    for (const QByteArray& size : sizes) small += !size.trimmed().isEmpty() && size.trimmed().toInt() <= 64;
+    QVERIFY2(small >= int(pixels.size() / 3) * 3 / 4, qPrintable(QStringLiteral("%1 small packets of %2").arg(small).arg(pixels.size() / 3)));
+    QProcess strict;
+    strict.setStandardInputFile(QProcess::nullDevice());
+    strict.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-err_detect"),
+                                                     QStringLiteral("explode"), QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                     QStringLiteral("null"), QStringLiteral("-")});
+    QVERIFY(strict.waitForFinished(60000));
+    QCOMPARE(strict.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(strict.readAllStandardError()), QString());
   }
 
   // A pause leaves its time out of the movie and no seam in it: the picture still one sample a
