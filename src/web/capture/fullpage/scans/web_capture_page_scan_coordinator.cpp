@@ -16,9 +16,16 @@ std::optional<QString> errorText(const WebCaptureFailure& failure) {
   return failure.error().description();
 }
 
+// Each text once; of the notes that a page grew (each scan measures its own growth) only the
+// newest, the one of the scan whose image is kept.
 QStringList withoutRepeats(const QStringList& texts) {
+  const QString grew = QStringLiteral("The page grew while it was captured:");
+  QString newestGrowth;
+  for (const QString& text : texts)
+    if (text.startsWith(grew)) newestGrowth = text;
   QStringList unique;
   for (const QString& text : texts) {
+    if (text.startsWith(grew) && text != newestGrowth) continue;
     if (!unique.contains(text)) unique.append(text);
   }
   return unique;
