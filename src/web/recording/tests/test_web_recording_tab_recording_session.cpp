@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -53,6 +54,7 @@ struct MainRoadRig : WebRecordingFixture {
   QUuid b;
   QStringList notices;  // "title | body"
   QStringList history;
+  QStringList incomplete;  // listed as kept only up to a failure
 
   explicit MainRoadRig(const QString& outputFolder = {}) {
     folder = outputFolder.isEmpty() ? QDir::homePath() + QStringLiteral("/Movies") : outputFolder;
@@ -65,6 +67,7 @@ struct MainRoadRig : WebRecordingFixture {
     RecordingManagerEnvironment env = realTabRecordingEnvironment(settings.get(), folder);
     env.showCaptureNotification = [this](const QString& title, const QString& body) { notices << title + QStringLiteral(" | ") + body; };
     env.addRecordingToHistory = [this](const QUrl& url) { history << url.toLocalFile(); };
+    env.addIncompleteRecordingToHistory = [this](const QUrl& url) { incomplete << url.toLocalFile(); };
     manager = std::make_unique<RecordingManager>(center, env);
     bookmarks = std::make_unique<WebRecordingBookmarkStore>(*defaults);
     store = std::make_unique<WebRecordingSessionStore>(*defaults, QUuid::createUuid(), false);
@@ -205,7 +208,8 @@ class TestWebRecordingTabRecordingSession : public QObject {
 
   // Recording onto a volume that fills up 3 s in: within two seconds the window says the disk is
   // full and that what was recorded is kept, the tab stops, and the seconds recorded before
-  // remain, a movie that decodes to its end and is reported saved.
+  // remain, a movie that decodes to its end; the notice says the disk cut it short and how much
+  // was kept, never that it was saved, and the history lists it as incomplete.
   void aFullDiskStopsTheTabAndKeepsWhatItWrote() {
     TmpfsVolume volume(16 * 1024 * 1024);
     if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
@@ -225,7 +229,7 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
     QVERIFY(!rig.model->hasActiveRecording());
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ WebRecording: saved [")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.notices.isEmpty(), 30000);
     QCOMPARE(rig.model->statusMessage(), std::optional<QString>(full));
     const QStringList movies = rig.movies();
     QCOMPARE(movies.size(), 1);
@@ -233,6 +237,15 @@ class TestWebRecordingTabRecordingSession : public QObject {
     const double seconds = MediaTools::ffprobe(movie)[QStringLiteral("format")].toObject()[QStringLiteral("duration")]
                                .toString().toDouble();
     QVERIFY2(seconds >= 2.0, qPrintable(QString::number(seconds)));
+    QCOMPARE(rig.notices.size(), 1);
+    const QString notice = rig.notices.first();
+    QVERIFY2(notice.startsWith(QStringLiteral("Recording Failed | Recording stopped: the disk is full.")), qPrintable(notice));
+    // The kept seconds, as the movie holds them, to the nearest second.
+    const QRegularExpressionMatch kept = QRegularExpression(QStringLiteral("The first (\\d+) seconds were kept\\.")).match(notice);
+    QVERIFY2(kept.hasMatch() && std::abs(kept.captured(1).toInt() - seconds) <= 1.0,
+             qPrintable(notice + QStringLiteral(" / ") + QString::number(seconds)));
+    QCOMPARE(rig.incomplete, QStringList{movie});
+    QCOMPARE(rig.history, QStringList());
     // Every frame decodes, without an error.
     QProcess decode;
     decode.start(QStringLiteral("/usr/bin/ffprobe"),
@@ -287,7 +300,7 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QTest::qWait(3000);
     QVERIFY(volume.fill(40 * 1024));
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ WebRecording: saved [")), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.incomplete.size(), 1, 30000);
     const QStringList movies = rig.movies();
     QCOMPARE(movies.size(), 1);
     const QString movie = QDir(rig.folder).filePath(movies.first());
