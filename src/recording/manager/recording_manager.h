@@ -282,6 +282,8 @@ class RecordingManager : public QObject, public RecordingActivity {
     WebRecordingBrowserHost* host = nullptr;
   };
   bool anyWebRecordingTabEngine() const;
+  // The control bar's and the hot key's pause (resume) of every recording (paused) tab.
+  bool pauseOrResumeWebTabs(bool pause);
   // `source` is the coordinator whose stop answered the files: it knows which were cut short.
   void finishWebRecordingTab(const std::optional<QUrl>& file, const WebRecordingCompletion& completion,
                              const WebRecordingTabRecordingCoordinator* source);

@@ -439,6 +439,24 @@ void RecordingManager::resumeWebRecordingForTab(const QUuid& tab, WebRecordingBr
   });
 }
 
+bool RecordingManager::pauseOrResumeWebTabs(bool pause) {
+  bool any = false;
+  for (const QList<WebRecordingBrowserHost*>& hosts : {webRecordingWindowControllers(), standaloneWebRecordingWindowControllers()}) {
+    for (WebRecordingBrowserHost* host : hosts) {
+      const auto found = m_webRecordingTabCoordinators.constFind(host->windowID());
+      if (found == m_webRecordingTabCoordinators.constEnd()) continue;
+      const MobilityCoreState from = pause ? MobilityCoreState::recording : MobilityCoreState::paused;
+      for (const QUuid& tab : (*found)->recordingTabs()) {
+        if ((*found)->engineState(tab) != from) continue;
+        any = true;
+        if (pause) pauseWebRecordingForTab(tab, host);
+        else resumeWebRecordingForTab(tab, host);
+      }
+    }
+  }
+  return any;
+}
+
 // Derived flags.
 
 void RecordingManager::refreshWebRecordingState() {

@@ -4,11 +4,13 @@
 
 #include "platform/testing/test_registry.h"
 
+#include "platform/foundation/scheduler.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/tmpfs_volume.h"
 #include "platform/testing/web_test_process.h"
 #include "recording/manager/recording_manager.h"
+#include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 #include "fixtures/real_tab_recording.h"
 #include "fixtures/web_recording_fixture.h"
 #include "fixtures/web_recording_model_window.h"
@@ -315,6 +317,45 @@ class TestWebRecordingTabRecordingSession : public QObject {
     const MediaTools::FrameCount count = MediaTools::countFrames(movie);
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY(count.frames.value(0) > 0 && count.frames.value(1) > 0);
+  }
+
+  // The control bar over a tab recording: its clock runs with the recording, its Pause holds
+  // the clock and pauses the tab, its Resume goes on.
+  void theControlBarsClockRunsWithATabRecording() {
+    MainRoadRig rig;
+    QVERIFY(rig.pagesShown());
+    rig.settings->setRecordMicrophone(false);
+    RecordingControlBarContext context;
+    context.settings = rig.settings.get();
+    context.center = &rig.center;
+    context.scheduler = &Scheduler::main();
+    context.manager = rig.manager.get();
+    context.pauseRecording = [&rig] { rig.manager->pauseRecording(); };
+    context.resumeRecording = [&rig] { rig.manager->resumeRecording(); };
+    rig.manager->registerWebRecordingWindowController(rig.window);  // as the real window does
+    MobilityCoreRecordingOverlayView bar(std::move(context), false);
+    bar.show();
+    rig.model->requestRecording(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    QTest::qWait(10000);
+    const QString atTen = bar.formattedDuration();
+    QVERIFY2(QStringList({QStringLiteral("00:09"), QStringLiteral("00:10"), QStringLiteral("00:11")}).contains(atTen),
+             qPrintable(atTen));
+
+    QTest::mouseClick(bar.pauseResumeButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::paused, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar.pauseResumeText(), QStringLiteral("Resume Recording"), 5000);
+    const QString held = bar.formattedDuration();
+    QTest::qWait(3000);
+    QCOMPARE(bar.formattedDuration(), held);
+
+    QTest::mouseClick(bar.pauseResumeButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 10000);
+    QTest::qWait(2500);
+    const int seconds = bar.formattedDuration().section(QLatin1Char(':'), 1).toInt();
+    QVERIFY2(seconds >= held.section(QLatin1Char(':'), 1).toInt() + 2, qPrintable(bar.formattedDuration() + " " + held));
+    rig.manager->stopWebRecordingForTab(rig.a, &rig.window);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
   }
 
   void aLockHeldByAnotherProcessRefusesTheStart() {
