@@ -10,6 +10,7 @@
 #include "web/capture/fullpage/stitch/web_capture_stitch_assembly.h"
 #include "web/capture/fullpage/stitch/web_capture_stitch_planner.h"
 #include "web/capture/fullpage/web_capture_capture_preparation.h"
+#include "web/capture/fullpage/web_capture_page_script.h"
 #include "web/capture/web_capture_document_readiness.h"
 #include "web/capture/web_capture_engine.h"
 
@@ -310,6 +311,13 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   }
   const WebCaptureStep<WebCaptureViewportMetrics> finalMetrics = co_await evaluateViewportMetrics(guard);
   if (!finalMetrics.ok()) co_return finalMetrics.failure();
+  const WebCaptureStep<QVariant> scrollShown =
+      co_await WebCapturePageScript::evaluate(guard, QStringLiteral("window.__quilloraScrollShownCount || 0"));
+  if (!scrollShown.ok()) co_return scrollShown.failure();
+  if (scrollShown.value().toInt() > 0) {
+    problems << QStringLiteral("Left out what the page shows only once it is scrolled (such as a “back to top” "
+                               "button), as the page shows it at its top.");
+  }
 
   if (restoreScrollY) {
     step = co_await scrollTo(*restoreScrollY, scale, guard, cancel);
