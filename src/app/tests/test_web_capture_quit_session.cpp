@@ -58,19 +58,6 @@ void webCaptureQuitClick(const QPoint& point) {
                                                    QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
-// Waits while the application runs and this process serves its pages.
-template <typename Predicate>
-bool webCaptureQuitWait(QuilloraAppProcess& app, Predicate done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    app.pump(50);
-    QCoreApplication::processEvents();
-  }
-  return true;
-}
-
 // Every file under the home folder whose name starts with `prefix`.
 QStringList webCaptureQuitFiles(const QString& prefix) {
   QStringList files;
@@ -123,16 +110,16 @@ class WebCaptureQuitSessionTest : public QObject {
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+8")});
-    QVERIFY(webCaptureQuitWait(app, [] { return webCaptureQuitWindow(QSize(480, 400)).x() >= 0; }, 15000));
+    QVERIFY(app.waitServing([] { return webCaptureQuitWindow(QSize(480, 400)).x() >= 0; }, 15000));
     webCaptureQuitClick(webCaptureQuitWindow(QSize(480, 400)) + QPoint(240, 130));  // "Tabbed Web Capture"
-    QVERIFY(webCaptureQuitWait(app, [] { return webCaptureQuitWindow(QSize(900, 700)).x() >= 0; }, 15000));
+    QVERIFY(app.waitServing([] { return webCaptureQuitWindow(QSize(900, 700)).x() >= 0; }, 15000));
     app.pump(800);
     const QPoint window = webCaptureQuitWindow(QSize(900, 700));
     webCaptureQuitClick(window + QPoint(400, 61));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("type"), server.url(QStringLiteral("/long.html")).toString()});
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    QVERIFY(webCaptureQuitWait(app, [&server] { return server.requestCount(QStringLiteral("/long.html")) > 0; }, 15000));
-    webCaptureQuitWait(app, [] { return false; }, 1000 + afterMs);
+    QVERIFY(app.waitServing([&server] { return server.requestCount(QStringLiteral("/long.html")) > 0; }, 15000));
+    app.waitServing([] { return false; }, 1000 + afterMs);
     QVERIFY2(webCaptureQuitFiles(QStringLiteral("Web Capture ")).isEmpty(), "saved before the quit: the page is too short");
 
     const qsizetype noticesBefore = webCaptureQuitNotices().size();  // the session's mock keeps earlier rows' notices
