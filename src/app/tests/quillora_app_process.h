@@ -5,6 +5,7 @@
 // One running `quillora` process whose log lines are read as they arrive, for the tests that
 // drive the application's real doors (hot keys, menus) in the test session.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -85,6 +86,19 @@ class QuilloraAppProcess {
            m_process.exitCode() == 0;
   }
   // Whether the process has a file whose name holds `fragment` mapped (a shared library it loaded).
+  // Waits until `done`, while the application runs and this process's own event loop turns (a
+  // loopback server of the test answers on it); false when `timeoutMs` passed first.
+  template <typename Predicate>
+  bool waitServing(Predicate done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+      if (timer.elapsed() > timeoutMs) return false;
+      pump(50);
+      QCoreApplication::processEvents();
+    }
+    return true;
+  }
   bool maps(const QString& fragment) const {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(processId()));
     return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(fragment);

@@ -46,19 +46,6 @@ QList<WebRecordingDoorsWindow> webRecordingDoorsWindows(const QSize& size) {
   return out;
 }
 
-// Waits while the application runs and this process serves its pages.
-template <typename Predicate>
-bool webRecordingDoorsWait(QuilloraAppProcess& app, Predicate done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    app.pump(50);
-    QCoreApplication::processEvents();
-  }
-  return true;
-}
-
 void webRecordingDoorsClick(const QPoint& point) {
   SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
                                                    QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
@@ -133,13 +120,13 @@ class WebRecordingDoorsSessionTest : public QObject {
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("type"), server.url(QStringLiteral("/canvas.html")).toString()});
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
     // Loading takes a moment; the record button appears once the page is there.
-    webRecordingDoorsWait(app, [] { return false; }, 3000);
+    app.waitServing([] { return false; }, 3000);
     webRecordingDoorsClick(position + QPoint(900 - 16 - 26 - 8 - 18, 61));
-    QVERIFY(webRecordingDoorsWait(
-        app, [&app] { return app.contains(QStringLiteral("🌐 WebRecording: beginWebRecordingForTab")); }, 10000));
-    webRecordingDoorsWait(app, [] { return false; }, 2500);
+    QVERIFY(app.waitServing(
+        [&app] { return app.contains(QStringLiteral("🌐 WebRecording: beginWebRecordingForTab")); }, 10000));
+    app.waitServing([] { return false; }, 2500);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
-    QVERIFY(webRecordingDoorsWait(app, [&app] { return app.contains(QStringLiteral("✅ WebRecording: saved")); }, 30000));
+    QVERIFY(app.waitServing([&app] { return app.contains(QStringLiteral("✅ WebRecording: saved")); }, 30000));
     QVERIFY(app.contains(QStringLiteral("🌐 WebRecording: stopWebRecordingForTab")));
     QCOMPARE(webRecordingDoorsMovies().size(), 1);
     const QJsonObject probe = MediaTools::ffprobe(webRecordingDoorsMovies().first());

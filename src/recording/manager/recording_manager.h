@@ -26,6 +26,7 @@ class CameraCoreController;
 class CameraCoreWindowHandle;
 class WebRecordingBrowserHost;
 class WebRecordingTabRecordingCoordinator;
+struct WebRecordingCutShort;
 class WebRecordingViewModelState;
 
 // The one control centre of recordings. Every door (status menu, hot keys, Quick Actions, App
@@ -288,9 +289,19 @@ class RecordingManager : public QObject, public RecordingActivity {
     WebRecordingBrowserHost* host = nullptr;
   };
   bool anyWebRecordingTabEngine() const;
-  void finishWebRecordingTab(const std::optional<QUrl>& file, const WebRecordingCompletion& completion);
-  void finalizeWebRecordingOutputs(const QList<QUrl>& files, const WebRecordingCompletion& completion);
+  // The control bar's and the hot key's pause (resume) of every recording (paused) tab.
+  bool pauseOrResumeWebTabs(bool pause);
+  // `source` is the coordinator whose stop answered the files: it knows which were cut short.
+  void finishWebRecordingTab(const std::optional<QUrl>& file, const WebRecordingCompletion& completion,
+                             const WebRecordingTabRecordingCoordinator* source);
+  void finalizeWebRecordingOutputs(const QList<QUrl>& files, const WebRecordingCompletion& completion,
+                                   const WebRecordingTabRecordingCoordinator* source);
+  // A tab recording kept only up to a failure: never "Recording Saved".
+  void finalizeCutShortWebRecording(const QList<QUrl>& usable, const QHash<QUrl, WebRecordingCutShort>& cut,
+                                    const WebRecordingCompletion& completion);
   void endWebRecordingRun(const QString& finalMessage);
+  // A tab's stop is settled: the run ends with `finalMessage`, or goes on while other tabs record.
+  void settleWebRecordingRun(const QString& finalMessage);
   static void registerWebHost(QList<WebHostEntry>& list, WebRecordingBrowserHost& host, bool& added);
   static QList<WebRecordingBrowserHost*> liveWebHosts(const QList<WebHostEntry>& list);
 

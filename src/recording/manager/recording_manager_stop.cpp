@@ -238,6 +238,8 @@ void RecordingManager::setPauseHeld(bool held) {
 }
 
 bool RecordingManager::pauseOrResume(bool pause) {
+  // A recording browser's tabs run no screen engine: their own coordinators pause them.
+  if (runTarget() == QLatin1String("webRecording") && anyWebRecordingTabEngine()) return pauseOrResumeWebTabs(pause);
   const QString engine = runEngine();
   const bool screenEngine = engine == QLatin1String("sc") || engine == QLatin1String("appcore");
   // The user pressed Pause before the engine answered the start (on a desktop that asks which

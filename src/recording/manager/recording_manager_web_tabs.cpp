@@ -10,9 +10,11 @@
 #include "recording/manager/web_recording_tab_recording_coordinator.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -224,10 +226,11 @@ void RecordingManager::stopWebRecordingForTab(const QUuid& tab, WebRecordingBrow
   if (m_env.appendRunEvent) m_env.appendRunEvent(kWebRunKind, QStringLiteral("stopping"), QStringLiteral("Stopping web recording tab"));
   QPointer<QObject> hostObject(host->hostObject());
   std::weak_ptr<bool> alive = m_alive;
-  coordinator->stop(tab, [this, alive, hostObject, host, tab, completion](const std::optional<QUrl>& file) {
+  std::weak_ptr<WebRecordingTabRecordingCoordinator> source = coordinator;
+  coordinator->stop(tab, [this, alive, hostObject, host, tab, completion, source](const std::optional<QUrl>& file) {
     if (alive.expired()) return;
     if (hostObject) host->viewModel().setTabRecordingState(tab, TabRecordingState::idle);
-    finishWebRecordingTab(file, completion);
+    finishWebRecordingTab(file, completion, source.lock().get());
   });
 }
 
@@ -242,7 +245,8 @@ void RecordingManager::endWebRecordingRun(const QString& finalMessage) {
   startWaitingForStop();
 }
 
-void RecordingManager::finishWebRecordingTab(const std::optional<QUrl>& file, const WebRecordingCompletion& completion) {
+void RecordingManager::finishWebRecordingTab(const std::optional<QUrl>& file, const WebRecordingCompletion& completion,
+                                             const WebRecordingTabRecordingCoordinator* source) {
   if (!file) {
     if (anyWebRecordingTabEngine()) {
       {
@@ -256,7 +260,7 @@ void RecordingManager::finishWebRecordingTab(const std::optional<QUrl>& file, co
     }
     if (completion) completion(std::nullopt);
   } else {
-    finalizeWebRecordingOutputs({*file}, completion);
+    finalizeWebRecordingOutputs({*file}, completion, source);
   }
   refreshWebRecordingState();
 }
@@ -281,33 +285,81 @@ void RecordingManager::stopAllWebRecordingTabs(WebRecordingBrowserHost& host, We
   for (const QUuid& tab : tabs) model->setTabRecordingState(tab, TabRecordingState::stopping);
   QPointer<QObject> hostObject(host.hostObject());
   std::weak_ptr<bool> alive = m_alive;
-  coordinator->stopAll([this, alive, hostObject, model, tabs, completion](const QList<QUrl>& files) {
+  std::weak_ptr<WebRecordingTabRecordingCoordinator> source = coordinator;
+  coordinator->stopAll([this, alive, hostObject, model, tabs, completion, source](const QList<QUrl>& files) {
     if (alive.expired()) return;
     if (hostObject) {
       for (const QUuid& tab : tabs) model->setTabRecordingState(tab, TabRecordingState::idle);
       if (!model->hasActiveRecording()) model->setAudioTabID(std::nullopt);
     }
-    finalizeWebRecordingOutputs(files, completion);
+    finalizeWebRecordingOutputs(files, completion, source.lock().get());
     refreshWebRecordingState();
   });
 }
 
-void RecordingManager::finalizeWebRecordingOutputs(const QList<QUrl>& files, const WebRecordingCompletion& completion) {
-  QList<QUrl> usable;
-  for (const QUrl& file : files)
-    if (recordingFileIsUsable(file)) usable << file;
-  const bool othersRecording = anyWebRecordingTabEngine();
-  auto settleRun = [this, othersRecording](const QString& finalMessage) {
-    if (othersRecording) {
-      {
-        std::lock_guard<std::mutex> lock(m_captureRunLock);
-        m_captureRunStopInProgress = false;
-      }
-      startWaitingForStop();
-    } else {
-      endWebRecordingRun(finalMessage);
+void RecordingManager::settleWebRecordingRun(const QString& finalMessage) {
+  if (anyWebRecordingTabEngine()) {
+    {
+      std::lock_guard<std::mutex> lock(m_captureRunLock);
+      m_captureRunStopInProgress = false;
     }
-  };
+    startWaitingForStop();
+  } else {
+    endWebRecordingRun(finalMessage);
+  }
+}
+
+void RecordingManager::finalizeCutShortWebRecording(const QList<QUrl>& usable,
+                                                    const QHash<QUrl, WebRecordingCutShort>& cut,
+                                                    const WebRecordingCompletion& completion) {
+  for (const QUrl& file : usable) {
+    if (cut.contains(file)) {
+      if (m_env.addIncompleteRecordingToHistory) m_env.addIncompleteRecordingToHistory(file);
+      else if (m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
+    } else if (m_env.addRecordingToHistory) {
+      m_env.addRecordingToHistory(file);
+    }
+  }
+  if (m_env.revealSavedFiles) m_env.revealSavedFiles(usable);
+  // The notice names the first file that ends early: one recording browser window stops its
+  // tabs one after another, and a full disk cuts them all alike.
+  WebRecordingCutShort what;
+  for (const QUrl& file : usable) {
+    if (!cut.contains(file)) continue;
+    what = cut.value(file);
+    break;
+  }
+  const int whole = int(std::lround(std::max(0.0, what.keptSeconds)));
+  const QString kept = whole < 1 ? QStringLiteral("Less than a second was kept.")
+                       : whole == 1 ? QStringLiteral("The first second was kept.")
+                                    : QStringLiteral("The first %1 seconds were kept.").arg(whole);
+  const QString body = QStringLiteral("Recording stopped: ") + what.cause + QStringLiteral(". ") + kept +
+                       QLatin1Char(' ') + savedRecordingsText(usable) + QLatin1Char('.');
+  qlog(QStringLiteral("⚠️ WebRecording: ") + body);
+  if (m_env.appendDiagnosticsError)
+    m_env.appendDiagnosticsError(false, QStringLiteral("finalize.interrupted"), body, describeRecordedFiles(usable));
+  if (m_env.endDiagnosticsSession) m_env.endDiagnosticsSession(false, QStringLiteral("cut short"), false);
+  if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Failed"), body);
+  if (m_env.appendRunEvent) {
+    m_env.appendRunEvent(kWebRunKind, QStringLiteral("verify"), describeRecordedFiles(usable));
+    m_env.appendRunEvent(kWebRunKind, QStringLiteral("failed"), body);
+  }
+  settleWebRecordingRun(QStringLiteral("Recording stopped: ") + what.cause);
+  if (completion) completion(body);
+}
+
+void RecordingManager::finalizeWebRecordingOutputs(const QList<QUrl>& files, const WebRecordingCompletion& completion,
+                                                   const WebRecordingTabRecordingCoordinator* source) {
+  QList<QUrl> usable;
+  QHash<QUrl, WebRecordingCutShort> cut;
+  for (const QUrl& file : files) {
+    if (!recordingFileIsUsable(file)) continue;
+    usable << file;
+    if (const std::optional<WebRecordingCutShort> c = source ? source->cutShort(file) : std::nullopt) cut.insert(file, *c);
+  }
+  if (!cut.isEmpty()) return finalizeCutShortWebRecording(usable, cut, completion);
+  const bool othersRecording = anyWebRecordingTabEngine();
+  auto settleRun = [this](const QString& finalMessage) { settleWebRecordingRun(finalMessage); };
   if (!usable.isEmpty()) {
     for (const QUrl& file : usable)
       if (m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
@@ -385,6 +437,24 @@ void RecordingManager::resumeWebRecordingForTab(const QUuid& tab, WebRecordingBr
     refreshWebRecordingState();
     qlog(QStringLiteral("▶️ WebRecording: resumeWebRecordingForTab tab=") + webTabText(tab));
   });
+}
+
+bool RecordingManager::pauseOrResumeWebTabs(bool pause) {
+  bool any = false;
+  for (const QList<WebRecordingBrowserHost*>& hosts : {webRecordingWindowControllers(), standaloneWebRecordingWindowControllers()}) {
+    for (WebRecordingBrowserHost* host : hosts) {
+      const auto found = m_webRecordingTabCoordinators.constFind(host->windowID());
+      if (found == m_webRecordingTabCoordinators.constEnd()) continue;
+      const MobilityCoreState from = pause ? MobilityCoreState::recording : MobilityCoreState::paused;
+      for (const QUuid& tab : (*found)->recordingTabs()) {
+        if ((*found)->engineState(tab) != from) continue;
+        any = true;
+        if (pause) pauseWebRecordingForTab(tab, host);
+        else resumeWebRecordingForTab(tab, host);
+      }
+    }
+  }
+  return any;
 }
 
 // Derived flags.

@@ -13,6 +13,12 @@
 
 class WebRecordingEngine;
 
+// Why a stopped tab's movie ends before its stop, and how much of it was kept.
+struct WebRecordingCutShort {
+  QString cause;            // for "Recording stopped: …": "the disk is full"
+  double keptSeconds = 0;   // the length of what was kept
+};
+
 // An error of the web-tab recording, possibly wrapping the one that caused it.
 struct WebRecordingError {
   QString domain;
@@ -71,6 +77,12 @@ class WebRecordingTabRecordingCoordinator {
   virtual void stop(const QUuid& tab, std::function<void(const std::optional<QUrl>&)> completion) = 0;
   // The files of every tab that was recording, in the order they stopped.
   virtual void stopAll(std::function<void(const QList<QUrl>&)> completion) = 0;
+  // A file a stop answered that ends where its movie could no longer be written; none for a
+  // recording that ran to its stop.
+  virtual std::optional<WebRecordingCutShort> cutShort(const QUrl& file) const {
+    (void)file;
+    return std::nullopt;
+  }
   // Whether the tab was paused (resumed).
   virtual void pause(const QUuid& tab, std::function<void(bool)> completion) = 0;
   virtual void resume(const QUuid& tab, std::function<void(bool)> completion) = 0;

@@ -1,5 +1,7 @@
 #include "web/capture/web_capture_view_model_core.h"
 
+#include "notifications/notification_helper.h"
+#include "platform/foundation/pending_saves.h"
 #include "settings/store/app_settings.h"
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 #include "web/capture/fullpage/scans/web_capture_scan_log.h"
@@ -77,8 +79,15 @@ void WebCaptureViewModelCore::setWindowPinned(bool pinned) {
 void WebCaptureViewModelCore::refreshPageScans() {
   const std::optional<QUuid> tabID = shownTabID();
   const auto state = tabID ? m_engine->navigationState(*tabID) : std::nullopt;
+  const std::optional<QUrl> capturing = m_pageScans->capturingPage(tabID);
   m_pageScans->startScans(tabID, state ? std::optional<QUrl>(state->url) : std::nullopt,
                           state && state->isDocumentReady, state && state->isLoading, *m_engine);
+  // The page left for another address (a link, a script) and took the capture with it.
+  if (capturing && !m_pageScans->capturingPage(tabID)) {
+    setStatusMessage(QStringLiteral("The capture of %1 stopped: the page went to another address while it was "
+                                    "captured, so nothing was saved.")
+                         .arg(capturing->toDisplayString()));
+  }
 }
 
 void WebCaptureViewModelCore::handleNavigationFailure(const QUuid& tabID, const QString& message) {
@@ -148,13 +157,24 @@ void WebCaptureViewModelCore::saveFinalImage(const QImage& image, const std::opt
   QPointer<WebCaptureViewModelCore> self(this);
   const WebCaptureViewModelEnvironment environment = m_environment;
   m_environment.saveImage(image, pageURL, [self, environment, completion](const WebCaptureSaveOutcome& outcome) {
+    // While Quillora quits the window goes with it: a notice tells what became of the capture.
+    const bool quitting = PendingSaves::quitUnderWay();
     if (const auto* error = std::get_if<WebCaptureSaveError>(&outcome)) {
       if (self) self->setStatusMessage(error->description());
+      if (quitting) {
+        PendingSaves::noteFailed();
+        NotificationHelper::shared().showNotification(QStringLiteral("Web Capture Not Saved"), error->description(), true);
+      }
       if (completion) completion(*error);
       return;
     }
     if (completion) completion(std::nullopt);
     const QString path = std::get<QString>(outcome);
+    if (quitting) {
+      NotificationHelper::shared().showNotification(
+          QStringLiteral("Web Capture Saved"),
+          QStringLiteral("Saved %1 to %2").arg(QFileInfo(path).fileName(), QFileInfo(path).absolutePath()), false);
+    }
     // The file exists whether or not the window is still open: it is entered and revealed.
     WebCaptureHistoryStore* history = environment.history ? environment.history() : nullptr;
     if (history) history->addEntry(path);

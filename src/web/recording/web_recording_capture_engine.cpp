@@ -211,6 +211,7 @@ std::optional<EngineFailure> WebRecordingCaptureEngine::runStart(const QUuid& ta
                                                                  const ViewLookup& view) {
   if (m_state.load() != MobilityCoreState::idle) return std::nullopt;
   m_writerFailed = false;
+  m_cutShort.reset();
   m_recordsAudio = includeAudio;
   if (auto failure = preflight(includeAudio)) {
     m_recordsAudio = false;
@@ -439,7 +440,14 @@ bool WebRecordingCaptureEngine::checkWriterFailed() {
   // What the stop keeps: the movie's pictures written whole before the failure, where the file
   // now is (its folder may have been renamed).
   const QString written = m_writerBundle->writer->path();
-  const bool keepsPart = !written.isEmpty() && FragmentedMovieSalvage::scanFile(written).keepsSomething();
+  const FragmentedMovieSalvage::Layout layout =
+      written.isEmpty() ? FragmentedMovieSalvage::Layout{} : FragmentedMovieSalvage::scanFile(written);
+  const bool keepsPart = layout.keepsSomething();
+  m_cutShort = WebRecordingCutShort{
+      diskFull ? QStringLiteral("the disk is full")
+               : QStringLiteral("the movie could not be written (%1)")
+                     .arg(error.isEmpty() ? QStringLiteral("unknown error") : error),
+      layout.keptSeconds};
   qlog(QStringLiteral("❌ WebRecordingCaptureEngine: The movie can no longer be written (%1)%2%3")
            .arg(error.isEmpty() ? QStringLiteral("unknown") : error, diskFull ? QStringLiteral(": the disk is full") : QString(),
                 keepsPart ? QStringLiteral("; what was written is kept") : QString()));
@@ -450,6 +458,10 @@ bool WebRecordingCaptureEngine::checkWriterFailed() {
     if (self && self->onWriterFailed) self->onWriterFailed(reason);
   });
   return true;
+}
+
+std::optional<WebRecordingCutShort> WebRecordingCaptureEngine::cutShort() const {
+  return m_keptPartialURL ? m_cutShort : std::nullopt;
 }
 
 void WebRecordingCaptureEngine::appendVideoFrame(const PixelBuffer& buffer) {

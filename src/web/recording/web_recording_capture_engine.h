@@ -7,6 +7,7 @@
 #include "recording/engine/core/mobility_core_options.h"
 #include "recording/engine/mobility_core_state.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
+#include "recording/manager/web_recording_tab_recording_coordinator.h"
 #include "web/recording/capture/web_recording_mic_coordinator.h"
 
 #include <QImage>
@@ -89,6 +90,9 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   // when there was not one whole fragment (the file is then removed).
   std::function<void(const QString& reason)> onWriterFailed;
   bool writerFailed() const { return m_writerFailed.load(); }
+  // After a stop of a movie that could no longer be written: why, and how much was kept (none
+  // when it ran to its stop or nothing was kept).
+  std::optional<WebRecordingCutShort> cutShort() const;
 
   // The sentence a window shows for a movie that could not be written: `writerError` is the
   // writer's own text, `diskFull` whether the volume has no room left, `keepsPart` whether what
@@ -157,6 +161,8 @@ class WebRecordingCaptureEngine final : public WebRecordingMicSampleConsumer,
   // The file a stop kept of a recording cut short; set on the capture queue before the stop's
   // completion is posted.
   std::optional<QUrl> m_keptPartialURL;
+  // Set on the capture queue when the writer fails, before anything of the stop is posted.
+  std::optional<WebRecordingCutShort> m_cutShort;
   // Where a stop finished the movie: its folder may have been moved while it recorded. Set like
   // m_keptPartialURL.
   std::optional<QUrl> m_finishedURL;

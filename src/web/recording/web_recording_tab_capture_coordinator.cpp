@@ -176,10 +176,19 @@ void WebRecordingTabCaptureCoordinator::stop(const QUuid& tab, std::function<voi
     }
     if (m_engines.isEmpty()) dropFramePump();
     releaseExclusiveLockIfIdle();
+    if (url) {
+      if (const std::optional<WebRecordingCutShort> cut = engine->cutShort()) m_cutShortFiles.insert(*url, *cut);
+    }
     qlog(QStringLiteral("🌐 WebRecordingTabRecordingCoordinator: Stopped tab ") + tabText(tab) +
          QStringLiteral(" (%1 remaining)").arg(m_engines.size()));
     if (completion) completion(url);
   });
+}
+
+std::optional<WebRecordingCutShort> WebRecordingTabCaptureCoordinator::cutShort(const QUrl& file) const {
+  const auto found = m_cutShortFiles.constFind(file);
+  if (found == m_cutShortFiles.constEnd()) return std::nullopt;
+  return *found;
 }
 
 void WebRecordingTabCaptureCoordinator::stopAll(std::function<void(const QList<QUrl>&)> completion) {

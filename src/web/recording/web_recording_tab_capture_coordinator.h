@@ -61,6 +61,7 @@ class WebRecordingTabCaptureCoordinator final : public WebRecordingTabRecordingC
              std::function<void(const std::optional<WebRecordingError>&)> completion) override;
   void stop(const QUuid& tab, std::function<void(const std::optional<QUrl>&)> completion) override;
   void stopAll(std::function<void(const QList<QUrl>&)> completion) override;
+  std::optional<WebRecordingCutShort> cutShort(const QUrl& file) const override;
   void pause(const QUuid& tab, std::function<void(bool)> completion) override;
   void resume(const QUuid& tab, std::function<void(bool)> completion) override;
 
@@ -87,6 +88,7 @@ class WebRecordingTabCaptureCoordinator final : public WebRecordingTabRecordingC
   QHash<QUuid, std::shared_ptr<WebRecordingCaptureEngine>> m_finalizingEngines;
   // Tabs whose engine is starting: they count against the limit and keep the lock.
   QSet<QUuid> m_startingTabs;
+  QHash<QUrl, WebRecordingCutShort> m_cutShortFiles;
   std::unique_ptr<MobilityCoreExclusiveLock> m_exclusiveLock;
   std::unique_ptr<WebRecordingMultiplexedFramePump> m_framePump;
   double m_framePumpInterval = 1.0 / 30.0;

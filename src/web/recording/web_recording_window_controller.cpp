@@ -117,6 +117,7 @@ WebRecordingWindowController::WebRecordingWindowController(bool isPrimaryWindow)
   if (!WebRecordingWindowFrame::restoreWindowFrame(*m_window, m_windowID, isPrimaryWindow, *m_environment.defaults)) {
     m_window->resize(QSize{kDefaultWidth, kDefaultHeight});
     WindowPlacement::centreOnScreen(m_window);
+    m_window->stepClearOfOtherBrowserWindows();
   }
 
   m_viewModel->setWindowController(this);

@@ -274,7 +274,7 @@ MobilityCoreRecordingOverlayView::MobilityCoreRecordingOverlayView(RecordingCont
   setAttribute(Qt::WA_TranslucentBackground);
   m_shownTarget = m_ctx.settings->recordingTarget();
   m_empty = !m_isSizePreview && isRegionTargetValue(m_shownTarget);
-  m_lastState = m_ctx.manager->mobilityCoreState();
+  m_lastState = recordingState();
   buildContent();
 
   connect(m_ctx.settings, &AppSettings::settingChanged, this, [this](SettingId) { settingChanged(); });
@@ -375,7 +375,7 @@ void MobilityCoreRecordingOverlayView::buildContent() {
 
 bool MobilityCoreRecordingOverlayView::isPaused() const {
   // A pause held until the recording starts is what the user asked for: the bar shows it.
-  return m_ctx.manager->mobilityCoreState() == MobilityCoreState::paused || m_ctx.manager->isPauseHeld();
+  return recordingState() == MobilityCoreState::paused || m_ctx.manager->isPauseHeld();
 }
 
 QString MobilityCoreRecordingOverlayView::activeDisplayName(quint32 id) const {
@@ -460,7 +460,7 @@ void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {
   if (m_empty) return;
   m_isPulsing = true;
   // The clock starts with the recording: the bar may come up while the engine is still starting.
-  if (!m_isSizePreview && !m_clock.isStarted() && engineIsRecording(m_ctx.manager->mobilityCoreState())) startTimer();
+  if (!m_isSizePreview && !m_clock.isStarted() && engineIsRecording(recordingState())) startTimer();
   else scheduleTick();
   refresh();
 }
@@ -468,6 +468,14 @@ void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {
 void MobilityCoreRecordingOverlayView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   setHelpRequested(false);
+}
+
+MobilityCoreState MobilityCoreRecordingOverlayView::recordingState() const {
+  const MobilityCoreState engine = m_ctx.manager->mobilityCoreState();
+  if (engine != MobilityCoreState::idle || m_ctx.settings->recordingTarget() != QLatin1String("webRecording") ||
+      !m_ctx.manager->isRecording())
+    return engine;
+  return m_ctx.manager->isWebRecordingPaused() ? MobilityCoreState::paused : MobilityCoreState::recording;
 }
 
 void MobilityCoreRecordingOverlayView::startTimer() {
@@ -494,7 +502,7 @@ void MobilityCoreRecordingOverlayView::scheduleTick() {
 }
 
 void MobilityCoreRecordingOverlayView::handleEngineStateChange() {
-  const MobilityCoreState state = m_ctx.manager->mobilityCoreState();
+  const MobilityCoreState state = recordingState();
   const bool pauseHeld = m_ctx.manager->isPauseHeld();
   if (state == m_lastState && pauseHeld == m_lastPauseHeld) return;
   m_lastState = state;

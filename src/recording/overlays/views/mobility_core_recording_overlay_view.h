@@ -92,6 +92,9 @@ class MobilityCoreRecordingOverlayView : public QWidget {
   void buildContent();
   void refresh();
   void startTimer();
+  // The state the bar shows: the screen engine's, or a recording browser's tabs', which run no
+  // screen engine (recording while any tab records, paused when every one is).
+  MobilityCoreState recordingState() const;
   void scheduleTick();
   void handleEngineStateChange();
   void settingChanged();

@@ -4,6 +4,7 @@
 #include "platform/capture/png_encoder.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
+#include "platform/foundation/pending_saves.h"
 #include "platform/foundation/scheduler.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
@@ -180,6 +181,9 @@ void saveWebCaptureImage(const QImage& image, const std::optional<QUrl>& pageURL
   const QDateTime now = scheduler.now().toLocalTime();
   Scheduler* back = &scheduler;
   webCaptureSaveQueue().async([image, pageURL, folder, now, scale, back, completion = std::move(completion)] {
+    // A quit waits for a save whose encoding and writing advance (a long page's PNG can take
+    // longer than its bound for stills).
+    const PendingSaves::WorkingHere working;
     const WebCaptureSaveOutcome outcome = saveWebCaptureImageNow(image, pageURL, folder, now, scale);
     if (const auto* error = std::get_if<WebCaptureSaveError>(&outcome)) {
       qlog(QStringLiteral("Quillora WebCapture: save failed error=") + error->description());

@@ -10,9 +10,11 @@
 #include "web/capture/fullpage/stitch/web_capture_stitch_assembly.h"
 #include "web/capture/fullpage/stitch/web_capture_stitch_planner.h"
 #include "web/capture/fullpage/web_capture_capture_preparation.h"
+#include "web/capture/fullpage/web_capture_page_script.h"
 #include "web/capture/web_capture_document_readiness.h"
 #include "web/capture/web_capture_engine.h"
 
+#include <QLocale>
 #include <QWebEngineView>
 #include <QWindow>
 #include <algorithm>
@@ -66,6 +68,19 @@ double chromeHeightOf(const WebCaptureCapturePreparationDiagnostics& d, double v
     tallest = std::max(tallest, std::isfinite(box.height) ? box.height : 0);
   }
   return std::max(tallest, repeating);
+}
+
+// What the scan panel says of a page that grew between its measure and its last tile.
+QString growthNote(double measured, double grown, double kept, bool stillGrowing) {
+  const QLocale locale(QLocale::English);
+  const auto points = [&](double value) { return locale.toString(qRound64(value)); };
+  QString note = QStringLiteral("The page grew while it was captured: from %1 to %2 points")
+                     .arg(points(measured), points(grown));
+  if (kept + 1 >= grown) return note + QStringLiteral("; all of it is in the image.");
+  return note + (stillGrowing ? QStringLiteral("; it was still growing, so the image ends at %1 points, "
+                                               "the last part that was captured.")
+                              : QStringLiteral("; the image ends at %1 points, the last part that was captured."))
+                    .arg(points(kept));
 }
 
 }  // namespace
@@ -238,21 +253,39 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   // After the planned tiles.
   step = co_await patchBlankTiles(manifest, &tiles, guard, options, effectiveViewportHeight, scale, cancel);
   if (!step.ok()) co_return step.failure();
-  const WebCaptureStep<WebCaptureViewportMetrics> postPatch = co_await evaluateViewportMetrics(guard);
-  if (!postPatch.ok()) co_return postPatch.failure();
-  const double lastY = tiles.rawTiles.isEmpty() ? 0 : tiles.rawTiles.last().actualScrollY;
-  const double bottomY = std::min(postPatch.value().maxScrollY, canvasMaxScrollY);
-  const double grownHeight = std::min(postPatch.value().scrollHeight, kTileCanvasHeight);
-  if (bottomY > lastY + 1 && grownHeight - 1 > lastY + effectiveViewportHeight) {
+  // A page that grew is tiled on one stride at a time, so no band between the last tile and the
+  // new bottom goes untiled; a page that keeps growing as its end nears (a feed) is followed for
+  // as many tiles again as were planned, and the image then ends where the last tile ended.
+  const double stridePoints =
+      double(WebCaptureStitchPlanner::strideInPixels(overlapPixels, effectiveViewportHeight, scale).stride) /
+      std::max(scale, 1.0);
+  const int growthBudget = std::max(4, tileCount);
+  int grownTiles = 0;
+  bool stillGrowing = false;
+  double lastMaxScrollY = metrics.maxScrollY;
+  for (;;) {
+    const WebCaptureStep<WebCaptureViewportMetrics> now = co_await evaluateViewportMetrics(guard);
+    if (!now.ok()) co_return now.failure();
+    lastMaxScrollY = now.value().maxScrollY;
+    const double lastY = tiles.rawTiles.isEmpty() ? 0 : tiles.rawTiles.last().actualScrollY;
+    const double bottomY = std::min(now.value().maxScrollY, canvasMaxScrollY);
+    const double grownHeight = std::min(now.value().scrollHeight, kTileCanvasHeight);
+    if (!(bottomY > lastY + 1 && grownHeight - 1 > lastY + effectiveViewportHeight)) break;
+    if (grownTiles >= growthBudget) {
+      stillGrowing = true;
+      break;
+    }
     const qint64 n = tiles.rawTiles.size();
-    const QString label = QStringLiteral("tile-terminal");
-    step = co_await scrollTo(bottomY, scale, guard, cancel);
+    const double y = std::min(bottomY, webCaptureRoundToPixelGrid(lastY + stridePoints, scale).value);
+    const QString label = QStringLiteral("tile-grown-") + QString::number(grownTiles);
+    ++grownTiles;
+    step = co_await scrollTo(y, scale, guard, cancel);
     if (step.ok()) step = co_await reassertCapturePins(guard);
     if (step.ok()) {
-      step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, bottomY, scale, cancel);
+      step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, y, scale, cancel);
     }
     if (!step.ok()) co_return step.failure();
-    WebCaptureTileSectionLedger ledger{n, bottomY, {}};
+    WebCaptureTileSectionLedger ledger{n, y, {}};
     const WebCaptureStep<WebCaptureTileSectionLedger> ledgerScan = co_await scanSectionLedger(n, guard);
     if (ledgerScan.isCancelled()) co_return WebCaptureCancelled{};
     if (ledgerScan.ok()) {
@@ -262,21 +295,29 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
                     QStringLiteral("section-ledger tile=%1 scan failed: %2").arg(n).arg(ledgerScan.error().description()));
     }
     tiles.upsertLedger(ledger);
-    const WebCaptureStep<QImage> image = co_await takeTileImage(guard, options, label, bottomY, scale, int(n), cancel);
+    const WebCaptureStep<QImage> image = co_await takeTileImage(guard, options, label, y, scale, int(n), cancel);
     if (!image.ok()) co_return image.failure();
     if (darkPixelFraction(image.value()) > kTileBlankFraction) {
       problems << QStringLiteral("A captured section stayed blank on tile %1.").arg(n);
     }
     const WebCaptureStep<WebCaptureViewportMetrics> at = co_await evaluateViewportMetrics(guard);
     if (!at.ok()) co_return at.failure();
-    tiles.rawTiles.append({n, bottomY, at.value().scrollY, image.value()});
-    logDiagnostic(diagnostics, QStringLiteral("tile[%1] terminal actualY=%2 sections=%3")
+    if (!(at.value().scrollY > lastY + 0.5)) break;  // the page would not scroll further: nothing more to tile
+    tiles.rawTiles.append({n, y, at.value().scrollY, image.value()});
+    logDiagnostic(diagnostics, QStringLiteral("tile[%1] grown requestedY=%2 actualY=%3 sections=%4")
                                    .arg(n)
-                                   .arg(decimalText(at.value().scrollY))
+                                   .arg(decimalText(y), decimalText(at.value().scrollY))
                                    .arg(ledger.sections.size()));
   }
   const WebCaptureStep<WebCaptureViewportMetrics> finalMetrics = co_await evaluateViewportMetrics(guard);
   if (!finalMetrics.ok()) co_return finalMetrics.failure();
+  const WebCaptureStep<QVariant> scrollShown =
+      co_await WebCapturePageScript::evaluate(guard, QStringLiteral("window.__quilloraScrollShownCount || 0"));
+  if (!scrollShown.ok()) co_return scrollShown.failure();
+  if (scrollShown.value().toInt() > 0) {
+    problems << QStringLiteral("Left out what the page shows only once it is scrolled (such as a “back to top” "
+                               "button), as the page shows it at its top.");
+  }
 
   if (restoreScrollY) {
     step = co_await scrollTo(*restoreScrollY, scale, guard, cancel);
@@ -285,7 +326,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
                                           true, *restoreScrollY, scale, cancel);
     }
   } else {
-    const double maxY = postPatch.value().maxScrollY;
+    const double maxY = lastMaxScrollY;
     step = co_await scrollTo(maxY, scale, guard, cancel);
     if (step.ok()) {
       step = co_await waitForRenderSettle(guard, options, QStringLiteral("restore-bottom"), kTileSettleAttempts, true,
@@ -318,5 +359,10 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   result.image.setDevicePixelRatio(WebCaptureStitchAssembly::assemblyScale(input));
   result.renderingProblems = problems + assembled.notes;
   if (truncated) result.renderingProblems << QStringLiteral("Page truncated at 32000 points.");
+  const double keptHeight = result.image.height() / std::max(1e-6, result.image.devicePixelRatio());
+  const double finalHeight = std::min(finalMetrics.value().scrollHeight, kTileCanvasHeight);
+  if (std::isfinite(finalHeight) && finalHeight > measuredHeight + 1 && !hasPageHeightOverride) {
+    result.renderingProblems << growthNote(measuredHeight, finalHeight, keptHeight, stillGrowing);
+  }
   co_return result;
 }

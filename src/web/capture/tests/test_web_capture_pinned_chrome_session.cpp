@@ -241,6 +241,25 @@ QString bandsText(const QList<QPair<int, int>>& found) {
   return parts.join(QLatin1Char(' '));
 }
 
+// A 6,000-point page with a round "back to top" button in the corner that the page shows only
+// below scrollY 400: by its inline display, or by a class that fades it in.
+constexpr QRgb kBackToTopColour = 0xffe0208a;
+QString backToTopPage(bool byClass) {
+  const QString button = QStringLiteral(
+      "<button id=\"top\" style=\"position: fixed; right: 24px; bottom: 24px; width: 42px; height: 42px;"
+      " border-radius: 21px; border: 0; background: #e0208a%1\"></button>")
+                             .arg(byClass ? QString() : QStringLiteral("; display: none"));
+  const QString toggle =
+      byClass ? QStringLiteral("document.getElementById('top').classList.toggle('shown', scrollY > 400);")
+              : QStringLiteral("document.getElementById('top').style.display = scrollY > 400 ? 'block' : 'none';");
+  return QStringLiteral(
+             "<!doctype html><html><head><title>Back to top</title><style>#top { opacity: 0; visibility: hidden;"
+             " transition: opacity 0.3s; } #top.shown { opacity: 1; visibility: visible; }%1</style></head>"
+             "<body style=\"margin: 0\"><div style=\"height: 6000px; background: linear-gradient(#dfe8f0, #f4f4f4)\">"
+             "</div>%2<script>addEventListener('scroll', function () { %3 });</script></body></html>")
+      .arg(byClass ? QString() : QStringLiteral(" #top { opacity: 1; visibility: visible; }"), button, toggle);
+}
+
 // The page captured whole by the probe at 1280 × 1000 or at `size`, as the application saves it.
 QImage captured(const QUrl& url, QString* err = nullptr, const QString& size = QStringLiteral("1280x1000")) {
   const WebCaptureProbeRun run = runWebCaptureProbe({url.toString(), QStringLiteral("--save"), QStringLiteral("--size"), size});
@@ -430,6 +449,31 @@ class TestWebCapturePinnedChromeSession : public QObject {
     QVERIFY2(!ours.isNull(), qPrintable(failure));
     QCOMPARE(ours.height(), 6000);
     QCOMPARE(bandsText(bands(ours, ours.width() - 40, kRailColour)), drawn);
+  }
+
+  // A button the page shows only once it is scrolled is drawn as the page shows it at its top:
+  // not at all (Chromium's full-page render has none either), with one note that says so.
+  void aButtonShownOnlyAfterScrollingIsNotDrawn_data() {
+    QTest::addColumn<bool>("byClass");
+    QTest::newRow("inline display") << false;
+    QTest::newRow("a class fades it in") << true;
+  }
+  void aButtonShownOnlyAfterScrollingIsNotDrawn() {
+    QFETCH(bool, byClass);
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/top"), backToTopPage(byClass));
+    const WebCaptureProbeRun run = runWebCaptureProbe({server.url(QStringLiteral("/top")).toString(), QStringLiteral("--save"),
+                                                       QStringLiteral("--size"), QStringLiteral("1280x1000")});
+    QVERIFY2(run.succeeded(), qPrintable(run.failure()));
+    QImageReader::setAllocationLimit(0);
+    const QImage ours = QImage(run.out.section(QStringLiteral("saved "), 1).trimmed()).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!ours.isNull(), qPrintable(run.out));
+    QCOMPARE(ours.height(), 6000);
+    QCOMPARE(bandsText(bands(ours, ours.width() - 24 - 21, kBackToTopColour)), QString());
+    const QStringList notes = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("problem: "));
+    QVERIFY2(notes.size() == 1 && notes.first().contains(QStringLiteral("only once it is scrolled")),
+             qPrintable(notes.join(QLatin1Char('\n'))));
   }
 
   // A fixed box whose ancestor is transformed scrolls with that ancestor, which keeps its

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +63,64 @@ QString growingProbePage() {
       "setTimeout(function () { clearInterval(t); }, 2000);</script></body></html>");
 }
 
+// Item i of a feed, a 300-point block of its own colour: its label, as a picture can carry one.
+QRgb feedItemColour(int i) { return qRgb(40 + (i % 10) * 20, 40 + (i / 10 % 10) * 20, 150); }
+
+// A page of `initial` items that adds ten more whenever the scroll nears its end (a feed), or,
+// with `everyMs`, one more every so many milliseconds whether it scrolls or not (a live log).
+QString feedPage(int initial, int everyMs) {
+  QString script = QStringLiteral(
+      "var feed = document.getElementById('feed'); var n = 0;"
+      "function add() { if (n >= 100) return; var d = document.createElement('div');"
+      " var r = 40 + (n % 10) * 20, g = 40 + Math.floor(n / 10) % 10 * 20;"
+      " d.style.cssText = 'height:300px;background:rgb(' + r + ',' + g + ',150)'; feed.appendChild(d); ++n; }"
+      "for (var k = 0; k < %1; ++k) add();")
+                       .arg(initial);
+  if (everyMs > 0) {
+    script += QStringLiteral("setInterval(add, %1);").arg(everyMs);
+  } else {
+    script += QStringLiteral(
+        "addEventListener('scroll', function () {"
+        " if (scrollY + innerHeight > document.documentElement.scrollHeight - 600) for (var k = 0; k < 10; ++k) add(); });");
+  }
+  return QStringLiteral("<!doctype html><html><head><title>Feed</title></head><body style=\"margin: 0\">"
+                        "<div id=\"feed\"></div><script>%1</script></body></html>")
+      .arg(script);
+}
+
+// What a saved feed shows: "" when every row is drawn and the items run 0, 1, 2, … each whole
+// (the last may be cut), else what is wrong. `items` is how many it holds.
+QString feedFault(const QImage& image, int* items) {
+  const QImage rows = image.convertToFormat(QImage::Format_ARGB32);
+  int transparent = 0;
+  for (int y = 0; y < rows.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+    if (std::all_of(line, line + rows.width(), [](QRgb p) { return qAlpha(p) == 0; })) ++transparent;
+  }
+  if (transparent > 0) return QStringLiteral("%1 fully transparent rows").arg(transparent);
+  QList<QPair<int, int>> runs;  // item, rows
+  for (int y = 0; y < rows.height(); ++y) {
+    const QRgb p = rows.pixel(20, y);
+    int item = -1;
+    for (int i = 0; i < 100 && item < 0; ++i) {
+      const QRgb c = feedItemColour(i);
+      if (std::abs(qRed(p) - qRed(c)) <= 6 && std::abs(qGreen(p) - qGreen(c)) <= 6 && std::abs(qBlue(p) - qBlue(c)) <= 6)
+        item = i;
+    }
+    if (!runs.isEmpty() && runs.last().first == item) ++runs.last().second;
+    else runs.append({item, 1});
+  }
+  const double scale = rows.width() / 1265.0;
+  for (int k = 0; k < runs.size(); ++k) {
+    if (runs[k].first != k) return QStringLiteral("item %1 where item %2 belongs, row band %3").arg(runs[k].first).arg(k).arg(k);
+    const bool last = k + 1 == runs.size();
+    if (!last && std::abs(runs[k].second - 300 * scale) > 2)
+      return QStringLiteral("item %1 is %2 rows tall").arg(k).arg(runs[k].second);
+  }
+  *items = int(runs.size());
+  return QString();
+}
+
 }  // namespace
 
 class TestWebCaptureProbeSession : public QObject {
@@ -103,6 +162,69 @@ class TestWebCaptureProbeSession : public QObject {
     QVERIFY2(saved.width() >= 1260 && saved.width() <= 1280, qPrintable(QString::number(saved.width())));
     QCOMPARE(saved.dotsPerMeterX(), 2835);
     QCOMPARE(probeBandCount(saved, 20, qRgb(0xcc, 0x33, 0x33)), 1);
+  }
+
+  // A page that grows while it is tiled (a feed that loads more at its end, a log that never
+  // stops): the image holds every item in order, each whole, no row left undrawn, and it says
+  // that the page grew.
+  void aGrowingPageIsCapturedToWhereItWasTiled_data() {
+    QTest::addColumn<int>("everyMs");
+    QTest::newRow("feed") << 0;
+    QTest::newRow("never settles") << 400;
+  }
+  void aGrowingPageIsCapturedToWhereItWasTiled() {
+    QFETCH(int, everyMs);
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/feed"), feedPage(10, everyMs));
+    const WebCaptureProbeRun run = runWebCaptureProbe({server.url(QStringLiteral("/feed")).toString(),
+                                                       QStringLiteral("--save"), QStringLiteral("--size"),
+                                                       QStringLiteral("1280x1000")});
+    QVERIFY2(run.succeeded(), qPrintable(run.failure()));
+    const QString savedLine = run.out.section(QStringLiteral("saved "), 1).trimmed();
+    QImageReader::setAllocationLimit(0);
+    const QImage saved(savedLine);
+    QVERIFY2(!saved.isNull(), qPrintable(run.out));
+    int items = 0;
+    const QString fault = feedFault(saved, &items);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + QStringLiteral(" in %1x%2").arg(saved.width()).arg(saved.height())));
+    QVERIFY2(items > 10, qPrintable(QString::number(items)));
+    QCOMPARE(run.err.count(QStringLiteral("problem: The page grew while it was captured: from ")), 1);
+  }
+
+  // "Capture Full Page" on a feed: the saved scan is whole in the same way, and the panel notes
+  // the growth once.
+  void scansOfAFeedSaveItWholeAndNoteTheGrowthOnce() {
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/feed"), feedPage(10, 0));
+    QProcess probe;
+    probe.setProgram(testBuildPath(WEB_CAPTURE_PROBE_PATH));
+    probe.setArguments({server.url(QStringLiteral("/feed")).toString(), QStringLiteral("--scans"), QStringLiteral("--size"),
+                        QStringLiteral("1280x1000")});
+    probe.start();
+    QVERIFY(probe.waitForStarted());
+    QString out;
+    QString err;
+    const bool thumbnails = QTest::qWaitFor(
+        [&] {
+          out += QString::fromUtf8(probe.readAllStandardOutput());
+          err += QString::fromUtf8(probe.readAllStandardError());
+          return out.contains(QStringLiteral("thumbnail ")) || probe.state() == QProcess::NotRunning;
+        },
+        240000);
+    probe.kill();
+    probe.waitForFinished();
+    out += QString::fromUtf8(probe.readAllStandardOutput());
+    QVERIFY2(thumbnails && out.contains(QStringLiteral("thumbnail ")), qPrintable(out + err.right(3000)));
+    const QString savedLine = out.section(QStringLiteral("saved "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+    QImageReader::setAllocationLimit(0);
+    const QImage saved(savedLine);
+    QVERIFY2(!saved.isNull(), qPrintable(out));
+    int items = 0;
+    const QString fault = feedFault(saved, &items);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + QStringLiteral(" in %1x%2").arg(saved.width()).arg(saved.height())));
+    QCOMPARE(out.count(QStringLiteral("note: The page grew while it was captured: ")), 1);
   }
 
   // "Capture Full Page" through the scan coordinator: scans until the page stops growing, the

@@ -285,6 +285,29 @@ class TestWebCaptureWindowFaultsSession : public QObject {
     QCOMPARE(again.step().error().description(), stopped);
   }
 
+  // A page that goes to another address while Capture Full Page scans it: the status line says
+  // the capture of that page stopped and nothing was saved.
+  void aPageThatNavigatesAwayDuringACaptureIsSaidSo() {
+    WebCaptureBrowserRig rig;
+    FaultWindowScope scope(rig);
+    rig.server.routeHtml(QStringLiteral("/tall"), WebCaptureBrowserRig::tallPage(QStringLiteral("Tall"), 20000));
+    rig.server.routeHtml(QStringLiteral("/elsewhere"), WebCaptureBrowserRig::tallPage(QStringLiteral("Elsewhere"), 2000));
+    WebCaptureWindowController::showPrimaryWindow();
+    WebCaptureWindowController* controller = WebCaptureWindowController::controllers().first();
+    QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+    WebCaptureViewModel& model = controller->viewModel();
+    const QUrl tall = rig.server.url(QStringLiteral("/tall"));
+    model.openURL(tall);
+    QVERIFY(pageReady(model));
+    model.captureFullPage();
+    QTRY_VERIFY_WITH_TIMEOUT(model.pageScans().isScanning(), 10000);
+    QTest::qWait(700);
+    model.engine().webView(*model.activeTabID())->page()->runJavaScript(QStringLiteral("location.href = '/elsewhere';"));
+    QTRY_VERIFY_WITH_TIMEOUT(model.statusMessage() && model.statusMessage()->contains(tall.toString()), 15000);
+    QVERIFY2(model.statusMessage()->contains(QStringLiteral("nothing was saved")), qPrintable(*model.statusMessage()));
+    QVERIFY(!model.pageScans().isScanning());
+  }
+
   // A mailto: link leaves the page where it was: Capture Full Page stays available.
   void aMailtoLinkKeepsCaptureAvailable() {
     WebCaptureBrowserRig rig;

@@ -165,6 +165,7 @@ class ProbeScanRun : public QObject {
     }
     if (!m_scans->validationFinished()) return;
     m_ended = true;
+    for (const QString& problem : m_scans->renderingProblems()) printLine(stdout, QStringLiteral("note: ") + problem);
     if (*m_status != 0) {
       QApplication::exit(*m_status);
       return;

@@ -1,10 +1,29 @@
 #include "web/capture/views/web_capture_browser_window.h"
 
+#include "web/capture/web_capture_window_frame_store.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
+
+void WebCaptureBrowserWindow::stepClearOfOtherBrowserWindows() {
+  constexpr int kStep = 28;
+  constexpr int kNear = 8;
+  for (int step = 0; step < 10; ++step) {
+    bool covered = false;
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+      if (other == this || !other->isVisible() || !qobject_cast<WebCaptureBrowserWindow*>(other)) continue;
+      if ((other->geometry().topLeft() - geometry().topLeft()).manhattanLength() <= kNear) covered = true;
+    }
+    if (!covered) return;
+    const QRectF moved = WebCaptureWindowFrameStore::clampWebCaptureWindowFrameToScreen(
+        QRectF(geometry()).translated(kStep, kStep));
+    if (moved.toRect().topLeft() == geometry().topLeft()) return;  // at the screen's edge
+    setGeometry(moved.toRect());
+  }
+}
 
 WebCaptureBrowserWindow::WebCaptureBrowserWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setAttribute(Qt::WA_DeleteOnClose, false);

@@ -22,6 +22,9 @@ class WebCaptureBrowserWindow final : public QWidget, public QuilloraWindowResiz
   bool isResizeEdge(const QPoint& windowPoint) const override;
   // Marks the start of a resize by the user (the window manager then resizes the window).
   void beginLiveResize();
+  // Moves a window just placed right and down, a step at a time, while another shown browser
+  // window (a capture or a recording one) sits at its place: none opens exactly on another.
+  void stepClearOfOtherBrowserWindows();
 
  signals:
   void willClose();

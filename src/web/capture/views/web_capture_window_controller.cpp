@@ -108,6 +108,7 @@ void WebCaptureWindowController::placeWindow() {
   }
   m_window->resize(size);
   WindowPlacement::centreOnScreen(m_window);
+  m_window->stepClearOfOtherBrowserWindows();
 }
 
 void WebCaptureWindowController::makeKeyAndOrderFront() {

@@ -4,11 +4,13 @@
 
 #include "platform/testing/test_registry.h"
 
+#include "platform/foundation/scheduler.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/tmpfs_volume.h"
 #include "platform/testing/web_test_process.h"
 #include "recording/manager/recording_manager.h"
+#include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 #include "fixtures/real_tab_recording.h"
 #include "fixtures/web_recording_fixture.h"
 #include "fixtures/web_recording_model_window.h"
@@ -22,6 +24,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -53,6 +56,7 @@ struct MainRoadRig : WebRecordingFixture {
   QUuid b;
   QStringList notices;  // "title | body"
   QStringList history;
+  QStringList incomplete;  // listed as kept only up to a failure
 
   explicit MainRoadRig(const QString& outputFolder = {}) {
     folder = outputFolder.isEmpty() ? QDir::homePath() + QStringLiteral("/Movies") : outputFolder;
@@ -65,6 +69,7 @@ struct MainRoadRig : WebRecordingFixture {
     RecordingManagerEnvironment env = realTabRecordingEnvironment(settings.get(), folder);
     env.showCaptureNotification = [this](const QString& title, const QString& body) { notices << title + QStringLiteral(" | ") + body; };
     env.addRecordingToHistory = [this](const QUrl& url) { history << url.toLocalFile(); };
+    env.addIncompleteRecordingToHistory = [this](const QUrl& url) { incomplete << url.toLocalFile(); };
     manager = std::make_unique<RecordingManager>(center, env);
     bookmarks = std::make_unique<WebRecordingBookmarkStore>(*defaults);
     store = std::make_unique<WebRecordingSessionStore>(*defaults, QUuid::createUuid(), false);
@@ -205,7 +210,8 @@ class TestWebRecordingTabRecordingSession : public QObject {
 
   // Recording onto a volume that fills up 3 s in: within two seconds the window says the disk is
   // full and that what was recorded is kept, the tab stops, and the seconds recorded before
-  // remain, a movie that decodes to its end and is reported saved.
+  // remain, a movie that decodes to its end; the notice says the disk cut it short and how much
+  // was kept, never that it was saved, and the history lists it as incomplete.
   void aFullDiskStopsTheTabAndKeepsWhatItWrote() {
     TmpfsVolume volume(16 * 1024 * 1024);
     if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
@@ -225,7 +231,7 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
     QVERIFY(!rig.model->hasActiveRecording());
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ WebRecording: saved [")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.notices.isEmpty(), 30000);
     QCOMPARE(rig.model->statusMessage(), std::optional<QString>(full));
     const QStringList movies = rig.movies();
     QCOMPARE(movies.size(), 1);
@@ -233,6 +239,15 @@ class TestWebRecordingTabRecordingSession : public QObject {
     const double seconds = MediaTools::ffprobe(movie)[QStringLiteral("format")].toObject()[QStringLiteral("duration")]
                                .toString().toDouble();
     QVERIFY2(seconds >= 2.0, qPrintable(QString::number(seconds)));
+    QCOMPARE(rig.notices.size(), 1);
+    const QString notice = rig.notices.first();
+    QVERIFY2(notice.startsWith(QStringLiteral("Recording Failed | Recording stopped: the disk is full.")), qPrintable(notice));
+    // The kept seconds, as the movie holds them, to the nearest second.
+    const QRegularExpressionMatch kept = QRegularExpression(QStringLiteral("The first (\\d+) seconds were kept\\.")).match(notice);
+    QVERIFY2(kept.hasMatch() && std::abs(kept.captured(1).toInt() - seconds) <= 1.0,
+             qPrintable(notice + QStringLiteral(" / ") + QString::number(seconds)));
+    QCOMPARE(rig.incomplete, QStringList{movie});
+    QCOMPARE(rig.history, QStringList());
     // Every frame decodes, without an error.
     QProcess decode;
     decode.start(QStringLiteral("/usr/bin/ffprobe"),
@@ -287,7 +302,7 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QTest::qWait(3000);
     QVERIFY(volume.fill(40 * 1024));
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ WebRecording: saved [")), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.incomplete.size(), 1, 30000);
     const QStringList movies = rig.movies();
     QCOMPARE(movies.size(), 1);
     const QString movie = QDir(rig.folder).filePath(movies.first());
@@ -302,6 +317,45 @@ class TestWebRecordingTabRecordingSession : public QObject {
     const MediaTools::FrameCount count = MediaTools::countFrames(movie);
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY(count.frames.value(0) > 0 && count.frames.value(1) > 0);
+  }
+
+  // The control bar over a tab recording: its clock runs with the recording, its Pause holds
+  // the clock and pauses the tab, its Resume goes on.
+  void theControlBarsClockRunsWithATabRecording() {
+    MainRoadRig rig;
+    QVERIFY(rig.pagesShown());
+    rig.settings->setRecordMicrophone(false);
+    RecordingControlBarContext context;
+    context.settings = rig.settings.get();
+    context.center = &rig.center;
+    context.scheduler = &Scheduler::main();
+    context.manager = rig.manager.get();
+    context.pauseRecording = [&rig] { rig.manager->pauseRecording(); };
+    context.resumeRecording = [&rig] { rig.manager->resumeRecording(); };
+    rig.manager->registerWebRecordingWindowController(rig.window);  // as the real window does
+    MobilityCoreRecordingOverlayView bar(std::move(context), false);
+    bar.show();
+    rig.model->requestRecording(rig.a);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 15000);
+    QTest::qWait(10000);
+    const QString atTen = bar.formattedDuration();
+    QVERIFY2(QStringList({QStringLiteral("00:09"), QStringLiteral("00:10"), QStringLiteral("00:11")}).contains(atTen),
+             qPrintable(atTen));
+
+    QTest::mouseClick(bar.pauseResumeButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::paused, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar.pauseResumeText(), QStringLiteral("Resume Recording"), 5000);
+    const QString held = bar.formattedDuration();
+    QTest::qWait(3000);
+    QCOMPARE(bar.formattedDuration(), held);
+
+    QTest::mouseClick(bar.pauseResumeButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::recording, 10000);
+    QTest::qWait(2500);
+    const int seconds = bar.formattedDuration().section(QLatin1Char(':'), 1).toInt();
+    QVERIFY2(seconds >= held.section(QLatin1Char(':'), 1).toInt() + 2, qPrintable(bar.formattedDuration() + " " + held));
+    rig.manager->stopWebRecordingForTab(rig.a, &rig.window);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->recordingState(rig.a), TabRecordingState::idle, 30000);
   }
 
   void aLockHeldByAnotherProcessRefusesTheStart() {

@@ -13,6 +13,7 @@
 #include "web/capture/views/web_capture_address_text_field.h"
 #include "web/capture/views/web_capture_browser_window.h"
 #include "web/capture/views/web_capture_home_view.h"
+#include "web/capture/views/web_capture_window_controller.h"
 #include "web/recording/views/web_recording_audio_tab_selection_sheet.h"
 #include "web/recording/views/web_recording_home_view.h"
 #include "web/recording/views/web_recording_navigation_bar_recording_controls.h"
@@ -119,6 +120,32 @@ class TestWebRecordingWindowSession : public QObject {
   Q_OBJECT
  private slots:
   void init() { QUILLORA_REQUIRE_SESSION(); }
+
+  // The recording browser opened while a capture window is shown does not open exactly on top of
+  // it (both would be centred), and neither does the capture window opened after it.
+  void aRecordingWindowOpensClearOfACaptureWindow() {
+    WindowRig rig;
+    rig.settings->setWebCaptureNetworkEnabled(true);
+    WebCaptureWindowController::environmentFactory() = [&rig] {
+      WebCaptureViewModelEnvironment environment = WebCaptureViewModelEnvironment::standard();
+      environment.settings = rig.settings.get();
+      environment.defaults = rig.defaults.get();
+      return environment;
+    };
+    WebCaptureWindowController::showPrimaryWindow();
+    QCOMPARE(WebCaptureWindowController::controllers().size(), 1);
+    QWidget* capture = WebCaptureWindowController::controllers().first()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(capture));
+    WebRecordingWindowController::showRecordingBrowser();
+    QWidget* recording = WebRecordingWindowController::controllers().first()->window();
+    QVERIFY(QTest::qWaitForWindowExposed(recording));
+    const QPoint apart = recording->geometry().topLeft() - capture->geometry().topLeft();
+    QVERIFY2(apart.manhattanLength() > 8, qPrintable(QStringLiteral("%1,%2").arg(apart.x()).arg(apart.y())));
+    QVERIFY(QGuiApplication::screenAt(recording->geometry().center())->availableGeometry().contains(recording->geometry()));
+    WebCaptureWindowController::closeAllWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WebCaptureWindowController::environmentFactory() = [] { return WebCaptureViewModelEnvironment::standard(); };
+  }
 
   void windowsOpenWithinTheLimitKeepTheirFramesAndClose() {
     WindowRig rig;

@@ -1,5 +1,7 @@
 #include "web/capture/fullpage/scans/web_capture_page_scan_coordinator.h"
 
+#include "notifications/notification_helper.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
 #include "settings/store/unpublished_settings.h"
@@ -16,9 +18,16 @@ std::optional<QString> errorText(const WebCaptureFailure& failure) {
   return failure.error().description();
 }
 
+// Each text once; of the notes that a page grew (each scan measures its own growth) only the
+// newest, the one of the scan whose image is kept.
 QStringList withoutRepeats(const QStringList& texts) {
+  const QString grew = QStringLiteral("The page grew while it was captured:");
+  QString newestGrowth;
+  for (const QString& text : texts)
+    if (text.startsWith(grew)) newestGrowth = text;
   QStringList unique;
   for (const QString& text : texts) {
+    if (text.startsWith(grew) && text != newestGrowth) continue;
     if (!unique.contains(text)) unique.append(text);
   }
   return unique;
@@ -69,6 +78,34 @@ WebCapturePageScanCoordinator::~WebCapturePageScanCoordinator() { cancelTask(); 
 
 QString WebCapturePageScanCoordinator::seriesKey(const QUuid& tabID, const QUrl& pageURL) {
   return tabID.toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('|') + pageURL.toString(QUrl::FullyEncoded);
+}
+
+std::optional<QUrl> WebCapturePageScanCoordinator::capturingPage(const std::optional<QUuid>& tabID) const {
+  if (!tabID) return std::nullopt;
+  const QString prefix = tabID->toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('|');
+  for (const std::optional<QString>& key : {m_scanningKey, m_savingKey})
+    if (key && key->startsWith(prefix)) return QUrl(key->mid(prefix.size()));
+  return std::nullopt;
+}
+
+void WebCapturePageScanCoordinator::settleSeriesForQuit() {
+  const PendingSaves::Token hold = std::move(m_quitHold);  // let go once the save was started
+  m_quitHold.reset();
+  const QImage scan = std::exchange(m_newestScan, QImage());
+  const std::optional<QUrl> pageURL = std::exchange(m_newestScanURL, std::nullopt);
+  cancelTask();
+  if (!scan.isNull() && onSaveFinalImage) {
+    qlog(QStringLiteral("Quillora WebCapture: quitting during the scans; the newest scan is saved"));
+    onSaveFinalImage(scan, pageURL, [writing = PendingSaves::begin()](const std::optional<WebCaptureSaveError>&) {});
+    return;
+  }
+  qlog(QStringLiteral("Quillora WebCapture: quitting before a scan finished; nothing is saved"));
+  PendingSaves::noteFailed();
+  NotificationHelper::shared().showNotification(
+      QStringLiteral("Web Capture Not Saved"),
+      QStringLiteral("Quillora quit before the first scan of %1 finished, so nothing was saved.")
+          .arg(pageURL.value_or(QUrl()).toDisplayString()),
+      true);
 }
 
 bool WebCapturePageScanCoordinator::isAutomaticCaptureEnabled() const {
@@ -307,6 +344,7 @@ void WebCapturePageScanCoordinator::startSeries(const QUuid& tabID, const QUrl& 
   m_sessions.insert(tabID, session);
   const WebCaptureCancellationToken cancel;
   m_task = cancel;
+  qlog(QStringLiteral("🌐 WebCapture: full-page scans of %1 began").arg(pageURL.toDisplayString()));
   runSeries(tabID, pageURL, key, QPointer<WebCaptureScanCaptureService>(&service), cancel);
 }
 
@@ -327,6 +365,13 @@ QCoro::Task<void> WebCapturePageScanCoordinator::runSeries(QUuid tabID, QUrl pag
     co_return;
   }
   const double scrollY = scroll.value();
+  if (!PendingSaves::quitUnderWay()) {
+    m_newestScan = QImage();
+    m_newestScanURL = pageURL;
+    m_quitHold = PendingSaves::awaitingAnswer([self] {
+      if (self) self->settleSeriesForQuit();
+    });
+  }
   if (m_activeTabID == tabID) m_originalScrollY = scrollY;
   if (Session* session = storedSession(tabID, key)) session->originalScrollY = scrollY;
 
@@ -370,6 +415,7 @@ QCoro::Task<void> WebCapturePageScanCoordinator::runSeries(QUuid tabID, QUrl pag
                     product.layoutSignature});
     images.append({n, product.image});
     if (images.size() > 3) images.removeFirst();
+    if (m_quitHold) m_newestScan = product.image;
     problems.append(product.renderingProblems);
     if (product.inventoryFailed) {
       problems.append(QStringLiteral("Could not read buttons, images, or layout on scan %1.").arg(n));
@@ -465,6 +511,10 @@ QCoro::Task<void> WebCapturePageScanCoordinator::runSeries(QUuid tabID, QUrl pag
       co_return;
     }
     std::optional<WebCaptureSaveError> saveError;
+    // The file is being written now: a quit waits for the writing, not for another scan.
+    const PendingSaves::Token writing = PendingSaves::begin();
+    m_quitHold.reset();
+    m_newestScan = QImage();
     if (onSaveFinalImage) {
       saveError = co_await WebCaptureScanSeries::finalSave(onSaveFinalImage, finalCapture.value().image, pageURL);
       if (!self) co_return;
@@ -526,6 +576,8 @@ void WebCapturePageScanCoordinator::endSeries(const QUuid& tabID, const QString&
   if (m_scanningKey == key) {
     m_scanningKey.reset();
     setIsScanning(false);
+    m_quitHold.reset();
+    m_newestScan = QImage();
   }
   publishStoredState(tabID);
 }

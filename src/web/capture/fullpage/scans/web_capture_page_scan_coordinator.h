@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/pending_saves.h"
 #include "web/capture/fullpage/scans/web_capture_scan_records.h"
 #include "web/capture/fullpage/web_capture_image_save.h"
 #include "web/capture/fullpage/web_capture_step.h"
@@ -99,6 +100,8 @@ class WebCapturePageScanCoordinator final : public QObject {
 
   // The tab's UUID in upper case, "|", the page's address.
   static QString seriesKey(const QUuid& tabID, const QUrl& pageURL);
+  // The page a series of the tab is scanning or saving now; none when none runs.
+  std::optional<QUrl> capturingPage(const std::optional<QUuid>& tabID) const;
 
  signals:
   void previewsChanged();
@@ -152,6 +155,9 @@ class WebCapturePageScanCoordinator final : public QObject {
                   SeriesStage stage);
   void endSeries(const QUuid& tabID, const QString& key, WebCaptureScanCaptureService* service);
   bool isAutomaticCaptureEnabled() const;
+  // A quit that comes while a series scans cannot wait for it: the newest scan is saved in its
+  // place, or a notice says that nothing was.
+  void settleSeriesForQuit();
 
   WebCaptureScanLog& m_log;
   const UserDefaults& m_defaults;
@@ -177,4 +183,9 @@ class WebCapturePageScanCoordinator final : public QObject {
   // Key of the series whose final save runs.
   std::optional<QString> m_savingKey;
   QSet<QString> m_saveAfterScanKeys;
+  // Held while a series scans towards its save: a quit waits for what settleSeriesForQuit does.
+  PendingSaves::Token m_quitHold;
+  // The series' newest scan, what a quit saves.
+  QImage m_newestScan;
+  std::optional<QUrl> m_newestScanURL;
 };

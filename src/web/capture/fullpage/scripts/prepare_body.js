@@ -105,11 +105,15 @@
 
   // 4. Sticky and fixed chrome: pinned into the document when asked, floating widgets hidden.
   if (hideStickyHeaders) {
+    if (!window.__quilloraReassertCapturePins) markHiddenAtRest();
     if (!pinStickyHeaders) noteOnScreenPlaces();
-    if (pinStickyHeaders && root.scrollHeight > window.innerHeight) {
-      window.__quilloraReassertCapturePins = pinViewportChrome;
-      pinViewportChrome();
-    }
+    var pins = pinStickyHeaders && root.scrollHeight > window.innerHeight;
+    window.__quilloraReassertCapturePins = function () {
+      hideScrollShown();
+      if (pins) pinViewportChrome();
+    };
+    hideScrollShown();
+    if (pins) pinViewportChrome();
     var everything = document.querySelectorAll("*");
     for (var w = 0; w < everything.length; w++) {
       var position = getComputedStyle(everything[w]).position;

@@ -33,6 +33,50 @@ var STASH = "data-quillora-capture-stash";
   }
 
   function inline(element, name) { return element.style.getPropertyValue(name) || ""; }
+
+  // Fixed and sticky boxes the page hides at its top and shows once it is scrolled (a "back to
+  // top" button): the tiles' scrolling would show them, and each tile would draw one. They are
+  // marked at the top; one that shows in a tile is hidden for the rest of the capture.
+  var REST_HIDDEN = "data-quillora-rest-hidden";
+  var SCROLL_SHOWN = "data-quillora-scroll-shown";
+  var scrollShownRules =
+    "[" + SCROLL_SHOWN + "] { visibility: hidden !important; opacity: 0 !important; }\n";
+  function isShown(element) {
+    var style = getComputedStyle(element);
+    if (style.display === "none" || style.visibility === "hidden" || !(parseFloat(style.opacity) > 0.01)) return false;
+    // Hidden by its style (or a hidden ancestor's) only: a sticky heading further down, or a box
+    // that scrolls with a transformed ancestor, is off screen but shown.
+    var r = element.getBoundingClientRect();
+    return r.width > 0 && r.height > 0;
+  }
+  function markHiddenAtRest() {
+    var all = document.querySelectorAll("*");
+    var marked = 0;
+    for (var i = 0; i < all.length; i++) {
+      var position = getComputedStyle(all[i]).position;
+      if ((position === "fixed" || position === "sticky") && !isShown(all[i])) {
+        all[i].setAttribute(REST_HIDDEN, "");
+        ++marked;
+      }
+    }
+    if (!marked || window.__quilloraScrollShownWatcher) return;
+    // The page shows them from its own scroll handler, after the tile's scroll: they are hidden
+    // as soon as they show, before the frame is drawn.
+    var watcher = window.__quilloraScrollShownWatcher = new MutationObserver(hideScrollShown);
+    watcher.observe(root, { subtree: true, attributes: true, attributeFilter: ["class", "style", "hidden"] });
+    window.__quilloraScrollShownListener = hideScrollShown;
+    window.addEventListener("scroll", hideScrollShown, true);
+  }
+  function hideScrollShown() {
+    var marked = document.querySelectorAll("[" + REST_HIDDEN + "]");
+    for (var i = 0; i < marked.length; i++) {
+      if (marked[i].hasAttribute(SCROLL_SHOWN) || !isShown(marked[i])) continue;
+      marked[i].setAttribute(SCROLL_SHOWN, "");
+      window.__quilloraScrollShownCount = (window.__quilloraScrollShownCount || 0) + 1;
+    }
+    // A preparation run again writes the capture's style anew: the rule goes back in.
+    if (window.__quilloraScrollShownCount) addStyleBlock(scrollShownRules);
+  }
   function hintText(element) {
     var className = typeof element.className === "string" ? element.className : "";
     return ((element.id || "") + " " + className + " " + (element.getAttribute("aria-label") || "")).toLowerCase();

@@ -81,6 +81,13 @@
   if (style && style.parentNode) style.parentNode.removeChild(style);
   root.removeAttribute("data-quillora-capturing");
   delete window.__quilloraReassertCapturePins;
+  delete window.__quilloraScrollShownCount;
+  if (window.__quilloraScrollShownWatcher) window.__quilloraScrollShownWatcher.disconnect();
+  if (window.__quilloraScrollShownListener) window.removeEventListener("scroll", window.__quilloraScrollShownListener, true);
+  delete window.__quilloraScrollShownWatcher;
+  delete window.__quilloraScrollShownListener;
+  each("data-quillora-rest-hidden", function (element) { element.removeAttribute("data-quillora-rest-hidden"); });
+  each("data-quillora-scroll-shown", function (element) { element.removeAttribute("data-quillora-scroll-shown"); });
   delete window.__quilloraViewportCapped;
   delete window.__quilloraOnScreenPlaces;
 

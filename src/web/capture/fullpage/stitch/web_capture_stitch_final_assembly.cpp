@@ -68,7 +68,13 @@ AssemblyResult assembleFullPageImage(const AssemblyInput& input) {
     if (!keptByIndex.contains(tile.metadata.index)) continue;
     keptTiles.append({keptByIndex.value(tile.metadata.index), tile.image});
   }
-  const double Pe = std::max(input.effectiveViewportHeight, P - double(kept.removedRows) / std::max(1.0, s));
+  // The image ends where the lowest tile ended: rows of a page that grew past its last tile were
+  // never drawn, and would stay transparent.
+  qint64 tiledBottom = 0;
+  for (const WebCaptureTileMetadata& tile : kept.tiles)
+    tiledBottom = std::max(tiledBottom, tile.physicalY + tile.imagePixelSize.height);
+  const double Pe = std::min(std::max(input.effectiveViewportHeight, P - double(kept.removedRows) / std::max(1.0, s)),
+                             double(tiledBottom) / std::max(1e-6, s));
 
   const QMap<qint64, qint64> offsets =
       input.legacySmartStitching ? computeAlignmentOffsets(keptTiles, input.diagnostics, input.alignmentSearchPixels,

@@ -411,6 +411,22 @@ class TestWebCaptureStitch : public QObject {
     QCOMPARE(qint64(result.image->height()), 2500 - qint64(stops[3] - stops[2]));
   }
 
+  // A page that grew after its last tile: the image ends where the tiles ended, with every row
+  // drawn, for a page measured taller at the end (never settling) or at the start.
+  void aPageTallerThanItsTilesEndsAtTheLastTile() {
+    const int viewport = 500;
+    const QImage reference = pageImage(320, 2500, 6);
+    const QList<double> stops = scrollStops(20, 2500, viewport, 2000, 1);
+    for (const double grownTo : {2572.0, 9000.0}) {
+      AssemblyInput input = pageInput(cutTiles(reference, stops, viewport, QImage(), QImage()), 320, 2500, viewport, 20);
+      input.finalScrollHeight = grownTo;
+      const AssemblyResult result = assembleFullPageImage(input);
+      QVERIFY(result.image);
+      QCOMPARE(result.image->height(), 2500);
+      QVERIFY(sameRows(*result.image, reference));
+    }
+  }
+
   void drawingMarkersAndFailures() {
     const QImage a = solidImage(20, 10, Qt::white), b = solidImage(20, 10, Qt::white);
     QList<WebCaptureCapturedTile> tiles{{tileAt(0, 0, 10, 20), a}, {tileAt(1, 10, 10, 20), b}};
