@@ -129,11 +129,12 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
       float value = 0;
       if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
     };
-    copy32(TIFFTAG_IMAGEWIDTH);
-    copy32(TIFFTAG_IMAGELENGTH);
+    // Each tag read into a value of the width libtiff stores it in: NewSubfileType is 32 bits,
+    // the layout tags 16.
+    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_SUBFILETYPE}) copy32(tag);
     for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG,
                        TIFFTAG_COMPRESSION, TIFFTAG_PREDICTOR, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION,
-                       TIFFTAG_SAMPLEFORMAT, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_SUBFILETYPE})
+                       TIFFTAG_SAMPLEFORMAT, TIFFTAG_RESOLUTIONUNIT})
       copy16(tag);
     copyFloat(TIFFTAG_XRESOLUTION);
     copyFloat(TIFFTAG_YRESOLUTION);
