@@ -1,5 +1,7 @@
 #include "markup/markup_image_export.h"
 
+#include "markup/png_text_chunks.h"
+
 #include "capture/screenshot/heif_image_writer.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/log.h"
@@ -314,7 +316,6 @@ struct PngFacts {
   int bitDepth = 8;
   int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
   bool interlaced = false;
-  QByteArray text;    // its tEXt, zTXt and iTXt chunks, whole, in order: a rewrite carries them
   bool exif = false;  // eXIf
   bool animated = false;  // acTL: the frames after the first
   QByteArray gamma;       // its gAMA chunk, whole
@@ -340,7 +341,6 @@ PngFacts pngFacts(const QByteArray& bytes) {
     const qsizetype length = bigEndian32(bytes, at);
     const QByteArray type = bytes.mid(at + 4, 4);
     if (type == "IEND" || at + 12 + length > bytes.size()) break;
-    if (type == "tEXt" || type == "zTXt" || type == "iTXt") facts.text += bytes.mid(at, 12 + length);
     if (type == "eXIf") facts.exif = true;
     if (type == "acTL") facts.animated = true;
     if (type == "gAMA") facts.gamma = bytes.mid(at, 12 + length);
@@ -352,13 +352,6 @@ PngFacts pngFacts(const QByteArray& bytes) {
     at += 12 + length;
   }
   return facts;
-}
-
-// The written PNG with `chunks` just before its end; unchanged when its end is not where a PNG's is.
-QByteArray withChunks(const QByteArray& written, const QByteArray& chunks) {
-  const QByteArray end = QByteArray::fromHex("0000000049454e44ae426082");
-  if (!written.endsWith(end)) return written;
-  return written.left(written.size() - end.size()) + chunks + end;
 }
 
 // The written PNG with the original's gamma chunk in place of any it has, right after the
@@ -532,9 +525,11 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     QFile::remove(staged.path);
     return false;
   }
-  // A PNG's text entries (title, author, comments) are the user's words: they go back as they were.
-  if (const QByteArray text = format == ImageFormat::png ? pngFacts(fileBytes(source)).text : QByteArray();
-      !text.isEmpty() && !replaceContents(staged.path, withChunks(fileBytes(staged.path), text))) {
+  // A PNG's text entries (title, author, comments) are the user's words: they go back as they were,
+  // once (in place of any the writer made of the picture's own), and carry no earlier picture.
+  if (const QByteArray text = format == ImageFormat::png ? PngTextChunks::of(fileBytes(source)) : QByteArray();
+      !text.isEmpty() &&
+      !replaceContents(staged.path, PngTextChunks::withText(fileBytes(staged.path), PngTextChunks::keptFor(text, kept)))) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
@@ -596,6 +591,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
                                    : QStringLiteral("its grey colour type (it is saved in colour)"));
     if (png.interlaced) lost << QStringLiteral("its interlacing");
     if (png.exif) lost << QStringLiteral("its EXIF metadata");
+    lost << PngTextChunks::droppedFrom(PngTextChunks::of(fileBytes(real)));
     if (png.animated) lost << QStringLiteral("its animation (only the first frame is kept)");
   } else if (format == ImageFormat::jpeg) {
     const JpegFacts jpeg = jpegFacts(fileBytes(real));
@@ -626,6 +622,8 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->xmp) lost << QStringLiteral("its XMP metadata");
     if (page->iptc) lost << QStringLiteral("its IPTC metadata");
     if (page->profile) lost << QStringLiteral("its colour profile");
+    if (page->photoshop) lost << QStringLiteral("its Photoshop data");
+    if (page->subImages) lost << QStringLiteral("its reduced-resolution copies of the picture before the edit");
     if (page->description) lost << QStringLiteral("its description");
   } else if (format == ImageFormat::heic) {
     // A rewrite is one 8-bit picture and nothing else.

@@ -30,6 +30,8 @@ struct FirstPage {
   bool xmp = false;      // XMP packet
   bool iptc = false;     // IPTC record
   bool profile = false;  // ICC colour profile
+  bool subImages = false;  // SubIFDs: reduced-resolution copies of the page (a rewrite has none)
+  bool photoshop = false;  // Photoshop image resources (layers, paths, a thumbnail)
   quint16 sampleFormat = 1;  // 1 unsigned integers, 2 signed, 3 floating point
   bool description = false;  // ImageDescription
   // Its resolution in dots a metre, when it has one.
@@ -43,7 +45,9 @@ std::optional<FirstPage> firstPageOf(const QString& path);
 int pageCount(const QString& path);
 
 // Appends the pages of `source` from `firstPage` on to the TIFF at `path`, each with its own tags
-// and its compressed data copied as it is, so that their pixels are exactly what they were.
+// and its compressed data copied as it is, so that their pixels are exactly what they were; but
+// the reduced-resolution copies of the first page (thumbnails, previews) are drawn anew, at their
+// own size, from the first page of `path` (the edit as written).
 bool appendPages(const QString& source, int firstPage, const QString& path, QString* error = nullptr);
 
 // Writes `image` at `path` as 8-bit RGB (RGBA with unassociated alpha when a pixel is translucent;

@@ -4,6 +4,7 @@
 #include "capture/screenshot/image_io_encoding.h"
 #include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
+#include "markup/redaction_effects.h"
 #include "markup_test_support.h"
 
 #include <QColorSpace>
@@ -114,6 +115,35 @@ QByteArray tiffWithExif(quint16 width, quint16 height) {
   bytes.append("2026:12:28 10:00:00\0", 20);
   bytes.append(QByteArray(int(width) * height * 3, char(0x80)));
   return bytes;
+}
+
+// Every picture a file holds beyond its first page, as a reader could show it: its other pages
+// and each embedded image exiftool finds (EXIF, XMP and Photoshop thumbnails, previews). Each is
+// written out as a PNG three times its size, for OCR.
+QStringList picturesBeyondTheFirstPage(const QString& file, const QString& into) {
+  QStringList found;
+  const int pages = int(magick("identify", {"-format", "x", file}).size());
+  for (int page = 1; page < pages; ++page) {
+    const QString out = QDir(into).filePath(QStringLiteral("page%1.png").arg(page));
+    if (magick("convert", {QStringLiteral("%1[%2]").arg(file).arg(page), "-resize", "300%", out}).isEmpty()) found << out;
+  }
+  QProcess list;
+  list.start(QStringLiteral("/usr/bin/exiftool"), {"-a", "-s", "-s", "-G1", "-Preview:all", file});
+  list.waitForFinished(60000);
+  const QStringList tags = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  for (const QString& line : tags) {
+    const QString tag = line.section(':', 0, 0).remove('[').replace(']', ':').simplified().remove(' ');
+    QProcess extract;
+    extract.start(QStringLiteral("/usr/bin/exiftool"), {"-a", "-b", "-" + tag, file});
+    extract.waitForFinished(60000);
+    const QImage image = QImage::fromData(extract.readAllStandardOutput());
+    const QString out = QDir(into).filePath(QStringLiteral("embedded%1.png").arg(found.size()));
+    if (!image.isNull() && image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(out))
+      found << out;
+    else
+      found << QStringLiteral("(unreadable %1)").arg(tag);
+  }
+  return found;
 }
 
 QStringList visibleFiles(const QString& folder) {
@@ -744,6 +774,99 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(!saved.contains("MAKERNOTE"));
     QCOMPARE(magick("identify", {"-format", "%[EXIF:ImageDescription]", shot}), QStringLiteral("abc"));
     QVERIFY(!loadImagePixels(shot).isNull());
+  }
+
+  // A redaction hides what it covers in every picture the saved file holds: a reduced-resolution
+  // page, an XMP thumbnail, an EXIF thumbnail (of a JPEG, or a PNG's eXIf) is drawn anew from the
+  // edit or is gone, on either door. OCR reads the covered word in the original's copies first.
+  void aRedactionIsInNoPageOrEmbeddedPicture_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("how");  // how the copy of the picture is stored
+    QTest::addColumn<bool>("asCopy");
+    for (const bool asCopy : {false, true}) {
+      const QString door = asCopy ? QStringLiteral(", copy") : QString();
+      QTest::newRow(qPrintable("TIFF, reduced-resolution page" + door)) << "Scan.tif" << "reduced page" << asCopy;
+      QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
+      QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
+      QTest::newRow(qPrintable("PNG, eXIf thumbnail" + door)) << "Shot.png" << "exif" << asCopy;
+    }
+  }
+  void aRedactionIsInNoPageOrEmbeddedPicture() {
+    QFETCH(QString, name);
+    QFETCH(QString, how);
+    QFETCH(bool, asCopy);
+    QVERIFY2(QFileInfo::exists("/usr/bin/tesseract") && QFileInfo::exists("/usr/bin/exiftool"),
+             "tesseract-ocr and libimage-exiftool-perl are needed");
+    QTemporaryDir folder;
+    const QString big = folder.filePath("big.png"), thumb = folder.filePath("thumb.jpg");
+    const QString shot = folder.filePath(name);
+    QCOMPARE(magick("convert", {"-size", "900x300", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "72", "-fill",
+                                "#102040", "-annotate", "+40+180", "PASSWORD", "PNG24:" + big}),
+             QString());
+    QCOMPARE(magick("convert", {big, "-resize", "300x100", thumb}), QString());
+    const auto exiftool = [](const QStringList& arguments) {
+      QProcess tool;
+      tool.setProcessChannelMode(QProcess::MergedChannels);
+      tool.start(QStringLiteral("/usr/bin/exiftool"), QStringList{"-q", "-q", "-n", "-overwrite_original"} + arguments);
+      tool.waitForFinished(60000);
+      return QString::fromUtf8(tool.readAll()).trimmed();
+    };
+    if (how == "reduced page") {
+      QCOMPARE(magick("convert", {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}), QString());
+      QCOMPARE(exiftool({"-IFD1:SubfileType=1", shot}), QString());
+    } else if (how == "xmp") {
+      QVERIFY(QFile::copy(big, shot));
+      QCOMPARE(exiftool({"-XMP-xmp:ThumbnailImage<=" + thumb, "-XMP-xmp:ThumbnailFormat=JPEG",
+                         "-XMP-xmp:ThumbnailWidth=300", "-XMP-xmp:ThumbnailHeight=100", "-XMP-dc:Title=Kept title", shot}),
+               QString());
+    } else {
+      const QString jpeg = folder.filePath("camera.jpg");
+      QCOMPARE(magick("convert", {big, "-quality", "90", jpeg}), QString());
+      QCOMPARE(exiftool({"-ThumbnailImage<=" + thumb, "-Artist=Kept artist", jpeg}), QString());
+      QCOMPARE(magick("convert", {jpeg, shot}), QString());  // a PNG takes the EXIF as eXIf
+    }
+    const QString originalPictures = folder.filePath("before");
+    QVERIFY(QDir().mkpath(originalPictures));
+    const QStringList before = picturesBeyondTheFirstPage(shot, originalPictures);
+    QVERIFY2(!before.isEmpty(), "the original holds no copy of its picture");
+    for (const QString& picture : before) QVERIFY2(ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
+
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    const QRect covered(20, 80, 860, 140);
+    const QImage blurred = RedactionEffects::gaussianBlur(edited.copy(covered), 18);
+    QVERIFY(!blurred.isNull());
+    QPainter(&edited).drawImage(covered.topLeft(), blurred);
+    QVERIFY2(!ocrText(edited).contains("PASSWORD"), "the blur does not hide the word");
+    QString written = shot;
+    if (asCopy)
+      QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
+    else
+      QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    const QString savedPictures = folder.filePath("after");
+    QVERIFY(QDir().mkpath(savedPictures));
+    QVERIFY2(!ocrText(loadImagePixels(written)).contains("PASSWORD"), "the first page");
+    for (const QString& picture : picturesBeyondTheFirstPage(written, savedPictures))
+      QVERIFY2(!ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
+    // What is redrawn is still there, at its own size; the words around it are kept.
+    if (how == "reduced page") {
+      QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
+      QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    }
+    if (how == "xmp") {
+      // Each text entry once, not also as the writer made it of the picture's own.
+      QCOMPARE(contents(written).count("XML:com.adobe.xmp"), 1);
+      QCOMPARE(contents(written).count("date:create"), 1);
+      QProcess read;
+      read.start("/usr/bin/exiftool", {"-s3", "-XMP-dc:Title", "-XMP-xmp:ThumbnailWidth", written});
+      read.waitForFinished(60000);
+      QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+               QStringList({"Kept title", "300"}));
+      const QImage thumbnail = QImage(picturesBeyondTheFirstPage(written, savedPictures).value(0));
+      QCOMPARE(thumbnail.size(), QSize(900, 300));  // 300 × 100, as OCR reads it
+      QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    }
   }
 
   // A CMYK JPEG is written as RGB: its CMYK profile would make viewers read the new pixels as

@@ -18,6 +18,7 @@
 #include "markup/views/recent_capture_preview_markup.h"
 #include "markup/views/screenshot_markup_editor_view.h"
 #include "markup/views/zoomable_scroll_container.h"
+#include "markup_test_support.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/pending_saves.h"
 #include "platform/foundation/scheduler.h"
@@ -50,6 +51,8 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+
+using MarkupTestSupport::ocrText;
 
 namespace {
 
@@ -132,20 +135,6 @@ double sobelEnergy(const QImage& image, const QRect& area) {
       sum += std::sqrt(gx * gx + gy * gy);
     }
   return sum;
-}
-
-// What tesseract reads in the picture, letters and digits only.
-QString ocrText(const QImage& image) {
-  QTemporaryDir folder;
-  const QString path = folder.filePath("page.png");
-  if (!image.save(path, "PNG")) return QStringLiteral("(not saved)");
-  QProcess tesseract;
-  tesseract.setStandardInputFile(QProcess::nullDevice());
-  tesseract.start(QStringLiteral("/usr/bin/tesseract"), {path, QStringLiteral("stdout")});
-  if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) return QStringLiteral("(tesseract failed)");
-  QString text = QString::fromUtf8(tesseract.readAllStandardOutput());
-  text.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-  return text;
 }
 
 // The widget's rectangle in its window, cut by every ancestor: what of it can be seen.
