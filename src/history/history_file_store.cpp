@@ -210,6 +210,13 @@ std::optional<QString> HistoryFileStore::resolvedFileURL(const HistoryFileRecord
   return cachedFileIn(event, resolver, lazySearchedFolders()).path;
 }
 
+std::optional<QString> HistoryFileStore::freshFileURL(const QString& id) {
+  const auto event = std::find_if(m_events.cbegin(), m_events.cend(), [&](const HistoryFileRecord& e) { return e.id == id; });
+  if (event == m_events.cend()) return std::nullopt;
+  m_fileCache.remove(id);
+  return resolvedFileURL(*event);
+}
+
 void HistoryFileStore::clearCaches() { m_fileCache.clear(); }
 
 // --- Changes ------------------------------------------------------------------------------------

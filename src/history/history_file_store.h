@@ -87,6 +87,9 @@ class HistoryFileStore : public QObject {
   void requestReconcile(bool force);
 
   std::optional<QString> resolvedFileURL(const HistoryFileRecord& event);
+  // The file of the record with `id` as it is now, looked up afresh (a rename the last look did
+  // not see is followed by the file's identity): what a write about to happen must go to.
+  std::optional<QString> freshFileURL(const QString& id);
   bool isFileAvailable(const HistoryFileRecord& event);
   QList<HistoryFileRecord> availableEvents();  // newest first
   void revealInFinder(const HistoryFileRecord& event);

@@ -20,6 +20,9 @@
 #include <limits>
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr double kLossyQuality = 0.92;
@@ -428,6 +431,25 @@ std::optional<ImageFormat> formatOfContent(const QString& path) {
   return std::nullopt;
 }
 
+// Puts the file at `staged` in place of the one at `target` in one step, but only while that one
+// is there: a rename of it at the last moment leaves no file under its old name (ENOENT). The
+// two are swapped, then what was the original goes; a crash between leaves only the hidden
+// staging name, swept at the next start.
+bool replaceIfThere(const QString& staged, const QString& target) {
+  const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+    ::unlink(from.constData());
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot swap: the check is as close to the rename as it can be.
+  if (!QFileInfo::exists(target)) {
+    errno = ENOENT;
+    return false;
+  }
+  return std::rename(from.constData(), to.constData()) == 0;
+}
+
 }  // namespace
 
 std::optional<ImageFormat> imageTypeForExtension(const QString& extension) {
@@ -474,10 +496,13 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   // A copy of a file is written the same way, keeping what the original has, and published under
   // the first free name beside it.
   const QFileInfo destination(path);
-  const QString finalPath = asCopy                    ? destination.absoluteFilePath()
-                            : destination.exists()    ? destination.canonicalFilePath()
-                            : destination.isSymLink() ? destination.symLinkTarget()
-                                                      : destination.absoluteFilePath();
+  // In place is over a file that is there: a name the file has left (renamed, moved to the Trash
+  // meanwhile) is never made again.
+  if (!asCopy && !destination.exists()) {
+    if (errorNumber) *errorNumber = ENOENT;
+    return false;
+  }
+  const QString finalPath = asCopy ? destination.absoluteFilePath() : destination.canonicalFilePath();
   const QString source = asCopy ? QFileInfo(keepingFrom).canonicalFilePath() : finalPath;
   // The file keeps how it was encoded (a TIFF's compression, a JPEG's colour sampling): a
   // rewrite is neither several times larger nor coarser than what it replaces.
@@ -552,7 +577,7 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     return true;
   }
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
-  if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+  if (!replaceIfThere(staged.path, finalPath)) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QFile>
 #include <QImageWriter>
 #include <QMessageBox>
@@ -51,6 +52,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using MarkupTestSupport::ocrText;
 
@@ -148,6 +150,15 @@ QRect shownPart(const QWidget* widget) {
 bool fullyShown(const QWidget* widget) {
   return widget && widget->isVisible() && shownPart(widget) == QRect(widget->mapTo(widget->window(), QPoint(0, 0)),
                                                                        widget->size());
+}
+
+// The notices shown since the mock's calls were last cleared: "summary | body".
+QStringList notices() {
+  QStringList said;
+  for (const DBusMockCall& call : dbusMockCalls(QStringLiteral("org.freedesktop.Notifications"),
+                                                QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("Notify")))
+    said << call.arguments.value(3).toString() + QStringLiteral(" | ") + call.arguments.value(4).toString();
+  return said;
 }
 
 void drag(QWidget* target, QPoint from, QPoint to) {
@@ -398,13 +409,6 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QVERIFY(volume.fill(0));
     held.release();
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
-    const auto notices = [] {
-      QStringList said;
-      for (const DBusMockCall& call : dbusMockCalls(QStringLiteral("org.freedesktop.Notifications"),
-                                                    QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("Notify")))
-        said << call.arguments.value(3).toString() + QStringLiteral(" | ") + call.arguments.value(4).toString();
-      return said;
-    };
     QTRY_VERIFY_WITH_TIMEOUT(!notices().isEmpty(), 10000);
     QTest::qWait(300);  // and no second one
     QCOMPARE(notices(), QStringList{QStringLiteral("Edited Screenshot Not Saved | The edited screenshot Shot.png was not "
@@ -412,6 +416,108 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(HistoryFixture::read(rig.shot), before);
     QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral(".filler"), QStringLiteral("Shot.png")}));
+  }
+
+  // A Save that fails on a full disk is told once, whichever comes first, the failure or the
+  // window's close: by the editor while it is open, and by a notice when the editor goes with
+  // the failure on it (its window closed before the user could read the label).
+  void aFailedSaveIsToldWhenItsEditorGoes_data() {
+    QTest::addColumn<int>("closeAfterMs");
+    QTest::newRow("closed at 0.05 s") << 50;
+    QTest::newRow("closed at 0.3 s") << 300;
+    QTest::newRow("closed at 1 s") << 1000;
+  }
+  void aFailedSaveIsToldWhenItsEditorGoes() {
+    QFETCH(int, closeAfterMs);
+    TmpfsVolume volume(4 * 1024 * 1024);
+    if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
+    QRect text;
+    PreviewWindowRig rig;
+    rig.shot = volume.path() + QStringLiteral("/Shot.png");
+    QVERIFY(rig.open(densityTaggedCapture(&text)));
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    QVERIFY(volume.fill(0));
+    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QTest::qWait(closeAfterMs);
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    rig.controller->close();
+    QTRY_VERIFY(!content);
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!notices().isEmpty(), 10000);
+    QTest::qWait(300);  // and no second one
+    QCOMPARE(notices(), QStringList{QStringLiteral("Edited Screenshot Not Saved | The edited screenshot Shot.png was not "
+                                                 "saved: the disk is full.")});
+    QCOMPARE(HistoryFixture::read(rig.shot), before);
+  }
+
+  // A Save goes where the file is when it is written: a file moved to the Trash just before is
+  // not written (the editor says so, and a notice once its window has closed), and a file
+  // renamed just before, or while its edit is written, gets the edit under its new name, with
+  // nothing made under the old one.
+  void aSaveGoesWhereTheFileIsWhenWritten_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("afterMs");  // from the change to the press of Save
+    QTest::newRow("moved to the Trash 0.3 s before") << "trash" << 300;
+    QTest::newRow("renamed at once before") << "rename" << 0;
+    QTest::newRow("renamed 0.3 s before") << "rename" << 300;
+    QTest::newRow("renamed while written") << "rename while written" << 0;
+  }
+  void aSaveGoesWhereTheFileIsWhenWritten() {
+    QFETCH(QString, change);
+    QFETCH(int, afterMs);
+    QRect text;
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(densityTaggedCapture(&text)));
+    std::optional<HeldWrites> held;
+    if (change.endsWith("while written")) held.emplace();
+    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    QVERIFY(editor);
+    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    const QString renamed = rig.files.captures + "/Renamed.png";
+    const QString trashed =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/Shot.png");
+    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+    if (change == "trash") {
+      QVERIFY(!rig.manager.moveToTrash(rig.manager.events().first()));
+      QVERIFY(QFileInfo::exists(trashed));
+    }
+    if (change == "rename") QVERIFY(QFile::rename(rig.shot, renamed));
+    QTest::qWait(afterMs);
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    if (held) {
+      QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
+      QVERIFY(QFile::rename(rig.shot, renamed));
+      held->release();
+      held->release();  // the write looked for the file again
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    QVERIFY(!QFileInfo::exists(rig.shot));
+    QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden),
+             change == "trash" ? QStringList() : QStringList{"Renamed.png"});
+    if (change == "trash") {
+      QCOMPARE(HistoryFixture::read(trashed), before);
+      QVERIFY(rig.content()->screenshotEditError());
+      QVERIFY2(rig.content()->screenshotEditError()->contains("Trash"), qPrintable(*rig.content()->screenshotEditError()));
+      QCOMPARE(notices(), QStringList());
+      QPointer<RecentCapturePreviewContent> content(rig.content());
+      rig.controller->close();
+      QTRY_VERIFY(!content);
+      QTRY_COMPARE(notices(), QStringList{QStringLiteral("Edited Screenshot Not Saved | The edited screenshot Shot.png "
+                                                       "was not saved: it was moved to the Trash or is no longer there.")});
+      return;
+    }
+    QVERIFY(HistoryFixture::read(renamed) != before);
+    QCOMPARE(QImage(renamed).size(), densityTaggedCapture(&text).size());
+    QTRY_COMPARE(rig.manager.events().size(), 1);
+    QTRY_COMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
+    QCOMPARE(notices(), QStringList());
   }
 
   // A Save pressed just before the window closes (at once: before the editor's next turn; or
