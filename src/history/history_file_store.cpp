@@ -210,6 +210,43 @@ std::optional<QString> HistoryFileStore::resolvedFileURL(const HistoryFileRecord
   return cachedFileIn(event, resolver, lazySearchedFolders()).path;
 }
 
+QStringList HistoryFileStore::recordFolders() const {
+  QStringList folders;
+  for (const HistoryFileRecord& event : m_events)
+    if (!folders.contains(event.saveLocation) && !isPathInTrash(QDir::cleanPath(event.saveLocation)))
+      folders.append(event.saveLocation);
+  return folders;
+}
+
+bool HistoryFileStore::holdsRecordAt(const QString& path) const {
+  const QString clean = QDir::cleanPath(path);
+  for (const HistoryFileRecord& event : m_events) {
+    if (QDir::cleanPath(event.filePath()) == clean) return true;
+    const auto cached = m_fileCache.constFind(event.id);
+    if (cached != m_fileCache.constEnd() && cached->path && QDir::cleanPath(*cached->path) == clean) return true;
+  }
+  return false;
+}
+
+void HistoryFileStore::followRename(const QString& from, const QString& to) {
+  const QString clean = QDir::cleanPath(from);
+  const QFileInfo target(to);
+  bool changed = false;
+  for (HistoryFileRecord& event : m_events) {
+    const auto cached = m_fileCache.constFind(event.id);
+    const bool there = QDir::cleanPath(event.filePath()) == clean ||
+                       (cached != m_fileCache.constEnd() && cached->path && QDir::cleanPath(*cached->path) == clean);
+    if (!there) continue;
+    event.fileName = target.fileName();
+    event.saveLocation = target.absolutePath();
+    remember(event.id, target.absoluteFilePath());
+    changed = true;
+  }
+  if (!changed) return;
+  emit eventsChanged();
+  saveEvents();
+}
+
 std::optional<QString> HistoryFileStore::freshFileURL(const QString& id) {
   const auto event = std::find_if(m_events.cbegin(), m_events.cend(), [&](const HistoryFileRecord& e) { return e.id == id; });
   if (event == m_events.cend()) return std::nullopt;
