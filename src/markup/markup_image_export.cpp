@@ -33,12 +33,18 @@ bool nameIsTaken(const QString& path) { return QFileInfo::exists(path) || QFileI
 // The edited picture at the depth of the file it replaces. The editor draws in 8 bits a sample:
 // from a 16-bit file every pixel the edit left alone takes the file's own value back, and only
 // what was drawn is widened, so the rest of the picture is exactly what it was.
-QImage atDepthOf(const QImage& edited, const QString& path) {
+QImage atDepthOf(const QImage& edited, const QString& path, bool tiff) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   const QImage original = reader.read();
+  // A TIFF says itself how it stores its alpha; the reader hands every one on premultiplied.
+  const std::optional<TiffImageWriter::FirstPage> page = tiff ? TiffImageWriter::firstPageOf(path) : std::nullopt;
   const bool grey16 = original.format() == QImage::Format_Grayscale16;
-  if (original.isNull() || (original.depth() != 64 && !grey16)) return edited;
+  // An 8-bit picture with alpha the same way: the editor's premultiplied render rounds every
+  // translucent pixel, so those it left alone take the file's own values back, stored as the
+  // file stores them (premultiplied or not).
+  const bool translucent8 = !original.isNull() && original.depth() != 64 && !grey16 && original.hasAlphaChannel();
+  if (original.isNull() || (original.depth() != 64 && !grey16 && !translucent8)) return edited;
   if (original.size() != edited.size()) {
     qlog(QStringLiteral("Quillora: the edit changed the picture's size; %1 is saved at 8 bits a sample").arg(path));
     return edited;
@@ -58,15 +64,32 @@ QImage atDepthOf(const QImage& edited, const QString& path) {
     }
     return merged;
   }
-  QImage merged =
-      original.convertToFormat(original.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+  const bool associated = page && page->associatedAlpha;
+  if (translucent8) {
+    // The values as stored, where the reader's premultiplying would have rounded them.
+    const QImage stored = tiff && !associated ? TiffImageWriter::storedUnassociatedRgba(path) : QImage();
+    const QImage& values = stored.size() == original.size() ? stored : original;
+    QImage merged = values.convertToFormat(associated ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+    if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
+    for (int y = 0; y < merged.height(); ++y) {
+      const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+      const auto* after = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+      auto* out = reinterpret_cast<QRgb*>(merged.scanLine(y));
+      for (int x = 0; x < merged.width(); ++x)
+        if (before[x] != after[x]) out[x] = associated ? after[x] : qUnpremultiply(after[x]);
+    }
+    return merged;
+  }
+  QImage merged = original.convertToFormat(associated                  ? QImage::Format_RGBA64_Premultiplied
+                                           : original.hasAlphaChannel() ? QImage::Format_RGBA64
+                                                                        : QImage::Format_RGBX64);
   if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
   for (int y = 0; y < merged.height(); ++y) {
     const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
     const auto* after = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
     auto* out = reinterpret_cast<QRgba64*>(merged.scanLine(y));
     for (int x = 0; x < merged.width(); ++x)
-      if (before[x] != after[x]) out[x] = QRgba64::fromArgb32(qUnpremultiply(after[x]));
+      if (before[x] != after[x]) out[x] = QRgba64::fromArgb32(associated ? after[x] : qUnpremultiply(after[x]));
   }
   return merged;
 }
@@ -510,7 +533,8 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   QImage kept = image;
   double quality = kLossyQuality;
   JpegFacts jpeg;
-  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, source);
+  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff))
+    kept = atDepthOf(image, source, format == ImageFormat::tiff);
   // Its own resolution, not the editor's.
   if (replacing && format == ImageFormat::tiff) {
     if (const auto page = TiffImageWriter::firstPageOf(source); page && page->dotsPerMeterX > 0) {
@@ -541,8 +565,15 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
       jpeg.metadata.removeIf(isProfile);
     }
   }
-  const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
-      kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(source, format));
+  KeptImageEncoding encoding = KeptImageEncoding::of(source, format);
+  // A translucent TIFF goes through libtiff, whatever its compression: it keeps how the file
+  // stores its alpha (associated or not), which the other writer does not.
+  if (replacing && format == ImageFormat::tiff && !encoding.tiffCompression) {
+    if (const auto page = TiffImageWriter::firstPageOf(source); page && page->photometric == 2 && page->samplesPerPixel > 3)
+      encoding.tiffCompression = TiffImageWriter::Compression{};
+  }
+  const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(kept, NoClobberFile::stagingPath(finalPath), format,
+                                                                   quality, encoding);
   if (!staged.ok()) return failedWith(staged);
   if ((!jpeg.metadata.isEmpty() || !jpeg.jfif.isEmpty()) &&
       !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata, jpeg.jfif))) {
@@ -650,6 +681,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->photoshop) lost << QStringLiteral("its Photoshop data");
     if (page->subImages) lost << QStringLiteral("its reduced-resolution copies of the picture before the edit");
     if (page->description) lost << QStringLiteral("its description");
+    if (page->documentName) lost << QStringLiteral("its document name");
   } else if (format == ImageFormat::heic) {
     // A rewrite is one 8-bit picture and nothing else.
     const std::optional<HeifImageWriter::FileFacts> heif = HeifImageWriter::factsOf(real);

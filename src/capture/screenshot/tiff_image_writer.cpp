@@ -64,11 +64,19 @@ bool writeDirectory(TIFF* t, const QImage& image, const TiffImageWriter::Compres
     return false;
   };
   const bool alpha = translucent(image);
+  // A premultiplied picture is stored so (associated alpha): unpremultiplied, its translucent
+  // pixels would be rounded.
+  const QImage::Format given = image.format();
+  const bool associated = alpha && (given == QImage::Format_ARGB32_Premultiplied ||
+                                    given == QImage::Format_RGBA8888_Premultiplied ||
+                                    given == QImage::Format_RGBA64_Premultiplied);
   // A picture of 16 bits a sample (what a 16-bit file was read as) keeps them.
   const bool deep = image.depth() == 64;
   const uint16_t bits = deep ? 16 : 8;
-  const QImage rows = image.convertToFormat(deep ? QImage::Format_RGBA64
-                                                 : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888));
+  const QImage rows = image.convertToFormat(
+      deep ? (associated ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64)
+           : (alpha ? (associated ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888)
+                    : QImage::Format_RGB888));
   if (rows.isNull()) return fail(QStringLiteral("out of memory"));
   const TiffImageWriter::Compression chosen = writable(compression);
   const uint16_t samples = alpha ? 4 : 3;
@@ -79,7 +87,7 @@ bool writeDirectory(TIFF* t, const QImage& image, const TiffImageWriter::Compres
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
   if (alpha) {
-    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    const uint16_t extra[] = {associated ? uint16_t(EXTRASAMPLE_ASSOCALPHA) : uint16_t(EXTRASAMPLE_UNASSALPHA)};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
   }
   TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(chosen.scheme));
@@ -157,6 +165,12 @@ std::optional<FirstPage> firstPageOf(const QString& path) {
   if (TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &value) == 1) page.sampleFormat = value;
   char* description = nullptr;
   page.description = TIFFGetField(t, TIFFTAG_IMAGEDESCRIPTION, &description) == 1 && description && *description;
+  char* documentName = nullptr;
+  page.documentName = TIFFGetField(t, TIFFTAG_DOCUMENTNAME, &documentName) == 1 && documentName && *documentName;
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  page.associatedAlpha = TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1 && extraCount > 0 && extra &&
+                         extra[0] == EXTRASAMPLE_ASSOCALPHA;
   float x = 0, y = 0;
   uint16_t unit = RESUNIT_INCH;
   TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -167,6 +181,34 @@ std::optional<FirstPage> firstPageOf(const QString& path) {
     page.dotsPerMeterY = y * perMetre;
   }
   return page;
+}
+
+QImage storedUnassociatedRgba(const QString& path) {
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return {};
+  TIFF* t = tiff.get();
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
+  const bool unassociated = TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1 && extraCount == 1 &&
+                            extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
+  if (width == 0 || height == 0 || bits != 8 || samples != 4 || photometric != PHOTOMETRIC_RGB ||
+      planar != PLANARCONFIG_CONTIG || orientation != ORIENTATION_TOPLEFT || !unassociated || TIFFIsTiled(t) ||
+      TIFFScanlineSize(t) != tmsize_t(width) * 4)
+    return {};
+  QImage image(int(width), int(height), QImage::Format_RGBA8888);
+  if (image.isNull()) return {};
+  for (uint32_t y = 0; y < height; ++y)
+    if (TIFFReadScanline(t, image.scanLine(int(y)), y, 0) < 0) return {};
+  return image;
 }
 
 int pageCount(const QString& path) {

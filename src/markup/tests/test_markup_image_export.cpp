@@ -869,6 +869,58 @@ class MarkupImageExportTest : public QObject {
     }
   }
 
+  // An 8-bit file's pixels the edit left alone keep the values stored, translucent ones too (the
+  // editor draws premultiplied, which would round them), and a TIFF keeps how its alpha is stored.
+  void untouchedTranslucentPixelsKeepTheirStoredValues_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("make");  // ImageMagick's arguments after the translucent picture; none: a palette PNG
+    QTest::newRow("palette PNG with translucent entries") << "Shot.png" << QStringList();
+    QTest::newRow("TIFF, unassociated alpha") << "Shot.tif" << QStringList{"-compress", "none"};
+    QTest::newRow("LZW TIFF, unassociated alpha") << "Shot.tif" << QStringList{"-compress", "lzw"};
+    QTest::newRow("LZW TIFF, associated alpha")
+        << "Shot.tif" << QStringList{"-define", "tiff:alpha=associated", "-compress", "lzw"};
+  }
+  void untouchedTranslucentPixelsKeepTheirStoredValues() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, make);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath(name);
+    if (make.isEmpty()) {
+      // 200 entries, the lower half of the picture in translucent ones of many levels.
+      QImage indexed(200, 160, QImage::Format_Indexed8);
+      QList<QRgb> table;
+      for (int i = 0; i < 100; ++i) table << qRgba(20 + i, 200 - i, 90, 255);
+      for (int i = 0; i < 100; ++i) table << qRgba(200 - i, 40 + i, 160, 1 + 2 * i);
+      indexed.setColorTable(table);
+      for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x) indexed.setPixel(x, y, y < 80 ? x / 2 : 100 + x / 2);
+      QVERIFY(indexed.save(shot, "PNG"));
+      QCOMPARE(magick("identify", {"-format", "%[png:IHDR.color-type-orig]", shot}), QStringLiteral("3"));
+    } else {
+      QCOMPARE(magick("convert", QStringList{"-size", "256x160", "gradient:#203040-#e0c090", "(", "-size", "256x80",
+                                             "xc:white", "-size", "256x80", "gradient:#fefefe-#030303", "-append", ")",
+                                             "-alpha", "off", "-compose", "copy_opacity", "-composite", "-depth", "8"} +
+                                 make + QStringList{shot}),
+               QString());
+    }
+    const QString before = folder.filePath("before." + QFileInfo(name).suffix());
+    QVERIFY(QFile::copy(shot, before));
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    const QRect mark(10, 10, 60, 30);  // in the opaque half
+    QPainter(&edited).fillRect(mark, QColor(240, 30, 30));
+    QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    const QString layout = "%[tiff:alpha]:%[channels]:%z";
+    QCOMPARE(magick("identify", {"-format", layout, shot}), magick("identify", {"-format", layout, before}));
+    const QString cover = QStringLiteral("rectangle %1,%2 %3,%4").arg(mark.left()).arg(mark.top()).arg(mark.right()).arg(mark.bottom());
+    const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
+    QCOMPARE(magick("convert", {before, "-fill", "black", "-draw", cover, a}), QString());
+    QCOMPARE(magick("convert", {shot, "-fill", "black", "-draw", cover, b}), QString());
+    QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
+  }
+
   // A CMYK JPEG is written as RGB: its CMYK profile would make viewers read the new pixels as
   // ink, so it is not carried along, and the save says so.
   void aProfileForAnotherColourSpaceIsDropped() {
