@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iterator>
 #include <limits>
@@ -345,6 +346,9 @@ struct PngFacts {
   bool exif = false;  // eXIf
   bool animated = false;  // acTL: the frames after the first
   QByteArray gamma;       // its gAMA chunk, whole
+  QByteArray chromaticities;  // its cHRM chunk, whole
+  QByteArray background;      // its bKGD chunk's data
+  QByteArray palette;         // its PLTE chunk's data
   bool colourChunks = false;  // sRGB or iCCP, which readers prefer to gAMA
   // pHYs in dots a metre; 0 when it has none.
   quint32 dotsPerMeterX = 0;
@@ -370,6 +374,9 @@ PngFacts pngFacts(const QByteArray& bytes) {
     if (type == "eXIf") facts.exif = true;
     if (type == "acTL") facts.animated = true;
     if (type == "gAMA") facts.gamma = bytes.mid(at, 12 + length);
+    if (type == "cHRM") facts.chromaticities = bytes.mid(at, 12 + length);
+    if (type == "bKGD") facts.background = bytes.mid(at + 8, length);
+    if (type == "PLTE") facts.palette = bytes.mid(at + 8, length);
     if (type == "sRGB" || type == "iCCP") facts.colourChunks = true;
     if (type == "pHYs" && length == 9 && quint8(bytes.at(at + 16)) == 1) {
       facts.dotsPerMeterX = bigEndian32(bytes, at + 8);
@@ -380,20 +387,73 @@ PngFacts pngFacts(const QByteArray& bytes) {
   return facts;
 }
 
-// The written PNG with the original's gamma chunk in place of any it has, right after the
-// header; and, where the original had only a gamma, no sRGB or ICC chunk of the
-// writer's that readers would take over it.
-QByteArray withGamma(const QByteArray& written, const PngFacts& original) {
-  if (original.gamma.isEmpty() || !written.startsWith("\x89PNG\r\n\x1a\n")) return written;
+// A PNG's background colour (bKGD) as 16-bit red, green and blue; none when it cannot be read.
+std::optional<std::array<quint32, 3>> backgroundColour(const PngFacts& png) {
+  const QByteArray& data = png.background;
+  const auto wide = [&](quint32 value) {
+    return png.bitDepth >= 16 ? value : value * 65535 / ((1u << std::min(png.bitDepth, 15)) - 1);
+  };
+  if (png.colourType == 3 && data.size() == 1) {
+    const qsizetype at = 3 * qsizetype(quint8(data.at(0)));
+    if (at + 3 > png.palette.size()) return std::nullopt;
+    return std::array<quint32, 3>{quint8(png.palette.at(at)) * 257u, quint8(png.palette.at(at + 1)) * 257u,
+                                  quint8(png.palette.at(at + 2)) * 257u};
+  }
+  if ((png.colourType == 0 || png.colourType == 4) && data.size() == 2) {
+    const quint32 grey = wide(bigEndian16(data, 0));
+    return std::array<quint32, 3>{grey, grey, grey};
+  }
+  if ((png.colourType == 2 || png.colourType == 6) && data.size() == 6)
+    return std::array<quint32, 3>{wide(bigEndian16(data, 0)), wide(bigEndian16(data, 2)), wide(bigEndian16(data, 4))};
+  return std::nullopt;
+}
+
+// The background colour as a bKGD chunk of `png` (its colour type, depth and palette); none
+// when it has no way to say it (a palette without that colour).
+std::optional<QByteArray> backgroundChunkFor(const std::array<quint32, 3>& colour, const PngFacts& png) {
+  const auto narrow = [&](quint32 value) -> quint32 {
+    return png.bitDepth >= 16 ? value : (value * ((1u << std::min(png.bitDepth, 15)) - 1) + 32767) / 65535;
+  };
+  const auto be16 = [](quint32 value) { return QByteArray(1, char((value >> 8) & 0xff)) + QByteArray(1, char(value & 0xff)); };
+  if (png.colourType == 3) {
+    for (qsizetype i = 0; i + 3 <= png.palette.size(); i += 3)
+      if (quint8(png.palette.at(i)) * 257u == colour[0] && quint8(png.palette.at(i + 1)) * 257u == colour[1] &&
+          quint8(png.palette.at(i + 2)) * 257u == colour[2])
+        return PngTextChunks::chunk("bKGD", QByteArray(1, char(i / 3)));
+    return std::nullopt;
+  }
+  if (png.colourType == 0 || png.colourType == 4) {
+    if (colour[0] != colour[1] || colour[1] != colour[2]) return std::nullopt;
+    return PngTextChunks::chunk("bKGD", be16(narrow(colour[0])));
+  }
+  return PngTextChunks::chunk("bKGD", be16(narrow(colour[0])) + be16(narrow(colour[1])) + be16(narrow(colour[2])));
+}
+
+// The written PNG with the original's gamma and chromaticities in place of any it has, right
+// after the header, and its background colour (in the written file's terms) before the pixels;
+// and, where the original had only a gamma, no sRGB or ICC chunk of the writer's that readers
+// would take over it.
+QByteArray withColourChunks(const QByteArray& written, const PngFacts& original) {
+  if (!written.startsWith("\x89PNG\r\n\x1a\n")) return written;
+  const PngFacts now = pngFacts(written);
+  const std::optional<std::array<quint32, 3>> colour = backgroundColour(original);
+  const std::optional<QByteArray> background = colour ? backgroundChunkFor(*colour, now) : std::nullopt;
   QByteArray out = written.left(8);
+  bool backgroundPlaced = false;
   for (qsizetype at = 8; at + 12 <= written.size();) {
     const qsizetype length = bigEndian32(written, at);
     if (at + 12 + length > written.size()) return written;
     const QByteArray chunk = written.mid(at, 12 + length);
     const QByteArray type = chunk.mid(4, 4);
-    const bool overridden = (type == "sRGB" || type == "iCCP") && !original.colourChunks;
-    if (type != "gAMA" && !overridden) out += chunk;
-    if (type == "IHDR") out += original.gamma;
+    const bool overridden = (type == "sRGB" || type == "iCCP") && !original.gamma.isEmpty() && !original.colourChunks;
+    const bool replaced = (type == "gAMA" && !original.gamma.isEmpty()) ||
+                          (type == "cHRM" && !original.chromaticities.isEmpty()) || (type == "bKGD" && background);
+    if (type == "IDAT" && background && !backgroundPlaced) {
+      out += *background;
+      backgroundPlaced = true;
+    }
+    if (!replaced && !overridden) out += chunk;
+    if (type == "IHDR") out += original.gamma + original.chromaticities;
     at += 12 + length;
   }
   return out;
@@ -424,14 +484,28 @@ bool isDeep(const QString& path) {
 }
 
 // A palette PNG stays one when the edited picture has no more colours than a palette holds.
+// Whether `colours` hold the opaque colour `background` (16 bits a channel) as an entry.
+bool holdsBackground(const QList<QRgb>& colours, const std::array<quint32, 3>& background) {
+  return std::any_of(colours.cbegin(), colours.cend(), [&](QRgb c) {
+    return qAlpha(c) == 255 && quint32(qRed(c)) * 257 == background[0] && quint32(qGreen(c)) * 257 == background[1] &&
+           quint32(qBlue(c)) * 257 == background[2];
+  });
+}
+
+// A palette PNG stays one when the edited picture has no more colours than a palette holds; its
+// background colour keeps an entry where one is free.
 QImage asPaletteWhereItFits(const QImage& image, const QString& path) {
-  if (pngFacts(fileBytes(path)).colourType != 3) return image;
+  const PngFacts png = pngFacts(fileBytes(path));
+  if (png.colourType != 3) return image;
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  const std::optional<QList<QRgb>> colours = paletteOf(argb);
+  std::optional<QList<QRgb>> colours = paletteOf(argb);
   if (!colours) {
     qlog(QStringLiteral("Quillora: the edit has more colours than a palette holds; %1 is saved as RGB").arg(path));
     return image;
   }
+  if (const auto background = backgroundColour(png);
+      background && colours->size() < 256 && !holdsBackground(*colours, *background))
+    colours->append(qRgb(int((*background)[0] / 257), int((*background)[1] / 257), int((*background)[2] / 257)));
   return argb.convertToFormat(QImage::Format_Indexed8, *colours, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
@@ -591,8 +665,8 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     return false;
   }
   if (const PngFacts original = format == ImageFormat::png ? pngFacts(fileBytes(source)) : PngFacts();
-      !original.gamma.isEmpty() &&
-      !replaceContents(staged.path, withGamma(fileBytes(staged.path), original))) {
+      (!original.gamma.isEmpty() || !original.chromaticities.isEmpty() || !original.background.isEmpty()) &&
+      !replaceContents(staged.path, withColourChunks(fileBytes(staged.path), original))) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
@@ -640,8 +714,14 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (!png.valid) return lost;
     if (png.bitDepth == 16 && sizeChanged())
       lost << QStringLiteral("its 16 bits a colour sample (the edit changed the picture's size)");
-    if (png.colourType == 3 && !paletteOf(image.convertToFormat(QImage::Format_ARGB32)))
-      lost << QStringLiteral("its palette (the edit has more than 256 colours)");
+    const std::optional<QList<QRgb>> colours = png.colourType == 3 ? paletteOf(image.convertToFormat(QImage::Format_ARGB32))
+                                                                   : std::nullopt;
+    if (png.colourType == 3 && !colours) lost << QStringLiteral("its palette (the edit has more than 256 colours)");
+    // A palette says its background colour by an entry: with every entry taken by the edit's
+    // colours, one it no longer has cannot be said.
+    if (const auto background = backgroundColour(png);
+        colours && background && colours->size() == 256 && !holdsBackground(*colours, *background))
+      lost << QStringLiteral("its background colour");
     if ((png.colourType == 0 && png.bitDepth < 16) || png.colourType == 4)
       lost << (png.colourType == 4 ? QStringLiteral("its grey with transparency (it is saved in colour)")
                                    : QStringLiteral("its grey colour type (it is saved in colour)"));

@@ -40,9 +40,6 @@ quint32 crc32(const QByteArray& bytes) {
   return c ^ 0xffffffffu;
 }
 
-QByteArray chunk(const QByteArray& type, const QByteArray& data) {
-  return bigEndian32Bytes(quint32(data.size())) + type + data + bigEndian32Bytes(crc32(type + data));
-}
 
 // Calls `each` with the type and data of every chunk of `png` after its signature.
 template <typename Each>
@@ -138,6 +135,10 @@ bool isRawProfile(const QByteArray& keyword) { return keyword.startsWith("Raw pr
 bool isXmp(const QByteArray& type, const QByteArray& data) { return type == "iTXt" && keywordOf(data) == kXmpKeyword; }
 
 }  // namespace
+
+QByteArray chunk(const QByteArray& type, const QByteArray& data) {
+  return bigEndian32Bytes(quint32(data.size())) + type + data + bigEndian32Bytes(crc32(type + data));
+}
 
 QByteArray of(const QByteArray& png) {
   QByteArray chunks;

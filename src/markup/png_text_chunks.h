@@ -24,4 +24,7 @@ QStringList droppedFrom(const QByteArray& chunks);
 // is not a whole PNG.
 QByteArray withText(const QByteArray& png, const QByteArray& chunks);
 
+// A whole chunk of `type` holding `data`: its length, type, data and CRC.
+QByteArray chunk(const QByteArray& type, const QByteArray& data);
+
 }  // namespace PngTextChunks

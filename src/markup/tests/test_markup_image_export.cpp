@@ -4,6 +4,7 @@
 #include "capture/screenshot/image_io_encoding.h"
 #include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
+#include "markup/png_text_chunks.h"
 #include "markup/redaction_effects.h"
 #include "markup_test_support.h"
 
@@ -919,6 +920,58 @@ class MarkupImageExportTest : public QObject {
     QCOMPARE(magick("convert", {before, "-fill", "black", "-draw", cover, a}), QString());
     QCOMPARE(magick("convert", {shot, "-fill", "black", "-draw", cover, b}), QString());
     QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
+  }
+
+  // A PNG keeps its chromaticities and its background colour, said in the rewrite's own terms
+  // (a palette's entry, RGB), or the save names the background it cannot say.
+  void aPngKeepsItsChromaticitiesAndBackground_data() {
+    QTest::addColumn<QStringList>("make");
+    QTest::addColumn<bool>("paintOver");  // the edit covers the whole picture in one new colour
+    QTest::addColumn<QString>("lost");    // a word of what is named; empty: nothing
+    const QStringList picture{"-size", "320x200", "gradient:#203040-#e0c090", "-depth", "8"};
+    const QStringList palette = picture + QStringList{"-colors", "64", "-type", "Palette", "PNG8:"};
+    QTest::newRow("RGB") << (picture + QStringList{"-background", "#336699", "PNG24:"}) << false << "";
+    QTest::newRow("palette, its background among the edit's colours") << palette << false << "";
+    QTest::newRow("palette, its background painted over") << palette << true << "";
+    QTest::newRow("palette, its background painted over with 256 colours") << palette << true << "background";
+  }
+  void aPngKeepsItsChromaticitiesAndBackground() {
+    QFETCH(QStringList, make);
+    QFETCH(bool, paintOver);
+    QFETCH(QString, lost);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Shot.png");
+    make.last() += shot;
+    QCOMPARE(magick("convert", make), QString());
+    if (make.contains("Palette")) {
+      // ImageMagick writes none for a palette: the first entry is the background.
+      QByteArray bytes = contents(shot);
+      const qsizetype idat = bytes.indexOf("IDAT") - 4;
+      QVERIFY(idat > 8);
+      bytes.insert(idat, PngTextChunks::chunk("bKGD", QByteArray(1, '\0')));
+      touch(shot, bytes);
+    }
+    const auto described = [](const QString& path) {
+      QStringList kept;
+      for (const QString& line : magick("identify", {"-verbose", path}).split('\n'))
+        if (line.trimmed().startsWith("Background color") || line.contains("primary") || line.contains("white point"))
+          kept << line.trimmed().replace("srgba(", "srgb(").replace(",1)", ")");  // an opaque colour, however said
+      return kept;
+    };
+    const QStringList before = described(shot);
+    QCOMPARE(before.size(), 5);
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (paintOver) edited.fill(QColor(250, 10, 200));
+    // Every entry of a palette taken by the edit's own colours.
+    if (paintOver && !lost.isEmpty())
+      for (int i = 0; i < 255; ++i) edited.setPixelColor(i % 320, i / 320, QColor(i, 255 - i, 7));
+    else QPainter(&edited).fillRect(QRect(10, 10, 40, 20), edited.pixelColor(0, 0));
+    const QStringList losses = inPlaceSaveLosses(edited, shot);
+    if (lost.isEmpty()) QCOMPARE(losses, QStringList());
+    else QVERIFY2(losses.join(' ').contains(lost), qPrintable(losses.join(" | ")));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    if (lost.isEmpty()) QCOMPARE(described(shot), before);
+    else QCOMPARE(described(shot).mid(0, 4), before.mid(0, 4));  // the chromaticities
   }
 
   // A CMYK JPEG is written as RGB: its CMYK profile would make viewers read the new pixels as
