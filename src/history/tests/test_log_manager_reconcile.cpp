@@ -79,6 +79,13 @@ QString writePicture(const QString& path, int seed) {
   picture.fill(QColor(30 + 20 * seed, 140, 220 - 15 * seed));
   return picture.save(path, "PNG") ? path : QString();
 }
+// Five captures in the fixture's captures folder.
+QStringList fivePictures(const HistoryFixture& f) {
+  QStringList files;
+  for (int i = 0; i < 5; ++i) files << writePicture(f.captures + QStringLiteral("/Shot %1.png").arg(i), i);
+  return files;
+}
+
 // The folder watcher of the running application, over the fixture's history.
 std::unique_ptr<CaptureHistoryOutputDirectoryWatcher> watcherOver(LogManager& manager, const HistoryFixture& f,
                                                                   NotificationCenter& center) {
@@ -384,8 +391,7 @@ class LogManagerReconcileTest : public QObject {
     HistoryFixture f;
     const QString documents = f.home.filePath("Documents");
     QVERIFY(QDir().mkpath(documents));
-    QStringList files;
-    for (int i = 0; i < 5; ++i) files << writePicture(f.captures + QStringLiteral("/Shot %1.png").arg(i), i);
+    QStringList files = fivePictures(f);
     auto manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
     QStringList ids;
     for (const QString& path : files) {
@@ -440,8 +446,7 @@ class LogManagerReconcileTest : public QObject {
     HistoryFixture f;
     const QString documents = f.home.filePath("Documents");
     QVERIFY(QDir().mkpath(documents));
-    QStringList files;
-    for (int i = 0; i < 5; ++i) files << writePicture(f.captures + QStringLiteral("/Shot %1.png").arg(i), i);
+    QStringList files = fivePictures(f);
     LogManager manager(f.store, f.access(), Scheduler::main());
     for (const QString& path : files) QVERIFY(manager.addEvent(path, Type::screenshot));
     manager.finishInitializationAfterOutputAccess();

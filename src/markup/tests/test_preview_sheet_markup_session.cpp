@@ -207,6 +207,14 @@ struct PreviewWindowRig {
     QTest::qWait(50);  // the first fit follows the first layout
     return editor();
   }
+  // The same, with a rectangle drawn as the user draws one.
+  ScreenshotMarkupEditorView* startEditingWithARectangle() const {
+    ScreenshotMarkupEditorView* editing = startEditing();
+    if (!editing) return nullptr;
+    QTest::mouseClick(editing->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editing->canvas(), QPoint(40, 40), QPoint(200, 160));
+    return editing;
+  }
   ScreenshotMarkupEditorView* editor() const {
     return controller ? controller->window()->findChild<ScreenshotMarkupEditorView*>() : nullptr;
   }
@@ -363,10 +371,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QVERIFY(rig.open(densityTaggedCapture(&text)));
     // The write waits until the window has gone.
     const HeldWrites held;
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     const QByteArray before = HistoryFixture::read(rig.shot);
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
@@ -385,29 +391,42 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(rig.manager.events().first().fileSize, QFileInfo(renamed).size());
   }
 
-  // A save in place whose window has closed meets a full disk: with no view left to say so, a
-  // notice does, with the reason; the picture the user had is untouched.
-  void aSaveWhoseWindowClosedSaysSoWhenTheDiskIsFull() {
+  // A save in place meets a full disk: told once, whichever comes first, the failure or the
+  // window's close. With the window closed while it is written (no view left to say so), or
+  // closed after the failure reached the editor (its label could go unread), a notice says it,
+  // with the reason; the picture the user had is untouched.
+  void aFailedSaveIsToldWhenNoEditorIsLeftToShowIt_data() {
+    QTest::addColumn<int>("closeAfterMs");  // -1: closed while the write is held, then the disk fills
+    QTest::newRow("closed while written") << -1;
+    QTest::newRow("closed at 0.05 s") << 50;
+    QTest::newRow("closed at 0.3 s") << 300;
+    QTest::newRow("closed at 1 s") << 1000;
+  }
+  void aFailedSaveIsToldWhenNoEditorIsLeftToShowIt() {
+    QFETCH(int, closeAfterMs);
     TmpfsVolume volume(4 * 1024 * 1024);
     if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
     QRect text;
     PreviewWindowRig rig;
     rig.shot = volume.path() + QStringLiteral("/Shot.png");
     QVERIFY(rig.open(densityTaggedCapture(&text)));
-    const HeldWrites held;
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    std::optional<HeldWrites> held;
+    if (closeAfterMs < 0) held.emplace();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     const QByteArray before = HistoryFixture::read(rig.shot);
+    if (!held) QVERIFY(volume.fill(0));
     clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
+    if (held) QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
+    else QTest::qWait(closeAfterMs);
     QPointer<RecentCapturePreviewContent> content(rig.content());
     rig.controller->close();
     QTRY_VERIFY(!content);
-    QVERIFY(volume.fill(0));
-    held.release();
+    if (held) {
+      QVERIFY(volume.fill(0));
+      held->release();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!notices().isEmpty(), 10000);
     QTest::qWait(300);  // and no second one
@@ -416,43 +435,6 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(HistoryFixture::read(rig.shot), before);
     QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral(".filler"), QStringLiteral("Shot.png")}));
-  }
-
-  // A Save that fails on a full disk is told once, whichever comes first, the failure or the
-  // window's close: by the editor while it is open, and by a notice when the editor goes with
-  // the failure on it (its window closed before the user could read the label).
-  void aFailedSaveIsToldWhenItsEditorGoes_data() {
-    QTest::addColumn<int>("closeAfterMs");
-    QTest::newRow("closed at 0.05 s") << 50;
-    QTest::newRow("closed at 0.3 s") << 300;
-    QTest::newRow("closed at 1 s") << 1000;
-  }
-  void aFailedSaveIsToldWhenItsEditorGoes() {
-    QFETCH(int, closeAfterMs);
-    TmpfsVolume volume(4 * 1024 * 1024);
-    if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
-    QRect text;
-    PreviewWindowRig rig;
-    rig.shot = volume.path() + QStringLiteral("/Shot.png");
-    QVERIFY(rig.open(densityTaggedCapture(&text)));
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
-    QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
-    const QByteArray before = HistoryFixture::read(rig.shot);
-    QVERIFY(volume.fill(0));
-    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
-    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
-    QTest::qWait(closeAfterMs);
-    QPointer<RecentCapturePreviewContent> content(rig.content());
-    rig.controller->close();
-    QTRY_VERIFY(!content);
-    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!notices().isEmpty(), 10000);
-    QTest::qWait(300);  // and no second one
-    QCOMPARE(notices(), QStringList{QStringLiteral("Edited Screenshot Not Saved | The edited screenshot Shot.png was not "
-                                                 "saved: the disk is full.")});
-    QCOMPARE(HistoryFixture::read(rig.shot), before);
   }
 
   // A Save goes where the file is when it is written: a file moved to the Trash just before is
@@ -475,10 +457,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QVERIFY(rig.open(densityTaggedCapture(&text)));
     std::optional<HeldWrites> held;
     if (change.endsWith("while written")) held.emplace();
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     const QByteArray before = HistoryFixture::read(rig.shot);
     const QString renamed = rig.files.captures + "/Renamed.png";
     const QString trashed =
@@ -542,10 +522,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     }
     PreviewWindowRig rig;
     QVERIFY(rig.open(picture));
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     if (boxes > 0) QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::pixelate), Qt::LeftButton);
     for (int i = 0; i < boxes; ++i)
       drag(editor->canvas(), QPoint(60 + 90 * i, 200), QPoint(130 + 90 * i, 300));
@@ -596,10 +574,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     PreviewWindowRig rig;
     QVERIFY(rig.openProgressiveJpeg(densityTaggedCapture(&text)));
     const QByteArray before = HistoryFixture::read(rig.shot);
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     if (byKey)
       QTest::keyClick(editor->canvas(), Qt::Key_S, Qt::ControlModifier);
     else
@@ -710,10 +686,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     PreviewWindowRig rig;
     QVERIFY(rig.openProgressiveJpeg(densityTaggedCapture(&text)));
     const QByteArray before = HistoryFixture::read(rig.shot);
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
     QPointer<RecentCapturePreviewContent> content(rig.content());
     rig.controller->close();
