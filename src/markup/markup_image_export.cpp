@@ -1,5 +1,6 @@
 #include "markup/markup_image_export.h"
 
+#include "markup/jpeg_entropy_coding.h"
 #include "markup/png_text_chunks.h"
 
 #include "capture/screenshot/heif_image_writer.h"
@@ -649,6 +650,15 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(kept, NoClobberFile::stagingPath(finalPath), format,
                                                                    quality, encoding);
   if (!staged.ok()) return failedWith(staged);
+  // A rewrite of a JPEG is no larger than the file it keeps the quality of.
+  if (replacing && format == ImageFormat::jpeg) {
+    if (const QByteArray smaller = JpegEntropyCoding::optimised(fileBytes(staged.path));
+        !smaller.isEmpty() && !replaceContents(staged.path, smaller)) {
+      if (errorNumber) *errorNumber = errno;
+      QFile::remove(staged.path);
+      return false;
+    }
+  }
   if ((!jpeg.metadata.isEmpty() || !jpeg.jfif.isEmpty()) &&
       !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata, jpeg.jfif))) {
     if (errorNumber) *errorNumber = errno;

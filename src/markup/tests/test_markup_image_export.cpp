@@ -974,6 +974,22 @@ class MarkupImageExportTest : public QObject {
     else QCOMPARE(described(shot).mid(0, 4), before.mid(0, 4));  // the chromaticities
   }
 
+  // An unedited JPEG saved at its own quality is about as large as it was: its entropy coding is
+  // made for its own picture, as a camera's or another editor's is. The pixels stay those the
+  // encoder made.
+  void aJpegSavedAtItsOwnQualityIsNoLargerThanItWas() {
+    QTemporaryDir folder;
+    const QString png = folder.filePath("screen.png"), shot = folder.filePath("Shot.jpg");
+    QVERIFY(screenLikeImage().save(png, "PNG"));
+    QCOMPARE(magick("convert", {png, "-quality", "90", shot}), QString());
+    const qint64 before = QFileInfo(shot).size();
+    const QImage picture = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(writeImage(picture, shot, ImageWriteTarget::inPlace));
+    const qint64 after = QFileInfo(shot).size();
+    QVERIFY2(after <= before * 11 / 10, qPrintable(QStringLiteral("%1 bytes, was %2").arg(after).arg(before)));
+    QCOMPARE(magick("identify", {"-format", "%Q", shot}), QStringLiteral("90"));
+  }
+
   // A CMYK JPEG is written as RGB: its CMYK profile would make viewers read the new pixels as
   // ink, so it is not carried along, and the save says so.
   void aProfileForAnotherColourSpaceIsDropped() {
