@@ -218,25 +218,28 @@ QStringList HistoryFileStore::recordFolders() const {
   return folders;
 }
 
+bool HistoryFileStore::isRecordAt(const HistoryFileRecord& event, const QString& folder, const QString& name) const {
+  // By name first: no path is put together for the many records of other names.
+  if (event.fileName == name && QDir::cleanPath(event.saveLocation) == folder) return true;
+  const auto cached = m_fileCache.constFind(event.id);
+  return cached != m_fileCache.constEnd() && cached->path && cached->path->endsWith(name) &&
+         QDir::cleanPath(*cached->path) == folder + QLatin1Char('/') + name;
+}
+
 bool HistoryFileStore::holdsRecordAt(const QString& path) const {
-  const QString clean = QDir::cleanPath(path);
-  for (const HistoryFileRecord& event : m_events) {
-    if (QDir::cleanPath(event.filePath()) == clean) return true;
-    const auto cached = m_fileCache.constFind(event.id);
-    if (cached != m_fileCache.constEnd() && cached->path && QDir::cleanPath(*cached->path) == clean) return true;
-  }
-  return false;
+  const QFileInfo file(QDir::cleanPath(path));
+  const QString folder = file.absolutePath(), name = file.fileName();
+  return std::any_of(m_events.cbegin(), m_events.cend(),
+                     [&](const HistoryFileRecord& event) { return isRecordAt(event, folder, name); });
 }
 
 void HistoryFileStore::followRename(const QString& from, const QString& to) {
-  const QString clean = QDir::cleanPath(from);
+  const QFileInfo source(QDir::cleanPath(from));
+  const QString folder = source.absolutePath(), name = source.fileName();
   const QFileInfo target(to);
   bool changed = false;
   for (HistoryFileRecord& event : m_events) {
-    const auto cached = m_fileCache.constFind(event.id);
-    const bool there = QDir::cleanPath(event.filePath()) == clean ||
-                       (cached != m_fileCache.constEnd() && cached->path && QDir::cleanPath(*cached->path) == clean);
-    if (!there) continue;
+    if (!isRecordAt(event, folder, name)) continue;
     event.fileName = target.fileName();
     event.saveLocation = target.absolutePath();
     remember(event.id, target.absoluteFilePath());

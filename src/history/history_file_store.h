@@ -138,6 +138,8 @@ class HistoryFileStore : public QObject {
     bool inTrash = false;
   };
   const CachedFile& remember(const QString& id, const std::optional<QString>& path);
+  // Whether the record's file is `name` in `folder` (clean), as recorded or as last resolved.
+  bool isRecordAt(const HistoryFileRecord& event, const QString& folder, const QString& name) const;
   // Where a moved file is looked for beyond its own folder: the output folder and the user's
   // folders (Videos, Pictures, Documents, Desktop, Downloads). Looked up at most once per pass
   // and only when a file has moved.
