@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFuture>
+#include <QHash>
+#include <QSet>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QPointer>
@@ -22,8 +24,17 @@
 
 namespace {
 const QString kWatcherTag = QStringLiteral("[QuilloraTCC] CaptureHistoryOutputDirectoryWatcher ");
-constexpr uint32_t kWatchMask =
-    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The other folders: what happens to their entries, not to the folders themselves.
+constexpr uint32_t kFollowedMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
+
+// An inotify instance and the folder each of its watches is on; fd -1: none.
+struct OpenedWatch {
+  int fd = -1;
+  int outputWatch = -1;
+  QHash<int, QString> folders;
+};
 }  // namespace
 
 // Everything of the watch itself, on the main thread: the inotify instance is read there when it
@@ -53,8 +64,11 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
     ++m_generation;  // a watch still being opened is dropped when it arrives
     m_debounce.stop();
     m_notifier.reset();
-    if (m_fd >= 0) ::close(m_fd);  // closing the inotify instance drops its watch
+    if (m_fd >= 0) ::close(m_fd);  // closing the inotify instance drops its watches
     m_fd = -1;
+    m_outputWatch = -1;
+    m_folders.clear();
+    m_movedFrom.clear();
     setWatched(QString());
   }
 
@@ -82,66 +96,130 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
     const quint64 generation = m_generation;
     QPointer<Worker> self(this);
     const Environment* env = &m_env;  // outlives the look: the worker waits for it as it goes
-    m_probe = QtConcurrent::run([self, generation, env] {
+    // The history's folders are read here, on the main thread; looked at on the pooled one.
+    QStringList followed = m_env.followedFolders ? m_env.followedFolders() : QStringList();
+    followed.removeDuplicates();
+    m_followed = followed;
+    m_probe = QtConcurrent::run([self, generation, env, followed] {
       std::optional<QString> path;
-      const int fd = openWatch(*env, path);
+      const OpenedWatch opened = openWatch(*env, followed, path);
       QMetaObject::invokeMethod(
           QCoreApplication::instance(),
-          [self, generation, fd, path] {
+          [self, generation, opened, path] {
             if (!self || self->m_generation != generation || self->m_probeAgain) {
-              if (fd >= 0) ::close(fd);
+              if (opened.fd >= 0) ::close(opened.fd);
               if (self && self->m_probeAgain) {
                 self->m_probeAgain = false;
                 self->watchOutputDirectory();
               }
               return;
             }
-            self->watchOpened(fd, path);
+            self->watchOpened(opened, path);
           },
           Qt::QueuedConnection);
     });
   }
 
+ public:
+  // The history's folders may have changed: watched afresh when they have.
+  void followedFoldersMayHaveChanged() {
+    if (!m_env.followedFolders || m_fd < 0) return;
+    QStringList now = m_env.followedFolders();
+    now.removeDuplicates();
+    if (QSet<QString>(now.cbegin(), now.cend()) == QSet<QString>(m_followed.cbegin(), m_followed.cend())) return;
+    restartWatching();
+  }
+
+ private:
+
   // On a pooled thread: the inotify instance watching the output folder, or -1 (`path`: the folder
   // looked at, when it was a folder that could be probed).
-  static int openWatch(const Environment& env, std::optional<QString>& path) {
-    if (!env.isAccessReady()) return -1;
+  static OpenedWatch openWatch(const Environment& env, const QStringList& followed, std::optional<QString>& path) {
+    OpenedWatch opened;
+    if (!env.isAccessReady()) return opened;
     if (!env.isConfiguredOutputDirectoryProbeSafe()) {
       qlog(kWatcherTag + QStringLiteral("skip watch (no scope for protected output folder)"));
-      return -1;
+      return opened;
     }
     const QString folder = env.resolvedOutputDirectory();
-    if (env.failedWatchPath() == folder) return -1;
+    if (env.failedWatchPath() == folder) return opened;
     if (!env.isProbeSafePath(folder) || !QFileInfo(folder).isDir()) {
       qlog(kWatcherTag + QStringLiteral("not watching (missing, not a directory, or no access) path=") + folder);
-      return -1;
+      return opened;
     }
     path = folder;
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0 || ::inotify_add_watch(fd, QFile::encodeName(folder).constData(), kWatchMask) < 0) {
+    const int outputWatch = fd < 0 ? -1 : ::inotify_add_watch(fd, QFile::encodeName(folder).constData(), kWatchMask);
+    if (outputWatch < 0) {
       if (fd >= 0) ::close(fd);
       env.noteWatchOpenFailure(folder);
-      return -1;
+      return opened;
     }
-    return fd;
+    opened.fd = fd;
+    opened.outputWatch = outputWatch;
+    opened.folders.insert(outputWatch, folder);
+    // A folder that cannot be watched (gone, no access) only goes unwatched.
+    for (const QString& other : followed) {
+      if (other == folder || !env.isProbeSafePath(other) || !QFileInfo(other).isDir()) continue;
+      const int watch = ::inotify_add_watch(fd, QFile::encodeName(other).constData(), kFollowedMask);
+      if (watch >= 0 && !opened.folders.contains(watch)) opened.folders.insert(watch, other);
+    }
+    return opened;
   }
 
-  void watchOpened(int fd, const std::optional<QString>& path) {
+  void watchOpened(const OpenedWatch& opened, const std::optional<QString>& path) {
     if (path) m_lastWatchedPath = path;
-    if (fd < 0) return;
+    if (opened.fd < 0) return;
     qlog(kWatcherTag + QStringLiteral("watching path=") + *path);
-    m_fd = fd;
-    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    if (opened.folders.size() > 1)
+      qlog(kWatcherTag + QStringLiteral("watching the history's other folders count=") +
+           QString::number(opened.folders.size() - 1));
+    m_fd = opened.fd;
+    m_outputWatch = opened.outputWatch;
+    m_folders = opened.folders;
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { drainEvents(); });
     setWatched(*path);
   }
 
   void drainEvents() {
-    alignas(inotify_event) char buffer[4096];
+    alignas(inotify_event) char buffer[16384];
     bool any = false;
+    QList<QPair<QString, QString>> renames;
     for (;;) {
       const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
       if (n <= 0) break;
+      for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        at += ssize_t(sizeof(inotify_event)) + event->len;
+        const bool inOutput = event->wd == m_outputWatch;
+        const QString folder = m_folders.value(event->wd);
+        const QString name = event->len ? QFile::decodeName(event->name) : QString();
+        const QString path = folder.isEmpty() || name.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+        if (event->mask & IN_MOVED_FROM) {
+          // Its other half, IN_MOVED_TO with the same cookie, follows at once when the new name
+          // is in a watched folder; one that never comes was a move out of them.
+          if (m_movedFrom.size() > 256) m_movedFrom.clear();
+          m_movedFrom.insert(event->cookie, path);
+        }
+        if ((event->mask & IN_MOVED_TO) && m_movedFrom.contains(event->cookie)) {
+          const QString from = m_movedFrom.take(event->cookie);
+          if (!from.isEmpty() && !path.isEmpty() && !(event->mask & IN_ISDIR)) renames.append({from, path});
+        }
+        // Elsewhere than the output folder, only what concerns a file of the history counts.
+        if (inOutput || (event->mask & (IN_IGNORED | IN_Q_OVERFLOW)) ||
+            (!path.isEmpty() && m_env.holdsRecord && m_env.holdsRecord(path)))
+          any = true;
+      }
+    }
+    for (const auto& [from, to] : renames) {
+      // A swap (a file put in place of another in one step, as a safe save does) renames nothing,
+      // and a file given a hidden name is a save's staging file, not the user's rename.
+      if (renames.contains(QPair<QString, QString>(to, from)) || QFileInfo(to).fileName().startsWith(QLatin1Char('.')))
+        continue;
+      if (m_env.holdsRecord && !m_env.holdsRecord(from)) continue;
+      qlog(kWatcherTag + QStringLiteral("rename seen from=") + from + QStringLiteral(" to=") + to);
+      if (m_env.followRename) m_env.followRename(from, to);
       any = true;
     }
     if (any) scheduleDebouncedReconcile();
@@ -152,6 +230,10 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
   QTimer m_debounce{this};
   QTimer m_restart{this};
   int m_fd = -1;
+  int m_outputWatch = -1;
+  QHash<int, QString> m_folders;          // each watch's folder
+  QHash<quint32, QString> m_movedFrom;    // by cookie: the old name of a rename seen half
+  QStringList m_followed;                 // the history's folders when the watches were added
   quint64 m_generation = 0;
   QFuture<void> m_probe;
   bool m_probeAgain = false;
@@ -173,6 +255,12 @@ CaptureHistoryOutputDirectoryWatcher::Environment CaptureHistoryOutputDirectoryW
   env.clearFailedWatchPath = [] { Access::clearFailedWatchPath(); };
   env.noteWatchOpenFailure = [](const QString& path) { Access::noteWatchOpenFailure(path); };
   env.requestForcedReconcile = [] { LogManager::shared().requestReconcile(true); };
+  env.followedFolders = [] { return LogManager::shared().recordFolders(); };
+  env.observeFollowedFolders = [](std::function<void()> changed) {
+    QObject::connect(&LogManager::shared(), &HistoryFileStore::eventsChanged, &LogManager::shared(), std::move(changed));
+  };
+  env.holdsRecord = [](const QString& path) { return LogManager::shared().holdsRecordAt(path); };
+  env.followRename = [](const QString& from, const QString& to) { LogManager::shared().followRename(from, to); };
   return env;
 }
 
@@ -215,6 +303,12 @@ void CaptureHistoryOutputDirectoryWatcher::start() {
 void CaptureHistoryOutputDirectoryWatcher::registerObservers() {
   if (m_observersRegistered) return;
   m_observersRegistered = true;
+  if (m_env.observeFollowedFolders) {
+    QPointer<CaptureHistoryOutputDirectoryWatcher> self(this);
+    m_env.observeFollowedFolders([self] {
+      if (self) self->runOnWorker([](Worker& w) { w.followedFoldersMayHaveChanged(); });
+    });
+  }
   m_notificationTokens.push_back(m_env.center->addObserver(
       QStringLiteral("RecordingConfigChanged"),
       [this](const Notification&) {

@@ -8,12 +8,16 @@
 
 class NotificationCenter;
 
-// Watches the recording output folder (the folder itself, not its subfolders) for entries that
-// are added, renamed, moved away or deleted, and for the folder's own move or deletion, and asks
-// the capture history for a forced reconciliation 0.2 s after the last event of a burst; also
-// whenever the application becomes active. Follows "RecordingConfigChanged" and waits for the
-// output folder access to be ready. One inotify watch, read on the main thread when it has events;
-// the folder is looked at and the watch added on a pooled thread, so no thread waits at rest.
+// Watches the recording output folder, and every other folder the history has files in (each
+// folder itself, not its subfolders), for entries that are added, renamed, moved away, deleted or
+// written, and for the output folder's own move or deletion, and asks the capture history for a
+// forced reconciliation 0.2 s after the last event of a burst; also whenever the application
+// becomes active. A rename it sees (the old and the new name paired by the event's cookie) is
+// handed to the history at once: the folder's own word that the file under the old name now
+// has the new one, whatever wrote it before. Follows "RecordingConfigChanged" and the history's
+// folders, and waits for the output folder access to be ready. One inotify instance, read on
+// the main thread when it has events; the folders are looked at and the watches added on a
+// pooled thread, so no thread waits at rest.
 class CaptureHistoryOutputDirectoryWatcher : public QObject {
   Q_OBJECT
  public:
@@ -28,6 +32,16 @@ class CaptureHistoryOutputDirectoryWatcher : public QObject {
     std::function<void()> clearFailedWatchPath;
     std::function<void(const QString&)> noteWatchOpenFailure;
     std::function<void()> requestForcedReconcile;  // called on the main thread
+    // The folders other than the output folder that hold files of the history (main thread), and
+    // the signal source that says they may have changed (may be null).
+    std::function<QStringList()> followedFolders;
+    // Calls its argument whenever those may have changed (main thread); optional.
+    std::function<void(std::function<void()>)> observeFollowedFolders;
+    // Whether a file of the history is at the path (main thread): events in folders other than
+    // the output folder count only for those.
+    std::function<bool(const QString& path)> holdsRecord;
+    // The file at `from` was renamed to `to` (main thread).
+    std::function<void(const QString& from, const QString& to)> followRename;
     static Environment standard();
   };
 

@@ -210,6 +210,53 @@ std::optional<QString> HistoryFileStore::resolvedFileURL(const HistoryFileRecord
   return cachedFileIn(event, resolver, lazySearchedFolders()).path;
 }
 
+QStringList HistoryFileStore::recordFolders() const {
+  QStringList folders;
+  for (const HistoryFileRecord& event : m_events)
+    if (!folders.contains(event.saveLocation) && !isPathInTrash(QDir::cleanPath(event.saveLocation)))
+      folders.append(event.saveLocation);
+  return folders;
+}
+
+bool HistoryFileStore::isRecordAt(const HistoryFileRecord& event, const QString& folder, const QString& name) const {
+  // By name first: no path is put together for the many records of other names.
+  if (event.fileName == name && QDir::cleanPath(event.saveLocation) == folder) return true;
+  const auto cached = m_fileCache.constFind(event.id);
+  return cached != m_fileCache.constEnd() && cached->path && cached->path->endsWith(name) &&
+         QDir::cleanPath(*cached->path) == folder + QLatin1Char('/') + name;
+}
+
+bool HistoryFileStore::holdsRecordAt(const QString& path) const {
+  const QFileInfo file(QDir::cleanPath(path));
+  const QString folder = file.absolutePath(), name = file.fileName();
+  return std::any_of(m_events.cbegin(), m_events.cend(),
+                     [&](const HistoryFileRecord& event) { return isRecordAt(event, folder, name); });
+}
+
+void HistoryFileStore::followRename(const QString& from, const QString& to) {
+  const QFileInfo source(QDir::cleanPath(from));
+  const QString folder = source.absolutePath(), name = source.fileName();
+  const QFileInfo target(to);
+  bool changed = false;
+  for (HistoryFileRecord& event : m_events) {
+    if (!isRecordAt(event, folder, name)) continue;
+    event.fileName = target.fileName();
+    event.saveLocation = target.absolutePath();
+    remember(event.id, target.absoluteFilePath());
+    changed = true;
+  }
+  if (!changed) return;
+  emit eventsChanged();
+  saveEvents();
+}
+
+std::optional<QString> HistoryFileStore::freshFileURL(const QString& id) {
+  const auto event = std::find_if(m_events.cbegin(), m_events.cend(), [&](const HistoryFileRecord& e) { return e.id == id; });
+  if (event == m_events.cend()) return std::nullopt;
+  m_fileCache.remove(id);
+  return resolvedFileURL(*event);
+}
+
 void HistoryFileStore::clearCaches() { m_fileCache.clear(); }
 
 // --- Changes ------------------------------------------------------------------------------------

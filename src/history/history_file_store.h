@@ -87,6 +87,17 @@ class HistoryFileStore : public QObject {
   void requestReconcile(bool force);
 
   std::optional<QString> resolvedFileURL(const HistoryFileRecord& event);
+  // The folders the records' files are in, each once (the Trash's aside).
+  QStringList recordFolders() const;
+  // Whether a record's file is at `path`, as recorded or as last resolved.
+  bool holdsRecordAt(const QString& path) const;
+  // A rename seen as it happened (the folder's own events pair the two names): the records whose
+  // file was at `from` now name `to`, whatever wrote the file before; the next reconciliation
+  // takes the file there as theirs.
+  void followRename(const QString& from, const QString& to);
+  // The file of the record with `id` as it is now, looked up afresh (a rename the last look did
+  // not see is followed by the file's identity): what a write about to happen must go to.
+  std::optional<QString> freshFileURL(const QString& id);
   bool isFileAvailable(const HistoryFileRecord& event);
   QList<HistoryFileRecord> availableEvents();  // newest first
   void revealInFinder(const HistoryFileRecord& event);
@@ -127,6 +138,8 @@ class HistoryFileStore : public QObject {
     bool inTrash = false;
   };
   const CachedFile& remember(const QString& id, const std::optional<QString>& path);
+  // Whether the record's file is `name` in `folder` (clean), as recorded or as last resolved.
+  bool isRecordAt(const HistoryFileRecord& event, const QString& folder, const QString& name) const;
   // Where a moved file is looked for beyond its own folder: the output folder and the user's
   // folders (Videos, Pictures, Documents, Desktop, Downloads). Looked up at most once per pass
   // and only when a file has moved.

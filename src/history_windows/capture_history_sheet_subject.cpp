@@ -4,12 +4,19 @@
 #include "platform/foundation/notification_center.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 
 std::optional<QString> CaptureHistorySheetSubject::availableFile() const {
   std::optional<QString> path = file();
   if (path && isPathInTrash(QDir::cleanPath(*path))) return std::nullopt;
+  return path;
+}
+
+std::optional<QString> CaptureHistorySheetSubject::availableFileNow() const {
+  std::optional<QString> path = freshlyResolvedFile ? freshlyResolvedFile() : file();
+  if (!path || isPathInTrash(QDir::cleanPath(*path)) || !QFileInfo::exists(*path)) return std::nullopt;
   return path;
 }
 
@@ -27,6 +34,9 @@ CaptureHistorySheetSubject CaptureHistorySheetSubject::forRecord(const LogManage
   QPointer<LogManager> manager(&logManager);
   subject.resolvedFile = [manager, event]() -> std::optional<QString> {
     return manager ? manager->resolvedFileURL(event) : std::nullopt;
+  };
+  subject.freshlyResolvedFile = [manager, id = event.id]() -> std::optional<QString> {
+    return manager ? manager->freshFileURL(id) : std::nullopt;
   };
   subject.reveal = [manager, event] {
     if (manager) manager->revealInFinder(event);

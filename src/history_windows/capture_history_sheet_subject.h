@@ -33,9 +33,14 @@ struct CaptureHistorySheetSubject {
   // The file was rewritten in place: its record takes the new size and reference.
   std::function<void(const QString& path)> recordInPlaceEdit;
 
+  // The file looked up afresh, past what the history last saw; none set: resolvedFile.
+  std::function<std::optional<QString>()> freshlyResolvedFile;
+
   std::optional<QString> file() const { return resolvedFile ? resolvedFile() : std::nullopt; }
   // The file resolves and does not lie in the Trash.
   std::optional<QString> availableFile() const;
+  // The same, looked up now: where a write about to happen goes, if anywhere.
+  std::optional<QString> availableFileNow() const;
   bool isAvailable() const { return availableFile().has_value(); }
 
   // A record of `logManager`; everything is refused once the manager is gone.

@@ -93,20 +93,32 @@ RecentCapturePreviewContent::~RecentCapturePreviewContent() {
     m_lossQuestion->disconnect(this);
     delete m_lossQuestion.data();
     // Not beside a file that went to the Trash or away meanwhile: that would bring it back.
-    const std::optional<QString> file = m_subject.availableFile();
-    if (file && QFileInfo::exists(*file)) {
+    const std::optional<QString> file = m_subject.availableFileNow();
+    if (file) {
       qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1; the edit is saved as a copy")
                .arg(*file));
-      saveUnattended(m_askedImage, *file, true, m_subject.recordEditedCopy, m_subject.recordInPlaceEdit);
+      saveUnattended(m_askedImage, *file, true, m_subject.recordEditedCopy, m_subject.recordInPlaceEdit,
+                     [subject = m_subject] { return subject.availableFileNow(); });
     } else {
       qlog(QStringLiteral("Quillora: the window closed while asked about saving over %1, which is gone or in the "
                           "Trash; the edit is not saved")
                .arg(m_askedFile));
     }
   }
+  tellUnseenFailure();
   // The views that observe the session go before it.
   delete m_shown.data();
   endSession();
+}
+
+void RecentCapturePreviewContent::tellUnseenFailure() {
+  // A failure the editor showed goes with it (its window closed, the editing ended) unless a
+  // notice says it again: the user may never have seen the label.
+  const std::optional<UnseenFailure> failure = std::exchange(m_unseenFailure, std::nullopt);
+  if (!failure) return;
+  const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
+  if (failure->fileGone && editing.reportFileGone) editing.reportFileGone(failure->file);
+  else if (editing.reportWriteFailure) editing.reportWriteFailure(failure->file, failure->errorNumber);
 }
 
 void RecentCapturePreviewContent::setEvent(const LogManager::LogEvent& event) {
@@ -134,7 +146,10 @@ void RecentCapturePreviewContent::setEditingScreenshot(bool editing) {
   if (editing == m_isEditingScreenshot) return;
   // Leaving the editor while a save is being written keeps that save; it lands as usual.
   m_isEditingScreenshot = editing;
-  if (!editing) m_screenshotEditError.reset();
+  if (!editing) {
+    tellUnseenFailure();
+    m_screenshotEditError.reset();
+  }
   rebuild();
   emit editingScreenshotChanged(editing);
 }
@@ -178,12 +193,14 @@ bool RecentCapturePreviewContent::canSaveEditedScreenshotInPlace() const {
 void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool asCopy) {
   const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
   if (!editing.isInstalled() || m_isSavingScreenshot) return;
-  const std::optional<QString> path = m_subject.file();
-  if (!path) return;  // the editor stays open, nothing is said
+  if (!m_subject.file()) return;  // the editor stays open, nothing is said
   // Encoding a large picture takes longer than a frame: it is written on a worker while the
   // editor stays as it is, and the outcome comes back here.
   m_isSavingScreenshot = true;
   if (m_savingLabel) m_savingLabel->show();
+  // Not into the Trash, nor beside a file that has gone: the editor says so.
+  const std::optional<QString> path = currentFileForAnswer(m_subject.file().value_or(QString()));
+  if (!path) return;
   if (asCopy || !editing.inPlaceLosses) {
     startWriting(image, *path, asCopy);
     return;
@@ -193,18 +210,20 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   const QString file = *path;
   const auto losses = editing.inPlaceLosses;
   const auto recordCopy = m_subject.recordEditedCopy, recordInPlace = m_subject.recordInPlaceEdit;
+  const std::function<std::optional<QString>()> locate = [subject = m_subject] { return subject.availableFileNow(); };
   const quint64 generation = m_generation;
   PendingSaves::start(
-      [self, generation, image, file, losses, recordCopy, recordInPlace, pending = PendingSaves::begin()] {
+      [self, generation, image, file, losses, recordCopy, recordInPlace, locate, pending = PendingSaves::begin()] {
         const QStringList lost = losses(image, file);
         QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                  [self, generation, image, file, lost, recordCopy, recordInPlace, pending] {
+                                  [self, generation, image, file, lost, recordCopy, recordInPlace, locate, pending] {
                                     // Gone, or showing another record: no one to ask about this file.
                                     if (!self || self->m_generation != generation) {
                                       if (self) self->endSaving();
-                                      saveUnattended(image, file, false, recordCopy, recordInPlace);
+                                      saveUnattended(image, file, false, recordCopy, recordInPlace, locate);
                                     } else if (lost.isEmpty()) {
-                                      self->startWriting(image, file, false);
+                                      if (const std::optional<QString> now = self->currentFileForAnswer(file))
+                                        self->startWriting(image, *now, false);
                                     } else {
                                       self->askBeforeLosing(image, file, lost);
                                     }
@@ -264,8 +283,8 @@ void RecentCapturePreviewContent::askBeforeLosing(const QImage& image, const QSt
 }
 
 std::optional<QString> RecentCapturePreviewContent::currentFileForAnswer(const QString& asked) {
-  const std::optional<QString> file = m_subject.availableFile();
-  if (file && QFileInfo::exists(*file)) {
+  const std::optional<QString> file = m_subject.availableFileNow();
+  if (file) {
     if (QFileInfo(*file).absoluteFilePath() != QFileInfo(asked).absoluteFilePath())
       qlog(QStringLiteral("Quillora: %1 was renamed to %2 while asked; the edit follows it").arg(asked, *file));
     return file;
@@ -274,6 +293,8 @@ std::optional<QString> RecentCapturePreviewContent::currentFileForAnswer(const Q
   endSaving();
   m_screenshotEditError = tr("The edit was not saved: the file was moved to the Trash or is no longer there.");
   if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
+  if (m_isEditingScreenshot) m_unseenFailure = UnseenFailure{asked, ENOENT, true};
+  else if (const auto& gone = RecentCaptureScreenshotEditing::installed().reportFileGone) gone(asked);
   return std::nullopt;
 }
 
@@ -299,12 +320,13 @@ void RecentCapturePreviewContent::endSaving() {
 
 void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QString& file, bool asCopy,
                                                  std::function<void(const QString&)> recordCopy,
-                                                 std::function<void(const QString&)> recordInPlace) {
+                                                 std::function<void(const QString&)> recordInPlace,
+                                                 std::function<std::optional<QString>()> locate) {
   const RecentCaptureScreenshotEditing editing = RecentCaptureScreenshotEditing::installed();
   if (!editing.isInstalled()) return;
   PendingSaves::Token pending = PendingSaves::begin();
   PendingSaves::start([image, file, asCopy, editing, recordCopy = std::move(recordCopy),
-                        recordInPlace = std::move(recordInPlace), pending = std::move(pending)] {
+                        recordInPlace = std::move(recordInPlace), locate = std::move(locate), pending] {
     bool copy = asCopy;
     if (!copy && editing.inPlaceLosses) {
       const QStringList lost = editing.inPlaceLosses(image, file);
@@ -314,66 +336,87 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
         copy = true;
       }
     }
-    const QString target = copy ? editing.editedCopyPath(file) : file;
-    int errorNumber = 0;
-    const std::optional<QString> written = editing.writeImage(image, target, !copy, file, &errorNumber);
-    if (!written) qlog(QStringLiteral("Quillora: the edit of %1 could not be saved").arg(file));
-    const auto record = copy ? recordCopy : recordInPlace;
     // No view is left to say that it failed: a notice does.
-    QMetaObject::invokeMethod(QCoreApplication::instance(),
-                              [written, errorNumber, target, record, report = editing.reportWriteFailure, pending] {
-      if (written && record) record(*written);
-      if (!written) PendingSaves::noteFailed();
-      if (!written && report) report(target, errorNumber);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+      writeEditedScreenshot(image, file, copy, copy ? recordCopy : recordInPlace, locate,
+                            [file, report = editing.reportWriteFailure, gone = editing.reportFileGone](
+                                const std::optional<QString>& written, int errorNumber, bool fileGone) {
+                              if (written) return;
+                              qlog(QStringLiteral("Quillora: the edit of %1 could not be saved").arg(file));
+                              PendingSaves::noteFailed();
+                              if (fileGone && gone) gone(file);
+                              else if (report) report(file, errorNumber);
+                            });
     }, Qt::QueuedConnection);
   });
 }
 
 void RecentCapturePreviewContent::startWriting(const QImage& image, const QString& file, bool asCopy) {
   const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
-  const QString target = asCopy ? editing.editedCopyPath(file) : file;
   QPointer<RecentCapturePreviewContent> self(this);
   const quint64 generation = m_generation;
+  m_unseenFailure.reset();
   // The history learns of the file even when this view has gone meanwhile (its window closed
   // during the save): the rewritten file is a new file on disk, which its record must name.
   const std::function<void(const QString&)> record = asCopy ? m_subject.recordEditedCopy : m_subject.recordInPlaceEdit;
-  const auto write = [write = editing.writeImage, file](const QImage& picture, const QString& to, bool inPlace,
-                                                        int* errorNumber) {
-    return write(picture, to, inPlace, file, errorNumber);
-  };
+  const CaptureHistorySheetSubject subject = m_subject;
   // A failure is told in the editor while it is open; once it has gone (its window closed, the
   // editing ended) a notice tells it instead.
-  writeEditedScreenshot(image, target, asCopy, record, write,
-                        [self, generation, asCopy, target, report = editing.reportWriteFailure](
-                            const std::optional<QString>& written, int errorNumber) {
+  writeEditedScreenshot(image, file, asCopy, record, [subject] { return subject.availableFileNow(); },
+                        [self, generation, asCopy, file, report = editing.reportWriteFailure, gone = editing.reportFileGone](
+                            const std::optional<QString>& written, int errorNumber, bool fileGone) {
                           // A quit closes the editor with the application: its label would go unread.
                           const bool editorShowsIt = self && generation == self->m_generation &&
                                                      self->m_isEditingScreenshot && !PendingSaves::quitUnderWay();
                           if (!written) PendingSaves::noteFailed();
-                          if (self) self->finishSavingEditedScreenshot(generation, written, asCopy, errorNumber);
-                          if (!written && !editorShowsIt && report) report(target, errorNumber);
+                          if (self) self->finishSavingEditedScreenshot(generation, written, asCopy, errorNumber, fileGone);
+                          if (!written && editorShowsIt && self) self->m_unseenFailure = UnseenFailure{file, errorNumber, fileGone};
+                          if (!written && !editorShowsIt) {
+                            if (fileGone && gone) gone(file);
+                            else if (report) report(file, errorNumber);
+                          }
                         });
 }
 
 void RecentCapturePreviewContent::writeEditedScreenshot(
-    const QImage& image, const QString& target, bool asCopy, std::function<void(const QString&)> record,
-    std::function<std::optional<QString>(const QImage&, const QString&, bool, int*)> write,
-    std::function<void(const std::optional<QString>&, int errorNumber)> done) {
+    const QImage& image, const QString& file, bool asCopy, std::function<void(const QString&)> record,
+    std::function<std::optional<QString>()> locate,
+    std::function<void(const std::optional<QString>&, int errorNumber, bool fileGone)> done, int attempt) {
   // Held until the history has the file: a quit waits for it.
   PendingSaves::Token pending = PendingSaves::begin();
-  PendingSaves::start([image, target, asCopy, record = std::move(record), write = std::move(write),
-                        done = std::move(done), pending = std::move(pending)] {
+  const RecentCaptureScreenshotEditing editing = RecentCaptureScreenshotEditing::installed();
+  // Where the file is now, not where it was when Save was pressed: renamed, it is followed; in
+  // the Trash or gone, nothing is written (a copy beside it would bring it back).
+  const std::optional<QString> now = locate ? locate() : std::optional<QString>(file);
+  if (!now) {
+    qlog(QStringLiteral("Quillora: %1 is gone or in the Trash; the edit is not saved").arg(file));
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [done, pending] {
+      if (done) done(std::nullopt, ENOENT, true);
+    }, Qt::QueuedConnection);
+    return;
+  }
+  if (QFileInfo(*now).absoluteFilePath() != QFileInfo(file).absoluteFilePath())
+    qlog(QStringLiteral("Quillora: %1 was renamed to %2; the edit follows it").arg(file, *now));
+  const QString target = asCopy && editing.editedCopyPath ? editing.editedCopyPath(*now) : *now;
+  PendingSaves::start([image, original = *now, target, asCopy, record = std::move(record), locate = std::move(locate),
+                        done = std::move(done), editing, attempt, pending = std::move(pending)] {
     int errorNumber = 0;
-    const std::optional<QString> written = write(image, target, !asCopy, &errorNumber);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [written, errorNumber, record, done, pending] {
+    const std::optional<QString> written =
+        editing.writeImage ? editing.writeImage(image, target, !asCopy, original, &errorNumber) : std::nullopt;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+      // The file left its name while it was being written: it is looked for again, a few times.
+      if (!written && !asCopy && errorNumber == ENOENT && locate && attempt < 3) {
+        writeEditedScreenshot(image, original, asCopy, record, locate, done, attempt + 1);
+        return;
+      }
       if (written && record) record(*written);
-      if (done) done(written, errorNumber);
+      if (done) done(written, errorNumber, false);
     }, Qt::QueuedConnection);
   });
 }
 
 void RecentCapturePreviewContent::finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written,
-                                                               bool asCopy, int errorNumber) {
+                                                               bool asCopy, int errorNumber, bool fileGone) {
   m_isSavingScreenshot = false;
   if (m_savingLabel) m_savingLabel->hide();
   if (!written) {
@@ -381,7 +424,9 @@ void RecentCapturePreviewContent::finishSavingEditedScreenshot(quint64 generatio
       // With the reason where the write told it: the user can act on a full disk.
       QString text = m_options.editFailureText;
       const auto& reason = RecentCaptureScreenshotEditing::installed().writeFailureReason;
-      if (errorNumber != 0 && reason && text.endsWith(QLatin1Char('.')))
+      if (fileGone)
+        text = tr("The edit was not saved: the file was moved to the Trash or is no longer there.");
+      else if (errorNumber != 0 && reason && text.endsWith(QLatin1Char('.')))
         text = text.chopped(1) + QStringLiteral(": ") + reason(errorNumber) + QLatin1Char('.');
       m_screenshotEditError = text;
       if (m_editErrorLabel) CaptureHistorySheetParts::showError(m_editErrorLabel, m_screenshotEditError);
@@ -590,9 +635,10 @@ QWidget* RecentCapturePreviewContent::makeScreenshotView() {
     // A Save is the user's, not this view's: if the window has closed by the time the picture
     // is rendered, the file it showed is written all the same (nothing is left to show it).
     const std::optional<QString> file = m_subject.file();
-    auto writeWithoutView = [file, recordCopy = m_subject.recordEditedCopy,
-                             recordInPlace = m_subject.recordInPlaceEdit](const QImage& image, bool asCopy) {
-      if (file) saveUnattended(image, *file, asCopy, recordCopy, recordInPlace);
+    auto writeWithoutView = [file, subject = m_subject](const QImage& image, bool asCopy) {
+      if (file)
+        saveUnattended(image, *file, asCopy, subject.recordEditedCopy, subject.recordInPlaceEdit,
+                       [subject] { return subject.availableFileNow(); });
     };
     host.onSave = [self, writeWithoutView](const QImage& image) {
       if (self) self->saveEditedScreenshot(image, false);

@@ -46,6 +46,8 @@ struct RecentCaptureScreenshotEditing {
   // Tells the user that a Save whose window has closed meanwhile could not be written (there is
   // no view left to say so). Interface thread; optional.
   std::function<void(const QString& path, int errorNumber)> reportWriteFailure;
+  // The same for a Save not written because its file went to the Trash or away meanwhile.
+  std::function<void(const QString& path)> reportFileGone;
   // Why a write failed with `errorNumber`, as a clause in lower case ("the disk is full");
   // optional: without it the editor says only that the edit was not saved.
   std::function<QString(int errorNumber)> writeFailureReason;
@@ -105,15 +107,23 @@ class RecentCapturePreviewContent : public QWidget {
   QMessageBox* lossQuestion() const { return m_lossQuestion; }
   // A Save with no view left to ask (its window closed): a save in place that would lose
   // something of the file is written as a copy beside it, which loses nothing, and logged.
+  // `locate` says where the file is when it is written (none: in the Trash or gone, and nothing
+  // is written); without it, `file` is.
   static void saveUnattended(const QImage& image, const QString& file, bool asCopy,
                              std::function<void(const QString&)> recordCopy,
-                             std::function<void(const QString&)> recordInPlace);
+                             std::function<void(const QString&)> recordInPlace,
+                             std::function<std::optional<QString>()> locate = {});
   // Writes the edited picture to `target` on a worker, tells the history (`record`), then calls
   // `done` on the main thread; needs no view, so a Save whose window has closed is still written.
-  static void writeEditedScreenshot(const QImage& image, const QString& target, bool asCopy,
+  // Writes the edit of `file` (over it, or as its "-edited" copy) on a worker, wherever `locate`
+  // (interface thread) finds the file at that moment: a rename is followed, even one made while
+  // it was being written; a file in the Trash or gone is not written (`fileGone`). `done` runs
+  // on the interface thread once the history has learnt of the file written.
+  static void writeEditedScreenshot(const QImage& image, const QString& file, bool asCopy,
                                     std::function<void(const QString&)> record,
-                                    std::function<std::optional<QString>(const QImage&, const QString&, bool, int*)> write,
-                                    std::function<void(const std::optional<QString>&, int errorNumber)> done);
+                                    std::function<std::optional<QString>()> locate,
+                                    std::function<void(const std::optional<QString>&, int errorNumber, bool fileGone)> done,
+                                    int attempt = 0);
   bool isSavingScreenshot() const { return m_isSavingScreenshot; }
 
   // What is shown, for the hosts and tests.
@@ -141,7 +151,8 @@ class RecentCapturePreviewContent : public QWidget {
  private:
   void loadPreview();
   void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy,
-                                    int errorNumber);
+                                    int errorNumber, bool fileGone);
+  void tellUnseenFailure();
   void startWriting(const QImage& image, const QString& file, bool asCopy);
   void askBeforeLosing(const QImage& image, const QString& file, const QStringList& lost);
   // The subject's file as it is now (renamed, moved to the Trash, gone while asked); none, with
@@ -186,6 +197,13 @@ class RecentCapturePreviewContent : public QWidget {
   QString m_askedFile;
   // Counts the Save as pending while asked; a quit answers for the user with a copy.
   PendingSaves::Token m_askedPending;
+  // A failed Save the editor shows: told by a notice too if the editor goes before another Save.
+  struct UnseenFailure {
+    QString file;
+    int errorNumber = 0;
+    bool fileGone = false;
+  };
+  std::optional<UnseenFailure> m_unseenFailure;
 };
 
 // The plain image preview: the image fitted into the space offered (enlarged too), centred on

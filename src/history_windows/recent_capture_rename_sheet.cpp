@@ -15,8 +15,10 @@ RecentCaptureRenameSheet::RecentCaptureRenameSheet(const LogManager::LogEvent& e
                                                    QWidget* parent)
     : RecentCaptureRenameSheet(
           CaptureHistorySheetSubject::forRecord(event, logManager), GuideWindowID::captureRename,
-          QStringLiteral("Renames the file on disk. A rename in the file manager is followed too while the file "
-                         "stays in its folder; moved elsewhere it may leave the list."),
+          QStringLiteral("Renames the file on disk. While Quillora is running, a rename made in another program "
+                         "is followed too, in the captures folder and in any folder the list has files in. A file "
+                         "renamed while Quillora was not running is followed only if no other program saved over "
+                         "it first; otherwise it leaves the list."),
           parent) {}
 
 RecentCaptureRenameSheet::RecentCaptureRenameSheet(CaptureHistorySheetSubject subject, GuideWindowID windowID,

@@ -1,5 +1,8 @@
 #include "markup/markup_image_export.h"
 
+#include "markup/jpeg_entropy_coding.h"
+#include "markup/png_text_chunks.h"
+
 #include "capture/screenshot/heif_image_writer.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/log.h"
@@ -13,10 +16,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iterator>
 #include <limits>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,12 +35,18 @@ bool nameIsTaken(const QString& path) { return QFileInfo::exists(path) || QFileI
 // The edited picture at the depth of the file it replaces. The editor draws in 8 bits a sample:
 // from a 16-bit file every pixel the edit left alone takes the file's own value back, and only
 // what was drawn is widened, so the rest of the picture is exactly what it was.
-QImage atDepthOf(const QImage& edited, const QString& path) {
+QImage atDepthOf(const QImage& edited, const QString& path, bool tiff) {
   QImageReader reader(path);
   reader.setAutoTransform(true);
   const QImage original = reader.read();
+  // A TIFF says itself how it stores its alpha; the reader hands every one on premultiplied.
+  const std::optional<TiffImageWriter::FirstPage> page = tiff ? TiffImageWriter::firstPageOf(path) : std::nullopt;
   const bool grey16 = original.format() == QImage::Format_Grayscale16;
-  if (original.isNull() || (original.depth() != 64 && !grey16)) return edited;
+  // An 8-bit picture with alpha the same way: the editor's premultiplied render rounds every
+  // translucent pixel, so those it left alone take the file's own values back, stored as the
+  // file stores them (premultiplied or not).
+  const bool translucent8 = !original.isNull() && original.depth() != 64 && !grey16 && original.hasAlphaChannel();
+  if (original.isNull() || (original.depth() != 64 && !grey16 && !translucent8)) return edited;
   if (original.size() != edited.size()) {
     qlog(QStringLiteral("Quillora: the edit changed the picture's size; %1 is saved at 8 bits a sample").arg(path));
     return edited;
@@ -53,15 +66,32 @@ QImage atDepthOf(const QImage& edited, const QString& path) {
     }
     return merged;
   }
-  QImage merged =
-      original.convertToFormat(original.hasAlphaChannel() ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+  const bool associated = page && page->associatedAlpha;
+  if (translucent8) {
+    // The values as stored, where the reader's premultiplying would have rounded them.
+    const QImage stored = tiff && !associated ? TiffImageWriter::storedUnassociatedRgba(path) : QImage();
+    const QImage& values = stored.size() == original.size() ? stored : original;
+    QImage merged = values.convertToFormat(associated ? QImage::Format_ARGB32_Premultiplied : QImage::Format_ARGB32);
+    if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
+    for (int y = 0; y < merged.height(); ++y) {
+      const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
+      const auto* after = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+      auto* out = reinterpret_cast<QRgb*>(merged.scanLine(y));
+      for (int x = 0; x < merged.width(); ++x)
+        if (before[x] != after[x]) out[x] = associated ? after[x] : qUnpremultiply(after[x]);
+    }
+    return merged;
+  }
+  QImage merged = original.convertToFormat(associated                  ? QImage::Format_RGBA64_Premultiplied
+                                           : original.hasAlphaChannel() ? QImage::Format_RGBA64
+                                                                        : QImage::Format_RGBX64);
   if (merged.isNull() || seen.isNull() || drawn.isNull()) return edited;
   for (int y = 0; y < merged.height(); ++y) {
     const auto* before = reinterpret_cast<const QRgb*>(seen.constScanLine(y));
     const auto* after = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
     auto* out = reinterpret_cast<QRgba64*>(merged.scanLine(y));
     for (int x = 0; x < merged.width(); ++x)
-      if (before[x] != after[x]) out[x] = QRgba64::fromArgb32(qUnpremultiply(after[x]));
+      if (before[x] != after[x]) out[x] = QRgba64::fromArgb32(associated ? after[x] : qUnpremultiply(after[x]));
   }
   return merged;
 }
@@ -314,10 +344,12 @@ struct PngFacts {
   int bitDepth = 8;
   int colourType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA
   bool interlaced = false;
-  QByteArray text;    // its tEXt, zTXt and iTXt chunks, whole, in order: a rewrite carries them
   bool exif = false;  // eXIf
   bool animated = false;  // acTL: the frames after the first
   QByteArray gamma;       // its gAMA chunk, whole
+  QByteArray chromaticities;  // its cHRM chunk, whole
+  QByteArray background;      // its bKGD chunk's data
+  QByteArray palette;         // its PLTE chunk's data
   bool colourChunks = false;  // sRGB or iCCP, which readers prefer to gAMA
   // pHYs in dots a metre; 0 when it has none.
   quint32 dotsPerMeterX = 0;
@@ -340,10 +372,12 @@ PngFacts pngFacts(const QByteArray& bytes) {
     const qsizetype length = bigEndian32(bytes, at);
     const QByteArray type = bytes.mid(at + 4, 4);
     if (type == "IEND" || at + 12 + length > bytes.size()) break;
-    if (type == "tEXt" || type == "zTXt" || type == "iTXt") facts.text += bytes.mid(at, 12 + length);
     if (type == "eXIf") facts.exif = true;
     if (type == "acTL") facts.animated = true;
     if (type == "gAMA") facts.gamma = bytes.mid(at, 12 + length);
+    if (type == "cHRM") facts.chromaticities = bytes.mid(at, 12 + length);
+    if (type == "bKGD") facts.background = bytes.mid(at + 8, length);
+    if (type == "PLTE") facts.palette = bytes.mid(at + 8, length);
     if (type == "sRGB" || type == "iCCP") facts.colourChunks = true;
     if (type == "pHYs" && length == 9 && quint8(bytes.at(at + 16)) == 1) {
       facts.dotsPerMeterX = bigEndian32(bytes, at + 8);
@@ -354,27 +388,73 @@ PngFacts pngFacts(const QByteArray& bytes) {
   return facts;
 }
 
-// The written PNG with `chunks` just before its end; unchanged when its end is not where a PNG's is.
-QByteArray withChunks(const QByteArray& written, const QByteArray& chunks) {
-  const QByteArray end = QByteArray::fromHex("0000000049454e44ae426082");
-  if (!written.endsWith(end)) return written;
-  return written.left(written.size() - end.size()) + chunks + end;
+// A PNG's background colour (bKGD) as 16-bit red, green and blue; none when it cannot be read.
+std::optional<std::array<quint32, 3>> backgroundColour(const PngFacts& png) {
+  const QByteArray& data = png.background;
+  const auto wide = [&](quint32 value) {
+    return png.bitDepth >= 16 ? value : value * 65535 / ((1u << std::min(png.bitDepth, 15)) - 1);
+  };
+  if (png.colourType == 3 && data.size() == 1) {
+    const qsizetype at = 3 * qsizetype(quint8(data.at(0)));
+    if (at + 3 > png.palette.size()) return std::nullopt;
+    return std::array<quint32, 3>{quint8(png.palette.at(at)) * 257u, quint8(png.palette.at(at + 1)) * 257u,
+                                  quint8(png.palette.at(at + 2)) * 257u};
+  }
+  if ((png.colourType == 0 || png.colourType == 4) && data.size() == 2) {
+    const quint32 grey = wide(bigEndian16(data, 0));
+    return std::array<quint32, 3>{grey, grey, grey};
+  }
+  if ((png.colourType == 2 || png.colourType == 6) && data.size() == 6)
+    return std::array<quint32, 3>{wide(bigEndian16(data, 0)), wide(bigEndian16(data, 2)), wide(bigEndian16(data, 4))};
+  return std::nullopt;
 }
 
-// The written PNG with the original's gamma chunk in place of any it has, right after the
-// header; and, where the original had only a gamma, no sRGB or ICC chunk of the
-// writer's that readers would take over it.
-QByteArray withGamma(const QByteArray& written, const PngFacts& original) {
-  if (original.gamma.isEmpty() || !written.startsWith("\x89PNG\r\n\x1a\n")) return written;
+// The background colour as a bKGD chunk of `png` (its colour type, depth and palette); none
+// when it has no way to say it (a palette without that colour).
+std::optional<QByteArray> backgroundChunkFor(const std::array<quint32, 3>& colour, const PngFacts& png) {
+  const auto narrow = [&](quint32 value) -> quint32 {
+    return png.bitDepth >= 16 ? value : (value * ((1u << std::min(png.bitDepth, 15)) - 1) + 32767) / 65535;
+  };
+  const auto be16 = [](quint32 value) { return QByteArray(1, char((value >> 8) & 0xff)) + QByteArray(1, char(value & 0xff)); };
+  if (png.colourType == 3) {
+    for (qsizetype i = 0; i + 3 <= png.palette.size(); i += 3)
+      if (quint8(png.palette.at(i)) * 257u == colour[0] && quint8(png.palette.at(i + 1)) * 257u == colour[1] &&
+          quint8(png.palette.at(i + 2)) * 257u == colour[2])
+        return PngTextChunks::chunk("bKGD", QByteArray(1, char(i / 3)));
+    return std::nullopt;
+  }
+  if (png.colourType == 0 || png.colourType == 4) {
+    if (colour[0] != colour[1] || colour[1] != colour[2]) return std::nullopt;
+    return PngTextChunks::chunk("bKGD", be16(narrow(colour[0])));
+  }
+  return PngTextChunks::chunk("bKGD", be16(narrow(colour[0])) + be16(narrow(colour[1])) + be16(narrow(colour[2])));
+}
+
+// The written PNG with the original's gamma and chromaticities in place of any it has, right
+// after the header, and its background colour (in the written file's terms) before the pixels;
+// and, where the original had only a gamma, no sRGB or ICC chunk of the writer's that readers
+// would take over it.
+QByteArray withColourChunks(const QByteArray& written, const PngFacts& original) {
+  if (!written.startsWith("\x89PNG\r\n\x1a\n")) return written;
+  const PngFacts now = pngFacts(written);
+  const std::optional<std::array<quint32, 3>> colour = backgroundColour(original);
+  const std::optional<QByteArray> background = colour ? backgroundChunkFor(*colour, now) : std::nullopt;
   QByteArray out = written.left(8);
+  bool backgroundPlaced = false;
   for (qsizetype at = 8; at + 12 <= written.size();) {
     const qsizetype length = bigEndian32(written, at);
     if (at + 12 + length > written.size()) return written;
     const QByteArray chunk = written.mid(at, 12 + length);
     const QByteArray type = chunk.mid(4, 4);
-    const bool overridden = (type == "sRGB" || type == "iCCP") && !original.colourChunks;
-    if (type != "gAMA" && !overridden) out += chunk;
-    if (type == "IHDR") out += original.gamma;
+    const bool overridden = (type == "sRGB" || type == "iCCP") && !original.gamma.isEmpty() && !original.colourChunks;
+    const bool replaced = (type == "gAMA" && !original.gamma.isEmpty()) ||
+                          (type == "cHRM" && !original.chromaticities.isEmpty()) || (type == "bKGD" && background);
+    if (type == "IDAT" && background && !backgroundPlaced) {
+      out += *background;
+      backgroundPlaced = true;
+    }
+    if (!replaced && !overridden) out += chunk;
+    if (type == "IHDR") out += original.gamma + original.chromaticities;
     at += 12 + length;
   }
   return out;
@@ -405,14 +485,28 @@ bool isDeep(const QString& path) {
 }
 
 // A palette PNG stays one when the edited picture has no more colours than a palette holds.
+// Whether `colours` hold the opaque colour `background` (16 bits a channel) as an entry.
+bool holdsBackground(const QList<QRgb>& colours, const std::array<quint32, 3>& background) {
+  return std::any_of(colours.cbegin(), colours.cend(), [&](QRgb c) {
+    return qAlpha(c) == 255 && quint32(qRed(c)) * 257 == background[0] && quint32(qGreen(c)) * 257 == background[1] &&
+           quint32(qBlue(c)) * 257 == background[2];
+  });
+}
+
+// A palette PNG stays one when the edited picture has no more colours than a palette holds; its
+// background colour keeps an entry where one is free.
 QImage asPaletteWhereItFits(const QImage& image, const QString& path) {
-  if (pngFacts(fileBytes(path)).colourType != 3) return image;
+  const PngFacts png = pngFacts(fileBytes(path));
+  if (png.colourType != 3) return image;
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  const std::optional<QList<QRgb>> colours = paletteOf(argb);
+  std::optional<QList<QRgb>> colours = paletteOf(argb);
   if (!colours) {
     qlog(QStringLiteral("Quillora: the edit has more colours than a palette holds; %1 is saved as RGB").arg(path));
     return image;
   }
+  if (const auto background = backgroundColour(png);
+      background && colours->size() < 256 && !holdsBackground(*colours, *background))
+    colours->append(qRgb(int((*background)[0] / 257), int((*background)[1] / 257), int((*background)[2] / 257)));
   return argb.convertToFormat(QImage::Format_Indexed8, *colours, Qt::ThresholdDither | Qt::AvoidDither);
 }
 
@@ -433,6 +527,25 @@ std::optional<ImageFormat> formatOfContent(const QString& path) {
   if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") return ImageFormat(ImageFormat::webp);
   if (head.startsWith("BM")) return ImageFormat(ImageFormat::bmp);
   return std::nullopt;
+}
+
+// Puts the file at `staged` in place of the one at `target` in one step, but only while that one
+// is there: a rename of it at the last moment leaves no file under its old name (ENOENT). The
+// two are swapped, then what was the original goes; a crash between leaves only the hidden
+// staging name, swept at the next start.
+bool replaceIfThere(const QString& staged, const QString& target) {
+  const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+    ::unlink(from.constData());
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system that cannot swap: the check is as close to the rename as it can be.
+  if (!QFileInfo::exists(target)) {
+    errno = ENOENT;
+    return false;
+  }
+  return std::rename(from.constData(), to.constData()) == 0;
 }
 
 }  // namespace
@@ -481,10 +594,13 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   // A copy of a file is written the same way, keeping what the original has, and published under
   // the first free name beside it.
   const QFileInfo destination(path);
-  const QString finalPath = asCopy                    ? destination.absoluteFilePath()
-                            : destination.exists()    ? destination.canonicalFilePath()
-                            : destination.isSymLink() ? destination.symLinkTarget()
-                                                      : destination.absoluteFilePath();
+  // In place is over a file that is there: a name the file has left (renamed, moved to the Trash
+  // meanwhile) is never made again.
+  if (!asCopy && !destination.exists()) {
+    if (errorNumber) *errorNumber = ENOENT;
+    return false;
+  }
+  const QString finalPath = asCopy ? destination.absoluteFilePath() : destination.canonicalFilePath();
   const QString source = asCopy ? QFileInfo(keepingFrom).canonicalFilePath() : finalPath;
   // The file keeps how it was encoded (a TIFF's compression, a JPEG's colour sampling): a
   // rewrite is neither several times larger nor coarser than what it replaces.
@@ -492,7 +608,8 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   QImage kept = image;
   double quality = kLossyQuality;
   JpegFacts jpeg;
-  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff)) kept = atDepthOf(image, source);
+  if (replacing && (format == ImageFormat::png || format == ImageFormat::tiff))
+    kept = atDepthOf(image, source, format == ImageFormat::tiff);
   // Its own resolution, not the editor's.
   if (replacing && format == ImageFormat::tiff) {
     if (const auto page = TiffImageWriter::firstPageOf(source); page && page->dotsPerMeterX > 0) {
@@ -523,25 +640,43 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
       jpeg.metadata.removeIf(isProfile);
     }
   }
-  const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(
-      kept, NoClobberFile::stagingPath(finalPath), format, quality, KeptImageEncoding::of(source, format));
+  KeptImageEncoding encoding = KeptImageEncoding::of(source, format);
+  // A translucent TIFF goes through libtiff, whatever its compression: it keeps how the file
+  // stores its alpha (associated or not), which the other writer does not.
+  if (replacing && format == ImageFormat::tiff && !encoding.tiffCompression) {
+    if (const auto page = TiffImageWriter::firstPageOf(source); page && page->photometric == 2 && page->samplesPerPixel > 3)
+      encoding.tiffCompression = TiffImageWriter::Compression{};
+  }
+  const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(kept, NoClobberFile::stagingPath(finalPath), format,
+                                                                   quality, encoding);
   if (!staged.ok()) return failedWith(staged);
+  // A rewrite of a JPEG is no larger than the file it keeps the quality of.
+  if (replacing && format == ImageFormat::jpeg) {
+    if (const QByteArray smaller = JpegEntropyCoding::optimised(fileBytes(staged.path));
+        !smaller.isEmpty() && !replaceContents(staged.path, smaller)) {
+      if (errorNumber) *errorNumber = errno;
+      QFile::remove(staged.path);
+      return false;
+    }
+  }
   if ((!jpeg.metadata.isEmpty() || !jpeg.jfif.isEmpty()) &&
       !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata, jpeg.jfif))) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
   }
-  // A PNG's text entries (title, author, comments) are the user's words: they go back as they were.
-  if (const QByteArray text = format == ImageFormat::png ? pngFacts(fileBytes(source)).text : QByteArray();
-      !text.isEmpty() && !replaceContents(staged.path, withChunks(fileBytes(staged.path), text))) {
+  // A PNG's text entries (title, author, comments) are the user's words: they go back as they were,
+  // once (in place of any the writer made of the picture's own), and carry no earlier picture.
+  if (const QByteArray text = format == ImageFormat::png ? PngTextChunks::of(fileBytes(source)) : QByteArray();
+      !text.isEmpty() &&
+      !replaceContents(staged.path, PngTextChunks::withText(fileBytes(staged.path), PngTextChunks::keptFor(text, kept)))) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
   }
   if (const PngFacts original = format == ImageFormat::png ? pngFacts(fileBytes(source)) : PngFacts();
-      !original.gamma.isEmpty() &&
-      !replaceContents(staged.path, withGamma(fileBytes(staged.path), original))) {
+      (!original.gamma.isEmpty() || !original.chromaticities.isEmpty() || !original.background.isEmpty()) &&
+      !replaceContents(staged.path, withColourChunks(fileBytes(staged.path), original))) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
@@ -557,7 +692,7 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     return true;
   }
   if (QFileInfo::exists(finalPath)) QFile::setPermissions(staged.path, QFile::permissions(finalPath));
-  if (std::rename(QFile::encodeName(staged.path).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+  if (!replaceIfThere(staged.path, finalPath)) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
@@ -589,13 +724,20 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (!png.valid) return lost;
     if (png.bitDepth == 16 && sizeChanged())
       lost << QStringLiteral("its 16 bits a colour sample (the edit changed the picture's size)");
-    if (png.colourType == 3 && !paletteOf(image.convertToFormat(QImage::Format_ARGB32)))
-      lost << QStringLiteral("its palette (the edit has more than 256 colours)");
+    const std::optional<QList<QRgb>> colours = png.colourType == 3 ? paletteOf(image.convertToFormat(QImage::Format_ARGB32))
+                                                                   : std::nullopt;
+    if (png.colourType == 3 && !colours) lost << QStringLiteral("its palette (the edit has more than 256 colours)");
+    // A palette says its background colour by an entry: with every entry taken by the edit's
+    // colours, one it no longer has cannot be said.
+    if (const auto background = backgroundColour(png);
+        colours && background && colours->size() == 256 && !holdsBackground(*colours, *background))
+      lost << QStringLiteral("its background colour");
     if ((png.colourType == 0 && png.bitDepth < 16) || png.colourType == 4)
       lost << (png.colourType == 4 ? QStringLiteral("its grey with transparency (it is saved in colour)")
                                    : QStringLiteral("its grey colour type (it is saved in colour)"));
     if (png.interlaced) lost << QStringLiteral("its interlacing");
     if (png.exif) lost << QStringLiteral("its EXIF metadata");
+    lost << PngTextChunks::droppedFrom(PngTextChunks::of(fileBytes(real)));
     if (png.animated) lost << QStringLiteral("its animation (only the first frame is kept)");
   } else if (format == ImageFormat::jpeg) {
     const JpegFacts jpeg = jpegFacts(fileBytes(real));
@@ -626,7 +768,10 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->xmp) lost << QStringLiteral("its XMP metadata");
     if (page->iptc) lost << QStringLiteral("its IPTC metadata");
     if (page->profile) lost << QStringLiteral("its colour profile");
+    if (page->photoshop) lost << QStringLiteral("its Photoshop data");
+    if (page->subImages) lost << QStringLiteral("its reduced-resolution copies of the picture before the edit");
     if (page->description) lost << QStringLiteral("its description");
+    if (page->documentName) lost << QStringLiteral("its document name");
   } else if (format == ImageFormat::heic) {
     // A rewrite is one 8-bit picture and nothing else.
     const std::optional<HeifImageWriter::FileFacts> heif = HeifImageWriter::factsOf(real);

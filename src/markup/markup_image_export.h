@@ -20,7 +20,9 @@ std::optional<ImageFormat> imageTypeForExtension(const QString& extension);
 QString editedCopyURL(const QString& sourcePath);
 
 enum class ImageWriteTarget {
-  // Over the file the image was opened from: replaced atomically, never left half-written.
+  // Over the file the image was opened from: replaced atomically, never left half-written; a
+  // file no longer at `path` (renamed or moved away meanwhile) is not written (ENOENT), so its
+  // old name is never made again.
   inPlace,
   // A new file: never replaces anything; when the name was taken meanwhile the copy is published
   // under the first free "name N.ext" beside it.

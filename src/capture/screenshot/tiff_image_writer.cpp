@@ -1,13 +1,16 @@
 #include "capture/screenshot/tiff_image_writer.h"
 
 #include <QFile>
+#include <QImageReader>
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,80 @@ bool translucent(const QImage& image) {
   return false;
 }
 
+
+// Writes `image` into the directory `t` is at: 8-bit RGB (RGBA with unassociated alpha when a
+// pixel is translucent; 16 bits a sample for a picture of 16-bit samples) at its resolution.
+// `moreTags` sets what else the directory says before its rows are written.
+bool writeDirectory(TIFF* t, const QImage& image, const TiffImageWriter::Compression& compression, QString* error,
+                    const std::function<void(TIFF*)>& moreTags = {}) {
+  const auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const bool alpha = translucent(image);
+  // A premultiplied picture is stored so (associated alpha): unpremultiplied, its translucent
+  // pixels would be rounded.
+  const QImage::Format given = image.format();
+  const bool associated = alpha && (given == QImage::Format_ARGB32_Premultiplied ||
+                                    given == QImage::Format_RGBA8888_Premultiplied ||
+                                    given == QImage::Format_RGBA64_Premultiplied);
+  // A picture of 16 bits a sample (what a 16-bit file was read as) keeps them.
+  const bool deep = image.depth() == 64;
+  const uint16_t bits = deep ? 16 : 8;
+  const QImage rows = image.convertToFormat(
+      deep ? (associated ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64)
+           : (alpha ? (associated ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888)
+                    : QImage::Format_RGB888));
+  if (rows.isNull()) return fail(QStringLiteral("out of memory"));
+  const TiffImageWriter::Compression chosen = writable(compression);
+  const uint16_t samples = alpha ? 4 : 3;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(rows.width()));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(rows.height()));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  if (alpha) {
+    const uint16_t extra[] = {associated ? uint16_t(EXTRASAMPLE_ASSOCALPHA) : uint16_t(EXTRASAMPLE_UNASSALPHA)};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+  }
+  TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(chosen.scheme));
+  if (takesPredictor(chosen.scheme)) TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(chosen.predictor));
+  // Strips of about half a megabyte: LZW and Deflate start afresh with each strip, and libtiff's
+  // default of 8 KB (two rows of a screenshot) compresses far worse than other writers do.
+  const qsizetype rowBytes = qsizetype(rows.width()) * samples * (bits / 8);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<qsizetype>(1, kStripBytes / rowBytes)));
+  if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, float(std::round(image.dotsPerMeterX() * 0.0254)));
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, float(std::round(image.dotsPerMeterY() * 0.0254)));
+  }
+  if (moreTags) moreTags(t);
+  QByteArray line(rowBytes, Qt::Uninitialized);
+  for (int y = 0; y < rows.height(); ++y) {
+    // libtiff may encode the row in place (the predictor): it gets a copy.
+    if (deep) {
+      const auto* from = reinterpret_cast<const quint16*>(rows.constScanLine(y));
+      auto* to = reinterpret_cast<quint16*>(line.data());
+      for (int x = 0; x < rows.width(); ++x)
+        for (int c = 0; c < samples; ++c) to[x * samples + c] = from[x * 4 + c];
+    } else {
+      memcpy(line.data(), rows.constScanLine(y), size_t(rowBytes));
+    }
+    if (TIFFWriteScanline(t, line.data(), uint32_t(y), 0) < 0)
+      return fail(QStringLiteral("the file could not be written"));
+  }
+  return true;
+}
+
+// Whether the page `in` is at is a reduced-resolution copy of another (a thumbnail or preview),
+// by either the new or the old subfile type.
+bool isReducedCopy(TIFF* in) {
+  uint32_t newType = 0;
+  uint16_t oldType = 0;
+  return (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &newType) == 1 && (newType & FILETYPE_REDUCEDIMAGE)) ||
+         (TIFFGetField(in, TIFFTAG_OSUBFILETYPE, &oldType) == 1 && oldType == OFILETYPE_REDUCEDIMAGE);
+}
 }  // namespace
 
 namespace TiffImageWriter {
@@ -81,9 +158,19 @@ std::optional<FirstPage> firstPageOf(const QString& path) {
   page.xmp = TIFFGetField(t, TIFFTAG_XMLPACKET, &size, &data) == 1 && size > 0;
   page.iptc = TIFFGetField(t, TIFFTAG_RICHTIFFIPTC, &size, &data) == 1 && size > 0;
   page.profile = TIFFGetField(t, TIFFTAG_ICCPROFILE, &size, &data) == 1 && size > 0;
+  page.photoshop = TIFFGetField(t, TIFFTAG_PHOTOSHOP, &size, &data) == 1 && size > 0;
+  uint16_t subCount = 0;
+  uint64_t* subOffsets = nullptr;
+  page.subImages = TIFFGetField(t, TIFFTAG_SUBIFD, &subCount, &subOffsets) == 1 && subCount > 0;
   if (TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLEFORMAT, &value) == 1) page.sampleFormat = value;
   char* description = nullptr;
   page.description = TIFFGetField(t, TIFFTAG_IMAGEDESCRIPTION, &description) == 1 && description && *description;
+  char* documentName = nullptr;
+  page.documentName = TIFFGetField(t, TIFFTAG_DOCUMENTNAME, &documentName) == 1 && documentName && *documentName;
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  page.associatedAlpha = TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1 && extraCount > 0 && extra &&
+                         extra[0] == EXTRASAMPLE_ASSOCALPHA;
   float x = 0, y = 0;
   uint16_t unit = RESUNIT_INCH;
   TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
@@ -94,6 +181,34 @@ std::optional<FirstPage> firstPageOf(const QString& path) {
     page.dotsPerMeterY = y * perMetre;
   }
   return page;
+}
+
+QImage storedUnassociatedRgba(const QString& path) {
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return {};
+  TIFF* t = tiff.get();
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(t, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(t, TIFFTAG_ORIENTATION, &orientation);
+  const bool unassociated = TIFFGetField(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1 && extraCount == 1 &&
+                            extra && extra[0] == EXTRASAMPLE_UNASSALPHA;
+  if (width == 0 || height == 0 || bits != 8 || samples != 4 || photometric != PHOTOMETRIC_RGB ||
+      planar != PLANARCONFIG_CONTIG || orientation != ORIENTATION_TOPLEFT || !unassociated || TIFFIsTiled(t) ||
+      TIFFScanlineSize(t) != tmsize_t(width) * 4)
+    return {};
+  QImage image(int(width), int(height), QImage::Format_RGBA8888);
+  if (image.isNull()) return {};
+  for (uint32_t y = 0; y < height; ++y)
+    if (TIFFReadScanline(t, image.scanLine(int(y)), y, 0) < 0) return {};
+  return image;
 }
 
 int pageCount(const QString& path) {
@@ -109,13 +224,60 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
   };
   const TiffHandle from = openTiff(source, "r");
   if (!from) return fail(QStringLiteral("the original could not be read"));
+  TIFF* in = from.get();
+  const int pages = int(TIFFNumberOfDirectories(in));
+  // A reduced-resolution page right after the first (with only others of its kind between) is a
+  // thumbnail or preview of it: copied, it would show what the edit changed, a redaction's text
+  // among it. It is drawn anew from the picture as written, at its own size.
+  QImage edited;
+  std::vector<bool> redrawn(size_t(std::max(pages, 0)), false);
+  for (int page = 1; page < pages; ++page) {
+    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
+    if (!isReducedCopy(in)) break;
+    redrawn[size_t(page)] = true;
+  }
+  if (std::find(redrawn.begin(), redrawn.end(), true) != redrawn.end()) {
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    edited = reader.read();
+    if (edited.isNull()) return fail(QStringLiteral("the edited page could not be read back"));
+  }
   const TiffHandle to = openTiff(path, "a");
   if (!to) return fail(QStringLiteral("the file could not be opened"));
-  TIFF* in = from.get();
   TIFF* out = to.get();
-  const int pages = int(TIFFNumberOfDirectories(in));
   for (int page = firstPage; page < pages; ++page) {
     if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
+    if (redrawn[size_t(page)]) {
+      uint32_t width = 0, height = 0;
+      uint16_t bits = 8, scheme = COMPRESSION_NONE, predictor = PREDICTOR_NONE;
+      TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+      TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
+      TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
+      TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &scheme);
+      TIFFGetFieldDefaulted(in, TIFFTAG_PREDICTOR, &predictor);
+      if (width == 0 || height == 0) return fail(QStringLiteral("a page could not be read"));
+      QImage small = edited.convertToFormat(bits > 8 ? QImage::Format_RGBA64 : QImage::Format_ARGB32)
+                         .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      small.setDotsPerMeterX(0);
+      small.setDotsPerMeterY(0);
+      const auto itsOwnTags = [in](TIFF* t) {
+        uint32_t type = 0;
+        if (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &type) != 1) type = FILETYPE_REDUCEDIMAGE;
+        TIFFSetField(t, TIFFTAG_SUBFILETYPE, type | FILETYPE_REDUCEDIMAGE);
+        uint16_t unit = RESUNIT_INCH;
+        float x = 0, y = 0;
+        if (TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) == 1) {
+          TIFFGetFieldDefaulted(in, TIFFTAG_RESOLUTIONUNIT, &unit);
+          TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit);
+          TIFFSetField(t, TIFFTAG_XRESOLUTION, x);
+          TIFFSetField(t, TIFFTAG_YRESOLUTION, y);
+        }
+      };
+      if (small.isNull()) return fail(QStringLiteral("out of memory"));
+      if (!writeDirectory(out, small, {scheme, predictor}, error, itsOwnTags)) return false;
+      if (TIFFWriteDirectory(out) != 1) return fail(QStringLiteral("the file could not be written"));
+      continue;
+    }
     // The page's own tags, then its compressed data as it was: its pixels stay exactly as stored.
     const auto copy16 = [&](ttag_t tag) {
       uint16_t value = 0;
@@ -129,11 +291,12 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
       float value = 0;
       if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
     };
-    copy32(TIFFTAG_IMAGEWIDTH);
-    copy32(TIFFTAG_IMAGELENGTH);
+    // Each tag read into a value of the width libtiff stores it in: NewSubfileType is 32 bits,
+    // the layout tags 16.
+    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_SUBFILETYPE}) copy32(tag);
     for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG,
                        TIFFTAG_COMPRESSION, TIFFTAG_PREDICTOR, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION,
-                       TIFFTAG_SAMPLEFORMAT, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_SUBFILETYPE})
+                       TIFFTAG_SAMPLEFORMAT, TIFFTAG_RESOLUTIONUNIT})
       copy16(tag);
     copyFloat(TIFFTAG_XRESOLUTION);
     copyFloat(TIFFTAG_YRESOLUTION);
@@ -179,54 +342,10 @@ bool write(const QImage& image, const QString& path, const Compression& compress
     return false;
   };
   if (image.isNull()) return fail(QStringLiteral("the image is empty"));
-  const bool alpha = translucent(image);
-  // A picture of 16 bits a sample (what a 16-bit file was read as) keeps them.
-  const bool deep = image.depth() == 64;
-  const uint16_t bits = deep ? 16 : 8;
-  const QImage rows = image.convertToFormat(deep ? QImage::Format_RGBA64
-                                                 : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888));
-  if (rows.isNull()) return fail(QStringLiteral("out of memory"));
   const TiffHandle tiff = openTiff(path, "w");
   if (!tiff) return fail(QStringLiteral("the file could not be created"));
-  TIFF* t = tiff.get();
-  const Compression chosen = writable(compression);
-  const uint16_t samples = alpha ? 4 : 3;
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(rows.width()));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(rows.height()));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
-  if (alpha) {
-    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
-  }
-  TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(chosen.scheme));
-  if (takesPredictor(chosen.scheme)) TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(chosen.predictor));
-  // Strips of about half a megabyte: LZW and Deflate start afresh with each strip, and libtiff's
-  // default of 8 KB (two rows of a screenshot) compresses far worse than other writers do.
-  const qsizetype rowBytes = qsizetype(rows.width()) * samples * (bits / 8);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<qsizetype>(1, kStripBytes / rowBytes)));
-  if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, float(std::round(image.dotsPerMeterX() * 0.0254)));
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, float(std::round(image.dotsPerMeterY() * 0.0254)));
-  }
-  QByteArray line(rowBytes, Qt::Uninitialized);
-  for (int y = 0; y < rows.height(); ++y) {
-    // libtiff may encode the row in place (the predictor): it gets a copy.
-    if (deep) {
-      const auto* from = reinterpret_cast<const quint16*>(rows.constScanLine(y));
-      auto* to = reinterpret_cast<quint16*>(line.data());
-      for (int x = 0; x < rows.width(); ++x)
-        for (int c = 0; c < samples; ++c) to[x * samples + c] = from[x * 4 + c];
-    } else {
-      memcpy(line.data(), rows.constScanLine(y), size_t(rowBytes));
-    }
-    if (TIFFWriteScanline(t, line.data(), uint32_t(y), 0) < 0)
-      return fail(QStringLiteral("the file could not be written"));
-  }
-  if (TIFFFlush(t) != 1) return fail(QStringLiteral("the file could not be written"));
+  if (!writeDirectory(tiff.get(), image, compression, error)) return false;
+  if (TIFFFlush(tiff.get()) != 1) return fail(QStringLiteral("the file could not be written"));
   return true;
 }
 

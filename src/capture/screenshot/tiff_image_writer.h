@@ -30,8 +30,12 @@ struct FirstPage {
   bool xmp = false;      // XMP packet
   bool iptc = false;     // IPTC record
   bool profile = false;  // ICC colour profile
+  bool subImages = false;  // SubIFDs: reduced-resolution copies of the page (a rewrite has none)
+  bool photoshop = false;  // Photoshop image resources (layers, paths, a thumbnail)
   quint16 sampleFormat = 1;  // 1 unsigned integers, 2 signed, 3 floating point
   bool description = false;  // ImageDescription
+  bool documentName = false;  // DocumentName
+  bool associatedAlpha = false;  // its first extra sample is premultiplied alpha
   // Its resolution in dots a metre, when it has one.
   double dotsPerMeterX = 0;
   double dotsPerMeterY = 0;
@@ -39,14 +43,22 @@ struct FirstPage {
 // The first page of the TIFF at `path`; none when libtiff cannot read it.
 std::optional<FirstPage> firstPageOf(const QString& path);
 
+// The first page's pixels exactly as stored, for an 8-bit RGBA page with unassociated alpha in
+// strips (a reader that hands them on premultiplied rounds the translucent ones); null for any
+// other page, or one not stored upright.
+QImage storedUnassociatedRgba(const QString& path);
+
 // How many pages (directories) the TIFF at `path` has; 0 when libtiff cannot read it.
 int pageCount(const QString& path);
 
 // Appends the pages of `source` from `firstPage` on to the TIFF at `path`, each with its own tags
-// and its compressed data copied as it is, so that their pixels are exactly what they were.
+// and its compressed data copied as it is, so that their pixels are exactly what they were; but
+// the reduced-resolution copies of the first page (thumbnails, previews) are drawn anew, at their
+// own size, from the first page of `path` (the edit as written).
 bool appendPages(const QString& source, int firstPage, const QString& path, QString* error = nullptr);
 
-// Writes `image` at `path` as 8-bit RGB (RGBA with unassociated alpha when a pixel is translucent;
+// Writes `image` at `path` as 8-bit RGB (RGBA when a pixel is translucent, with associated alpha
+// for a premultiplied picture, unassociated for another;
 // 16 bits a sample for a picture of 16-bit samples)
 // at its resolution, compressed as asked; a scheme this libtiff cannot encode (JPEG inside a TIFF
 // among them) becomes LZW with the horizontal predictor. False with `error` set when it fails

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QWindow>
 #include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 
 namespace {
 
@@ -83,6 +85,36 @@ class CaptureHistoryOutputDirectoryWatcherTest : public QObject {
 
     QVERIFY(QFile::remove(f.folder + "/Renamed.png"));
     QTRY_COMPARE(f.requests.load(), 4);
+  }
+
+  // A rename of a file of the history is handed over with both names; a swap (how a safe save
+  // puts its staged file in place) and a file given a hidden name rename nothing.
+  void renamesOfTheHistorysFilesAreHandedOver() {
+    WatcherFixture f;
+    f.touch("Shot.png");
+    f.touch(".Shot.staged.png");
+    QList<QPair<QString, QString>> followed;
+    auto env = f.environment();
+    QString recorded = f.folder + "/Shot.png";
+    env.holdsRecord = [&recorded](const QString& path) { return path == recorded; };
+    env.followRename = [&](const QString& from, const QString& to) {
+      followed.append({from, to});
+      recorded = to;
+    };
+    LogCapture log;
+    CaptureHistoryOutputDirectoryWatcher watcher(env);
+    watcher.start();
+    QTRY_VERIFY(log.hasLine(kTag + "watching path=" + f.folder));
+
+    const QByteArray shot = QFile::encodeName(f.folder + "/Shot.png");
+    const QByteArray staged = QFile::encodeName(f.folder + "/.Shot.staged.png");
+    QCOMPARE(::renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, shot.constData(), RENAME_EXCHANGE), 0);
+    QVERIFY(QFile::rename(f.folder + "/Shot.png", f.folder + "/.hidden.png"));
+    QTRY_VERIFY(f.requests.load() >= 1);
+    QCOMPARE(followed, (QList<QPair<QString, QString>>{}));
+    QVERIFY(QFile::rename(f.folder + "/.hidden.png", f.folder + "/Shot.png"));
+    QVERIFY(QFile::rename(f.folder + "/Shot.png", f.folder + "/Renamed.png"));
+    QTRY_COMPARE(followed, (QList<QPair<QString, QString>>{{f.folder + "/Shot.png", f.folder + "/Renamed.png"}}));
   }
 
   void waitsForAccessAndFollowsTheConfiguration() {

@@ -1,5 +1,7 @@
 #include "platform/testing/test_registry.h"
+#include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/trash.h"
 #include "platform/testing/log_capture.h"
@@ -76,6 +78,42 @@ QString writePicture(const QString& path, int seed) {
   QImage picture(64 + seed, 48, QImage::Format_RGB32);
   picture.fill(QColor(30 + 20 * seed, 140, 220 - 15 * seed));
   return picture.save(path, "PNG") ? path : QString();
+}
+// Five captures in the fixture's captures folder.
+QStringList fivePictures(const HistoryFixture& f) {
+  QStringList files;
+  for (int i = 0; i < 5; ++i) files << writePicture(f.captures + QStringLiteral("/Shot %1.png").arg(i), i);
+  return files;
+}
+
+// The folder watcher of the running application, over the fixture's history.
+std::unique_ptr<CaptureHistoryOutputDirectoryWatcher> watcherOver(LogManager& manager, const HistoryFixture& f,
+                                                                  NotificationCenter& center) {
+  CaptureHistoryOutputDirectoryWatcher::Environment env;
+  env.center = &center;
+  env.isAccessReady = [] { return true; };
+  env.isConfiguredOutputDirectoryProbeSafe = [] { return true; };
+  env.resolvedOutputDirectory = [folder = f.captures] { return folder; };
+  env.isProbeSafePath = [](const QString&) { return true; };
+  env.failedWatchPath = [] { return std::optional<QString>(); };
+  env.clearFailedWatchPath = [] {};
+  env.noteWatchOpenFailure = [](const QString&) {};
+  env.requestForcedReconcile = [&manager] { manager.requestReconcile(true); };
+  env.followedFolders = [&manager] { return manager.recordFolders(); };
+  env.observeFollowedFolders = [&manager](std::function<void()> changed) {
+    QObject::connect(&manager, &HistoryFileStore::eventsChanged, &manager, std::move(changed));
+  };
+  env.holdsRecord = [&manager](const QString& path) { return manager.holdsRecordAt(path); };
+  env.followRename = [&manager](const QString& from, const QString& to) { manager.followRename(from, to); };
+  auto watcher = std::make_unique<CaptureHistoryOutputDirectoryWatcher>(env);
+  watcher->start();
+  return watcher;
+}
+
+// Nothing left for the history to do: no event waits in the watcher, no run is under way.
+bool settled(LogManager& manager) {
+  QTest::qWait(CaptureHistoryOutputDirectoryWatcher::debounceMs + 150);
+  return QTest::qWaitFor([&] { return !manager.isReconciling(); }, 5000);
 }
 }  // namespace
 
@@ -353,8 +391,7 @@ class LogManagerReconcileTest : public QObject {
     HistoryFixture f;
     const QString documents = f.home.filePath("Documents");
     QVERIFY(QDir().mkpath(documents));
-    QStringList files;
-    for (int i = 0; i < 5; ++i) files << writePicture(f.captures + QStringLiteral("/Shot %1.png").arg(i), i);
+    QStringList files = fivePictures(f);
     auto manager = std::make_unique<LogManager>(f.store, f.access(), Scheduler::main());
     QStringList ids;
     for (const QString& path : files) {
@@ -392,6 +429,68 @@ class LogManagerReconcileTest : public QObject {
       QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(problems)));
       QCOMPARE(fileOf(ids[k]), std::optional<QString>(renamed));
     }
+  }
+
+  // While the application runs, the folder's own rename events follow a record through any
+  // rename, even of a file another program saved over just before (no run between the two, so
+  // nothing else could prove it is the same file), in the output folder and in a folder the
+  // history followed files into; and a file written over in place has its new size recorded.
+  void aRenameSeenAsItHappensIsFollowed_data() {
+    QTest::addColumn<QString>("door");
+    QTest::newRow("output folder") << "output";
+    QTest::newRow("followed to Documents") << "documents";
+    QTest::newRow("written over in place") << "rewrite";
+  }
+  void aRenameSeenAsItHappensIsFollowed() {
+    QFETCH(QString, door);
+    HistoryFixture f;
+    const QString documents = f.home.filePath("Documents");
+    QVERIFY(QDir().mkpath(documents));
+    QStringList files = fivePictures(f);
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    for (const QString& path : files) QVERIFY(manager.addEvent(path, Type::screenshot));
+    manager.finishInitializationAfterOutputAccess();
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+    NotificationCenter center;
+    LogCapture log;
+    const auto watcher = watcherOver(manager, f, center);
+    const QString watching = QStringLiteral("[QuilloraTCC] CaptureHistoryOutputDirectoryWatcher watching path=") + f.captures;
+    QTRY_VERIFY(log.contains(watching));
+    if (door == "documents") {
+      for (QString& shot : files) {
+        const QString moved = documents + "/" + QFileInfo(shot).fileName();
+        QVERIFY(renameFile(shot, moved));
+        shot = moved;
+      }
+      QVERIFY(settled(manager));
+      QCOMPARE(unkeptRecords(manager, 5), QString());
+      // The watch is added there.
+      QTRY_VERIFY_WITH_TIMEOUT(log.count(watching) == 2, 3000);
+    }
+    for (int round = 0; round < 10; ++round) {
+      QString& shot = files[round % 5];
+      if (door == "rewrite") {
+        // As cp does: the same file truncated and written anew, larger.
+        QFile file(shot);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(QByteArray(40000 + 1000 * round, 'x')) > 0);
+        file.close();
+      } else {
+        QVERIFY(outsideSave(shot));
+        const QString renamed = QFileInfo(shot).absolutePath() + QStringLiteral("/Renamed %1.png").arg(round);
+        QVERIFY(renameFile(shot, renamed));
+        shot = renamed;
+      }
+      QVERIFY(settled(manager));
+      const QString problems = unkeptRecords(manager, 5);
+      QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(problems)));
+    }
+    QStringList names = recordNames(manager.events());
+    QStringList expected;
+    for (const QString& shot : files) expected << QFileInfo(shot).fileName();
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
   }
 
   // A capture's file gone while another file of its type appeared in its folder (a new one, an

@@ -4,7 +4,10 @@
 #include <QMetaType>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <optional>
@@ -53,6 +56,20 @@ inline int countPixels(const QImage& image, const std::function<bool(QRgb)>& pre
     for (int x = 0; x < image.width(); ++x)
       if (predicate(image.pixel(x, y))) ++count;
   return count;
+}
+
+// What tesseract reads in the picture, letters and digits only.
+inline QString ocrText(const QImage& image) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath("page.png");
+  if (!image.save(path, "PNG")) return QStringLiteral("(not saved)");
+  QProcess tesseract;
+  tesseract.setStandardInputFile(QProcess::nullDevice());
+  tesseract.start(QStringLiteral("/usr/bin/tesseract"), {path, QStringLiteral("stdout")});
+  if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) return QStringLiteral("(tesseract failed)");
+  QString text = QString::fromUtf8(tesseract.readAllStandardOutput());
+  text.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
+  return text;
 }
 
 }  // namespace MarkupTestSupport

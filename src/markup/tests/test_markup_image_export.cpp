@@ -4,6 +4,8 @@
 #include "capture/screenshot/image_io_encoding.h"
 #include "history/capture_image_decoding.h"
 #include "markup/markup_image_export.h"
+#include "markup/png_text_chunks.h"
+#include "markup/redaction_effects.h"
 #include "markup_test_support.h"
 
 #include <QColorSpace>
@@ -114,6 +116,35 @@ QByteArray tiffWithExif(quint16 width, quint16 height) {
   bytes.append("2026:12:28 10:00:00\0", 20);
   bytes.append(QByteArray(int(width) * height * 3, char(0x80)));
   return bytes;
+}
+
+// Every picture a file holds beyond its first page, as a reader could show it: its other pages
+// and each embedded image exiftool finds (EXIF, XMP and Photoshop thumbnails, previews). Each is
+// written out as a PNG three times its size, for OCR.
+QStringList picturesBeyondTheFirstPage(const QString& file, const QString& into) {
+  QStringList found;
+  const int pages = int(magick("identify", {"-format", "x", file}).size());
+  for (int page = 1; page < pages; ++page) {
+    const QString out = QDir(into).filePath(QStringLiteral("page%1.png").arg(page));
+    if (magick("convert", {QStringLiteral("%1[%2]").arg(file).arg(page), "-resize", "300%", out}).isEmpty()) found << out;
+  }
+  QProcess list;
+  list.start(QStringLiteral("/usr/bin/exiftool"), {"-a", "-s", "-s", "-G1", "-Preview:all", file});
+  list.waitForFinished(60000);
+  const QStringList tags = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  for (const QString& line : tags) {
+    const QString tag = line.section(':', 0, 0).remove('[').replace(']', ':').simplified().remove(' ');
+    QProcess extract;
+    extract.start(QStringLiteral("/usr/bin/exiftool"), {"-a", "-b", "-" + tag, file});
+    extract.waitForFinished(60000);
+    const QImage image = QImage::fromData(extract.readAllStandardOutput());
+    const QString out = QDir(into).filePath(QStringLiteral("embedded%1.png").arg(found.size()));
+    if (!image.isNull() && image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(out))
+      found << out;
+    else
+      found << QStringLiteral("(unreadable %1)").arg(tag);
+  }
+  return found;
 }
 
 QStringList visibleFiles(const QString& folder) {
@@ -744,6 +775,219 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(!saved.contains("MAKERNOTE"));
     QCOMPARE(magick("identify", {"-format", "%[EXIF:ImageDescription]", shot}), QStringLiteral("abc"));
     QVERIFY(!loadImagePixels(shot).isNull());
+  }
+
+  // A redaction hides what it covers in every picture the saved file holds: a reduced-resolution
+  // page, an XMP thumbnail, an EXIF thumbnail (of a JPEG, or a PNG's eXIf) is drawn anew from the
+  // edit or is gone, on either door. OCR reads the covered word in the original's copies first.
+  void aRedactionIsInNoPageOrEmbeddedPicture_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("how");  // how the copy of the picture is stored
+    QTest::addColumn<bool>("asCopy");
+    for (const bool asCopy : {false, true}) {
+      const QString door = asCopy ? QStringLiteral(", copy") : QString();
+      QTest::newRow(qPrintable("TIFF, reduced-resolution page" + door)) << "Scan.tif" << "reduced page" << asCopy;
+      QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
+      QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
+      QTest::newRow(qPrintable("PNG, eXIf thumbnail" + door)) << "Shot.png" << "exif" << asCopy;
+    }
+  }
+  void aRedactionIsInNoPageOrEmbeddedPicture() {
+    QFETCH(QString, name);
+    QFETCH(QString, how);
+    QFETCH(bool, asCopy);
+    QVERIFY2(QFileInfo::exists("/usr/bin/tesseract") && QFileInfo::exists("/usr/bin/exiftool"),
+             "tesseract-ocr and libimage-exiftool-perl are needed");
+    QTemporaryDir folder;
+    const QString big = folder.filePath("big.png"), thumb = folder.filePath("thumb.jpg");
+    const QString shot = folder.filePath(name);
+    QCOMPARE(magick("convert", {"-size", "900x300", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "72", "-fill",
+                                "#102040", "-annotate", "+40+180", "PASSWORD", "PNG24:" + big}),
+             QString());
+    QCOMPARE(magick("convert", {big, "-resize", "300x100", thumb}), QString());
+    const auto exiftool = [](const QStringList& arguments) {
+      QProcess tool;
+      tool.setProcessChannelMode(QProcess::MergedChannels);
+      tool.start(QStringLiteral("/usr/bin/exiftool"), QStringList{"-q", "-q", "-n", "-overwrite_original"} + arguments);
+      tool.waitForFinished(60000);
+      return QString::fromUtf8(tool.readAll()).trimmed();
+    };
+    if (how == "reduced page") {
+      QCOMPARE(magick("convert", {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}), QString());
+      QCOMPARE(exiftool({"-IFD1:SubfileType=1", shot}), QString());
+    } else if (how == "xmp") {
+      QVERIFY(QFile::copy(big, shot));
+      QCOMPARE(exiftool({"-XMP-xmp:ThumbnailImage<=" + thumb, "-XMP-xmp:ThumbnailFormat=JPEG",
+                         "-XMP-xmp:ThumbnailWidth=300", "-XMP-xmp:ThumbnailHeight=100", "-XMP-dc:Title=Kept title", shot}),
+               QString());
+    } else {
+      const QString jpeg = folder.filePath("camera.jpg");
+      QCOMPARE(magick("convert", {big, "-quality", "90", jpeg}), QString());
+      QCOMPARE(exiftool({"-ThumbnailImage<=" + thumb, "-Artist=Kept artist", jpeg}), QString());
+      QCOMPARE(magick("convert", {jpeg, shot}), QString());  // a PNG takes the EXIF as eXIf
+    }
+    const QString originalPictures = folder.filePath("before");
+    QVERIFY(QDir().mkpath(originalPictures));
+    const QStringList before = picturesBeyondTheFirstPage(shot, originalPictures);
+    QVERIFY2(!before.isEmpty(), "the original holds no copy of its picture");
+    for (const QString& picture : before) QVERIFY2(ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
+
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    const QRect covered(20, 80, 860, 140);
+    const QImage blurred = RedactionEffects::gaussianBlur(edited.copy(covered), 18);
+    QVERIFY(!blurred.isNull());
+    QPainter(&edited).drawImage(covered.topLeft(), blurred);
+    QVERIFY2(!ocrText(edited).contains("PASSWORD"), "the blur does not hide the word");
+    QString written = shot;
+    if (asCopy)
+      QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
+    else
+      QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    const QString savedPictures = folder.filePath("after");
+    QVERIFY(QDir().mkpath(savedPictures));
+    QVERIFY2(!ocrText(loadImagePixels(written)).contains("PASSWORD"), "the first page");
+    for (const QString& picture : picturesBeyondTheFirstPage(written, savedPictures))
+      QVERIFY2(!ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
+    // What is redrawn is still there, at its own size; the words around it are kept.
+    if (how == "reduced page") {
+      QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
+      QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    }
+    if (how == "xmp") {
+      // Each text entry once, not also as the writer made it of the picture's own.
+      QCOMPARE(contents(written).count("XML:com.adobe.xmp"), 1);
+      QCOMPARE(contents(written).count("date:create"), 1);
+      QProcess read;
+      read.start("/usr/bin/exiftool", {"-s3", "-XMP-dc:Title", "-XMP-xmp:ThumbnailWidth", written});
+      read.waitForFinished(60000);
+      QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+               QStringList({"Kept title", "300"}));
+      const QImage thumbnail = QImage(picturesBeyondTheFirstPage(written, savedPictures).value(0));
+      QCOMPARE(thumbnail.size(), QSize(900, 300));  // 300 × 100, as OCR reads it
+      QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    }
+  }
+
+  // An 8-bit file's pixels the edit left alone keep the values stored, translucent ones too (the
+  // editor draws premultiplied, which would round them), and a TIFF keeps how its alpha is stored.
+  void untouchedTranslucentPixelsKeepTheirStoredValues_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("make");  // ImageMagick's arguments after the translucent picture; none: a palette PNG
+    QTest::newRow("palette PNG with translucent entries") << "Shot.png" << QStringList();
+    QTest::newRow("TIFF, unassociated alpha") << "Shot.tif" << QStringList{"-compress", "none"};
+    QTest::newRow("LZW TIFF, unassociated alpha") << "Shot.tif" << QStringList{"-compress", "lzw"};
+    QTest::newRow("LZW TIFF, associated alpha")
+        << "Shot.tif" << QStringList{"-define", "tiff:alpha=associated", "-compress", "lzw"};
+  }
+  void untouchedTranslucentPixelsKeepTheirStoredValues() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, make);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath(name);
+    if (make.isEmpty()) {
+      // 200 entries, the lower half of the picture in translucent ones of many levels.
+      QImage indexed(200, 160, QImage::Format_Indexed8);
+      QList<QRgb> table;
+      for (int i = 0; i < 100; ++i) table << qRgba(20 + i, 200 - i, 90, 255);
+      for (int i = 0; i < 100; ++i) table << qRgba(200 - i, 40 + i, 160, 1 + 2 * i);
+      indexed.setColorTable(table);
+      for (int y = 0; y < indexed.height(); ++y)
+        for (int x = 0; x < indexed.width(); ++x) indexed.setPixel(x, y, y < 80 ? x / 2 : 100 + x / 2);
+      QVERIFY(indexed.save(shot, "PNG"));
+      QCOMPARE(magick("identify", {"-format", "%[png:IHDR.color-type-orig]", shot}), QStringLiteral("3"));
+    } else {
+      QCOMPARE(magick("convert", QStringList{"-size", "256x160", "gradient:#203040-#e0c090", "(", "-size", "256x80",
+                                             "xc:white", "-size", "256x80", "gradient:#fefefe-#030303", "-append", ")",
+                                             "-alpha", "off", "-compose", "copy_opacity", "-composite", "-depth", "8"} +
+                                 make + QStringList{shot}),
+               QString());
+    }
+    const QString before = folder.filePath("before." + QFileInfo(name).suffix());
+    QVERIFY(QFile::copy(shot, before));
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    const QRect mark(10, 10, 60, 30);  // in the opaque half
+    QPainter(&edited).fillRect(mark, QColor(240, 30, 30));
+    QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+
+    const QString layout = "%[tiff:alpha]:%[channels]:%z";
+    QCOMPARE(magick("identify", {"-format", layout, shot}), magick("identify", {"-format", layout, before}));
+    const QString cover = QStringLiteral("rectangle %1,%2 %3,%4").arg(mark.left()).arg(mark.top()).arg(mark.right()).arg(mark.bottom());
+    const QString a = folder.filePath("a.miff"), b = folder.filePath("b.miff");
+    QCOMPARE(magick("convert", {before, "-fill", "black", "-draw", cover, a}), QString());
+    QCOMPARE(magick("convert", {shot, "-fill", "black", "-draw", cover, b}), QString());
+    QCOMPARE(magick("compare", {"-metric", "AE", a, b, "null:"}), QStringLiteral("0"));
+  }
+
+  // A PNG keeps its chromaticities and its background colour, said in the rewrite's own terms
+  // (a palette's entry, RGB), or the save names the background it cannot say.
+  void aPngKeepsItsChromaticitiesAndBackground_data() {
+    QTest::addColumn<QStringList>("make");
+    QTest::addColumn<bool>("paintOver");  // the edit covers the whole picture in one new colour
+    QTest::addColumn<QString>("lost");    // a word of what is named; empty: nothing
+    const QStringList picture{"-size", "320x200", "gradient:#203040-#e0c090", "-depth", "8"};
+    const QStringList palette = picture + QStringList{"-colors", "64", "-type", "Palette", "PNG8:"};
+    QTest::newRow("RGB") << (picture + QStringList{"-background", "#336699", "PNG24:"}) << false << "";
+    QTest::newRow("palette, its background among the edit's colours") << palette << false << "";
+    QTest::newRow("palette, its background painted over") << palette << true << "";
+    QTest::newRow("palette, its background painted over with 256 colours") << palette << true << "background";
+  }
+  void aPngKeepsItsChromaticitiesAndBackground() {
+    QFETCH(QStringList, make);
+    QFETCH(bool, paintOver);
+    QFETCH(QString, lost);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Shot.png");
+    make.last() += shot;
+    QCOMPARE(magick("convert", make), QString());
+    if (make.contains("Palette")) {
+      // ImageMagick writes none for a palette: the first entry is the background.
+      QByteArray bytes = contents(shot);
+      const qsizetype idat = bytes.indexOf("IDAT") - 4;
+      QVERIFY(idat > 8);
+      bytes.insert(idat, PngTextChunks::chunk("bKGD", QByteArray(1, '\0')));
+      touch(shot, bytes);
+    }
+    const auto described = [](const QString& path) {
+      QStringList kept;
+      for (const QString& line : magick("identify", {"-verbose", path}).split('\n'))
+        if (line.trimmed().startsWith("Background color") || line.contains("primary") || line.contains("white point"))
+          kept << line.trimmed().replace("srgba(", "srgb(").replace(",1)", ")");  // an opaque colour, however said
+      return kept;
+    };
+    const QStringList before = described(shot);
+    QCOMPARE(before.size(), 5);
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (paintOver) edited.fill(QColor(250, 10, 200));
+    // Every entry of a palette taken by the edit's own colours.
+    if (paintOver && !lost.isEmpty())
+      for (int i = 0; i < 255; ++i) edited.setPixelColor(i % 320, i / 320, QColor(i, 255 - i, 7));
+    else QPainter(&edited).fillRect(QRect(10, 10, 40, 20), edited.pixelColor(0, 0));
+    const QStringList losses = inPlaceSaveLosses(edited, shot);
+    if (lost.isEmpty()) QCOMPARE(losses, QStringList());
+    else QVERIFY2(losses.join(' ').contains(lost), qPrintable(losses.join(" | ")));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    if (lost.isEmpty()) QCOMPARE(described(shot), before);
+    else QCOMPARE(described(shot).mid(0, 4), before.mid(0, 4));  // the chromaticities
+  }
+
+  // An unedited JPEG saved at its own quality is about as large as it was: its entropy coding is
+  // made for its own picture, as a camera's or another editor's is. The pixels stay those the
+  // encoder made.
+  void aJpegSavedAtItsOwnQualityIsNoLargerThanItWas() {
+    QTemporaryDir folder;
+    const QString png = folder.filePath("screen.png"), shot = folder.filePath("Shot.jpg");
+    QVERIFY(screenLikeImage().save(png, "PNG"));
+    QCOMPARE(magick("convert", {png, "-quality", "90", shot}), QString());
+    const qint64 before = QFileInfo(shot).size();
+    const QImage picture = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(writeImage(picture, shot, ImageWriteTarget::inPlace));
+    const qint64 after = QFileInfo(shot).size();
+    QVERIFY2(after <= before * 11 / 10, qPrintable(QStringLiteral("%1 bytes, was %2").arg(after).arg(before)));
+    QCOMPARE(magick("identify", {"-format", "%Q", shot}), QStringLiteral("90"));
   }
 
   // A CMYK JPEG is written as RGB: its CMYK profile would make viewers read the new pixels as

@@ -18,6 +18,7 @@
 #include "markup/views/recent_capture_preview_markup.h"
 #include "markup/views/screenshot_markup_editor_view.h"
 #include "markup/views/zoomable_scroll_container.h"
+#include "markup_test_support.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/pending_saves.h"
 #include "platform/foundation/scheduler.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QFile>
 #include <QImageWriter>
 #include <QMessageBox>
@@ -50,6 +52,9 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
+
+using MarkupTestSupport::ocrText;
 
 namespace {
 
@@ -134,20 +139,6 @@ double sobelEnergy(const QImage& image, const QRect& area) {
   return sum;
 }
 
-// What tesseract reads in the picture, letters and digits only.
-QString ocrText(const QImage& image) {
-  QTemporaryDir folder;
-  const QString path = folder.filePath("page.png");
-  if (!image.save(path, "PNG")) return QStringLiteral("(not saved)");
-  QProcess tesseract;
-  tesseract.setStandardInputFile(QProcess::nullDevice());
-  tesseract.start(QStringLiteral("/usr/bin/tesseract"), {path, QStringLiteral("stdout")});
-  if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) return QStringLiteral("(tesseract failed)");
-  QString text = QString::fromUtf8(tesseract.readAllStandardOutput());
-  text.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")));
-  return text;
-}
-
 // The widget's rectangle in its window, cut by every ancestor: what of it can be seen.
 QRect shownPart(const QWidget* widget) {
   QRect shown(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
@@ -159,6 +150,15 @@ QRect shownPart(const QWidget* widget) {
 bool fullyShown(const QWidget* widget) {
   return widget && widget->isVisible() && shownPart(widget) == QRect(widget->mapTo(widget->window(), QPoint(0, 0)),
                                                                        widget->size());
+}
+
+// The notices shown since the mock's calls were last cleared: "summary | body".
+QStringList notices() {
+  QStringList said;
+  for (const DBusMockCall& call : dbusMockCalls(QStringLiteral("org.freedesktop.Notifications"),
+                                                QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("Notify")))
+    said << call.arguments.value(3).toString() + QStringLiteral(" | ") + call.arguments.value(4).toString();
+  return said;
 }
 
 void drag(QWidget* target, QPoint from, QPoint to) {
@@ -206,6 +206,14 @@ struct PreviewWindowRig {
       return nullptr;
     QTest::qWait(50);  // the first fit follows the first layout
     return editor();
+  }
+  // The same, with a rectangle drawn as the user draws one.
+  ScreenshotMarkupEditorView* startEditingWithARectangle() const {
+    ScreenshotMarkupEditorView* editing = startEditing();
+    if (!editing) return nullptr;
+    QTest::mouseClick(editing->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
+    drag(editing->canvas(), QPoint(40, 40), QPoint(200, 160));
+    return editing;
   }
   ScreenshotMarkupEditorView* editor() const {
     return controller ? controller->window()->findChild<ScreenshotMarkupEditorView*>() : nullptr;
@@ -363,10 +371,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QVERIFY(rig.open(densityTaggedCapture(&text)));
     // The write waits until the window has gone.
     const HeldWrites held;
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     const QByteArray before = HistoryFixture::read(rig.shot);
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
@@ -385,37 +391,43 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(rig.manager.events().first().fileSize, QFileInfo(renamed).size());
   }
 
-  // A save in place whose window has closed meets a full disk: with no view left to say so, a
-  // notice does, with the reason; the picture the user had is untouched.
-  void aSaveWhoseWindowClosedSaysSoWhenTheDiskIsFull() {
+  // A save in place meets a full disk: told once, whichever comes first, the failure or the
+  // window's close. With the window closed while it is written (no view left to say so), or
+  // closed after the failure reached the editor (its label could go unread), a notice says it,
+  // with the reason; the picture the user had is untouched.
+  void aFailedSaveIsToldWhenNoEditorIsLeftToShowIt_data() {
+    QTest::addColumn<int>("closeAfterMs");  // -1: closed while the write is held, then the disk fills
+    QTest::newRow("closed while written") << -1;
+    QTest::newRow("closed at 0.05 s") << 50;
+    QTest::newRow("closed at 0.3 s") << 300;
+    QTest::newRow("closed at 1 s") << 1000;
+  }
+  void aFailedSaveIsToldWhenNoEditorIsLeftToShowIt() {
+    QFETCH(int, closeAfterMs);
     TmpfsVolume volume(4 * 1024 * 1024);
     if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
     QRect text;
     PreviewWindowRig rig;
     rig.shot = volume.path() + QStringLiteral("/Shot.png");
     QVERIFY(rig.open(densityTaggedCapture(&text)));
-    const HeldWrites held;
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    std::optional<HeldWrites> held;
+    if (closeAfterMs < 0) held.emplace();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     const QByteArray before = HistoryFixture::read(rig.shot);
+    if (!held) QVERIFY(volume.fill(0));
     clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
+    if (held) QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
+    else QTest::qWait(closeAfterMs);
     QPointer<RecentCapturePreviewContent> content(rig.content());
     rig.controller->close();
     QTRY_VERIFY(!content);
-    QVERIFY(volume.fill(0));
-    held.release();
+    if (held) {
+      QVERIFY(volume.fill(0));
+      held->release();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
-    const auto notices = [] {
-      QStringList said;
-      for (const DBusMockCall& call : dbusMockCalls(QStringLiteral("org.freedesktop.Notifications"),
-                                                    QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("Notify")))
-        said << call.arguments.value(3).toString() + QStringLiteral(" | ") + call.arguments.value(4).toString();
-      return said;
-    };
     QTRY_VERIFY_WITH_TIMEOUT(!notices().isEmpty(), 10000);
     QTest::qWait(300);  // and no second one
     QCOMPARE(notices(), QStringList{QStringLiteral("Edited Screenshot Not Saved | The edited screenshot Shot.png was not "
@@ -423,6 +435,69 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(HistoryFixture::read(rig.shot), before);
     QCOMPARE(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral(".filler"), QStringLiteral("Shot.png")}));
+  }
+
+  // A Save goes where the file is when it is written: a file moved to the Trash just before is
+  // not written (the editor says so, and a notice once its window has closed), and a file
+  // renamed just before, or while its edit is written, gets the edit under its new name, with
+  // nothing made under the old one.
+  void aSaveGoesWhereTheFileIsWhenWritten_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("afterMs");  // from the change to the press of Save
+    QTest::newRow("moved to the Trash 0.3 s before") << "trash" << 300;
+    QTest::newRow("renamed at once before") << "rename" << 0;
+    QTest::newRow("renamed 0.3 s before") << "rename" << 300;
+    QTest::newRow("renamed while written") << "rename while written" << 0;
+  }
+  void aSaveGoesWhereTheFileIsWhenWritten() {
+    QFETCH(QString, change);
+    QFETCH(int, afterMs);
+    QRect text;
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(densityTaggedCapture(&text)));
+    std::optional<HeldWrites> held;
+    if (change.endsWith("while written")) held.emplace();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
+    QVERIFY(editor);
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    const QString renamed = rig.files.captures + "/Renamed.png";
+    const QString trashed =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/Shot.png");
+    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+    if (change == "trash") {
+      QVERIFY(!rig.manager.moveToTrash(rig.manager.events().first()));
+      QVERIFY(QFileInfo::exists(trashed));
+    }
+    if (change == "rename") QVERIFY(QFile::rename(rig.shot, renamed));
+    QTest::qWait(afterMs);
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    if (held) {
+      QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
+      QVERIFY(QFile::rename(rig.shot, renamed));
+      held->release();
+      held->release();  // the write looked for the file again
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    QVERIFY(!QFileInfo::exists(rig.shot));
+    QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden),
+             change == "trash" ? QStringList() : QStringList{"Renamed.png"});
+    if (change == "trash") {
+      QCOMPARE(HistoryFixture::read(trashed), before);
+      QVERIFY(rig.content()->screenshotEditError());
+      QVERIFY2(rig.content()->screenshotEditError()->contains("Trash"), qPrintable(*rig.content()->screenshotEditError()));
+      QCOMPARE(notices(), QStringList());
+      QPointer<RecentCapturePreviewContent> content(rig.content());
+      rig.controller->close();
+      QTRY_VERIFY(!content);
+      QTRY_COMPARE(notices(), QStringList{QStringLiteral("Edited Screenshot Not Saved | The edited screenshot Shot.png "
+                                                       "was not saved: it was moved to the Trash or is no longer there.")});
+      return;
+    }
+    QVERIFY(HistoryFixture::read(renamed) != before);
+    QCOMPARE(QImage(renamed).size(), densityTaggedCapture(&text).size());
+    QTRY_COMPARE(rig.manager.events().size(), 1);
+    QTRY_COMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
+    QCOMPARE(notices(), QStringList());
   }
 
   // A Save pressed just before the window closes (at once: before the editor's next turn; or
@@ -447,10 +522,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     }
     PreviewWindowRig rig;
     QVERIFY(rig.open(picture));
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     if (boxes > 0) QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::pixelate), Qt::LeftButton);
     for (int i = 0; i < boxes; ++i)
       drag(editor->canvas(), QPoint(60 + 90 * i, 200), QPoint(130 + 90 * i, 300));
@@ -501,10 +574,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     PreviewWindowRig rig;
     QVERIFY(rig.openProgressiveJpeg(densityTaggedCapture(&text)));
     const QByteArray before = HistoryFixture::read(rig.shot);
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     if (byKey)
       QTest::keyClick(editor->canvas(), Qt::Key_S, Qt::ControlModifier);
     else
@@ -615,10 +686,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     PreviewWindowRig rig;
     QVERIFY(rig.openProgressiveJpeg(densityTaggedCapture(&text)));
     const QByteArray before = HistoryFixture::read(rig.shot);
-    ScreenshotMarkupEditorView* editor = rig.startEditing();
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
-    QTest::mouseClick(editor->toolbar()->toolButton(AnnotationTool::rectangle), Qt::LeftButton);
-    drag(editor->canvas(), QPoint(40, 40), QPoint(200, 160));
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
     QPointer<RecentCapturePreviewContent> content(rig.content());
     rig.controller->close();

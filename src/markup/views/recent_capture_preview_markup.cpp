@@ -43,6 +43,13 @@ void install() {
     NotificationHelper::shared().showNotification(QStringLiteral("Edited Screenshot Not Saved"),
                                                   editedScreenshotNotSavedBody(path, errorNumber), true);
   };
+  editing.reportFileGone = [](const QString& path) {
+    NotificationHelper::shared().showNotification(
+        QStringLiteral("Edited Screenshot Not Saved"),
+        QStringLiteral("The edited screenshot %1 was not saved: it was moved to the Trash or is no longer there.")
+            .arg(QFileInfo(path).fileName()),
+        true);
+  };
   editing.writeFailureReason = [](int errorNumber) { return ScreenshotFlow::writeFailureReason(errorNumber); };
   editing.inPlaceLosses = [](const QImage& image, const QString& path) { return inPlaceSaveLosses(image, path); };
   RecentCaptureScreenshotEditing::install(std::move(editing));
