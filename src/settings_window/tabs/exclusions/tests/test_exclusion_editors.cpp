@@ -15,6 +15,7 @@
 #include "exclusion_test_support.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -150,6 +151,29 @@ class ExclusionEditorsTest : public QObject {
     QCOMPARE(rig.stored(kWindowAdded), QStringList{QStringLiteral("zeta")});
     QCOMPARE(rig.stored(kWindowExcluded), QStringList{});
     QTRY_VERIFY(sheet.isShowingEmptyState());
+  }
+
+  // The prompt is wide enough for its title in the title bar and its question on two lines.
+  void theRemovalPromptFitsItsTitleAndQuestion() {
+    ExclusionTestRig rig;
+    QWidget host;
+    host.resize(600, 400);
+    QMessageBox* alert = ExclusionListParts::openDestructiveAlert(
+        &host, QStringLiteral("Remove Application"), ExclusionListParts::removalQuestion(kHelper), QStringLiteral("Remove"),
+        {}, {});
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    QTest::qWait(50);
+    auto* question = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    QVERIFY(question);
+    const QFontMetrics metrics = question->fontMetrics();
+    const int lines = metrics.boundingRect(QRect(0, 0, question->width(), 10000), Qt::TextWordWrap, question->text()).height() /
+                      metrics.lineSpacing();
+    qInfo("the prompt is %dx%d, its question on %d lines (%dx%d, text %d)", alert->width(), alert->height(), lines,
+          question->width(), question->height(), question->fontMetrics().horizontalAdvance(question->text()));
+    QVERIFY2(lines <= 2, qPrintable(QString::number(lines)));
+    // The title bar's text, with room for its buttons beside it.
+    QVERIFY(alert->width() >= alert->fontMetrics().horizontalAdvance(alert->windowTitle()) + 160);
+    alert->close();
   }
 
   void recordingEditorFollowsTheEngine() {
