@@ -61,6 +61,8 @@ class GuideAccentTextTest : public QObject {
     rig.window->resize(1100, std::max(900, rig.window->sizeHint().height()));
     QTest::qWait(50);
     const QImage image = rig.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
+      image.save(QStringLiteral("%1/guide-%2-%3.png").arg(dir, theme, guide));
     QStringList problems;
     const auto check = [&](QWidget* item, const InformationalTextRun& run) {
       if (!item->isVisibleTo(rig.window.get()) || run.text.trimmed().isEmpty()) return;
