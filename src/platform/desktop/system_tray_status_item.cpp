@@ -18,8 +18,9 @@ namespace {
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-// While no tray icon is made: how often to look for an XEmbed tray (one round trip).
-constexpr int kXEmbedLookMs = 2000;
+// While no tray icon is made: how often to look for a tray host (one round trip to the X server,
+// one call to the watcher), in case a host's own signal was missed.
+constexpr int kHostLookMs = 2000;
 
 // Our picture under a theme icon's name: a StatusNotifierItem host that looks the name up paints
 // the theme's icon (a symbolic one in the panel's colours); any other shows the picture.
@@ -74,10 +75,10 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
   // the watcher).
   bus.connect(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
               SLOT(statusNotifierHostRegistered()));
-  m_xembedLook.setInterval(kXEmbedLookMs);
-  connect(&m_xembedLook, &QTimer::timeout, this, &SystemTrayStatusItem::lookForXEmbedTray);
+  m_hostLook.setInterval(kHostLookMs);
+  connect(&m_hostLook, &QTimer::timeout, this, &SystemTrayStatusItem::lookForAHost);
   askWhetherAHostIsThere();
-  m_xembedLook.start();
+  m_hostLook.start();
 }
 
 SystemTrayStatusItem::~SystemTrayStatusItem() {
@@ -103,12 +104,14 @@ void SystemTrayStatusItem::statusNotifierHostRegistered() {
   if (!m_tray) makeTray(true);
 }
 
-void SystemTrayStatusItem::lookForXEmbedTray() {
-  if (!m_tray && xembedTrayIsThere()) makeTray(false);
+void SystemTrayStatusItem::lookForAHost() {
+  if (m_tray) return;
+  if (xembedTrayIsThere()) makeTray(false);
+  else askWhetherAHostIsThere();
 }
 
 void SystemTrayStatusItem::makeTray(bool onStatusNotifierHost) {
-  m_xembedLook.stop();
+  m_hostLook.stop();
   m_onStatusNotifierHost = onStatusNotifierHost;
   m_tray = std::make_unique<QSystemTrayIcon>();
   connect(m_tray.get(), &QSystemTrayIcon::activated, this, &SystemTrayStatusItem::handleActivation);

@@ -41,7 +41,7 @@ class SystemTrayStatusItem final : public StatusItem {
 
  private:
   void askWhetherAHostIsThere();
-  void lookForXEmbedTray();
+  void lookForAHost();
   void makeTray(bool onStatusNotifierHost);
   void applyIcon();
   void handleActivation(QSystemTrayIcon::ActivationReason reason);
@@ -49,7 +49,7 @@ class SystemTrayStatusItem final : public StatusItem {
   std::unique_ptr<QSystemTrayIcon> m_tray;
   bool m_onStatusNotifierHost = false;
   QDBusServiceWatcher m_watcher;
-  QTimer m_xembedLook;
+  QTimer m_hostLook;
   QPointer<QMenu> m_menu;
   bool m_visible = false;
   QImage m_image;
