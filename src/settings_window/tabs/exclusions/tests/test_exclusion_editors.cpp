@@ -170,6 +170,8 @@ class ExclusionEditorsTest : public QObject {
                       metrics.lineSpacing();
     qInfo("the prompt is %dx%d, its question on %d lines (%dx%d, text %d)", alert->width(), alert->height(), lines,
           question->width(), question->height(), question->fontMetrics().horizontalAdvance(question->text()));
+    if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
+      alert->grab().save(dir + QStringLiteral("/exclusion-removal-prompt.png"));
     QVERIFY2(lines <= 2, qPrintable(QString::number(lines)));
     // The title bar's text, with room for its buttons beside it.
     QVERIFY(alert->width() >= alert->fontMetrics().horizontalAdvance(alert->windowTitle()) + 160);
