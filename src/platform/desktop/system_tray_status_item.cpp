@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QIcon>
 #include <QIconEngine>
@@ -54,6 +55,15 @@ bool xembedTrayIsThere() {
   return owned;
 }
 
+// One round trip, as Qt makes when it decides on its tray icon.
+bool statusNotifierHostIsThere() {
+  QDBusMessage call = QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("Get"));
+  call.setArguments({kWatcherService, QStringLiteral("IsStatusNotifierHostRegistered")});
+  const QDBusReply<QDBusVariant> reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
+  return reply.isValid() && reply.value().variant().toBool();
+}
+
 }  // namespace
 
 SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent) {
@@ -77,6 +87,12 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
               SLOT(statusNotifierHostRegistered()));
   m_hostLook.setInterval(kHostLookMs);
   connect(&m_hostLook, &QTimer::timeout, this, &SystemTrayStatusItem::lookForAHost);
+  // An XEmbed tray is there already: the icon is made at once (as a StatusNotifierItem where a
+  // panel's host is there too, as Qt then makes it).
+  if (xembedTrayIsThere()) {
+    makeTray(statusNotifierHostIsThere());
+    return;
+  }
   askWhetherAHostIsThere();
   m_hostLook.start();
 }
