@@ -42,9 +42,14 @@ bool QuilloraActionsBusService::publish(QDBusConnection connection) {
   }
   // A copy that is leaving (still waiting for the desktop's dialog to be answered) may hold the
   // name yet: this one waits in the bus's queue and becomes the owner as soon as it is free.
-  connect(names, &QDBusConnectionInterface::serviceRegistered, this, [](const QString& name) {
-    if (name == serviceName) qlog(QStringLiteral("✅ App Shortcuts: the name ") + name + QStringLiteral(" is ours now"));
-  }, Qt::UniqueConnection);
+  // The name passes straight from the leaving copy to this one: an owner change, not a registration.
+  disconnect(m_ownerWatch);
+  const QString ours = connection.baseService();
+  m_ownerWatch = connect(names, &QDBusConnectionInterface::serviceOwnerChanged, this,
+                         [ours](const QString& name, const QString&, const QString& owner) {
+                           if (name == serviceName && owner == ours)
+                             qlog(QStringLiteral("✅ App Shortcuts: the name ") + name + QStringLiteral(" is ours now"));
+                         });
   const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
       names->registerService(serviceName, QDBusConnectionInterface::QueueService,
                              QDBusConnectionInterface::DontAllowReplacement);

@@ -88,4 +88,5 @@ class QuilloraActionsBusService : public QObject, protected QDBusContext {
   AppSettings& m_settings;
   QuilloraAppIntents::Targets m_targets;
   bool m_withdrawn = false;
+  QMetaObject::Connection m_ownerWatch;
 };

@@ -54,34 +54,7 @@ bool waitForFrame(const QString& monitor, const std::function<bool(const QImage&
 }
 
 using StatusNotifierMenu::callItem;
-using StatusNotifierMenu::itemProperty;
 using StatusNotifierMenu::menuEntries;
-
-// The item's icon (IconPixmap, a(iiay) of ARGB32 in network order): its largest picture.
-QImage itemIcon(const QString& service) {
-  const QVariant value = itemProperty(service, QStringLiteral("IconPixmap"));
-  if (!value.canConvert<QDBusArgument>()) return {};
-  QImage best;
-  const QDBusArgument argument = value.value<QDBusArgument>();
-  argument.beginArray();
-  while (!argument.atEnd()) {
-    int width = 0, height = 0;
-    QByteArray bytes;
-    argument.beginStructure();
-    argument >> width >> height >> bytes;
-    argument.endStructure();
-    if (width <= best.width() || bytes.size() < qsizetype(width) * height * 4) continue;
-    QImage image(width, height, QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const auto* p = reinterpret_cast<const uchar*>(bytes.constData()) + (qsizetype(y) * width + x) * 4;
-        image.setPixel(x, y, qRgba(p[1], p[2], p[3], p[0]));
-      }
-    best = image;
-  }
-  argument.endArray();
-  return best;
-}
 
 }  // namespace WaylandDoors
 
@@ -242,18 +215,24 @@ class WaylandDoorsSessionTest : public QObject {
 
   // The default icon is near-white, which a light panel does not show: while the user keeps it,
   // the item names the symbolic icon installed with the application, which the panel paints in
-  // its own foreground colour; the picture stays for a panel that takes no names.
+  // its own foreground colour; the picture stays for a panel that takes no names. Run from the
+  // build no theme holds the name, and none is sent.
   void theDefaultTrayIconIsOneThePanelPaints() {
-    TestEnvironment::IsolatedHome home;
-    StatusNotifierWatcher watcher;
-    QVERIFY(watcher.waitUntilReady());
-    std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
-    QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
-    QStringList items;
-    QTRY_VERIFY_WITH_TIMEOUT(!(items = watcher.items()).isEmpty(), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(wd::itemProperty(items.first(), QStringLiteral("IconName")).toString(),
-                              QStringLiteral("quillora-symbolic"), 10000);
-    QVERIFY(!wd::itemIcon(items.first()).isNull());
+    for (const bool installed : {false, true}) {
+      TestEnvironment::IsolatedHome home;
+      if (installed)
+        QVERIFY(StatusNotifierWatcher::installSymbolicIcon(home.filePath(QStringLiteral(".local/share")),
+                                                           QStringLiteral("quillora-symbolic")));
+      StatusNotifierWatcher watcher;
+      QVERIFY(watcher.waitUntilReady());
+      std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
+      QVERIFY2(quillora->waitForLine(QStringLiteral("✅ App Shortcuts parameters refreshed"), 60000), qPrintable(quillora->log()));
+      QStringList items;
+      QTRY_VERIFY_WITH_TIMEOUT(!(items = watcher.items()).isEmpty(), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT(!StatusNotifierWatcher::itemIcon(items.first()).isNull(), 10000);
+      QCOMPARE(StatusNotifierWatcher::itemProperty(items.first(), QStringLiteral("IconName")).toString(),
+               installed ? QStringLiteral("quillora-symbolic") : QString());
+    }
   }
 
   // With a panel that shows StatusNotifierItems, the tray icon is one: a coloured icon, a menu
@@ -269,7 +248,7 @@ class WaylandDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!(items = watcher.items()).isEmpty(), 20000);
     const QString item = items.first();
 
-    const QImage icon = wd::itemIcon(item);
+    const QImage icon = StatusNotifierWatcher::itemIcon(item);
     QVERIFY2(!icon.isNull(), "the item has no icon");
     int opaque = 0, green = 0;
     for (int y = 0; y < icon.height(); ++y)
@@ -282,9 +261,9 @@ class WaylandDoorsSessionTest : public QObject {
     QVERIFY2(opaque > icon.width() * icon.height() / 20, "the item's icon is blank");
     QVERIFY2(green > opaque / 2, qPrintable(QStringLiteral("%1 of %2 pixels in the icon's colour").arg(green).arg(opaque)));
     // The colour the user chose is what the panel shows: no theme icon stands in for it.
-    QCOMPARE(wd::itemProperty(item, QStringLiteral("IconName")).toString(), QString());
+    QCOMPARE(StatusNotifierWatcher::itemProperty(item, QStringLiteral("IconName")).toString(), QString());
 
-    const QString menuPath = wd::itemProperty(item, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+    const QString menuPath = StatusNotifierWatcher::itemProperty(item, QStringLiteral("Menu")).value<QDBusObjectPath>().path();
     QVERIFY2(!menuPath.isEmpty(), "the item has no menu");
     QList<QPair<int, QString>> entries;
     QTRY_VERIFY_WITH_TIMEOUT(!(entries = wd::menuEntries(item, menuPath)).isEmpty(), 10000);

@@ -340,7 +340,7 @@ QuilloraFeatureSection supportSection() {
                   "opens the privacy summary, credits and related notes."_t)
             .steps(supportCardSteps("app", catalogStep("app.application", "Application", "sparkles"))));
   s.add(ItemDraft("support.getHelp", "Get Help"_t, "questionmark.circle.fill",
-                  ("Get Help on Support in Quillora "_t + guideBuildVersion() + " opens support in its own windows.  The intro line under "
+                  ("In Quillora "_t + guideBuildVersion() + ", Get Help on Support opens support in its own windows.  The intro line under "
                   "Get Help is \"Only send what you intend.\"  Sign in or Create Account shows every ticket on the "
                   "account without ticket numbers. Account creation stays in the application and follows the site: "
                   "full name, email, a password of at least 10 characters, a six-digit email code, then a required "

@@ -22,7 +22,8 @@ const QString kMobilityCoreOnly = QStringLiteral("MobilityCore only \u2014 not a
 
 QString windowDetail(DisplayQualityGuideMode mode, const GuidePanelContents::DisplayQualityInputs& in) {
   QStringList parts{QStringLiteral("Best for a single window in one file: app tutorials and focused recordings."),
-                    QStringLiteral("Pick the window in Window Manager."),
+                    QStringLiteral("Pick the window when the recording starts: in Quillora's window picker, or on Wayland in "
+                                   "the desktop's own chooser."),
                     QStringLiteral("Stays on that window for the session, does not follow the cursor, and the window "
                                    "must stay open.")};
   if (in.recordingEngine == QLatin1String("sc"))

@@ -34,9 +34,14 @@ const VocabularyRow kItemPhraseRows[] = {
     {"support.application", "about quillora; version number; explore features"},
     {"support.updates", "check for updates; update quillora; new version; software update"},
     {"support.preferences", "export preferences; import preferences; preferences backup; restore preferences; =restore; "
-                            "restore settings; back up settings"},
+                            "restore settings; back up settings; =backup; back up; backup settings"},
     {"support.getHelp", "get help; knowledge base; vulnerability disclosure; contact support; report a bug; =sign in; "
-                        "sign in or create account; log in; my tickets"},
+                        "sign in or create account; log in; =log in; =login; =log out; =sign out; =account; sign out; my account; "
+                        "my tickets"},
+    {"hotkeys.customize", "=keyboard shortcut; =keyboard shortcuts; =hotkey; =hotkeys; =hot key; change a shortcut; "
+                          "global shortcuts"},
+    {"saveLocation.outputFolder", "=save folder; save folder; =where are my screenshots; where are my screenshots; where are my recordings; "
+                                  "where files are saved; output folder; =save location"},
     {"support.legal", "privacy policy; terms of use; legal"},
     {"support.openSourceLicenses", "open source licenses; licenses; support"},
     {"hotkeys.quickActions", "quick actions; shortcut list; clickable shortcuts"},
@@ -112,7 +117,7 @@ const VocabularyRow kItemPhraseRows[] = {
     {"cameracore-pause-resume", "pause recording; resume recording; cameracore pause; cameracore resume"},
     {"tool-text-to-speech", "text to speech; read aloud; speak text; speak selection"},
     // The containers, codecs and image formats the app writes, on the cards that choose them.
-    {"recording-quality", "recording format; video format; =mp4; =mov; codec; =h264; =h.264; =h 264; =h265; =h.265; "
+    {"recording-quality", "=fps; =frame rate; frames per second; frame rate; recording format; video format; =mp4; =mov; codec; =h264; =h.264; =h 264; =h265; =h.265; "
                           "=h 265; =hevc"},
     {"screenshot-formats", "image format; screenshot format; =png; =jpeg; =jpg; =webp; =avif; =heic; =heif; =tiff"},
 };

@@ -54,7 +54,7 @@ QString guideDescription() {
       "Appearance → Settings Window & Menu…; capture-start options are on Recording → Engine & Quality → Start "
       "behavior; Reveal in the file manager is on Save Location. Use the Search features field at the top to jump to "
       "any topic; clicking a result scrolls to and briefly highlights that article.  Open Settings or Settings "
-      "Sections to change any option described here. Quillora %1 Get Help opens Sign in or Create Account, "
+      "Sections to change any option described here. In Quillora %1, Get Help opens Sign in or Create Account, "
       "Submit ticket, Track ticket, Live Chat (shown only when Quillora Support is online; use Submit ticket when it "
       "is offline), and Vulnerability disclosure in their own pinnable windows.")
       .arg(guideBuildVersion());

@@ -253,7 +253,7 @@ QImage X11RegionComposer::compose(const QRect& rect, const QList<quint32>& exclu
 
   QImage image = m_x.rootBackground(area).convertToFormat(QImage::Format_RGB32);
   for (Entry& entry : m_stack) {
-    if (!entry.mapped || excluded.contains(entry.window)) continue;
+    if (!entry.mapped || excluded.contains(entry.window) || entry.window == m_x.backgroundWindow()) continue;
     const QRect part = entry.outer.intersected(area);
     if (part.isEmpty() || !ensurePixmap(entry)) continue;
     if (!read(entry, part, image, part.topLeft() - area.topLeft())) forgetPixmap(entry);  // named again next time

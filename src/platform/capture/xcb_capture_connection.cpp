@@ -8,6 +8,7 @@
 
 #include <xcb/composite.h>
 #include <xcb/shm.h>
+#include <xcb/shape.h>
 #include <xcb/xfixes.h>
 
 
@@ -210,17 +211,61 @@ xcb_atom_t XcbCaptureConnection::rootPixmapAtom() {
   return m_rootPixmapAtom;
 }
 
+QImage XcbCaptureConnection::namedRootPixmap(const char* property, const QRect& rect) {
+  xcb_atom_t atom = XCB_ATOM_NONE;
+  if (qstrcmp(property, "_XROOTPMAP_ID") == 0) {
+    atom = rootPixmapAtom();
+  } else {
+    Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 1, uint16_t(qstrlen(property)), property), nullptr));
+    if (reply) atom = reply->atom;
+  }
+  if (atom == XCB_ATOM_NONE) return {};
+  Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(
+      m_connection, xcb_get_property(m_connection, 0, root(), atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
+  if (!value || xcb_get_property_value_length(value.get()) < 4) return {};
+  const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(value.get()));
+  return getImage(pixmap, m_screen->root_depth, rect, nullptr);
+}
+
+// The server never says what a window's background is, but paints it: a child of the root whose
+// background is its parent's shows the root's own where it is cleared. It is redirected (drawn
+// off screen only), takes no input, and lies beneath every window.
+QImage XcbCaptureConnection::rootsOwnBackground(const QRect& rect) {
+  if (!m_hasComposite || !m_hasXfixes) return {};
+  if (m_backgroundWindow == XCB_WINDOW_NONE) {
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    const uint32_t values[] = {XCB_BACK_PIXMAP_PARENT_RELATIVE, 1};
+    const QRect screen = screenRect();
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, root(), 0, 0, uint16_t(screen.width()),
+                      uint16_t(screen.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_composite_redirect_window(m_connection, window, XCB_COMPOSITE_REDIRECT_MANUAL);
+    const xcb_xfixes_region_t none = xcb_generate_id(m_connection);
+    xcb_xfixes_create_region(m_connection, none, 0, nullptr);
+    xcb_xfixes_set_window_shape_region(m_connection, window, XCB_SHAPE_SK_INPUT, 0, 0, none);
+    xcb_xfixes_destroy_region(m_connection, none);
+    const uint32_t bottom = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &bottom);
+    xcb_map_window(m_connection, window);
+    m_backgroundWindow = window;
+  }
+  // Painted now, so that a background changed since shows.
+  xcb_clear_area(m_connection, 0, m_backgroundWindow, int16_t(rect.x()), int16_t(rect.y()), uint16_t(rect.width()),
+                 uint16_t(rect.height()));
+  return getImage(m_backgroundWindow, m_screen->root_depth, rect, nullptr);
+}
+
 QImage XcbCaptureConnection::rootBackground(const QRect& rect) {
+  for (const char* property : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"}) {
+    const QImage pixels = namedRootPixmap(property, rect);
+    if (!pixels.isNull()) return pixels;
+  }
+  const QImage own = rootsOwnBackground(rect);
+  if (!own.isNull()) return own;
   QImage background(rect.size(), QImage::Format_RGB32);
   background.fill(Qt::black);
-  const xcb_atom_t atom = rootPixmapAtom();
-  if (atom == XCB_ATOM_NONE) return background;
-  Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
-      m_connection, xcb_get_property(m_connection, 0, root(), atom, XCB_ATOM_PIXMAP, 0, 1), nullptr));
-  if (!property || xcb_get_property_value_length(property.get()) < 4) return background;
-  const xcb_pixmap_t pixmap = *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(property.get()));
-  const QImage pixels = getImage(pixmap, m_screen->root_depth, rect, nullptr);
-  return pixels.isNull() ? background : pixels;
+  return background;
 }
 
 bool XcbCaptureConnection::readBeneath(xcb_drawable_t drawable, const QRect& rect) {

@@ -118,11 +118,18 @@ class XcbCaptureConnection {
   // Redirects the root's children (automatic redirection), once.
   void prepareRedirect();
 
-  // The root's background pixmap (_XROOTPMAP_ID) in the rectangle; black where there is none.
+  // The desktop's background in the rectangle: the pixmap a background setter names
+  // (_XROOTPMAP_ID, ESETROOT_PMAP_ID), else the root window's own background (a pixel or a tile,
+  // as xsetroot and `display -window root` set it); black only where neither can be read.
   QImage rootBackground(const QRect& rect);
+  // The window that shows the root's own background (none until needed): a top-level of ours,
+  // never on screen, that readers of the stacking leave out.
+  xcb_window_t backgroundWindow() const { return m_backgroundWindow; }
 
  private:
   xcb_atom_t rootPixmapAtom();
+  QImage namedRootPixmap(const char* property, const QRect& rect);
+  QImage rootsOwnBackground(const QRect& rect);
   bool readBeneath(xcb_drawable_t drawable, const QRect& rect);
   void copyBeneath(QImage& image, const QPoint& imageOrigin, const QRect& read, const QRegion& shows, bool blend);
   void paintRootBackground(QImage& image, const QPoint& origin, const QRegion& part);
@@ -142,6 +149,7 @@ class XcbCaptureConnection {
   QElapsedTimer m_redirectClock;
   xcb_atom_t m_rootPixmapAtom = XCB_ATOM_NONE;
   bool m_rootPixmapAtomKnown = false;
+  xcb_window_t m_backgroundWindow = XCB_WINDOW_NONE;
   uint32_t m_cursorSerial = 0;
   bool m_cursorRequested = false;
   xcb_xfixes_get_cursor_image_cookie_t m_cursorCookie{};

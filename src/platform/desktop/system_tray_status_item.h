@@ -2,12 +2,19 @@
 
 #include "platform/desktop/status_item.h"
 
+#include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
-// The tray item through QSystemTrayIcon. Without a StatusNotifierWatcher on the bus Qt docks the
-// icon by XEmbed into the tray host's window and docks it again when a tray host (re)appears.
+#include <memory>
+
+// The tray item through QSystemTrayIcon. Qt decides once per process, when its first tray icon is
+// made, between a StatusNotifierItem and an XEmbed icon; so the icon is made only once a tray host
+// is there to take it: a panel's StatusNotifierWatcher with its host, watched on the bus for as
+// long as the item lives, or an XEmbed tray (which Qt docks into, and again whenever one returns).
+// A watcher that restarts is told about the item again.
 // The context menu opens on a right click; a left or middle click pops the same menu at the
 // pointer, so every click reaches the menu.
 class SystemTrayStatusItem final : public StatusItem {
@@ -18,23 +25,35 @@ class SystemTrayStatusItem final : public StatusItem {
 
   bool exists() const override;
   void setVisible(bool visible) override;
-  bool isVisible() const override { return m_tray.isVisible(); }
+  bool isVisible() const override { return m_visible; }
   void setImage(const QImage& image, const QString& accessibleDescription) override;
   QImage image() const override { return m_image; }
   void setThemeIconName(const QString& name) override { m_themeIconName = name; }
   QString accessibleDescription() const override { return m_description; }
-  void setToolTip(const QString& toolTip) override { m_tray.setToolTip(toolTip); }
-  QString toolTip() const override { return m_tray.toolTip(); }
+  void setToolTip(const QString& toolTip) override;
+  QString toolTip() const override { return m_toolTip; }
   void setMenu(QMenu* menu) override;
   QMenu* menu() const override { return m_menu.data(); }
   void closeMenu() override;
 
+ private Q_SLOTS:
+  void statusNotifierHostRegistered();
+
  private:
+  void askWhetherAHostIsThere();
+  void lookForAHost();
+  void makeTray(bool onStatusNotifierHost);
+  void applyIcon();
   void handleActivation(QSystemTrayIcon::ActivationReason reason);
 
-  QSystemTrayIcon m_tray;
+  std::unique_ptr<QSystemTrayIcon> m_tray;
+  bool m_onStatusNotifierHost = false;
+  QDBusServiceWatcher m_watcher;
+  QTimer m_hostLook;
   QPointer<QMenu> m_menu;
+  bool m_visible = false;
   QImage m_image;
   QString m_description;
   QString m_themeIconName;
+  QString m_toolTip;
 };

@@ -1,5 +1,7 @@
 #include "platform/testing/status_notifier_menu.h"
 
+#include "platform/testing/status_notifier_watcher.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -15,11 +17,7 @@ QDBusMessage callItem(const QString& service, const QString& path, const QString
   return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
 }
 
-QVariant itemProperty(const QString& service, const QString& name) {
-  const QDBusMessage reply = callItem(service, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
-                                      QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), name});
-  return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).value<QDBusVariant>().variant() : QVariant();
-}
+QVariant itemProperty(const QString& service, const QString& name) { return StatusNotifierWatcher::itemProperty(service, name); }
 
 QString menuPath(const QString& service) {
   return itemProperty(service, QStringLiteral("Menu")).value<QDBusObjectPath>().path();

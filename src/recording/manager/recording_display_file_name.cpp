@@ -13,6 +13,9 @@ QString recordingDisplayNameSanitizer(const QString& name) {
     if (next == QLatin1Char('_') && safe.endsWith(QLatin1Char('_'))) continue;
     safe.append(next);
   }
+  // A closing bracket ("Monitor (2)", as same-named displays are told apart) leaves no "_" to run
+  // into the "_" before the identifier.
+  while (safe.size() > 1 && safe.endsWith(QLatin1Char('_'))) safe.chop(1);
   return safe.left(48);
 }
 

@@ -198,13 +198,18 @@ QSizeF InformationalCardThemeContext::tagPillSize(const QString& label, const QF
 void InformationalCardThemeContext::tagPill(QPainter& p, const QRectF& rect, const QString& label, const QColor& c,
                                             const QFont& base) const {
   const auto& d = definition;
-  QBrush text = c;
+  // On the pill's own fill over the header (its tint, the card's accent, is the pill's).
+  const QColor header = cardSurface(c);
+  const auto onFill = [&](const QColor& fillColour) { return accentText(c, ThemePaint::composited(fillColour, header)); };
+  QBrush text = onFill(atPercent(c, 10));
   switch (profile()) {
     case Profile::modernDecorated: {
       const QPainterPath shape = ThemePaint::capsule(rect);
       fill(p, shape, diagonalGradient(rect, {atPercent(c, 15), atPercent(c, 5)}));
       stroke(p, shape, atPercent(c, 20), 1);
-      text = horizontalGradient(rect, {c, atPercent(c, 80)});
+      const QColor ground = ThemePaint::composited(atPercent(c, 15), header);
+      const QColor start = accentText(c, ground);
+      text = horizontalGradient(rect, {start, accentText(ThemePaint::composited(atPercent(start, 80), ground), ground)});
       break;
     }
     case Profile::folioEditorial:
@@ -241,14 +246,48 @@ void InformationalCardThemeContext::accentDivider(QPainter& p, const QRectF& rec
   }
 }
 
-QBrush InformationalCardThemeContext::accentValueStyle(const QColor& a, const QRectF& rect) const {
-  if (definition.effects.settingsIconMode == QuilloraSettingsIconMode::essential)
-    return ThemeSystemColors::secondary(colorScheme);
-  if (profile() == Profile::modernDecorated) return horizontalGradient(rect, {a, atPercent(a, 80)});
-  return a;
+QColor InformationalCardThemeContext::cardSurface(const QColor& a) const {
+  const auto& d = definition;
+  const QColor window = d.colors.windowBackground;
+  // The header's tint is the deepest a card's text sits on: text that reads there reads on the
+  // card's plainer parts too.
+  switch (profile()) {
+    case Profile::modernDecorated: return ThemePaint::composited(atPercent(a, 10), window);
+    case Profile::folioEditorial: return ThemePaint::composited(atPercent(a, 6), window);
+    case Profile::terraceLayered: return ThemePaint::composited(terraceCardFill(colorScheme), window);
+    case Profile::highContrast:
+      return ThemePaint::composited(atPercent(a, 10), ThemePaint::composited(d.colors.cardBackground, window));
+    default: return ThemePaint::composited(atPercent(a, 6), ThemePaint::composited(d.colors.cardBackground, window));
+  }
 }
 
-QBrush InformationalCardThemeContext::accentEmphasisStyle(const QColor& a, const QRectF& rect) const {
-  if (profile() == Profile::modernDecorated) return diagonalGradient(rect, {a, atPercent(a, 80)});
-  return a;
+QColor InformationalCardThemeContext::metricSurface(const QColor& a, const QColor& cardAccent) const {
+  const double percent = profile() == Profile::modernDecorated || profile() == Profile::folioEditorial ||
+                                 profile() == Profile::terraceLayered || profile() == Profile::highContrast
+                             ? 8
+                             : 6;
+  return ThemePaint::composited(atPercent(a, percent), cardSurface(cardAccent));
+}
+
+QColor InformationalCardThemeContext::accentText(const QColor& a, const QColor& ground) const {
+  // With a margin: the tints of the tiles and headers a text crosses are a shade or two off the
+  // modelled surface.
+  return ThemePaint::readableText(a, ground, (profile() == Profile::highContrast ? 7.0 : 4.5) * 1.12);
+}
+
+QBrush InformationalCardThemeContext::accentValueStyle(const QColor& a, const QRectF& rect, const QColor& ground) const {
+  if (definition.effects.settingsIconMode == QuilloraSettingsIconMode::essential)
+    return ThemeSystemColors::secondary(colorScheme);
+  const QColor text = accentText(a, ground);
+  // The gradient's faded end reads too.
+  if (profile() == Profile::modernDecorated)
+    return horizontalGradient(rect, {text, accentText(ThemePaint::composited(atPercent(text, 80), ground), ground)});
+  return text;
+}
+
+QBrush InformationalCardThemeContext::accentEmphasisStyle(const QColor& a, const QRectF& rect, const QColor& ground) const {
+  const QColor text = accentText(a, ground);
+  if (profile() == Profile::modernDecorated)
+    return diagonalGradient(rect, {text, accentText(ThemePaint::composited(atPercent(text, 80), ground), ground)});
+  return text;
 }

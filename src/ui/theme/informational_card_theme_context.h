@@ -43,6 +43,13 @@ struct InformationalCardThemeContext {
   void tagPill(QPainter& p, const QRectF& rect, const QString& label, const QColor& color, const QFont& base) const;
 
   void accentDivider(QPainter& p, const QRectF& rect, const QColor& accent) const;
-  QBrush accentValueStyle(const QColor& accent, const QRectF& rect) const;
-  QBrush accentEmphasisStyle(const QColor& accent, const QRectF& rect) const;
+  // What a card's text sits on: the card's fill (tinted by the card's accent) over the window,
+  // and a figure's tile (tinted by the figure's accent) over that.
+  QColor cardSurface(const QColor& cardAccent) const;
+  QColor metricSurface(const QColor& accent, const QColor& cardAccent) const;
+  // The accent as text on `ground`: kept where it reads, else darkened or lightened (hue kept)
+  // until it reads at the theme's ratio, 7:1 under High Contrast and 4.5:1 elsewhere.
+  QColor accentText(const QColor& accent, const QColor& ground) const;
+  QBrush accentValueStyle(const QColor& accent, const QRectF& rect, const QColor& ground) const;
+  QBrush accentEmphasisStyle(const QColor& accent, const QRectF& rect, const QColor& ground) const;
 };

@@ -131,6 +131,26 @@ class StatusMenuTest : public QObject {
     }
   }
 
+  // Each item that runs a hot key's action shows that hot key, Stop Recording the start/stop one.
+  void eachItemShowsTheKeyOfItsAction_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("multiple windows") << "screenshotMultipleWindows" << "screenshot_multi_window";
+    QTest::newRow("stop recording") << "stopRecording" << "recording_toggle";
+    QTest::newRow("start recording") << "startRecording" << "recording_toggle";
+    QTest::newRow("pause") << "togglePauseResumeRecording" << "recording_pause_toggle";
+  }
+  void eachItemShowsTheKeyOfItsAction() {
+    QFETCH(QString, command);
+    QFETCH(QString, action);
+    MenuBarFixture f;
+    f.hotkeys.insert(action, binding("j", {"command", "shift"}));
+    std::unique_ptr<QMenu> menu(StatusMenuBuilder(f.menuContext()).buildStatusMenu());
+    QAction* item = byCommand(menu.get(), command);
+    QVERIFY(item);
+    QCOMPARE(StatusMenuItem::shortcutText(item), QStringLiteral("Shift+Super+J"));
+  }
+
   void keyEquivalentsComeFromTheHotkeyRegistry_data() {
     QTest::addColumn<QStringList>("record");  // key, then modifiers; empty: no record
     QTest::addColumn<QString>("key");

@@ -140,7 +140,8 @@ QMenu* StatusMenuBuilder::buildStatusMenu() const {
                  false, nullptr, QStringLiteral("Allows you to select a specific area of the screen to capture")});
   addItem(menu, {"Screenshot Window", "screenshotWindow", "screenshot_window", "macwindow", "rectangle", false, nullptr,
                  QStringLiteral("Captures a specific window by clicking on it")});
-  addItem(menu, {"Screenshot Multiple Windows…", "screenshotMultipleWindows", nullptr, "macwindow", "rectangle", false,
+  addItem(menu, {"Screenshot Multiple Windows…", "screenshotMultipleWindows", "screenshot_multi_window", "macwindow",
+                 "rectangle", false,
                  nullptr, multipleWindowsItemDescription()});
   if (m_context.settings && m_context.settings->displayMode() == QLatin1String("multi")) {
     addItem(menu, {"Focus Display Screenshot", "screenshotCurrentDisplay", "screenshot_current_display", "display",

@@ -254,7 +254,8 @@ void StatusMenuBuilder::addRecordingSection(QMenu* menu) const {
                            red);
   pause->setVisible(false);
   pause->setEnabled(false);
-  QAction* stop = addItem(menu, {"Stop Recording", "stopRecording", nullptr, "stop.circle", "stop", false, nullptr,
+  // The key that started the recording stops it.
+  QAction* stop = addItem(menu, {"Stop Recording", "stopRecording", "recording_toggle", "stop.circle", "stop", false, nullptr,
                                  QStringLiteral("Stops the current screen recording and saves the file")},
                           red);
   stop->setVisible(false);
@@ -309,8 +310,12 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
 
   if (QAction* bring = StatusMenuItem::withIdentifier(menu, kBringItem)) refreshBringRecordingWindowItem(bring);
   if (QAction* stop = StatusMenuItem::withTitle(menu, kStopTitle)) {
-    stop->setVisible(screenOrAppCore && (recording || parked));
-    stop->setEnabled(screenOrAppCore && (recording || parked));
+    const bool shown = screenOrAppCore && (recording || parked);
+    showOrClear(*this, stop, shown, kRecordingToggle);
+    stop->setEnabled(shown);
+    // While it stops the recording the key is Stop's alone.
+    if (QAction* start = StatusMenuItem::withIdentifier(menu, kStartItem); start && shown)
+      StatusMenuItem::clearKeyEquivalent(start);
   }
   if (QAction* pause = StatusMenuItem::withIdentifier(menu, kPauseItem)) {
     const bool applies = isEngine(engine, "appcore") ||

@@ -5,6 +5,7 @@
 #include "app/shortcuts/quillora_actions_bus_service.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
@@ -113,8 +114,12 @@ class QuilloraActionsBusSessionTest : public QObject {
     call();
     QTRY_COMPARE_WITH_TIMEOUT(leavingRig.calls, QStringList{QStringLiteral("screenshot_selection")}, 5000);
 
+    LogCapture log;
     leaving.withdraw(leavingBus);
     QTRY_COMPARE_WITH_TIMEOUT(owner(), nextBus.baseService(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("✅ App Shortcuts: the name ") + QuilloraActionsBusService::serviceName +
+                                        QStringLiteral(" is ours now")),
+                              1, 5000);
     call();
     QTRY_COMPARE_WITH_TIMEOUT(nextRig.calls, QStringList{QStringLiteral("screenshot_selection")}, 5000);
     QCOMPARE(leavingRig.calls.size(), 1);

@@ -105,6 +105,18 @@ class FeatureSearchEverydayQueriesTest : public QObject {
     QTest::addColumn<QString>("engine");
     const QList<QPair<const char*, const char*>> rows{
         {"sign in", "support.getHelp"},
+        {"log in", "support.getHelp"},
+        {"login", "support.getHelp"},
+        {"log out", "support.getHelp"},
+        {"sign out", "support.getHelp"},
+        {"account", "support.getHelp"},
+        {"fps", "recording-quality"},
+        {"frame rate", "recording-quality"},
+        {"backup", "support.preferences"},
+        {"keyboard shortcut", "hotkeys.customize"},
+        {"hotkey", "hotkeys.customize"},
+        {"save folder", "saveLocation.outputFolder"},
+        {"where are my screenshots", "saveLocation.outputFolder"},
         {"restore", "support.preferences"},
         {"mp4", "recording-quality"},
         {"mov", "recording-quality"},

@@ -64,7 +64,7 @@ class FeatureSearchVocabularyTest : public QObject {
       QCOMPARE(normalizedSearchText(it.key()), it.key());  // looked up by cleaned text only
       QVERIFY2(!it->isEmpty() && it->size() <= 6, qPrintable(it.key()));
     }
-    QCOMPARE(FeatureSearchService::itemSearchPhrases().size(), 93);
+    QCOMPARE(FeatureSearchService::itemSearchPhrases().size(), 95);
   }
 
   void itemPhrasesAreCleanedAndExpanded() {

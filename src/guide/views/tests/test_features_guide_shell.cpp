@@ -311,13 +311,13 @@ class FeaturesGuideShellTest : public QObject {
   void theGuideNamesTheBuildsVersion() {
     const QString version = guideBuildVersion();
     QVERIFY(!version.isEmpty());
-    QVERIFY(FeatureGuideRows::guideDescription().contains(QStringLiteral("Quillora ") + version + QStringLiteral(" Get Help")));
+    QVERIFY(FeatureGuideRows::guideDescription().contains(QStringLiteral("In Quillora ") + version + QStringLiteral(", Get Help opens")));
     FeaturesGuideRig rig;
     QString getHelp;
     for (const QuilloraFeatureSection& section : rig.sections())
       for (const QuilloraFeatureItem& item : section.items)
         if (item.id == QLatin1String("support.getHelp")) getHelp = item.howItWorks;
-    QVERIFY(getHelp.contains(QStringLiteral("Get Help on Support in Quillora ") + version + QStringLiteral(" opens")));
+    QVERIFY(getHelp.contains(QStringLiteral("In Quillora ") + version + QStringLiteral(", Get Help on Support opens")));
     for (const QString& text : {FeatureGuideRows::guideDescription(), getHelp}) {
       QVERIFY2(!text.contains(QStringLiteral("Beta")), qPrintable(text));
       QVERIFY2(!text.contains(QStringLiteral("\u2026.")), qPrintable(text));

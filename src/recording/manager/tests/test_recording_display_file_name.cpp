@@ -12,7 +12,8 @@ class RecordingDisplayFileNameTest : public QObject {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("segment");
     QTest::newRow("spaces") << "Built-in Retina Display" << "Built-in_Retina_Display";
-    QTest::newRow("trimmed, runs collapse") << "  DELL  U2720Q (2)\n" << "DELL_U2720Q_2_";
+    QTest::newRow("trimmed, runs collapse") << "  DELL  U2720Q (2)\n" << "DELL_U2720Q_2";
+    QTest::newRow("same-named display, then its number") << "MetaVendor (1)" << "MetaVendor_1";
     QTest::newRow("path characters") << "../x/y" << "_x_y";
     QTest::newRow("blank") << " \t\n" << "Display";
     QTest::newRow("letters of any script") << "Écran Ü" << "Écran_Ü";

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QWebEngineHistory>
 #include <QWebEngineView>
+#include <QLabel>
 #include <QtTest>
 
 #include <unistd.h>
@@ -226,6 +227,22 @@ class TestSupportWindowsSession : public QObject {
              QStringLiteral("Sign in or Create Account"));
     // The clear-storage script went with the finished load of "/login".
     QVERIFY(rig.account.settle([&] { return !account.clearsStorageOnce(); }));
+  }
+
+  // A sign-in that failed is said in the window the user signs in from, and goes once cleared.
+  void aFailedSignInIsShown() {
+    SupportWindowsRig rig;
+    SupportAccountModel& model = rig.account.account();
+    SupportWindowController* controller = SupportWindowController::show(SupportWindowID::account);
+    auto* content = controller->window()->findChild<SupportLockedSiteWindow*>();
+    QVERIFY(content);
+    QVERIFY(!content->signInError());
+    model.setErrorText(QStringLiteral("Couldn't finish signing in. Please try again."));
+    QVERIFY(content->signInError());
+    QCOMPARE(content->signInError()->text(), QStringLiteral("Couldn't finish signing in. Please try again."));
+    QVERIFY(content->signInError()->isVisibleTo(controller->window()));
+    model.setErrorText(std::nullopt);
+    QVERIFY(!content->signInError());
   }
 
   void differentAccountButtonWaitsForTheSwitch() {

@@ -6,6 +6,7 @@
 #include "support/windows/views/support_blocked_link_notice.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
@@ -18,6 +19,14 @@ SupportLockedSiteWindow::SupportLockedSiteWindow(SupportLockedSiteWebPage& page,
   stack->setSpacing(0);
   m_host = new SupportWebNoticeHost(webView, this);
   stack->addWidget(m_host, 1);
+
+  m_error = new QLabel(this);
+  m_error->setObjectName(QStringLiteral("supportSignInError"));
+  m_error->setTextFormat(Qt::PlainText);
+  m_error->setWordWrap(true);
+  m_error->setContentsMargins(12, 8, 12, 8);
+  m_error->setAccessibleName(QStringLiteral("Sign-in problem"));
+  stack->addWidget(m_error);
 
   m_accountRow = new QWidget(this);
   m_accountRow->setObjectName(QStringLiteral("supportDifferentAccountRow"));
@@ -44,6 +53,8 @@ SupportLockedSiteWindow::SupportLockedSiteWindow(SupportLockedSiteWebPage& page,
   refresh();
 }
 
+QLabel* SupportLockedSiteWindow::signInError() const { return m_error->isHidden() ? nullptr : m_error; }
+
 SupportWideButton* SupportLockedSiteWindow::differentAccountButton() const {
   return m_accountRow->isHidden() ? nullptr : m_button;
 }
@@ -56,4 +67,7 @@ void SupportLockedSiteWindow::refresh() {
   });
   m_accountRow->setVisible(m_page->showsDifferentAccountButton());
   m_button->setEnabled(!m_account.switchingAccount());
+  const std::optional<QString> error = m_account.errorText();
+  m_error->setText(error.value_or(QString()));
+  m_error->setVisible(error && !error->isEmpty());
 }

@@ -350,6 +350,35 @@ class ToolkitMagnifierOverlaySessionTest : public QObject {
     QCOMPARE(log.count(QStringLiteral("🔎 Magnifier: focus dimming needs a compositing manager")), 1);
   }
 
+  // A window manager without a compositor, its background set on the root as xsetroot does (no
+  // pixmap named for it): where no window is, the lens shows that background, not black.
+  void overABareDesktopTheLensShowsTheRootsBackground() {
+    QVERIFY(runTool("xsetroot", {"-mod", "6", "5", "-fg", "#e05020", "-bg", "#2050c0"}));
+    QVERIFY(runTool("xdotool", {"mousemove", "700", "500"}));
+    const QImage root = rootImage();
+    QVERIFY(!root.isNull());
+    MagnifierSession m;
+    m.state->setZoomLevel(2);
+    m.state->setSize(224);
+    m.state->setEnabled(true);
+    QTRY_VERIFY(m.controller->isActive());
+    QVERIFY(!m.surfaceAt(QPointF(700, 500))->isCompositing());
+    QVERIFY(m.waitForImage());
+    const QImage lens = m.controller->lastImage().convertToFormat(QImage::Format_RGB32);
+    // The lens's source: the box around the pointer, a zoom's worth smaller than the lens.
+    QCOMPARE(lens.size(), QSize(112, 112));
+    const QImage expected = root.copy(QRect(QPoint(700 - 56, 500 - 56), lens.size()));
+    int differing = 0;
+    for (int y = 0; y < lens.height(); ++y)
+      for (int x = 0; x < lens.width(); ++x) {
+        const QRgb a = lens.pixel(x, y), b = expected.pixel(x, y);
+        differing += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b)) > 24;
+      }
+    qInfo("%d of %d pixels of the lens differ from the root's", differing, lens.width() * lens.height());
+    QVERIFY2(differing <= lens.width() * lens.height() / 100, qPrintable(QString::number(differing)));
+    QVERIFY(runTool("xsetroot", {"-solid", "black"}));
+  }
+
   void badInput() {
     MagnifierSession m;
     m.state->setFrozen(true);  // while off

@@ -179,6 +179,20 @@ class TestMediaStudioWindowSession : public QObject {
   // The capture history picker hands the keyboard back to the button that opened it, with its
   // ring showing, whether it closes by Escape or by Return adding what is ticked (the queue then
   // changes and the window's buttons are laid out anew).
+  // Opened by any door, the window has the keyboard on one of its mode's controls.
+  void theWindowOpensWithAControlFocused() {
+    for (MediaStudioMode mode : {MediaStudioMode::batch, MediaStudioMode::archive}) {
+      openMediaStudioWindow(mode);
+      QWidget* window = mediaStudioWindow();
+      QVERIFY(window);
+      window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+      QTRY_VERIFY(QApplication::focusWidget() && studioHost()->currentModeView()->isAncestorOf(QApplication::focusWidget()));
+      window->close();
+      QTest::qWait(100);
+    }
+  }
+
   void theKeyboardComesBackToAddImagesWhenThePickerCloses() {
     TestEnvironment::IsolatedHome home;
     ThemedFocusRing::install();

@@ -255,7 +255,21 @@ void MediaStudioWindow::showArchiverMenuBar(QMenuBar* bar) { m_host->showMenuBar
 bool MediaStudioWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) syncArchiverMainMenu();
+  // Opened, the keyboard starts on the mode's first control, not on nothing.
+  if (event->type() == QEvent::WindowActivate && !focusWidget()) focusFirstControl();
   return handled;
+}
+
+void MediaStudioWindow::focusFirstControl() {
+  QWidget* mode = m_host->currentModeView();
+  if (!mode) return;
+  for (QWidget* w = mode->nextInFocusChain(); w && w != mode; w = w->nextInFocusChain()) {
+    if (!mode->isAncestorOf(w)) continue;
+    if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }
 
 void MediaStudioWindow::closeEvent(QCloseEvent* event) {

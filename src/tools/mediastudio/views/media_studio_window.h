@@ -97,6 +97,7 @@ class MediaStudioWindow : public QWidget, public ArchiverMenuBarHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void focusFirstControl();
   MediaStudioHostView* m_host;
 };
 

@@ -6,6 +6,7 @@
 #include "ui/controls/views/informational_cards.h"
 #include "ui/controls/views/settings_text.h"
 #include "ui/theme/tests/fixtures/theme_test_rig.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
 
 #include <QDir>
@@ -213,13 +214,16 @@ class InformationalCardsTest : public QObject {
     QCOMPARE(runs[0].font.pixelSize(), 14);
     QCOMPARE(runs[1].text, QStringLiteral("/100"));
     QCOMPARE(runs[1].font.pixelSize(), 10);
-    QCOMPARE(solid(runs[1].brush), ThemeSystemColors::secondary(ThemeEnvironment::colorScheme(score)));
+    // The secondary grey over the tile it sits on, made to read there.
+    const QColor suffix = solid(runs[1].brush);
+    QCOMPARE(suffix.alpha(), 255);
+    QVERIFY(ThemePaint::contrastRatio(suffix, rig.window->palette().window().color()) >= 4.5);
     QCOMPARE(plain->valueRuns().size(), 1);
     QCOMPARE(plain->valueRuns().first().font.pixelSize(), 12);
   }
 
   // The essential icon mode turns every value secondary except the icon item's, which keeps its
-  // tint; outside it the plain themes draw the tint itself.
+  // tint's hue; outside it the plain themes draw the tint, darkened until it reads on the card.
   void essentialModeValues() {
     const QColor tint = SystemColors::teal();
     for (const QString& theme : {QStringLiteral("essential"), QStringLiteral("classic")}) {
@@ -230,9 +234,14 @@ class InformationalCardsTest : public QObject {
           rig.add(new QualityPerformanceMetric("STORAGE", "High", tint, false))};
       auto* enhanced = rig.add(new EnhancedStatItemWithIcon("File Size", "~2.5 MB", "doc", tint));
       const QColor secondary = ThemeSystemColors::secondary(ThemeEnvironment::colorScheme(enhanced));
-      for (InformationalFigureItem* item : items)
-        QCOMPARE(solid(item->valueRuns().first().brush), essential ? secondary : tint);
-      QCOMPARE(solid(enhanced->valueRuns().first().brush), tint);
+      const auto tintReadable = [&tint](const QColor& value) {
+        return qAbs(value.hsvHue() - tint.hsvHue()) <= 6 && ThemePaint::contrastRatio(value, Qt::white) >= 4.5;
+      };
+      for (InformationalFigureItem* item : items) {
+        const QColor value = solid(item->valueRuns().first().brush);
+        QVERIFY2(essential ? value == secondary : tintReadable(value), qPrintable(value.name()));
+      }
+      QVERIFY2(tintReadable(solid(enhanced->valueRuns().first().brush)), qPrintable(solid(enhanced->valueRuns().first().brush).name()));
       QCOMPARE(enhanced->labelRun().text, QStringLiteral("FILE SIZE"));
       auto* section = rig.add(new SectionView("Features", {"x|display|y", "plain"}, tint));
       QCOMPARE(section->markerColor(section->rows().first()), essential ? secondary : tint);

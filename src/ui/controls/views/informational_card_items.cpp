@@ -2,7 +2,9 @@
 
 #include "ui/theme/informational_card_theme_context.h"
 #include "ui/theme/theme_context.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_symbol.h"
+#include "ui/controls/views/informational_cards.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/themed_root.h"
 
@@ -18,6 +20,24 @@ namespace informational_items_detail {
 
 InformationalCardThemeContext itemContext(const QWidget* widget) {
   return InformationalCardThemeContext::make(ThemeEnvironment::theme(widget), ThemeEnvironment::colorScheme(widget));
+}
+
+// The surface an item's text sits on: its card's (the nearest card it lies in; else one of the
+// item's own colour).
+QColor cardSurfaceOf(const QWidget* item, const InformationalCardThemeContext& ctx, const QColor& own) {
+  for (const QWidget* w = item->parentWidget(); w; w = w->parentWidget())
+    if (const auto* card = dynamic_cast<const InformationalCard*>(w)) return ctx.cardSurface(card->borderColor());
+  return ctx.cardSurface(own);
+}
+
+QColor cardAccentOf(const QWidget* item, const QColor& own) {
+  for (const QWidget* w = item->parentWidget(); w; w = w->parentWidget())
+    if (const auto* card = dynamic_cast<const InformationalCard*>(w)) return card->borderColor();
+  return own;
+}
+
+QColor figureGround(const QWidget* item, const InformationalCardThemeContext& ctx, const QColor& own, bool tile) {
+  return tile ? ctx.metricSurface(own, cardAccentOf(item, own)) : cardSurfaceOf(item, ctx, own);
 }
 
 bool essentialMode(const InformationalCardThemeContext& ctx) {
@@ -76,16 +96,21 @@ InformationalTextRun InformationalFigureItem::labelRun() const {
 
 QBrush InformationalFigureItem::valueBrush(const QRectF& rect) const {
   const InformationalCardThemeContext ctx = itemContext(this);
-  return m_spec.diagonalValueStyle ? ctx.accentEmphasisStyle(m_color, rect) : ctx.accentValueStyle(m_color, rect);
+  const QColor ground = figureGround(this, ctx, m_color, m_spec.tile);
+  return m_spec.diagonalValueStyle ? ctx.accentEmphasisStyle(m_color, rect, ground)
+                                   : ctx.accentValueStyle(m_color, rect, ground);
 }
 
 QList<InformationalTextRun> InformationalFigureItem::valueRuns() const {
   const QRectF rect = contentRect();
   QList<InformationalTextRun> runs{
       {m_value, itemFont(font(), m_spec.valueSize, m_spec.valueWeight, 0, m_spec.valueMonospaced), valueBrush(rect)}};
-  if (m_spec.scoreSuffix)
+  if (m_spec.scoreSuffix) {
+    const InformationalCardThemeContext ctx = itemContext(this);
+    const QColor ground = figureGround(this, ctx, m_color, m_spec.tile);
     runs.append({tr("/100"), itemFont(font(), 10, QFont::Medium),
-                 ThemeSystemColors::secondary(itemContext(this).colorScheme)});
+                 ctx.accentText(ThemePaint::composited(ThemeSystemColors::secondary(ctx.colorScheme), ground), ground)});
+  }
   return runs;
 }
 
@@ -271,9 +296,10 @@ InformationalTextRun InformationalSectionList::titleRun() const {
   const QFont titleFont = itemFont(font(), 11, QFont::Bold, m_professional ? 0.6 : 0.5);
   if (m_professional) {
     const QRectF line(0, 0, QFontMetricsF(titleFont).horizontalAdvance(m_title), lineHeight(titleFont));
-    return {m_title, titleFont, ctx.accentValueStyle(m_color, line)};
+    return {m_title, titleFont, ctx.accentValueStyle(m_color, line, cardSurfaceOf(this, ctx, m_color))};
   }
-  return {m_title.toUpper(), titleFont, essential() ? ThemeSystemColors::secondary(ctx.colorScheme) : m_color};
+  return {m_title.toUpper(), titleFont,
+          essential() ? ThemeSystemColors::secondary(ctx.colorScheme) : ctx.accentText(m_color, cardSurfaceOf(this, ctx, m_color))};
 }
 
 QColor InformationalSectionList::markerColor(const Row&) const {

@@ -13,8 +13,12 @@
 #include "settings_window/tabs/exclusions/exclusion_lists.h"
 #include "settings_window/tabs/exclusions/exclusion_model.h"
 #include "exclusion_test_support.h"
+#include "settings_window/tabs/exclusions/views/exclusion_editor_chrome.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/tests/fixtures/theme_test_rig.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -150,6 +154,53 @@ class ExclusionEditorsTest : public QObject {
     QCOMPARE(rig.stored(kWindowAdded), QStringList{QStringLiteral("zeta")});
     QCOMPARE(rig.stored(kWindowExcluded), QStringList{});
     QTRY_VERIFY(sheet.isShowingEmptyState());
+  }
+
+  // The prompt is wide enough for its title in the title bar and its question on two lines.
+  void theRemovalPromptFitsItsTitleAndQuestion() {
+    ExclusionTestRig rig;
+    QWidget host;
+    host.resize(600, 400);
+    QMessageBox* alert = ExclusionListParts::openDestructiveAlert(
+        &host, QStringLiteral("Remove Application"), ExclusionListParts::removalQuestion(kHelper), QStringLiteral("Remove"),
+        {}, {});
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    QTest::qWait(50);
+    auto* question = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    QVERIFY(question);
+    const QFontMetrics metrics = question->fontMetrics();
+    const int lines = metrics.boundingRect(QRect(0, 0, question->width(), 10000), Qt::TextWordWrap, question->text()).height() /
+                      metrics.lineSpacing();
+    qInfo("the prompt is %dx%d, its question on %d lines (%dx%d, text %d)", alert->width(), alert->height(), lines,
+          question->width(), question->height(), question->fontMetrics().horizontalAdvance(question->text()));
+    if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
+      alert->grab().save(dir + QStringLiteral("/exclusion-removal-prompt.png"));
+    QVERIFY2(lines <= 2, qPrintable(QString::number(lines)));
+    // The title bar's text, with room for its buttons beside it.
+    QVERIFY(alert->width() >= alert->fontMetrics().horizontalAdvance(alert->windowTitle()) + 160);
+    alert->close();
+  }
+
+  // The card's red "Clear All..." reads on its own face (the card behind the flat button) in
+  // every theme: 4.5:1, 7:1 under High Contrast.
+  void theClearAllTextReadsOnItsFace_data() {
+    QTest::addColumn<QString>("theme");
+    for (const char* theme : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"})
+      QTest::newRow(theme) << QString::fromLatin1(theme);
+  }
+  void theClearAllTextReadsOnItsFace() {
+    QFETCH(QString, theme);
+    ThemeTestRig rig(theme);
+    QPushButton* clear = nullptr;
+    rig.add(ExclusionEditorChrome::clearAllRow(nullptr, &clear));
+    rig.show(QSize(400, 120));
+    QTest::qWait(30);
+    const QImage image = clear->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+    const QColor face = PixelContrast::dominantColour(image, inside);
+    const double text = PixelContrast::strongestContrast(image, inside, face);
+    qInfo("%s: \"Clear All...\" at %.2f:1 on %s", qPrintable(theme), text, qPrintable(face.name()));
+    QVERIFY2(text >= (theme == QLatin1String("highContrast") ? 7.0 : 4.5), qPrintable(QString::number(text, 'f', 2)));
   }
 
   void recordingEditorFollowsTheEngine() {

@@ -3,6 +3,8 @@
 #include "ui/controls/views/settings_text.h"
 #include "settings_window/tabs/exclusions/views/exclusion_list_parts.h"
 
+#include "ui/controls/views/readable_text_button.h"
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -43,13 +45,11 @@ QWidget* clearAllRow(QWidget* parent, QPushButton** button) {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 16, 0, 0);
   line->addStretch(1);
-  auto* clear = new QPushButton(QStringLiteral("Clear All..."), row);
+  // Red as the other destructive texts, made to read on what lies behind the flat button.
+  auto* clear = new ReadableTextButton(QStringLiteral("Clear All..."), ExclusionListParts::adjustedRed, row);
   clear->setObjectName(QStringLiteral("exclusionClearAllButton"));
   clear->setFlat(true);
   clear->setCursor(Qt::PointingHandCursor);
-  QPalette palette = clear->palette();
-  palette.setColor(QPalette::ButtonText, ExclusionListParts::adjustedRed());
-  clear->setPalette(palette);
   line->addWidget(clear);
   *button = clear;
   return row;

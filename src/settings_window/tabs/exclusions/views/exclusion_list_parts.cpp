@@ -8,11 +8,14 @@
 #include "ui/theme/views/themed_root.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -102,6 +105,14 @@ QMessageBox* openDestructiveAlert(QWidget* parent, const QString& title, const Q
   alert->setText(title);
   alert->setTextFormat(Qt::PlainText);
   alert->setInformativeText(message);
+  // A message box sizes itself to its shortest text: held open wide enough for the title in the
+  // title bar and the question on two lines (a spacer is the one width it keeps).
+  const QFontMetrics metrics(alert->font());
+  const int wide =
+      std::clamp(std::max(metrics.horizontalAdvance(message) / 2 + 140, metrics.horizontalAdvance(title) + 200), 360, 600);
+  if (auto* grid = qobject_cast<QGridLayout*>(alert->layout()))
+    grid->addItem(new QSpacerItem(wide, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                  grid->columnCount());
   QPushButton* cancel = alert->addButton(QMessageBox::Cancel);
   cancel->setText(QObject::tr("Cancel"));
   QPushButton* destructive = alert->addButton(destructiveLabel, QMessageBox::DestructiveRole);

@@ -10,6 +10,7 @@
 #include "settings/store/app_settings.h"
 #include "settings_window/cards/views/custom_hotkey_row.h"
 #include "settings_window/cards/views/hotkey_cards.h"
+#include "ui/controls/views/readable_text_button.h"
 #include "ui/controls/views/settings_text.h"
 #include "settings_window/tabs/hotkeys/hotkeys_tab_layout.h"
 #include "settings_window/tabs/hotkeys/hotkeys_tab_search.h"
@@ -37,40 +38,6 @@ constexpr int kHotkeysDefaultPadding = 16;
 
 QColor hotkeysTabBlue() { return colorblindAdjustedColor(QColor(0, 122, 255)); }
 QColor hotkeysTabRed() { return colorblindAdjustedColor(QColor(255, 59, 48)); }
-
-// A push button whose text is red (a destructive action), deepened or lightened until it reads
-// on the button's face in the window's current theme.
-class DestructiveTextButton : public QPushButton {
- public:
-  using QPushButton::QPushButton;
-
- protected:
-  bool event(QEvent* event) override {
-    const QEvent::Type type = event->type();
-    const bool result = QPushButton::event(event);
-    if (type == QEvent::Polish || type == QEvent::Show || type == QEvent::PaletteChange ||
-        type == ThemedRoot::themeChangeEventType())
-      applyTextColour();
-    return result;
-  }
-
- private:
-  void applyTextColour() {
-    // Set in the palette, not a style sheet: a sheet brings its own face, which the red was never
-    // measured on. Aimed a little past the line for the face's slight shading.
-    const bool highContrast =
-        ThemeEnvironment::context(this).profile() == QuilloraUIThemeChromeProfile::highContrast;
-    const QColor colour =
-        ThemePaint::readableText(hotkeysTabRed(), palette().color(QPalette::Button), highContrast ? 7.3 : 4.8);
-    if (colour == m_colour) return;
-    m_colour = colour;
-    QPalette own = palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-      own.setColor(group, QPalette::ButtonText, colour);
-    setPalette(own);
-  }
-  QColor m_colour;
-};
 
 SettingsPopoutHotkeysCard* makeHotkeysCard(SettingsPopoutCardID id, AppSettings& settings, HotkeyManager& manager,
                                            Scheduler& scheduler) {
@@ -174,7 +141,7 @@ QWidget* HotkeysTabView::makeHeader() {
   auto* quickActions = new QPushButton(QStringLiteral("Open Quick Actions…"));
   quickActions->setObjectName(QStringLiteral("hotkeysOpenQuickActions"));
   connect(quickActions, &QPushButton::clicked, this, [this] { QuickActionsLauncherWindow::show(m_manager); });
-  auto* clearAll = new DestructiveTextButton(QStringLiteral("Clear All Shortcuts"));
+  auto* clearAll = new ReadableTextButton(QStringLiteral("Clear All Shortcuts"), hotkeysTabRed);
   clearAll->setObjectName(QStringLiteral("hotkeysClearAll"));
   connect(clearAll, &QPushButton::clicked, this, &HotkeysTabView::confirmClearAllShortcuts);
   for (QPushButton* button : {sections, quickActions, static_cast<QPushButton*>(clearAll)}) {
