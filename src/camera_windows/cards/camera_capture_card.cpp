@@ -1,5 +1,8 @@
 #include "camera_windows/cards/camera_capture_card.h"
 
+#include "camera_windows/camera_change_gate.h"
+#include "recording/manager/recording_manager.h"
+
 #include "camera_windows/cards/camera_card_labels.h"
 
 #include "colour_vision/colour_vision_mapping.h"
@@ -361,6 +364,7 @@ void CameraCaptureCard::togglePower() {
 void CameraCaptureCard::chooseSize(const QString& value) { cardSettings().setCameraSizePreset(value); }
 
 void CameraCaptureCard::chooseCamera(const QString& uniqueID) {
+  if (CameraChangeGate::refuses(RecordingManager::shared(), cardSettings())) return fillCameraMenu();
   if (m_engine == Engine::appCore) {
     cardSettings().setAppCoreCameraDeviceID(uniqueID);
     return;

@@ -1,5 +1,6 @@
 #include "camera_windows/cards/camera_core_capture_cards.h"
 
+#include "camera_windows/camera_change_gate.h"
 #include "camera_windows/cards/camera_card_labels.h"
 
 #include "colour_vision/colour_vision_mapping.h"
@@ -229,6 +230,7 @@ void CameraCoreCaptureCard::selectPrimary(const QString& uniqueID) {
   AppSettings& settings = coreSettings();
   if (settings.cameraCoreSecondaryCameraID() == std::optional<QString>(uniqueID)) return;
   RecordingManager& manager = coreRecordingManager();
+  if (CameraChangeGate::refuses(manager, settings)) return rebuild();
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectPrimaryCamera(uniqueID);
   else
@@ -242,6 +244,7 @@ void CameraCoreCaptureCard::selectSecondary(const std::optional<QString>& unique
   // An open camera window's controller stores the choice and restarts its session with it, so
   // the running camera picks Camera 2 up at once.
   RecordingManager& manager = coreRecordingManager();
+  if (CameraChangeGate::refuses(manager, settings)) return rebuild();
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectSecondaryCamera(uniqueID);
   else
@@ -322,6 +325,7 @@ void CameraCoreModeCard::refresh() {
 void CameraCoreModeCard::chooseMode(CameraCoreCaptureMode mode) {
   AppSettings& settings = coreSettings();
   if (settings.cameraCoreCaptureMode() == caseName(mode)) return;
+  if (CameraChangeGate::refuses(coreRecordingManager(), settings)) return refresh();
   settings.setCameraCoreCaptureMode(mode);
   refresh();
   coreRecordingManager().refreshCameraCoreWindowState(mode == CameraCoreCaptureMode::multi);

@@ -1,5 +1,6 @@
 #include "camera_windows/views/camera_core_default_camera_picker.h"
 
+#include "camera_windows/camera_change_gate.h"
 #include "colour_vision/colour_vision_mapping.h"
 #include "recording/camera_control/camera_core_controller.h"
 #include "recording/camera_control/camera_core_window_handle.h"
@@ -280,8 +281,9 @@ void CameraCoreDefaultCameraPickerWindowController::retarget(CameraCoreDefaultCa
 }
 
 void CameraCoreDefaultCameraPickerWindowController::pick(const QString& uniqueID) {
-  pickerSettings().setCameraCoreCameraID(uniqueID);
   RecordingManager& manager = pickerRecordingManager();
+  if (CameraChangeGate::refuses(manager, pickerSettings())) return;
+  pickerSettings().setCameraCoreCameraID(uniqueID);
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectPrimaryCamera(uniqueID);
   manager.refreshCameraCoreWindowState(false);
