@@ -222,8 +222,7 @@ void CameraCore::handleWriterFailure(const QString& reason, const QString& detai
     return;
   }
   const QString description =
-      QStringLiteral("The recording stopped because the movie could not be written (%1). What was recorded until then "
-                     "was kept.")
+      QStringLiteral("The recording stopped because the movie could not be written (%1).")
           .arg(detail.isEmpty() ? QStringLiteral("the movie could not be written") : detail);
   onRecordingInterrupted(reason, description);
 }
