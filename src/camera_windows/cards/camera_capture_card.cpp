@@ -6,6 +6,7 @@
 #include "camera_windows/cards/camera_card_labels.h"
 
 #include "colour_vision/colour_vision_mapping.h"
+#include "camera/engine/camera_headless_capture_service.h"
 #include "camera/engine/camera_power_controller.h"
 #include "camera_windows/pip/camera_overlay_capture_service.h"
 #include "camera_windows/pip/camera_overlay_manager.h"
@@ -242,8 +243,13 @@ QString CameraCaptureCard::chosenCameraID() const {
 
 QString CameraCaptureCard::cameraMenuTitle() const {
   const QString chosen = chosenCameraID();
-  for (const std::shared_ptr<CameraDevice>& device : cardVideoDevices())
+  const std::vector<std::shared_ptr<CameraDevice>> devices = cardVideoDevices();
+  for (const std::shared_ptr<CameraDevice>& device : devices)
     if (device && device->uniqueID() == chosen) return device->localizedName();
+  // None chosen: the bubble films the camera it falls back to, and the card names that one.
+  if (chosen.isEmpty())
+    if (const std::shared_ptr<CameraDevice> fallback = preferredOrFirstCamera(devices, std::nullopt))
+      return fallback->localizedName();
   return QStringLiteral("Select camera…");
 }
 

@@ -7,6 +7,7 @@
 #include "recording/camera_control/camera_core_controller.h"
 #include "recording/camera_control/camera_core_window_handle.h"
 #include "camera/devices/camera_core_device_catalog.h"
+#include "camera/devices/camera_core_slot_selection.h"
 #include "camera_windows/views/camera_core_default_camera_picker.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
@@ -199,6 +200,13 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
     group << none;
   }
   const QList<CameraCoreDeviceInfo> devices = m_catalog->videoDevices();
+  // Camera 1 with none chosen is the camera the window falls back to: that one is marked.
+  std::optional<QString> marked = own;
+  if (primary && !own) {
+    QStringList ids;
+    for (const CameraCoreDeviceInfo& device : devices) ids << device.uniqueID;
+    marked = CameraCoreSlotSelection::preferredCameraID(std::nullopt, ids);
+  }
   if (devices.isEmpty()) {
     auto* empty = cameraCardLabel(QStringLiteral("No cameras found"), 13, QFont::Medium, true, column);
     empty->setObjectName(QStringLiteral("noCamerasText"));
@@ -210,7 +218,7 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
     if (!primary && other && *other == device.uniqueID) continue;
     const bool inUse = primary && other && *other == device.uniqueID;
     const std::optional<QString> subtitle = inUse ? std::optional<QString>(QStringLiteral("In use as Camera 2")) : std::nullopt;
-    auto* option = cameraOption(device.localizedName, subtitle, own && *own == device.uniqueID, inUse,
+    auto* option = cameraOption(device.localizedName, subtitle, marked && *marked == device.uniqueID, inUse,
                                 QStringLiteral("video.fill"), tint, column);
     option->setObjectName(QStringLiteral("option:") + device.uniqueID);
     option->setAccessibleName(title + QStringLiteral(", ") + device.localizedName);
