@@ -293,7 +293,7 @@ CameraCoreModeCard::CameraCoreModeCard(QWidget* parent) : CameraCoreRecordingDim
   m_caption->setObjectName(QStringLiteral("modeCaption"));
   m_caption->setWordWrap(true);
   stack->addWidget(m_caption);
-  m_changeDefault = new QPushButton(QStringLiteral("Change default camera…"), content);
+  m_changeDefault = new GlassyButton(QStringLiteral("Change default camera…"), content);
   m_changeDefault->setObjectName(QStringLiteral("changeDefaultCamera"));
   m_changeDefault->setToolTip(
       QStringLiteral("Choose which camera CameraCore uses by default (Single mode, and Camera 1 in Multi)"));
