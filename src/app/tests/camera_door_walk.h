@@ -279,8 +279,10 @@ class CameraDoorWalk {
     m_page->show();
   }
   void tearDown() {
+    if (auto* picker = CameraCoreDefaultCameraPickerWindowController::current()) picker->close();
     if (QWidget* window = primaryWindow()) window->close();
     runEvents(500);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_page.reset();
     UserDefaults::synchronizeAll();
     m_home.reset();
@@ -293,6 +295,7 @@ class CameraDoorWalk {
     if (manager().isRecording()) manager().stopRecording();
     (void)QTest::qWaitFor([this] { return !recordingOrPending(); }, 20000);
     if (QWidget* window = primaryWindow()) window->close();
+    if (auto* picker = CameraCoreDefaultCameraPickerWindowController::current()) picker->close();
     (void)QTest::qWaitFor([] { return !primaryWindow() && !secondaryWindow(); }, 2000);
     for (WalkCamera& c : m_cameras) {
       c.control->busy = false;

@@ -265,6 +265,9 @@ CameraCoreDefaultCameraPickerWindowController::CameraCoreDefaultCameraPickerWind
     if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->close(); }, Qt::QueuedConnection);
   });
   m_window = window;
+  // An open picker goes with the application's event loop: left to the application object's own
+  // end, its window would be deleted after the toolkit is gone.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete m_window.data(); });
 }
 
 CameraCoreDefaultCameraPickerWindowController::~CameraCoreDefaultCameraPickerWindowController() {
