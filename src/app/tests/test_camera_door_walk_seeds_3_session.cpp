@@ -1,35 +1,12 @@
-// Part of the fixed table of camera door walks (five tests, so that they run side by side):
-// each row is one walk, replayed alone with QUILLORA_DOOR_WALK_SEED=<seed>.
+// Part 3 of the fixed table of camera door walks.
 #include "platform/testing/test_registry.h"
 
-#include "app/tests/camera_door_walk.h"
-#include "platform/testing/test_environment.h"
+#include "app/tests/fixtures/camera_door_walk_table.h"
 
-#include <QtTest>
-
-class CameraDoorWalkSeeds3SessionTest : public QObject {
+class CameraDoorWalkSeeds3SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
-  CameraDoorWalking::CameraDoorWalk m_walk;
-
- private slots:
-  void initTestCase() {
-    QUILLORA_REQUIRE_SESSION();
-    m_walk.setUp();
-  }
-  void cleanupTestCase() { m_walk.tearDown(); }
-
-  void theRuleHoldsAfterEveryStep_data() {
-    QTest::addColumn<quint32>("seed");
-    QTest::newRow("3588777037") << 3588777037u;
-    QTest::newRow("439848806") << 439848806u;
-    QTest::newRow("259267726") << 259267726u;
-    QTest::newRow("1797242380") << 1797242380u;
-  }
-  void theRuleHoldsAfterEveryStep() {
-    QFETCH(quint32, seed);
-    const QString broken = m_walk.walk(seed, CameraDoorWalking::tableWalkSteps());
-    QVERIFY2(broken.isEmpty(), qPrintable(broken));
-  }
+ public:
+  CameraDoorWalkSeeds3SessionTest() : CameraDoorWalkTable({3588777037u, 439848806u, 259267726u, 1797242380u}) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds3SessionTest)

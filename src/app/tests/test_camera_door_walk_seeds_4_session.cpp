@@ -1,35 +1,12 @@
-// Part of the fixed table of camera door walks (five tests, so that they run side by side):
-// each row is one walk, replayed alone with QUILLORA_DOOR_WALK_SEED=<seed>.
+// Part 4 of the fixed table of camera door walks.
 #include "platform/testing/test_registry.h"
 
-#include "app/tests/camera_door_walk.h"
-#include "platform/testing/test_environment.h"
+#include "app/tests/fixtures/camera_door_walk_table.h"
 
-#include <QtTest>
-
-class CameraDoorWalkSeeds4SessionTest : public QObject {
+class CameraDoorWalkSeeds4SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
-  CameraDoorWalking::CameraDoorWalk m_walk;
-
- private slots:
-  void initTestCase() {
-    QUILLORA_REQUIRE_SESSION();
-    m_walk.setUp();
-  }
-  void cleanupTestCase() { m_walk.tearDown(); }
-
-  void theRuleHoldsAfterEveryStep_data() {
-    QTest::addColumn<quint32>("seed");
-    QTest::newRow("2420955706") << 2420955706u;
-    QTest::newRow("3311207645") << 3311207645u;
-    QTest::newRow("4074475769") << 4074475769u;
-    QTest::newRow("1415245530") << 1415245530u;
-  }
-  void theRuleHoldsAfterEveryStep() {
-    QFETCH(quint32, seed);
-    const QString broken = m_walk.walk(seed, CameraDoorWalking::tableWalkSteps());
-    QVERIFY2(broken.isEmpty(), qPrintable(broken));
-  }
+ public:
+  CameraDoorWalkSeeds4SessionTest() : CameraDoorWalkTable({2420955706u, 3311207645u, 4074475769u, 1415245530u}) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds4SessionTest)

@@ -1,35 +1,12 @@
-// Part of the fixed table of camera door walks (five tests, so that they run side by side):
-// each row is one walk, replayed alone with QUILLORA_DOOR_WALK_SEED=<seed>.
+// Part 5 of the fixed table of camera door walks.
 #include "platform/testing/test_registry.h"
 
-#include "app/tests/camera_door_walk.h"
-#include "platform/testing/test_environment.h"
+#include "app/tests/fixtures/camera_door_walk_table.h"
 
-#include <QtTest>
-
-class CameraDoorWalkSeeds5SessionTest : public QObject {
+class CameraDoorWalkSeeds5SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
-  CameraDoorWalking::CameraDoorWalk m_walk;
-
- private slots:
-  void initTestCase() {
-    QUILLORA_REQUIRE_SESSION();
-    m_walk.setUp();
-  }
-  void cleanupTestCase() { m_walk.tearDown(); }
-
-  void theRuleHoldsAfterEveryStep_data() {
-    QTest::addColumn<quint32>("seed");
-    QTest::newRow("3259148892") << 3259148892u;
-    QTest::newRow("2718364579") << 2718364579u;
-    QTest::newRow("1984224574") << 1984224574u;
-    QTest::newRow("2750853352") << 2750853352u;
-  }
-  void theRuleHoldsAfterEveryStep() {
-    QFETCH(quint32, seed);
-    const QString broken = m_walk.walk(seed, CameraDoorWalking::tableWalkSteps());
-    QVERIFY2(broken.isEmpty(), qPrintable(broken));
-  }
+ public:
+  CameraDoorWalkSeeds5SessionTest() : CameraDoorWalkTable({3259148892u, 2718364579u, 1984224574u, 2750853352u}) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds5SessionTest)
