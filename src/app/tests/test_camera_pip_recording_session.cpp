@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/app_bus_actions.h"
 #include "app/tests/camera_app_seed.h"
 #include "app/tests/quillora_app_process.h"
 
@@ -273,6 +274,36 @@ class CameraPiPRecordingSessionTest : public QObject {
     UserDefaults stored(QStringLiteral("com.orbitalquarry.Quillora"),
                         qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
     QCOMPARE(stored.boolValue(QStringLiteral("CameraPiPEnabled")), std::optional<bool>(true));
+  }
+
+  // The engine changed on the bus 50 ms after an AppCore recording with the camera was asked for,
+  // while that start waits for its engine: refused with its reason, and the recording goes on
+  // with its camera inset and its control bar; once it is saved its camera is released.
+  void anEngineChangeWhileTheStartIsPendingIsRefused() {
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("appcore")},
+                                  {QStringLiteral("RecordingTarget"), QStringLiteral("main")},
+                                  {QStringLiteral("AppCoreMicrophoneEnabled"), false}}));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: Setting AppCore appCoreCameraEnabled -> true")),
+             qPrintable(app.log()));
+    QString geometry;
+    QTRY_VERIFY2_WITH_TIMEOUT(cameraPiPBubbleInPlace(app.processId(), &geometry), qPrintable(geometry), 10000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    app.pump(50);
+    QCOMPARE(callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("cameracore")}).exitCode, 0);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ AppCore recording started successfully"), 30000), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: ")), qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("🔧 AppSettings: Recording engine changed to 'cameracore'")), qPrintable(app.log()));
+    QVERIFY(app.contains(QStringLiteral("🚫 Engine change blocked: a recording is starting")));
+    app.pump(2000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("⏹️ CameraHeadless: Stopped and hardware released")), qPrintable(app.log()));
+    QCOMPARE(cameraPiPMovies().size(), 1);
   }
 };
 
