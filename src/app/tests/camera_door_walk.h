@@ -87,23 +87,6 @@ inline QWidget* secondaryWindow() { return cameraWindowNamed(QStringLiteral("Cam
 inline bool onScreen(const QWidget* window) { return window && window->isVisible() && !window->isMinimized(); }
 
 
-// A method of the application's actions on the session bus with one text argument.
-inline bool callActionsBusWith(const QString& method, const QString& argument) {
-  QProcess gdbus;
-  gdbus.start(QStringLiteral("gdbus"),
-              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-               QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
-               QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
-               QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method, argument});
-  QElapsedTimer waited;
-  waited.start();
-  while (gdbus.state() != QProcess::NotRunning && waited.elapsed() < 10000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    gdbus.waitForFinished(10);
-  }
-  return gdbus.exitStatus() == QProcess::NormalExit && gdbus.exitCode() == 0;
-}
-
 // The tray menu's item, as the menu is when it opens: triggered when it is offered.
 inline bool triggerTrayItem(const QString& identifier) {
   QMenu* menu = MenuBarManager::shared().statusMenu();
@@ -383,7 +366,7 @@ class CameraDoorWalk {
            if (manager().isRecording()) return QStringLiteral("bus: engine ") + engine + QStringLiteral(" (recording)");
            if (QWidget* window = primaryWindow()) window->close();
            (void)QTest::qWaitFor([] { return !primaryWindow() && !secondaryWindow(); }, 2000);
-           callActionsBusWith(QStringLiteral("SetRecordingEngine"), engine);
+           callActionsBus(QStringLiteral("SetRecordingEngine"), {engine});
            return QStringLiteral("close, bus: engine ") + engine;
          }},
         // An engine chosen while a recording starts or stops, without closing anything first: the
@@ -397,7 +380,7 @@ class CameraDoorWalk {
            if (bus) callActionsBus(QStringLiteral("ToggleRecording"));
            else SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
            runEvents(delay);
-           callActionsBusWith(QStringLiteral("SetRecordingEngine"), engine);
+           callActionsBus(QStringLiteral("SetRecordingEngine"), {engine});
            return QStringLiteral("%1 (%2), %3 ms later bus: engine %4")
                .arg(bus ? QStringLiteral("bus ToggleRecording") : QStringLiteral("Shift+Super+R"),
                     wasRecording ? QStringLiteral("a stop") : QStringLiteral("a start"))
@@ -416,7 +399,7 @@ class CameraDoorWalk {
            runEvents(pick(150));
            SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
            runEvents(pick(300));
-           if (!camera) callActionsBusWith(QStringLiteral("SetRecordingEngine"), engine);
+           if (!camera) callActionsBus(QStringLiteral("SetRecordingEngine"), {engine});
            else if (QAbstractButton* option = cardOption("camera1Column", id)) option->click();
            return QStringLiteral("Shift+Super+R twice, then ") +
                   (camera ? QStringLiteral("card: Camera 1 ") + id : QStringLiteral("bus: engine ") + engine);

@@ -81,6 +81,17 @@ bool cameraPiPBubbleInPlace(qint64 pid, QString* geometry) {
          geometry->contains(QStringLiteral("Width: 320")) && geometry->contains(QStringLiteral("Height: 180"));
 }
 
+// The AppCore camera switched on by its hot key, and its bubble up in its place; false (with what
+// was seen in `geometry`) when either does not come.
+bool cameraPiPAppCoreBubbleUp(QuilloraAppProcess& app, QString* geometry) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
+  if (!app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: Setting AppCore appCoreCameraEnabled -> true"))) {
+    *geometry = app.log();
+    return false;
+  }
+  return QTest::qWaitFor([&] { return cameraPiPBubbleInPlace(app.processId(), geometry); }, 10000);
+}
+
 // The synthetic camera's frame numbers read from the picture-in-picture in each frame of the movie:
 // the 32 blocks of the number's top row, a quarter of the camera's 16 pixels each at the medium
 // size, from the picture's left edge (from its right edge when mirrored), highest bit first.
@@ -230,11 +241,8 @@ class CameraPiPRecordingSessionTest : public QObject {
     QVERIFY(seed.seed(settings, false, {{QStringLiteral("A"), "640x480@30"}, {QStringLiteral("B"), "1280x720@30"}}));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
-    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: Setting AppCore appCoreCameraEnabled -> true")),
-             qPrintable(app.log()));
     QString geometry;
-    QTRY_VERIFY2_WITH_TIMEOUT(cameraPiPBubbleInPlace(app.processId(), &geometry), qPrintable(geometry), 10000);
+    QVERIFY2(cameraPiPAppCoreBubbleUp(app, &geometry), qPrintable(geometry));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral(" recording started successfully")), qPrintable(app.log()));
     QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: 320×180")), qPrintable(app.log()));
@@ -287,11 +295,8 @@ class CameraPiPRecordingSessionTest : public QObject {
                                   {QStringLiteral("AppCoreMicrophoneEnabled"), false}}));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
-    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: Setting AppCore appCoreCameraEnabled -> true")),
-             qPrintable(app.log()));
     QString geometry;
-    QTRY_VERIFY2_WITH_TIMEOUT(cameraPiPBubbleInPlace(app.processId(), &geometry), qPrintable(geometry), 10000);
+    QVERIFY2(cameraPiPAppCoreBubbleUp(app, &geometry), qPrintable(geometry));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     app.pump(50);
     QCOMPARE(callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("cameracore")}).exitCode, 0);

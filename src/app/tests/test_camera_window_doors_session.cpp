@@ -73,6 +73,17 @@ void cameraDoorsClick(const QString& window, int x, int y) {
                                                    QStringLiteral("1")});
 }
 
+// The camera window opened by its hot key once the application's keys are in: its window, or
+// none when it did not come.
+QString cameraDoorsOpenByHotKey(QuilloraAppProcess& app) {
+  if (!app.waitForLine(QStringLiteral("✅ Hotkey verification complete"))) return {};
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+  if (!app.waitForLine(QStringLiteral("📢 CameraCore: Window confirmed visible"))) return {};
+  QStringList windows;
+  (void)QTest::qWaitFor([&] { return !(windows = cameraDoorsWindows(int(app.processId()))).isEmpty(); }, 5000);
+  return windows.isEmpty() ? QString() : windows.first();
+}
+
 // How many presses of Down, from the freshly opened tray menu, select the item: the same menu built
 // from the same settings here and walked with the same keys (hidden, disabled and separator rows
 // are skipped as the menu skips them).
@@ -203,12 +214,8 @@ class CameraWindowDoorsSessionTest : public QObject {
     CameraAppSeed seed;
     QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("cameracore")}}));
     QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
-    QVERIFY2(app.waitForLine(QStringLiteral("📢 CameraCore: Window confirmed visible")), qPrintable(app.log()));
-    QStringList windows;
-    QTRY_VERIFY_WITH_TIMEOUT(!(windows = cameraDoorsWindows(int(app.processId()))).isEmpty(), 5000);
-    const QString window = windows.first();
+    const QString window = cameraDoorsOpenByHotKey(app);
+    QVERIFY2(!window.isEmpty(), qPrintable(app.log()));
     const int buttonsY = 520 - 4 - 16 - 24;
     const QString started = QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession");
     const QString stopped = QStringLiteral("✅ CameraCore: Recording stopped via stopCameraCoreRecording");
