@@ -48,6 +48,12 @@ set(quillora_test_costs
   quillora_web_recording_test_web_recording_tab_recording_session 36
   quillora_guide_catalog_test_guide_dump 36
   quillora_recording_overlays_test_region_selection_session 35
+  quillora_app_test_camera_door_walk_session 95
+  quillora_app_test_camera_door_walk_seeds_1_session 150
+  quillora_app_test_camera_door_walk_seeds_2_session 150
+  quillora_app_test_camera_door_walk_seeds_3_session 150
+  quillora_app_test_camera_door_walk_seeds_4_session 150
+  quillora_app_test_camera_door_walk_seeds_5_session 150
 )
 while(quillora_test_costs)
   list(POP_FRONT quillora_test_costs name seconds)
@@ -86,4 +92,9 @@ set(quillora_bound_waiting_tests
 )
 foreach(name IN LISTS quillora_bound_waiting_tests)
   set(QUILLORA_TEST_TIMEOUT_${name} 600)
+endforeach()
+
+# The camera door walks of the fixed table: four walks each, slower when the machine is loaded.
+foreach(part RANGE 1 5)
+  set(QUILLORA_TEST_TIMEOUT_quillora_app_test_camera_door_walk_seeds_${part}_session 600)
 endforeach()

@@ -59,4 +59,21 @@ std::optional<QRect> grownToMinimum(const QRect& frame, QSize minimum) {
   return QRect(frame.topLeft(), frame.size().expandedTo(minimum));
 }
 
+std::optional<QRect> besideFrame(const QRect& frame, QSize size, const QList<QRect>& screens) {
+  constexpr int kGap = 12;
+  const QRect right(QPoint(frame.right() + 1 + kGap, frame.top()), size);
+  const QRect left(QPoint(frame.left() - kGap - size.width(), frame.top()), size);
+  for (const QRect& candidate : {right, left})
+    for (const QRect& area : screens)
+      if (area.contains(candidate)) return candidate;
+  const QPoint centre = frame.center();
+  const auto home = std::find_if(screens.begin(), screens.end(), [&centre](const QRect& area) { return area.contains(centre); });
+  if (home == screens.end()) return std::nullopt;
+  const QRect area = *home;
+  QRect placed = area.right() - frame.right() >= frame.left() - area.left() ? right : left;
+  placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+  placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+  return placed;
+}
+
 }  // namespace CameraCoreWindowFrames

@@ -37,4 +37,8 @@ void saveCameraWindowFrame(CameraCoreWindowRole role, const QRect& frame, UserDe
 QSize cameraWindowMinimumSize(bool sidePanelLayoutActive, bool secondary);
 // The frame grown to the minimum keeping its origin; none when it is big enough already.
 std::optional<QRect> grownToMinimum(const QRect& frame, QSize minimum);
+// Where a window of `size` goes beside `frame` without covering it: 12 to its right, else to its
+// left, where a screen (its available area) holds it whole; else on the roomier side of the
+// frame's screen, as close as that screen allows. None without a screen.
+std::optional<QRect> besideFrame(const QRect& frame, QSize size, const QList<QRect>& screens);
 }  // namespace CameraCoreWindowFrames

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace CameraDoors {
@@ -33,15 +34,16 @@ inline QString stageLabel(CameraCorePreviewView* content) {
   return {};
 }
 
-// A method of the application's actions on the session bus; the answer comes while this process
-// runs its events.
-inline bool callActionsBus(const QString& method) {
+// A method of the application's actions on the session bus, with its text arguments; the answer
+// comes while this process runs its events.
+inline bool callActionsBus(const QString& method, const QStringList& arguments = {}) {
   QProcess gdbus;
   gdbus.start(QStringLiteral("gdbus"),
-              {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-               QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
-               QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
-               QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method});
+              QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                          QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
+                          QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
+                          QStringLiteral("com.orbitalquarry.Quillora.Actions.") + method} +
+                  arguments);
   QElapsedTimer waited;
   waited.start();
   while (gdbus.state() != QProcess::NotRunning && waited.elapsed() < 10000) {

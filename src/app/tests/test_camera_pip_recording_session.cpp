@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/app_bus_actions.h"
 #include "app/tests/camera_app_seed.h"
 #include "app/tests/quillora_app_process.h"
 
@@ -78,6 +79,17 @@ bool cameraPiPBubbleInPlace(qint64 pid, QString* geometry) {
   return geometry->contains(QStringLiteral("Absolute upper-left X:  1520")) &&
          geometry->contains(QStringLiteral("Absolute upper-left Y:  855")) &&
          geometry->contains(QStringLiteral("Width: 320")) && geometry->contains(QStringLiteral("Height: 180"));
+}
+
+// The AppCore camera switched on by its hot key, and its bubble up in its place; false (with what
+// was seen in `geometry`) when either does not come.
+bool cameraPiPAppCoreBubbleUp(QuilloraAppProcess& app, QString* geometry) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
+  if (!app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: Setting AppCore appCoreCameraEnabled -> true"))) {
+    *geometry = app.log();
+    return false;
+  }
+  return QTest::qWaitFor([&] { return cameraPiPBubbleInPlace(app.processId(), geometry); }, 10000);
 }
 
 // The synthetic camera's frame numbers read from the picture-in-picture in each frame of the movie:
@@ -229,11 +241,8 @@ class CameraPiPRecordingSessionTest : public QObject {
     QVERIFY(seed.seed(settings, false, {{QStringLiteral("A"), "640x480@30"}, {QStringLiteral("B"), "1280x720@30"}}));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
-    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPowerController[Hotkey]: Setting AppCore appCoreCameraEnabled -> true")),
-             qPrintable(app.log()));
     QString geometry;
-    QTRY_VERIFY2_WITH_TIMEOUT(cameraPiPBubbleInPlace(app.processId(), &geometry), qPrintable(geometry), 10000);
+    QVERIFY2(cameraPiPAppCoreBubbleUp(app, &geometry), qPrintable(geometry));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral(" recording started successfully")), qPrintable(app.log()));
     QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: 320×180")), qPrintable(app.log()));
@@ -273,6 +282,33 @@ class CameraPiPRecordingSessionTest : public QObject {
     UserDefaults stored(QStringLiteral("com.orbitalquarry.Quillora"),
                         qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
     QCOMPARE(stored.boolValue(QStringLiteral("CameraPiPEnabled")), std::optional<bool>(true));
+  }
+
+  // The engine changed on the bus 50 ms after an AppCore recording with the camera was asked for,
+  // while that start waits for its engine: refused with its reason, and the recording goes on
+  // with its camera inset and its control bar; once it is saved its camera is released.
+  void anEngineChangeWhileTheStartIsPendingIsRefused() {
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("appcore")},
+                                  {QStringLiteral("RecordingTarget"), QStringLiteral("main")},
+                                  {QStringLiteral("AppCoreMicrophoneEnabled"), false}}));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QString geometry;
+    QVERIFY2(cameraPiPAppCoreBubbleUp(app, &geometry), qPrintable(geometry));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    app.pump(50);
+    QCOMPARE(callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("cameracore")}).exitCode, 0);
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ AppCore recording started successfully"), 30000), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: ")), qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("🔧 AppSettings: Recording engine changed to 'cameracore'")), qPrintable(app.log()));
+    QVERIFY(app.contains(QStringLiteral("🚫 Engine change blocked: a recording is starting")));
+    app.pump(2000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("⏹️ CameraHeadless: Stopped and hardware released")), qPrintable(app.log()));
+    QCOMPARE(cameraPiPMovies().size(), 1);
   }
 };
 

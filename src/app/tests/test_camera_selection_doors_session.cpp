@@ -172,7 +172,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
     // The mode card beneath it leads to the default camera picker.
     auto* mode = page->findChild<CameraCoreModeCard*>();
     QVERIFY(mode);
-    auto* changeDefault = mode->findChild<QPushButton*>(QStringLiteral("changeDefaultCamera"));
+    auto* changeDefault = mode->findChild<QAbstractButton*>(QStringLiteral("changeDefaultCamera"));
     QVERIFY(changeDefault && changeDefault->isVisible());
     changeDefault->click();
     QTRY_VERIFY(CameraCoreDefaultCameraPickerWindowController::current());
@@ -260,7 +260,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QCOMPARE(settings.cameraCoreSecondaryCameraID(), std::optional<QString>());
     cardWindow->close();
 
-    page->findChild<CameraCoreModeCard*>()->findChild<QPushButton*>(QStringLiteral("changeDefaultCamera"))->click();
+    page->findChild<CameraCoreModeCard*>()->findChild<QAbstractButton*>(QStringLiteral("changeDefaultCamera"))->click();
     CameraCoreDefaultCameraPickerWindowController* picker = nullptr;
     QTRY_VERIFY((picker = CameraCoreDefaultCameraPickerWindowController::current()));
     auto* row = picker->view()->findChild<QAbstractButton*>(QStringLiteral("cameraRow:synthetic:B"));

@@ -73,6 +73,17 @@ void cameraDoorsClick(const QString& window, int x, int y) {
                                                    QStringLiteral("1")});
 }
 
+// The camera window opened by its hot key once the application's keys are in: its window, or
+// none when it did not come.
+QString cameraDoorsOpenByHotKey(QuilloraAppProcess& app) {
+  if (!app.waitForLine(QStringLiteral("✅ Hotkey verification complete"))) return {};
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+  if (!app.waitForLine(QStringLiteral("📢 CameraCore: Window confirmed visible"))) return {};
+  QStringList windows;
+  (void)QTest::qWaitFor([&] { return !(windows = cameraDoorsWindows(int(app.processId()))).isEmpty(); }, 5000);
+  return windows.isEmpty() ? QString() : windows.first();
+}
+
 // How many presses of Down, from the freshly opened tray menu, select the item: the same menu built
 // from the same settings here and walked with the same keys (hidden, disabled and separator rows
 // are skipped as the menu skips them).
@@ -194,6 +205,45 @@ class CameraWindowDoorsSessionTest : public QObject {
                              20000);
     app.pump(500);
     QVERIFY2(app.contains(QStringLiteral("Camera 1 session stopRunning()")), qPrintable(app.log()));
+  }
+
+  // Start pressed 0.3 s after Stop, five times over: each start waits for the last movie to be
+  // saved and then records; none fails for a camera still finishing.
+  void aStartJustAfterAStopRecordsAgain() {
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("cameracore")}}));
+    QuilloraAppProcess app;
+    const QString window = cameraDoorsOpenByHotKey(app);
+    QVERIFY2(!window.isEmpty(), qPrintable(app.log()));
+    const int buttonsY = 520 - 4 - 16 - 24;
+    const QString started = QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession");
+    const QString stopped = QStringLiteral("✅ CameraCore: Recording stopped via stopCameraCoreRecording");
+    cameraDoorsClick(window, 320, buttonsY);
+    QVERIFY2(app.waitForLine(started, 30000), qPrintable(app.log()));
+    constexpr int kRounds = 5;
+    int recorded = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+      app.pump(1500);
+      cameraDoorsClick(window, 480, buttonsY);  // Stop
+      app.pump(300);
+      cameraDoorsClick(window, 320, buttonsY);  // Start, while the last movie is being saved
+      QElapsedTimer waiting;
+      waiting.start();
+      while (app.count(started) < round + 1 && waiting.elapsed() < 20000) app.pump(200);
+      if (app.count(started) == round + 1) ++recorded;
+      else break;
+    }
+    qInfo("Start 0.3 s after Stop recorded %d of %d times", recorded, kRounds);
+    QVERIFY2(recorded == kRounds, qPrintable(app.log()));
+    app.pump(1500);
+    cameraDoorsClick(window, 480, buttonsY);
+    QElapsedTimer waiting;
+    waiting.start();
+    while (app.count(stopped) < kRounds + 1 && waiting.elapsed() < 30000) app.pump(200);
+    QCOMPARE(app.count(stopped), kRounds + 1);
+    QVERIFY(!app.contains(QStringLiteral("Camera not ready")));
+    QCOMPARE(cameraDoorsMovies().size(), kRounds + 1);
   }
 };
 

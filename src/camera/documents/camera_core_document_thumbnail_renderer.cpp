@@ -23,6 +23,10 @@
 #include <memory>
 #include <variant>
 
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 #include <poppler/qt6/poppler-qt6.h>
 
 namespace CameraCoreDocumentThumbnailRenderer {
@@ -82,6 +86,128 @@ int exifOrientationOf(QImageIOHandler::Transformations transformation) {
   }
 }
 
+// A PNG of 16 bits a sample: Qt reads it whole at 16 bits (8 bytes a pixel), past the image
+// reader's allocation limit for a large one, where the 8-bit PNG of the same size is decoded
+// straight at the size it is shown at. libpng gives its rows at 8 bits, one at a time, and each
+// is averaged into the picture at the overlay's size at once: the whole picture is never held.
+bool isSixteenBitPng(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = file.read(26);  // signature, IHDR's length and type, width, height, depth
+  return head.size() == 26 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR" && uchar(head[24]) == 16;
+}
+
+struct PngReadState {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  FILE* file = nullptr;
+  ~PngReadState() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    if (file) std::fclose(file);
+  }
+};
+
+void pngFailure(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+// Rows of RGBA at 8 bits averaged into `size` (premultiplied, as the overlay draws it).
+class RowAverager {
+ public:
+  RowAverager(int width, int height, QSize size)
+      : m_width(width), m_height(height), m_image(size, QImage::Format_RGBA8888_Premultiplied),
+        m_sums(std::size_t(size.width()) * 4), m_counts(std::size_t(size.width())), m_column(std::size_t(width)) {
+    for (int x = 0; x < width; ++x) m_column[std::size_t(x)] = int(qint64(x) * size.width() / width);
+  }
+  bool isNull() const { return m_image.isNull(); }
+  void add(int y, const uchar* row) {
+    const int target = int(qint64(y) * m_image.height() / m_height);
+    if (target != m_row) flush();
+    m_row = target;
+    for (int x = 0; x < m_width; ++x) {
+      const uchar* pixel = row + 4 * x;
+      const std::size_t at = std::size_t(m_column[std::size_t(x)]);
+      const quint32 alpha = pixel[3];
+      for (int channel = 0; channel < 3; ++channel) m_sums[4 * at + std::size_t(channel)] += pixel[channel] * alpha / 255;
+      m_sums[4 * at + 3] += alpha;
+      ++m_counts[at];
+    }
+  }
+  QImage finish() {
+    flush();
+    return m_image;
+  }
+
+ private:
+  void flush() {
+    if (m_row < 0 || m_row >= m_image.height()) return;
+    uchar* line = m_image.scanLine(m_row);
+    for (std::size_t x = 0; x < m_counts.size(); ++x) {
+      const quint32 count = std::max<quint32>(1, m_counts[x]);
+      for (std::size_t channel = 0; channel < 4; ++channel) {
+        line[4 * x + channel] = uchar((m_sums[4 * x + channel] + count / 2) / count);
+        m_sums[4 * x + channel] = 0;
+      }
+      m_counts[x] = 0;
+    }
+    m_row = -1;
+  }
+  int m_width, m_height;
+  QImage m_image;
+  std::vector<quint64> m_sums;
+  std::vector<quint32> m_counts;
+  std::vector<int> m_column;
+  int m_row = -1;
+};
+
+QImage decodeSixteenBitPng(const QString& path, double limit) {
+  PngReadState state;
+  state.file = std::fopen(QFile::encodeName(path).constData(), "rb");
+  if (!state.file) return {};
+  state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailure, pngWarning);
+  if (!state.png) return {};
+  state.info = png_create_info_struct(state.png);
+  if (!state.info) return {};
+  // The rows and the averager live outside the jump, which passes no destructor.
+  std::vector<uchar> row;
+  std::vector<png_bytep> rows;
+  std::optional<RowAverager> averager;
+  if (setjmp(png_jmpbuf(state.png))) return {};
+  png_init_io(state.png, state.file);
+  png_read_info(state.png, state.info);
+  const int width = int(png_get_image_width(state.png, state.info));
+  const int height = int(png_get_image_height(state.png, state.info));
+  if (width <= 0 || height <= 0) return {};
+  // Any colour type at 8 bits RGBA, samples scaled (not cut) from 16 bits, no gamma applied: the
+  // values are what the file holds, as Qt reads the 8-bit one.
+  png_set_expand(state.png);
+  png_set_scale_16(state.png);
+  png_set_gray_to_rgb(state.png);
+  png_set_add_alpha(state.png, 0xFF, PNG_FILLER_AFTER);
+  const int passes = png_set_interlace_handling(state.png);
+  png_read_update_info(state.png, state.info);
+  if (png_get_rowbytes(state.png, state.info) != std::size_t(width) * 4) return {};
+  QSize size(width, height);
+  if (std::max(width, height) > limit) size = size.scaled(int(limit), int(limit), Qt::KeepAspectRatio);
+  averager.emplace(width, height, size.expandedTo(QSize(1, 1)));
+  if (averager->isNull()) return {};
+  if (passes > 1) {
+    // Interlaced rows come in seven passes over the whole picture: it is read whole at 8 bits,
+    // what Qt takes for an 8-bit one.
+    row.resize(std::size_t(width) * 4 * std::size_t(height));
+    rows.resize(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[std::size_t(y)] = row.data() + std::size_t(y) * std::size_t(width) * 4;
+    png_read_image(state.png, rows.data());
+    for (int y = 0; y < height; ++y) averager->add(y, rows[std::size_t(y)]);
+  } else {
+    row.resize(std::size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+      png_read_row(state.png, row.data(), nullptr);
+      averager->add(y, row.data());
+    }
+  }
+  return averager->finish();
+}
+
 // HEIC, which Qt here cannot read.
 QImage decodeHeifFile(const QString& path) {
   QFile file(path);
@@ -98,7 +224,7 @@ std::optional<DocumentRaster> rasterizeImage(const QString& path, bool autoOrien
   const QSize full = reader.size();
   if (full.isValid() && std::max(full.width(), full.height()) > maxPixelDimension)
     reader.setScaledSize(full.scaled(int(maxPixelDimension), int(maxPixelDimension), Qt::KeepAspectRatio));
-  QImage image = reader.read();
+  QImage image = isSixteenBitPng(path) ? decodeSixteenBitPng(path, maxPixelDimension) : reader.read();
   if (!image.isNull()) {
     const Components components = autoOrient
                                       ? CameraCoreOverlayRotation::components(exifOrientationOf(reader.transformation()))
@@ -151,24 +277,17 @@ constexpr qsizetype kMarkdownCharacters = 256 * 1024;  // markup hides part of w
 constexpr int kTextLines = 512;
 constexpr qsizetype kTextBytes = 4 * kMarkdownCharacters;
 
-// The start of a UTF-8 (or Latin-1) text: whole lines where there are any, never a character cut
-// in two, at most `lines` lines when asked.
-QByteArray textStart(const QByteArray& bytes, qsizetype limit, int lines) {
-  QByteArray start = bytes.size() > limit ? bytes.left(limit) : bytes;
-  if (lines > 0) {
-    qsizetype at = -1;
-    for (int line = 0; line < lines; ++line) {
-      at = start.indexOf('\n', at + 1);
-      if (at < 0) break;
-    }
-    if (at >= 0) start.truncate(at + 1);
+// The length of the line end at `at` in a UTF-8 (or Latin-1) text, 0 where none ends there: LF,
+// CR, CRLF, and U+2028, U+2029 and NEL in UTF-8, as the layout breaks lines at each of them.
+qsizetype lineEndLength(const QByteArray& bytes, qsizetype at) {
+  const auto byte = [&bytes](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
+  switch (byte(at)) {
+    case '\n': return 1;
+    case '\r': return byte(at + 1) == '\n' ? 2 : 1;
+    case 0xE2: return byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9) ? 3 : 0;
+    case 0xC2: return byte(at + 1) == 0x85 ? 2 : 0;
+    default: return 0;
   }
-  if (start.size() == bytes.size() || start.endsWith('\n')) return start;
-  if (const qsizetype newline = start.lastIndexOf('\n'); newline > 0) return start.left(newline + 1);
-  qsizetype cut = start.size();
-  while (cut > 0 && (uchar(start[cut - 1]) & 0xC0) == 0x80) --cut;  // continuation bytes
-  if (cut > 0 && uchar(start[cut - 1]) >= 0xC0) --cut;                 // the lead byte they belong to
-  return start.left(cut);
 }
 
 std::variant<DocumentRaster, Outcome> rasterizeText(const QString& path, const QString& suffix,
@@ -242,6 +361,31 @@ std::variant<DocumentRaster, Outcome> rasterizeText(const QString& path, const Q
 }
 
 }  // namespace
+
+QByteArray textStart(const QByteArray& bytes, qsizetype limit, int lines) {
+  QByteArray start = bytes.size() > limit ? bytes.left(limit) : bytes;
+  qsizetype lastLineEnd = -1;  // just past it
+  int count = 0;
+  for (qsizetype at = 0; at < start.size();) {
+    const qsizetype length = lineEndLength(start, at);
+    if (length == 0) {
+      ++at;
+      continue;
+    }
+    at += length;
+    lastLineEnd = at;
+    if (lines > 0 && ++count >= lines) {
+      start.truncate(at);
+      return start;
+    }
+  }
+  if (start.size() == bytes.size() || lastLineEnd == start.size()) return start;
+  if (lastLineEnd > 0) return start.left(lastLineEnd);
+  qsizetype cut = start.size();
+  while (cut > 0 && (uchar(start[cut - 1]) & 0xC0) == 0x80) --cut;  // continuation bytes
+  if (cut > 0 && uchar(start[cut - 1]) >= 0xC0) --cut;                 // the lead byte they belong to
+  return start.left(cut);
+}
 
 QString description(CameraCoreDocumentThumbnailRendererError error) {
   switch (error) {

@@ -41,4 +41,9 @@ Outcome render(const QString& path, bool autoOrient = true, bool userFlipHorizon
 // floored, at least 1).
 QImage downscaled(const QImage& image, double limit);
 
+// The start of a UTF-8 (or Latin-1) text the page shows: at most `limit` bytes, whole lines where
+// there are any, never a character cut in two, and at most `lines` lines when positive. Every line
+// end counts (LF, CR, CRLF once, U+2028, U+2029, NEL): the layout breaks at each of them.
+QByteArray textStart(const QByteArray& bytes, qsizetype limit, int lines);
+
 }  // namespace CameraCoreDocumentThumbnailRenderer

@@ -312,13 +312,14 @@ void CameraCore::stopSession() {
 }
 
 void CameraCore::handleFrame(CameraCoreCameraSlot slot, const VideoSampleBuffer& frame) {
-  if (slot == CameraCoreCameraSlot::primary && m_state.kind == State::Case::recording && movieTakesFrames()) {
+  if (trackTakesFrames(slot)) {
     // The frames the engine's queue lost while it was behind are lost to the recording, unless
     // they were captured in a pause.
+    const std::size_t index = slot == CameraCoreCameraSlot::primary ? 0 : 1;
     for (const MediaTime& lost : frame.droppedBefore)
       if (!m_pauseTimeline.isPausedAt(lost)) {
-        ++m_primaryFramesLostWaiting;
-        ++m_primaryFramesNumbered;
+        ++m_framesLostWaiting[index];
+        ++m_framesNumbered[index];
       }
   }
   PixelBuffer processed;

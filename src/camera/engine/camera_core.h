@@ -312,12 +312,14 @@ class CameraCore {
   std::shared_ptr<MCAudioFeeder> m_audioFeeder;
   // Camera 1's and Camera 2's pictures on their way into the writer (converted, queued, counted).
   std::shared_ptr<CameraCoreVideoFeeder> m_videoFeeders[2];
-  // Camera 1's frames from the recording's first on, numbered in the camera's order: every frame
-  // the camera delivered outside a pause takes a number, written or not (lost waiting for the
-  // engine's queue, or dropped before the writer), so the numbers the movie lacks are the frames
-  // it lost.
-  qint64 m_primaryFramesNumbered = 0;
-  qint64 m_primaryFramesLostWaiting = 0;
+  // Each camera's frames from the first its track takes on (Camera 1's, then Camera 2's), numbered
+  // in the camera's order: every frame the camera delivered outside a pause takes a number,
+  // written or not (lost waiting for the engine's queue, or dropped before the writer), so the
+  // numbers a track lacks are the frames it lost. By slot: Camera 1, Camera 2.
+  qint64 m_framesNumbered[2] = {0, 0};
+  qint64 m_framesLostWaiting[2] = {0, 0};
+  // Whether the track of the camera in `slot` takes its frames now.
+  bool trackTakesFrames(CameraCoreCameraSlot slot) const;
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;
   static constexpr int maxPendingMicBuffers = 20;
   MediaTime m_recordingT0Host;

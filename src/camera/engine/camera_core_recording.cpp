@@ -188,8 +188,8 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
   m_writerStarted = false;
   m_writerFailed = false;
   m_pendingMicBuffers.clear();
-  m_primaryFramesNumbered = 0;
-  m_primaryFramesLostWaiting = 0;
+  m_framesNumbered[0] = m_framesNumbered[1] = 0;
+  m_framesLostWaiting[0] = m_framesLostWaiting[1] = 0;
   log(QStringLiteral("CameraCore: video queue before the encoder holds %1 frames (converted on arrival).")
           .arg(m_videoFeeders[0]->capacity()));
   m_onDidStart = std::move(completion);
@@ -222,8 +222,7 @@ void CameraCore::handleWriterFailure(const QString& reason, const QString& detai
     return;
   }
   const QString description =
-      QStringLiteral("The recording stopped because the movie could not be written (%1). What was recorded until then "
-                     "was kept.")
+      QStringLiteral("The recording stopped because the movie could not be written (%1).")
           .arg(detail.isEmpty() ? QStringLiteral("the movie could not be written") : detail);
   onRecordingInterrupted(reason, description);
 }
@@ -329,11 +328,18 @@ std::shared_ptr<MovieWriter> CameraCore::currentWriter() const {
   return nullptr;
 }
 
+bool CameraCore::trackTakesFrames(CameraCoreCameraSlot slot) const {
+  if (m_state.kind != State::Case::recording || !movieTakesFrames()) return false;
+  if (slot == CameraCoreCameraSlot::primary) return true;
+  return m_dualTrackWriter && m_dualTrackWriter->secondaryAppendEnabled && m_secondarySource &&
+         m_secondarySource->appendToWriter;
+}
+
 void CameraCore::noteDroppedFrame(CameraCoreCameraSlot slot) {
-  if (m_state.kind != State::Case::recording || m_pauseTimeline.isPaused() || !movieTakesFrames()) return;
-  if (slot == CameraCoreCameraSlot::primary) ++m_primaryFramesNumbered;
-  const auto& feeder = m_videoFeeders[slot == CameraCoreCameraSlot::primary ? 0 : 1];
-  if (feeder) feeder->noteDropped();
+  if (m_pauseTimeline.isPaused() || !trackTakesFrames(slot)) return;
+  const std::size_t index = slot == CameraCoreCameraSlot::primary ? 0 : 1;
+  ++m_framesNumbered[index];
+  if (m_videoFeeders[index]) m_videoFeeders[index]->noteDropped();
 }
 
 void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixels, MediaTime captureTime) {
@@ -342,7 +348,7 @@ void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixel
     if (!m_dualTrackWriter || !m_secondarySource || !m_secondarySource->appendToWriter) return;
     // Only Camera 1 starts the movie; from then on Camera 2's frames wait with its own.
     if (!movieTakesFrames() || !m_dualTrackWriter->secondaryAppendEnabled) return;
-    if (m_videoFeeders[1]) m_videoFeeders[1]->append(pixels, movieTime(captureTime));
+    if (m_videoFeeders[1]) m_videoFeeders[1]->append(pixels, movieTime(captureTime), m_framesNumbered[1]++);
     return;
   }
   const MediaTime time = movieTime(captureTime);
@@ -350,7 +356,7 @@ void CameraCore::recordFrame(CameraCoreCameraSlot slot, const PixelBuffer& pixel
   if (!movieTakesFrames()) startWriterOnFirstFrame();
   if (m_dualTrackWriter && !m_dualTrackWriter->primaryAppendEnabled) return;
   if (!movieTakesFrames() || !m_videoFeeders[0]) return;
-  m_videoFeeders[0]->append(pixels, time, m_primaryFramesNumbered++);
+  m_videoFeeders[0]->append(pixels, time, m_framesNumbered[0]++);
 }
 
 // The encoders open on a queue of their own: the engine's queue goes on taking the camera's
@@ -587,18 +593,17 @@ void CameraCore::logVideoFeederSummaries() {
     const auto& feeder = m_videoFeeders[index];
     if (!feeder) continue;
     feeder->drainPending();
-    QString line = QStringLiteral("CameraCore: Camera %1 video frames %2").arg(index + 1).arg(feeder->summary());
-    if (index == 0) {
-      // Every frame after the first has a number: those the movie's track lacks up to its last
-      // frame are lost within the movie; the rest came after it.
-      const qint64 lastWritten = feeder->lastWrittenSequence();
-      const qint64 within = lastWritten >= 0 ? lastWritten + 1 - feeder->framesWritten() : 0;
-      line += QStringLiteral("; %1 lost waiting for the engine; %2 lost within the movie, %3 after its last frame")
-                  .arg(m_primaryFramesLostWaiting)
-                  .arg(within)
-                  .arg(std::max<qint64>(0, m_primaryFramesNumbered - (lastWritten + 1)));
-    }
-    log(line);
+    // Every frame after its track's first has a number: those the track lacks up to its last
+    // frame are lost within the movie; the rest came after it.
+    const qint64 lastWritten = feeder->lastWrittenSequence();
+    const qint64 within = lastWritten >= 0 ? lastWritten + 1 - feeder->framesWritten() : 0;
+    log(QStringLiteral("CameraCore: Camera %1 video frames %2; %3 lost waiting for the engine; %4 lost within the movie, "
+                       "%5 after its last frame")
+            .arg(index + 1)
+            .arg(feeder->summary())
+            .arg(m_framesLostWaiting[index])
+            .arg(within)
+            .arg(std::max<qint64>(0, m_framesNumbered[index] - (lastWritten + 1))));
   }
 }
 

@@ -1,8 +1,12 @@
 #include "camera_windows/cards/camera_capture_card.h"
 
+#include "camera_windows/camera_change_gate.h"
+#include "recording/manager/recording_manager.h"
+
 #include "camera_windows/cards/camera_card_labels.h"
 
 #include "colour_vision/colour_vision_mapping.h"
+#include "camera/engine/camera_headless_capture_service.h"
 #include "camera/engine/camera_power_controller.h"
 #include "camera_windows/pip/camera_overlay_capture_service.h"
 #include "camera_windows/pip/camera_overlay_manager.h"
@@ -239,8 +243,13 @@ QString CameraCaptureCard::chosenCameraID() const {
 
 QString CameraCaptureCard::cameraMenuTitle() const {
   const QString chosen = chosenCameraID();
-  for (const std::shared_ptr<CameraDevice>& device : cardVideoDevices())
+  const std::vector<std::shared_ptr<CameraDevice>> devices = cardVideoDevices();
+  for (const std::shared_ptr<CameraDevice>& device : devices)
     if (device && device->uniqueID() == chosen) return device->localizedName();
+  // None chosen: the bubble films the camera it falls back to, and the card names that one.
+  if (chosen.isEmpty())
+    if (const std::shared_ptr<CameraDevice> fallback = preferredOrFirstCamera(devices, std::nullopt))
+      return fallback->localizedName();
   return QStringLiteral("Select camera…");
 }
 
@@ -361,6 +370,7 @@ void CameraCaptureCard::togglePower() {
 void CameraCaptureCard::chooseSize(const QString& value) { cardSettings().setCameraSizePreset(value); }
 
 void CameraCaptureCard::chooseCamera(const QString& uniqueID) {
+  if (CameraChangeGate::refuses(RecordingManager::shared(), cardSettings())) return fillCameraMenu();
   if (m_engine == Engine::appCore) {
     cardSettings().setAppCoreCameraDeviceID(uniqueID);
     return;

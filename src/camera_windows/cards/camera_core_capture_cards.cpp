@@ -1,11 +1,13 @@
 #include "camera_windows/cards/camera_core_capture_cards.h"
 
+#include "camera_windows/camera_change_gate.h"
 #include "camera_windows/cards/camera_card_labels.h"
 
 #include "colour_vision/colour_vision_mapping.h"
 #include "recording/camera_control/camera_core_controller.h"
 #include "recording/camera_control/camera_core_window_handle.h"
 #include "camera/devices/camera_core_device_catalog.h"
+#include "camera/devices/camera_core_slot_selection.h"
 #include "camera_windows/views/camera_core_default_camera_picker.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
@@ -198,6 +200,13 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
     group << none;
   }
   const QList<CameraCoreDeviceInfo> devices = m_catalog->videoDevices();
+  // Camera 1 with none chosen is the camera the window falls back to: that one is marked.
+  std::optional<QString> marked = own;
+  if (primary && !own) {
+    QStringList ids;
+    for (const CameraCoreDeviceInfo& device : devices) ids << device.uniqueID;
+    marked = CameraCoreSlotSelection::preferredCameraID(std::nullopt, ids);
+  }
   if (devices.isEmpty()) {
     auto* empty = cameraCardLabel(QStringLiteral("No cameras found"), 13, QFont::Medium, true, column);
     empty->setObjectName(QStringLiteral("noCamerasText"));
@@ -209,7 +218,7 @@ QWidget* CameraCoreCaptureCard::buildColumn(bool primary) {
     if (!primary && other && *other == device.uniqueID) continue;
     const bool inUse = primary && other && *other == device.uniqueID;
     const std::optional<QString> subtitle = inUse ? std::optional<QString>(QStringLiteral("In use as Camera 2")) : std::nullopt;
-    auto* option = cameraOption(device.localizedName, subtitle, own && *own == device.uniqueID, inUse,
+    auto* option = cameraOption(device.localizedName, subtitle, marked && *marked == device.uniqueID, inUse,
                                 QStringLiteral("video.fill"), tint, column);
     option->setObjectName(QStringLiteral("option:") + device.uniqueID);
     option->setAccessibleName(title + QStringLiteral(", ") + device.localizedName);
@@ -229,6 +238,7 @@ void CameraCoreCaptureCard::selectPrimary(const QString& uniqueID) {
   AppSettings& settings = coreSettings();
   if (settings.cameraCoreSecondaryCameraID() == std::optional<QString>(uniqueID)) return;
   RecordingManager& manager = coreRecordingManager();
+  if (CameraChangeGate::refuses(manager, settings)) return rebuild();
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectPrimaryCamera(uniqueID);
   else
@@ -242,6 +252,7 @@ void CameraCoreCaptureCard::selectSecondary(const std::optional<QString>& unique
   // An open camera window's controller stores the choice and restarts its session with it, so
   // the running camera picks Camera 2 up at once.
   RecordingManager& manager = coreRecordingManager();
+  if (CameraChangeGate::refuses(manager, settings)) return rebuild();
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectSecondaryCamera(uniqueID);
   else
@@ -282,7 +293,7 @@ CameraCoreModeCard::CameraCoreModeCard(QWidget* parent) : CameraCoreRecordingDim
   m_caption->setObjectName(QStringLiteral("modeCaption"));
   m_caption->setWordWrap(true);
   stack->addWidget(m_caption);
-  m_changeDefault = new QPushButton(QStringLiteral("Change default camera…"), content);
+  m_changeDefault = new GlassyButton(QStringLiteral("Change default camera…"), content);
   m_changeDefault->setObjectName(QStringLiteral("changeDefaultCamera"));
   m_changeDefault->setToolTip(
       QStringLiteral("Choose which camera CameraCore uses by default (Single mode, and Camera 1 in Multi)"));
@@ -322,6 +333,7 @@ void CameraCoreModeCard::refresh() {
 void CameraCoreModeCard::chooseMode(CameraCoreCaptureMode mode) {
   AppSettings& settings = coreSettings();
   if (settings.cameraCoreCaptureMode() == caseName(mode)) return;
+  if (CameraChangeGate::refuses(coreRecordingManager(), settings)) return refresh();
   settings.setCameraCoreCaptureMode(mode);
   refresh();
   coreRecordingManager().refreshCameraCoreWindowState(mode == CameraCoreCaptureMode::multi);

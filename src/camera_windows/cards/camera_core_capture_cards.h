@@ -59,7 +59,7 @@ class CameraCoreModeCard : public CameraCoreRecordingDimmedCard {
   void refresh();
   class QLabel* m_caption = nullptr;
   class SelectableOptionButton* m_options[2] = {nullptr, nullptr};
-  class QPushButton* m_changeDefault = nullptr;
+  class GlassyButton* m_changeDefault = nullptr;
 };
 
 // How to keep the microphone level right.

@@ -1,5 +1,7 @@
 #include "camera_windows/documents/camera_core_document_side_panel.h"
 
+#include "ui/theme/views/themed_buttons.h"
+
 #include "camera/controller/camera_core_overlay_document_controller.h"
 #include "camera_windows/documents/camera_core_document_options_window.h"
 #include "camera/model/camera_core_overlay_file_policy.h"
@@ -115,20 +117,22 @@ CameraCoreDocumentSidePanel::CameraCoreDocumentSidePanel(CameraCoreOverlayDocume
   limit->setAlignment(Qt::AlignCenter);
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(8);
-  m_choose = new QPushButton(QStringLiteral("Choose…"), m_dropZone);
-  connect(m_choose, &QPushButton::clicked, this, [this] { m_documents.presentOverlayDocumentPicker(); });
-  m_clear = new QToolButton(m_dropZone);
-  m_clear->setText(QStringLiteral("Clear"));
+  m_choose = new GlassyButton(QStringLiteral("Choose…"), m_dropZone);
+  m_choose->setCompact(true);
+  connect(m_choose, &QAbstractButton::clicked, this, [this] { m_documents.presentOverlayDocumentPicker(); });
+  m_clear = new GlassyButton(QStringLiteral("Clear"), m_dropZone);
+  m_clear->setCompact(true);
   m_clear->setAccessibleName(QStringLiteral("Clear"));
-  m_clear->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(m_clear);
+  auto* menu = m_clearMenu = new QMenu(m_clear);
+  // Its menu drops from the button, as a menu button's does.
+  connect(m_clear, &QAbstractButton::clicked, this,
+          [this] { m_clearMenu->popup(m_clear->mapToGlobal(QPoint(0, m_clear->height()))); });
   m_removeSelected = menu->addAction(QStringLiteral("Remove Selected"));
   m_removeSelected->setObjectName(QStringLiteral("removeSelectedDocument"));
   connect(m_removeSelected, &QAction::triggered, this, [this] { m_documents.removeSelectedOverlayDocument(); });
   m_clearAll = menu->addAction(QStringLiteral("Clear All Documents"));
   m_clearAll->setObjectName(QStringLiteral("clearAllDocuments"));
   connect(m_clearAll, &QAction::triggered, this, [this] { m_documents.removeAllOverlayDocuments(); });
-  m_clear->setMenu(menu);
   buttons->addStretch(1);
   buttons->addWidget(m_choose);
   buttons->addWidget(m_clear);
@@ -148,11 +152,12 @@ CameraCoreDocumentSidePanel::CameraCoreDocumentSidePanel(CameraCoreOverlayDocume
   m_error->setPalette(red);
   column->addWidget(m_error);
 
-  m_options = new QPushButton(QStringLiteral("Document Options…"), this);
+  m_options = new GlassyButton(QStringLiteral("Document Options…"), this);
+  m_options->setCompact(true);
   m_options->setObjectName(QStringLiteral("documentOptionsButton"));
   m_options->setToolTip(QStringLiteral("Open size, rotation, flip, and video loupe controls"));
   m_options->setAccessibleName(QStringLiteral("Document Options"));
-  connect(m_options, &QPushButton::clicked, this, [this] {
+  connect(m_options, &QAbstractButton::clicked, this, [this] {
     std::optional<QRect> anchor;
     if (QWidget* camera = window(); camera && camera->isVisible()) anchor = camera->frameGeometry();
     CameraCoreDocumentOptionsWindowController::show(m_documents, anchor);

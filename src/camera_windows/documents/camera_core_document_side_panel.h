@@ -7,8 +7,9 @@
 class CameraCoreOverlayDocumentController;
 class QLabel;
 class QMimeData;
+class GlassyButton;
+class QMenu;
 class QPushButton;
-class QToolButton;
 
 // The camera window's 240-pixel document column: the three slots, a drop zone with Choose and
 // Clear, the last overlay error and the way to Document Options. Everything it shows lives in
@@ -30,9 +31,10 @@ class CameraCoreDocumentSidePanel : public QWidget {
 
   QString rowTitle(int slot) const;
   bool isDropTargeted() const { return m_dropTargeted; }
-  QToolButton* clearMenuButton() const { return m_clear; }
-  QPushButton* chooseButton() const { return m_choose; }
-  QPushButton* optionsButton() const { return m_options; }
+  GlassyButton* clearMenuButton() const { return m_clear; }
+  QMenu* clearMenu() const { return m_clearMenu; }  // what the Clear button opens
+  GlassyButton* chooseButton() const { return m_choose; }
+  GlassyButton* optionsButton() const { return m_options; }
   QWidget* dropZone() const { return m_dropZone; }
 
  protected:
@@ -47,12 +49,13 @@ class CameraCoreDocumentSidePanel : public QWidget {
   bool m_dropTargeted = false;
   QPushButton* m_rows[kSlotCount] = {};
   QWidget* m_dropZone = nullptr;
-  QPushButton* m_choose = nullptr;
-  QToolButton* m_clear = nullptr;
+  GlassyButton* m_choose = nullptr;
+  GlassyButton* m_clear = nullptr;
+  QMenu* m_clearMenu = nullptr;
   QAction* m_removeSelected = nullptr;
   QAction* m_clearAll = nullptr;
   QLabel* m_error = nullptr;
-  QPushButton* m_options = nullptr;
+  GlassyButton* m_options = nullptr;
 };
 
 // A section heading of the document views (the headline weight).

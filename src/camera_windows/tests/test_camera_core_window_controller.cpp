@@ -158,6 +158,9 @@ class CameraCoreWindowControllerTest : public QObject {
     QVERIFY(content->filterBadge()->isVisible());
     QVERIFY(content->filterBadge()->text().endsWith(QStringLiteral("Black & White")));
     QCOMPARE(content->filterBadge()->accessibleName(), QStringLiteral("Active filter: Black & White"));
+    // Beside the camera's name, never over it.
+    QVERIFY(content->cameraLabel()->isVisible() && !content->cameraLabel()->text().isEmpty());
+    QVERIFY(!content->filterBadge()->geometry().intersects(content->cameraLabel()->geometry()));
     QCOMPARE(settings().cameraCoreFilterIDCase(), CameraCoreFilterID::grayscale);
     QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("Filter set to grayscale")), 2000);
     window->cameraCoreController().selectFilter(CameraCoreFilterID::none);

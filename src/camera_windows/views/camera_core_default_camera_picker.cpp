@@ -1,5 +1,6 @@
 #include "camera_windows/views/camera_core_default_camera_picker.h"
 
+#include "camera_windows/camera_change_gate.h"
 #include "colour_vision/colour_vision_mapping.h"
 #include "recording/camera_control/camera_core_controller.h"
 #include "recording/camera_control/camera_core_window_handle.h"
@@ -264,6 +265,9 @@ CameraCoreDefaultCameraPickerWindowController::CameraCoreDefaultCameraPickerWind
     if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->close(); }, Qt::QueuedConnection);
   });
   m_window = window;
+  // An open picker goes with the application's event loop: left to the application object's own
+  // end, its window would be deleted after the toolkit is gone.
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete m_window.data(); });
 }
 
 CameraCoreDefaultCameraPickerWindowController::~CameraCoreDefaultCameraPickerWindowController() {
@@ -280,8 +284,9 @@ void CameraCoreDefaultCameraPickerWindowController::retarget(CameraCoreDefaultCa
 }
 
 void CameraCoreDefaultCameraPickerWindowController::pick(const QString& uniqueID) {
-  pickerSettings().setCameraCoreCameraID(uniqueID);
   RecordingManager& manager = pickerRecordingManager();
+  if (CameraChangeGate::refuses(manager, pickerSettings())) return;
+  pickerSettings().setCameraCoreCameraID(uniqueID);
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectPrimaryCamera(uniqueID);
   manager.refreshCameraCoreWindowState(false);

@@ -369,9 +369,10 @@ void CameraCorePreviewView::stageResized() {
   m_cameraLabel->adjustSize();
   m_cameraLabel->move(8, 8);
   if (m_filterBadge) {
-    // Stacked above the camera tile's label, in the same corner.
+    // Stacked under the camera's name, in the same corner: both stay readable.
     m_filterBadge->adjustSize();
-    m_filterBadge->move(10, 10);
+    const int top = m_cameraLabel->isVisibleTo(m_stage) ? m_cameraLabel->geometry().bottom() + 1 + 6 : 8;
+    m_filterBadge->move(8, top);
     m_filterBadge->raise();
   }
   if (m_statusLine) {

@@ -3,13 +3,16 @@
 #include "camera_windows/documents/camera_core_document_side_panel.h"
 
 #include "recording/camera_control/camera_core_controller.h"
+#include "camera_windows/camera_core_window_role.h"
 #include "camera_windows/camera_core_window_session.h"
 #include "camera_windows/views/camera_core_window_controller.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "settings/store/app_settings.h"
 #include "ui/windows/views/quillora_immersive_window_chrome.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
@@ -149,4 +152,14 @@ void CameraCoreWindowChrome::toggleVideoLoupe() {
   m_session.cameraCoreController().syncVideoLoupe();
 }
 
-void CameraCoreWindowChrome::openLiveFiltersGuide() { GuideWindowController::show(GuideWindowID::cameraCoreCaptureSettings); }
+void CameraCoreWindowChrome::openLiveFiltersGuide() {
+  GuideWindowController* guide = GuideWindowController::show(GuideWindowID::cameraCoreCaptureSettings);
+  QWidget* filters = guide ? guide->window() : nullptr;
+  const QWidget* camera = window();
+  // Over the camera it would hide the picture its looks are judged on: it goes beside it.
+  if (!filters || !camera || !filters->geometry().intersects(camera->geometry())) return;
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  if (const std::optional<QRect> placed = CameraCoreWindowFrames::besideFrame(camera->frameGeometry(), filters->size(), screens))
+    filters->move(placed->topLeft());
+}

@@ -167,24 +167,10 @@ std::shared_ptr<CameraCoreWindowController> CameraCoreWindowController::makeSeco
 
 void CameraCoreWindowController::placeBeside(const QRect& frame) {
   if (!m_window || m_placedFromStoredFrame || frame.isEmpty()) return;
-  constexpr int kGap = 12;
-  const QSize size = m_window->size();
-  const QRect right(QPoint(frame.right() + 1 + kGap, frame.top()), size);
-  const QRect left(QPoint(frame.left() - kGap - size.width(), frame.top()), size);
-  for (const QRect& candidate : {right, left})
-    for (QScreen* screen : QGuiApplication::screens())
-      if (screen->availableGeometry().contains(candidate)) {
-        m_window->setGeometry(candidate);
-        return;
-      }
-  // No room with the gap: as close as the camera window's screen allows, on its roomier side.
-  QScreen* screen = QGuiApplication::screenAt(frame.center());
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  QRect placed = area.right() - frame.right() >= frame.left() - area.left() ? right : left;
-  placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
-  placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
-  m_window->setGeometry(placed);
+  QList<QRect> screens;
+  for (QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+  if (const std::optional<QRect> placed = CameraCoreWindowFrames::besideFrame(frame, m_window->size(), screens))
+    m_window->setGeometry(*placed);
 }
 
 CameraCoreWindowController::~CameraCoreWindowController() {

@@ -83,11 +83,18 @@ void CameraCoreController::followRecorder() {
 void CameraCoreController::endInterruptedRecording(const QString& reason, const QString& description) {
   m_lastErrorText = description;
   // The recording manager, when it follows this window, stops the recording itself: its notice
-  // and the capture history then tell what happened. Without it nobody else would.
-  if (isSignalConnected(QMetaMethod::fromSignal(&CameraCoreController::recordingInterrupted)))
+  // and the capture history then tell what happened, and its report of the end (what was kept is
+  // known only once the file is judged) says the same. Without it nobody else would.
+  if (isSignalConnected(QMetaMethod::fromSignal(&CameraCoreController::recordingInterrupted))) {
     emit recordingInterrupted(reason);
-  else if (m_state.kind == StateCase::recording)
-    stopRecording(15.0, [](const CameraCoreRecordingResult&) {});
+    return;
+  }
+  if (m_state.kind == StateCase::recording) stopRecording(15.0, [](const CameraCoreRecordingResult&) {});
+  emit recordingFailed(description);
+}
+
+void CameraCoreController::reportInterruptedRecordingEnd(const QString& description) {
+  m_lastErrorText = description;
   emit recordingFailed(description);
 }
 

@@ -74,14 +74,19 @@ class CameraCoreController : public QObject {
   // Only while recording; the completion is called once: with the file, with the recorder's
   // error, or with "Recording finalize timed out." when `finalizeWatchdogSeconds` pass first.
   void stopRecording(double finalizeWatchdogSeconds, CameraCoreRecorder::Completion completion);
+  // The recording that was interrupted is stopped and its file judged: `description` (what the
+  // notice says, what was kept included) goes out as recordingFailed.
+  void reportInterruptedRecordingEnd(const QString& description);
 
  signals:
   void stateChanged();
   void statusChanged();  // status message, active look, or the recorder's capture status
   // The recording cannot go on (its file cannot be written). Whoever listens (the recording
-  // manager) stops it and says why; with nobody listening the controller stops it itself.
+  // manager) stops it, says why and, once it knows what was kept, reports the end; with nobody
+  // listening the controller stops it itself.
   void recordingInterrupted(const QString& reason);
-  // Then, in either case: the recording is over, and the description says why and what was kept.
+  // Then, in either case: the recording is over, and the description says why (and, from the
+  // manager's report, what was kept).
   void recordingFailed(const QString& description);
 
  private:

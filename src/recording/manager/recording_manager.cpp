@@ -190,6 +190,10 @@ bool RecordingManager::canChangeEngine() const {
     qlog(QStringLiteral("🚫 Engine change blocked: Recording in progress"));
     return false;
   }
+  if (isStartPending()) {
+    qlog(QStringLiteral("🚫 Engine change blocked: a recording is starting"));
+    return false;
+  }
   switch (m_mobilityCoreState) {
     case MobilityCoreState::recording:
     case MobilityCoreState::paused:
@@ -201,6 +205,8 @@ bool RecordingManager::canChangeEngine() const {
       return true;
   }
 }
+
+bool RecordingManager::isStartPending() const { return m_startAwaitingEngine || bool(m_startAfterStop); }
 
 bool RecordingManager::isCurrentRecordingPaused() const {
   // Asked for while the recording was on its way: it will start paused.

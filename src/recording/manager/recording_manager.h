@@ -74,8 +74,12 @@ class RecordingManager : public QObject, public RecordingActivity {
   void setIntendedCameraState(bool on) { m_intendedCameraState = on; }
   void setCameraCoreState(std::optional<CameraCoreState> state);
 
-  // False, with its log line, while a camera window is up or any capture runs.
+  // False, with its log line, while a camera window is up, any capture runs or a start is pending.
   bool canChangeEngine() const override;
+  // A start was asked for and is not settled: handed to the engine and not yet answered, or
+  // parked until the last recording is saved. An engine or camera changed now would leave that
+  // start filming for a recording that no longer shows or writes it.
+  bool isStartPending() const;
 
   // Whether the running recording is paused, by the engine and target it was started with: a
   // web-tab recording by its own flag, the screen engines by their state, a camera recording by

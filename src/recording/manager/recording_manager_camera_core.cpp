@@ -111,6 +111,16 @@ void RecordingManager::cameraCoreDiagnostics(bool error, const QString& tag, con
 
 void RecordingManager::beginCameraCoreCaptureSession(CameraCoreController& controller, CameraCoreErrorCallback onError) {
   if (refusedStart()) return;
+  // The last camera recording is still being saved: the start waits for it, as a screen
+  // recording's does, and goes ahead only while its window is still the one on screen.
+  QPointer<CameraCoreController> waiting(&controller);
+  if (waitForTheStopUnderWay([this, waiting, onError] {
+        const bool shown = m_cameraCoreWindowController && m_cameraCoreWindowController->isWindowVisible() && waiting &&
+                           &m_cameraCoreWindowController->cameraCoreController() == waiting.data();
+        if (shown) beginCameraCoreCaptureSession(*waiting, onError);
+        else qlog(QStringLiteral("🎬 CameraCore: The start that waited for the last save is dropped: its window is closed"));
+      }))
+    return;
   if (controller.state().kind != CameraCoreController::StateCase::idle) {
     const QString message = QStringLiteral("Camera not ready");
     qlog(QStringLiteral("⚠️ CameraCore: beginCameraCoreCaptureSession — ") + message);
@@ -203,6 +213,8 @@ void RecordingManager::stopCameraCoreAfterInterruption(const QString& reason) {
 // The camera recording ended by a failure of its file: never a silent success. The recorder has
 // listed a kept part as incomplete already; the notice says why it ended and what was kept.
 void RecordingManager::finalizeInterruptedCameraCoreStop(const CameraCoreRecordingResult& result, const QString& reason) {
+  // Ended by the engine (a writer failure), not by a stop of the user's that came back short.
+  const bool interrupted = std::exchange(m_cameraCoreInterruptionReason, std::nullopt).has_value();
   const bool kept = result.succeeded() && recordingFileIsUsable(*result.file);
   const bool cutShort = kept && !result.cutShortReason.isEmpty();
   const QString folderName =
@@ -218,6 +230,9 @@ void RecordingManager::finalizeInterruptedCameraCoreStop(const CameraCoreRecordi
   if (m_env.showCaptureNotification)
     m_env.showCaptureNotification(failed ? QStringLiteral("Recording Failed") : QStringLiteral("Recording Stopped"), body);
   appendRunEvent(failed ? QStringLiteral("failed") : QStringLiteral("completed"), body);
+  // The camera window's alert says what the notice says, now that what was kept is known.
+  if (interrupted && m_cameraCoreWindowController)
+    m_cameraCoreWindowController->cameraCoreController().reportInterruptedRecordingEnd(body);
   closeRun(QStringLiteral("Recording stopped: ") + reason);
 }
 
@@ -225,7 +240,7 @@ void RecordingManager::handleCameraCoreStopResult(const CameraCoreRecordingResul
                                                   const CameraCoreErrorCallback& onError) {
   setRecording(false);
   if (m_env.updateCameraCoreRecordingBadge) m_env.updateCameraCoreRecordingBadge();
-  const std::optional<QString> interruption = std::exchange(m_cameraCoreInterruptionReason, std::nullopt);
+  const std::optional<QString> interruption = m_cameraCoreInterruptionReason;
   if (interruption || (result.succeeded() && !result.cutShortReason.isEmpty())) {
     // A stop of the user's that came out short names the file's own reason.
     finalizeInterruptedCameraCoreStop(result, interruption.value_or(result.cutShortReason));

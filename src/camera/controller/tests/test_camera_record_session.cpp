@@ -132,13 +132,13 @@ class CameraRecordSessionTest : public QObject {
   }
 
   // The frame numbers the synthetic camera drew into the top row of each frame of the movie's
-  // first video track (read either way round: the engine mirrors the picture), in movie order;
+  // video track `track` (read either way round: the engine mirrors the picture), in movie order;
   // -1 for a frame whose number could not be read.
-  static QList<qint64> frameNumbers(const QString& path, int width) {
+  static QList<qint64> frameNumbers(const QString& path, int width, int track = 0) {
     constexpr int kBits = 32;
     const int block = std::max(1, std::min(16, width / kBits));
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-vf",
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-map", QStringLiteral("0:v:%1").arg(track), "-fps_mode", "passthrough", "-vf",
                                             QStringLiteral("crop=iw:%1:0:0").arg(block), "-f", "rawvideo", "-pix_fmt",
                                             "gray", "-"});
     ffmpeg.waitForFinished(120000);
@@ -167,10 +167,10 @@ class CameraRecordSessionTest : public QObject {
     return numbers;
   }
 
-  // What the engine says it lost of Camera 1's frames within the movie (its last video-frames
-  // line), -1 when it says nothing of it.
-  static qint64 lostWithinTheMovie(const QStringList& lines) {
-    static const QRegularExpression lost(QStringLiteral("Camera 1 video frames .*; (\\d+) lost within the movie"));
+  // What the engine says it lost of a camera's frames within the movie (its last video-frames
+  // line for that camera), -1 when it says nothing of it.
+  static qint64 lostWithinTheMovie(const QStringList& lines, int camera = 1) {
+    const QRegularExpression lost(QStringLiteral("Camera %1 video frames .*; (\\d+) lost within the movie").arg(camera));
     qint64 found = -1;
     for (const QString& line : lines)
       if (const auto match = lost.match(line); match.hasMatch()) found = match.captured(1).toLongLong();
@@ -289,8 +289,19 @@ class CameraRecordSessionTest : public QObject {
   }
 
   // A recording on a processor shared with busy programs loses frames; the engine counts every
-  // one it lost from the first frame on, so its count is the numbers the movie lacks.
+  // one it lost from the first frame on, so its count is the numbers the movie lacks: Camera 1's
+  // alone, and each camera's of two.
+  void theFramesTheEngineCountsLostAreTheOnesTheMovieLacks_data() {
+    QTest::addColumn<int>("cameras");
+    QTest::newRow("one camera") << 1;
+    QTest::newRow("two cameras") << 2;
+  }
   void theFramesTheEngineCountsLostAreTheOnesTheMovieLacks() {
+    QFETCH(int, cameras);
+    if (cameras == 2) {
+      writeCamera(QStringLiteral("B"), "640x480@30");
+      store(QStringLiteral("CameraCoreSecondaryCameraID"), QStringLiteral("synthetic:B"));
+    }
     QList<QProcess*> hogs;
     const auto stopHogs = [&hogs] {
       for (QProcess* hog : hogs) {
@@ -310,14 +321,16 @@ class CameraRecordSessionTest : public QObject {
     const RecordRun run = record({"--seconds", "5"}, -1, {}, {"taskset", "-c", "0"});
     stopHogs();
     QVERIFY2(run.status == 0, qPrintable(run.lines.join('\n')));
-    const QList<qint64> numbers = frameNumbers(run.file, 1280);
-    QVERIFY(!numbers.isEmpty() && !numbers.contains(-1));
-    const qint64 first = *std::min_element(numbers.begin(), numbers.end());
-    const qint64 last = *std::max_element(numbers.begin(), numbers.end());
-    const qint64 distinct = QSet<qint64>(numbers.begin(), numbers.end()).size();
-    const qint64 lost = lostWithinTheMovie(run.lines);
-    QVERIFY2(lost >= 0, qPrintable(run.lines.filter(QStringLiteral("video frames")).join('\n')));
-    QCOMPARE(lost, (last - first + 1) - distinct);
+    for (int camera = 1; camera <= cameras; ++camera) {
+      const QList<qint64> numbers = frameNumbers(run.file, camera == 1 ? 1280 : 640, camera - 1);
+      QVERIFY(!numbers.isEmpty() && !numbers.contains(-1));
+      const qint64 first = *std::min_element(numbers.begin(), numbers.end());
+      const qint64 last = *std::max_element(numbers.begin(), numbers.end());
+      const qint64 distinct = QSet<qint64>(numbers.begin(), numbers.end()).size();
+      const qint64 lost = lostWithinTheMovie(run.lines, camera);
+      QVERIFY2(lost >= 0, qPrintable(run.lines.filter(QStringLiteral("video frames")).join('\n')));
+      QCOMPARE(lost, (last - first + 1) - distinct);
+    }
   }
 
   // The microphone's source goes away: the recording goes on without sound.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
@@ -64,6 +65,13 @@ bool hasDarkPixel(const QImage& image, const QRect& area) {
     for (int x = area.left(); x <= area.right(); ++x)
       if (qGray(image.pixel(x, y)) < 128) return true;
   return false;
+}
+
+// A Windows-1252 document whose second font has `charset`: `bytes` set in it, then " A\'e9"
+// back in the first.
+QByteArray charsetRtf(int charset, const char* bytes) {
+  return QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset") +
+         QByteArray::number(charset) + " Other;}}{\\f1 " + bytes + "} A\\'e9\\par}";
 }
 
 }  // namespace
@@ -219,16 +227,65 @@ class CameraCoreDocumentRendererTest : public QObject {
 
   // A picture far beyond what the overlay shows (63 megapixels, beyond the image reader's memory
   // limit at full size) is decoded at the overlay's size instead of being refused.
+  // A picture far larger than the overlay, at 8 and at 16 bits a sample (Qt alone reads the 16-bit
+  // one whole at 8 bytes a pixel, past its allocation limit): both show, downscaled, in their
+  // colours (a mid grey stays mid grey: 16-bit samples are not taken for linear light).
+  void aHugePictureLoadsDownscaled_data() {
+    QTest::addColumn<QString>("pixelFormat");
+    QTest::newRow("8 bits") << QStringLiteral("rgb24");
+    QTest::newRow("16 bits") << QStringLiteral("rgb48be");
+    QTest::newRow("16 bits with alpha") << QStringLiteral("rgba64be");
+  }
   void aHugePictureLoadsDownscaled() {
-    const QString path = m_dir.filePath(QStringLiteral("huge.png"));
+    QFETCH(QString, pixelFormat);
+    const QString path = m_dir.filePath(QStringLiteral("huge-%1.png").arg(pixelFormat));
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=8000x7900",
-                                            "-frames:v", "1", "-pix_fmt", "rgb24", path});
+    ffmpeg.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xE08040:s=8000x7900",
+                                            "-frames:v", "1", "-pix_fmt", pixelFormat, path});
     QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
     const auto outcome = CameraCoreDocumentThumbnailRenderer::render(path);
     QVERIFY2(outcome.result, qPrintable(outcome.errorDescription));
     QCOMPARE(outcome.result->pixelSize, QSizeF(1920, 1896));
-    QVERIFY(QColor(outcome.result->image.pixel(960, 948)).red() > 240);
+    const QColor centre(outcome.result->image.pixel(960, 948));
+    QVERIFY2(std::abs(centre.red() - 0xE0) <= 3 && std::abs(centre.green() - 0x80) <= 3 && std::abs(centre.blue() - 0x40) <= 3,
+             qPrintable(centre.name()));
+  }
+
+  // 16-bit pictures of every kind (interlaced, grey, grey with alpha, colour with alpha) show as
+  // their 8-bit selves do.
+  void sixteenBitPicturesShowAsTheirEightBitSelves_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("interlaced colour") << QStringList{"-interlace", "PNG", "PNG48:%1"};
+    QTest::newRow("grey") << QStringList{"-colorspace", "Gray", "-type", "Grayscale", "PNG:%1"};
+    QTest::newRow("grey with alpha") << QStringList{"-colorspace", "Gray", "-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel", "-type", "GrayscaleAlpha", "PNG:%1"};
+    QTest::newRow("colour with alpha") << QStringList{"-alpha", "set", "-channel", "A", "-evaluate", "set", "60%", "+channel", "PNG64:%1"};
+  }
+  void sixteenBitPicturesShowAsTheirEightBitSelves() {
+    QFETCH(QStringList, options);
+    const QString wide = m_dir.filePath(QStringLiteral("wide.png"));
+    const QString narrow = m_dir.filePath(QStringLiteral("narrow.png"));
+    for (const auto& [path, depth] : {std::pair{wide, QStringLiteral("16")}, std::pair{narrow, QStringLiteral("8")}}) {
+      QStringList arguments{"-size", "320x200", "gradient:#E08040-#2040E0", "-depth", depth};
+      for (const QString& option : options) arguments << option.arg(path);
+      if (depth == QLatin1String("8")) arguments.last().replace(QRegularExpression(QStringLiteral("^PNG(48|64):")), QStringLiteral("PNG32:"));
+      QProcess convert;
+      convert.start(QStringLiteral("convert"), arguments);
+      QVERIFY(convert.waitForFinished(30000) && convert.exitCode() == 0);
+    }
+    QFile head(wide);
+    QVERIFY(head.open(QIODevice::ReadOnly));
+    QCOMPARE(int(uchar(head.read(25).at(24))), 16);
+    const auto sixteen = CameraCoreDocumentThumbnailRenderer::render(wide);
+    const auto eight = CameraCoreDocumentThumbnailRenderer::render(narrow);
+    QVERIFY2(sixteen.result && eight.result, qPrintable(sixteen.errorDescription + eight.errorDescription));
+    QCOMPARE(sixteen.result->image.size(), eight.result->image.size());
+    for (const QPoint at : {QPoint(10, 10), QPoint(160, 100), QPoint(300, 190)}) {
+      const QColor a = QColor::fromRgba(sixteen.result->image.pixel(at));
+      const QColor b = QColor::fromRgba(eight.result->image.pixel(at));
+      QVERIFY2(std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2 &&
+                   std::abs(a.alpha() - b.alpha()) <= 2,
+               qPrintable(QStringLiteral("%1 against %2").arg(a.name(QColor::HexArgb), b.name(QColor::HexArgb))));
+    }
   }
 
   // A 27 MB text shows its first page; the rest is never laid out. The start stays whole: the
@@ -320,6 +377,46 @@ class CameraCoreDocumentRendererTest : public QObject {
         "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset238 Arial;}}\\f0 Za\\'bf\\'f3\\'b3\\'e6 g\\'ea\\'9cl\\'b9 "
         "ja\\'9f\\'f1\\par}")
         << QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144\n");
+    // Text set in a font of another character set, in a document of another code page: read in
+    // the font's (the four files first).
+    QTest::newRow("fcharset204 in Windows-1252") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}{\\f1\\fcharset204 Arial;}}"
+        "\\f1 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\'ec\\'e8\\'f0\\par}")
+        << QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440\n");
+    QTest::newRow("fcharset238 in Windows-1252") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset238 Arial CE;}}\\f1 "
+        "Za\\'bf\\'f3\\'b3\\'e6 g\\'ea\\'9cl\\'b9 ja\\'9f\\'f1\\par}")
+        << QStringLiteral("Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144\n");
+    QTest::newRow("ansicpg936") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil SimSun;}}\\f0 \\'c4\\'e3\\'ba\\'c3\\'ca\\'c0\\'bd\\'e7\\par}")
+        << QStringLiteral("\u4f60\u597d\u4e16\u754c\n");
+    QTest::newRow("mac") << QByteArray("{\\rtf1\\mac{\\fonttbl{\\f0 Helvetica;}}\\f0 caf\\'8e \\'d2q\\'d3\\par}")
+                         << QStringLiteral("caf\u00e9 \u201cq\u201d\n");
+    // Every Windows character set a font names, the other fonts and the document left as they
+    // are: the last font chosen holds until the group that chose it ends.
+    QTest::newRow("fcharset161 Greek") << charsetRtf(161, "\\'ca\\'e1\\'eb\\'e7\\'ec\\'dd\\'f1\\'e1")
+                                       << QStringLiteral("\u039a\u03b1\u03bb\u03b7\u03bc\u03ad\u03c1\u03b1 A\u00e9\n");
+    QTest::newRow("fcharset162 Turkish") << charsetRtf(162, "G\\'fcnayd\\'fdn \\'fe\\'dd")
+                                         << QStringLiteral("G\u00fcnayd\u0131n \u015f\u0130 A\u00e9\n");
+    QTest::newRow("fcharset178 Arabic") << charsetRtf(178, "\\'e3\\'d1\\'cd\\'c8\\'c7")
+                                        << QStringLiteral("\u0645\u0631\u062d\u0628\u0627 A\u00e9\n");
+    QTest::newRow("fcharset186 Baltic") << charsetRtf(186, "Labas \\'e0\\'e8\\'e6")
+                                        << QStringLiteral("Labas \u0105\u010d\u0119 A\u00e9\n");
+    QTest::newRow("fcharset222 Thai") << charsetRtf(222, "\\'ca\\'c7\\'d1\\'ca\\'b4\\'d5")
+                                      << QStringLiteral("\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 A\u00e9\n");
+    QTest::newRow("fcharset0 in Windows-1251") << QByteArray(
+        "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f1\\fcharset0 Times;}}\\f0 \\'cc\\'e8\\'f0 "
+        "{\\f1 caf\\'e9}\\par}")
+        << QStringLiteral("\u041c\u0438\u0440 caf\u00e9\n");
+    QTest::newRow("fcharset128 Shift-JIS") << charsetRtf(128, "\\'82\\'b1\\'82\\'f1\\'82\\'c9\\'82\\'bf\\'82\\'cd")
+                                           << QStringLiteral("\u3053\u3093\u306b\u3061\u306f A\u00e9\n");
+    QTest::newRow("fcharset129 Korean") << charsetRtf(129, "\\'be\\'c8\\'b3\\'e7")
+                                        << QStringLiteral("\uc548\ub155 A\u00e9\n");
+    QTest::newRow("fcharset134 GBK") << charsetRtf(134, "\\'c4\\'e3\\'ba\\'c3") << QStringLiteral("\u4f60\u597d A\u00e9\n");
+    QTest::newRow("pc") << QByteArray("{\\rtf1\\pc{\\fonttbl{\\f0 Courier;}}\\f0 caf\\'82 \\'ab \\'b0\\par}")
+                        << QStringLiteral("caf\u00e9 \u00bd \u2591\n");
+    QTest::newRow("pca") << QByteArray("{\\rtf1\\pca{\\fonttbl{\\f0 Courier;}}\\f0 caf\\'82 \\'9d\\par}")
+                         << QStringLiteral("caf\u00e9 \u00d8\n");
     // A destination marked as one the reader may skip, and index and contents entries, are not
     // the page's text.
     QTest::newRow("hidden destinations") << QByteArray(
@@ -345,18 +442,74 @@ class CameraCoreDocumentRendererTest : public QObject {
     QCOMPARE(text->simplified(), theirs);
   }
 
-  // A long RTF is cut to the same number of lines as a plain text: 70,000 paragraphs are never
-  // all laid out.
+  // What unrtf itself misreads (it drops Hebrew's final letters, takes Big5's trail bytes in the
+  // letter range for text of their own, and skips one byte of a two-byte "\\uc2" fallback): read as
+  // the code pages and the format define them.
+  void rtfCharsetsUnrtfMisreads_data() {
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("fcharset177 Hebrew") << charsetRtf(177, "\\'f9\\'ec\\'e5\\'ed")
+                                        << QStringLiteral("\u05e9\u05dc\u05d5\u05dd A\u00e9\n");
+    QTest::newRow("fcharset136 Big5, trail bytes as letters") << charsetRtf(136, "\\'a7A\\'a6n")
+                                                              << QStringLiteral("\u4f60\u597d A\u00e9\n");
+    QTest::newRow("ansicpg950, raw bytes") << QByteArray("{\\rtf1\\ansi\\ansicpg950{\\fonttbl{\\f0 MingLiU;}}\\f0 \xa4\xa4\xa4\xe5\\par}")
+                                           << QStringLiteral("\u4e2d\u6587\n");
+    QTest::newRow("a Unicode word and its double-byte fallback")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0 SimSun;}}\\f0\\uc2 \\u20320\\'c4\\'e3\\u22909\\'ba\\'c3\\par}")
+        << QStringLiteral("\u4f60\u597d\n");
+  }
+  void rtfCharsetsUnrtfMisreads() {
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QCOMPARE(CameraCoreRtfReader::plainText(rtf), std::optional<QString>(expected));
+  }
+
+  // A long RTF is cut to the same number of lines as a plain text, whatever ends its lines:
+  // 70,000 paragraphs are never all laid out.
+  void rtfLinesAreCappedAsPlainText_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("lineEnd");
+    QTest::newRow("par") << QByteArray("Line\\par\n") << QStringLiteral("\n");
+    QTest::newRow("line") << QByteArray("Line\\line ") << QStringLiteral("\n");
+    QTest::newRow("U+2029") << QByteArray("Line\\u8233?") << QStringLiteral("\u2029");
+    QTest::newRow("U+2028") << QByteArray("Line\\u8232?") << QStringLiteral("\u2028");
+    QTest::newRow("CR") << QByteArray("Line\\u13?") << QStringLiteral("\r");
+    QTest::newRow("CRLF, once") << QByteArray("Line\\u13?\\u10?") << QStringLiteral("\r");
+  }
   void rtfLinesAreCappedAsPlainText() {
+    QFETCH(QByteArray, line);
+    QFETCH(QString, lineEnd);
     QByteArray many("{\\rtf1\\ansi ");
-    for (int i = 0; i < 70000; ++i) many += "Line\\par\n";
+    for (int i = 0; i < 70000; ++i) many += line;
     many += "}";
     const auto text = CameraCoreRtfReader::plainText(many, 64 * 1024, 512);
     QVERIFY(text);
-    QCOMPARE(text->count(QLatin1Char('\n')), 512);
+    QCOMPARE(text->count(lineEnd), 512);
     const auto rendered =
         CameraCoreDocumentThumbnailRenderer::render(documentFixture(m_dir, QStringLiteral("long.rtf"), many));
     QVERIFY(rendered.result);
+  }
+
+  // A plain text's page holds as many lines whatever ends them, and a line end is never cut in two.
+  void textLinesAreCappedWhateverEndsThem_data() {
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR") << QByteArray("\r");
+    QTest::newRow("CRLF") << QByteArray("\r\n");
+    QTest::newRow("U+2028") << QByteArray("\xe2\x80\xa8");
+    QTest::newRow("U+2029") << QByteArray("\xe2\x80\xa9");
+    QTest::newRow("NEL") << QByteArray("\xc2\x85");
+  }
+  void textLinesAreCappedWhateverEndsThem() {
+    QFETCH(QByteArray, lineEnd);
+    QByteArray text;
+    for (int i = 0; i < 300000; ++i) text += "x" + lineEnd;
+    const QByteArray start = CameraCoreDocumentThumbnailRenderer::textStart(text, 64 * 1024, 512);
+    QCOMPARE(start, text.left(512 * (1 + lineEnd.size())));
+    // Cut by size alone: after the last whole line end.
+    const QByteArray bySize = CameraCoreDocumentThumbnailRenderer::textStart(text, 1000, 0);
+    QVERIFY(bySize.endsWith(lineEnd));
+    QCOMPARE(bySize.size() % (1 + lineEnd.size()), 0);
   }
 
   // A document larger than any memory: the reader takes its text from the start of the stream and

@@ -116,6 +116,11 @@ class CameraCardsTest : public QObject {
     QCOMPARE(card.cameraMenuTitle(), QStringLiteral("B"));
     m_registry->unplug(QStringLiteral("synthetic:B"));
     QCOMPARE(card.cameraMenuTitle(), QStringLiteral("Select camera…"));
+    // None chosen: the card names the camera the bubble then films, on both engines' cards.
+    m_settings->setSelectedCameraDeviceID(QString());
+    QCOMPARE(card.cameraMenuTitle(), QStringLiteral("A"));
+    m_settings->setAppCoreCameraDeviceID(QString());
+    QCOMPARE(CameraCaptureCard(CameraCaptureCard::Engine::appCore).cameraMenuTitle(), QStringLiteral("A"));
   }
 
   void sizeChipsStoreTheirPreset_data() {
@@ -385,6 +390,16 @@ class CameraCardsTest : public QObject {
                                                      .arg(fill.name())));
       }
     }
+  }
+
+  // With no Camera 1 chosen the window films the first camera listed: the column marks that one.
+  void camera1MarksTheCameraTheWindowFallsBackTo() {
+    m_settings->setCameraCoreCameraID(std::nullopt);
+    m_settings->setCameraCoreSecondaryCameraID(std::nullopt);
+    CameraCoreCaptureCard card;
+    QWidget* first = card.findChild<QWidget*>(QStringLiteral("camera1Column"));
+    QVERIFY(first->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:A"))->isSelected());
+    QVERIFY(!first->findChild<SelectableOptionButton*>(QStringLiteral("option:synthetic:B"))->isSelected());
   }
 
   void noCamerasLeaveNoneInTheSecondColumn() {

@@ -10,6 +10,9 @@
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/camera_core_settings.h"
+#include "ui/theme/quillora_ui_theme.h"
+#include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -23,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
+#include <QScopeGuard>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -76,6 +81,34 @@ class CameraCoreDocumentPanelsTest : public QObject {
     QTest::qWait(20);
   }
 
+  // The panel's buttons are drawn by the theme: each looks otherwise in the classic theme than in
+  // the modern one (a plain toolkit button looks alike in both, which share the desktop's palette).
+  void theButtonsFollowTheTheme() {
+    PanelRig rig;
+    AppSettings& settings = AppSettings::shared();
+    const QString before = settings.uiTheme();
+    auto restore = qScopeGuard([&] { settings.setUiTheme(before); });
+    QWidget window;
+    ThemedRoot::install(&window, settings);
+    auto* layout = new QVBoxLayout(&window);
+    auto* panel = new CameraCoreDocumentSidePanel(*rig.documents, QColor(175, 82, 222));
+    layout->addWidget(panel);
+    window.resize(320, 640);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<QWidget*> buttons{panel->chooseButton(), panel->clearMenuButton(), panel->optionsButton()};
+    QList<QImage> looks[2];
+    const QString themes[2] = {QuilloraUIThemes::rawValue(QuilloraUITheme::modern),
+                               QuilloraUIThemes::rawValue(QuilloraUITheme::classic)};
+    for (int i = 0; i < 2; ++i) {
+      settings.setUiTheme(themes[i]);
+      QCoreApplication::processEvents();
+      for (QWidget* button : buttons) looks[i] << button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    for (qsizetype b = 0; b < buttons.size(); ++b)
+      QVERIFY2(looks[0][b] != looks[1][b], qPrintable(buttons[b]->accessibleName()));
+  }
+
   void droppedImagesFillTheSlotsAndClearEmptiesThem() {
     PanelRig rig;
     CameraCoreDocumentSidePanel panel(*rig.documents, QColor(175, 82, 222));
@@ -92,7 +125,7 @@ class CameraCoreDocumentPanelsTest : public QObject {
     QCOMPARE(panel.rowTitle(0), QStringLiteral("one.png"));
     QVERIFY(panel.clearMenuButton()->isEnabled());
 
-    QAction* clearAll = panel.clearMenuButton()->menu()->findChild<QAction*>(QStringLiteral("clearAllDocuments"));
+    QAction* clearAll = panel.clearMenu()->findChild<QAction*>(QStringLiteral("clearAllDocuments"));
     QVERIFY(clearAll && clearAll->isEnabled());
     clearAll->trigger();
     rig.clock.runPending();

@@ -125,6 +125,36 @@ class RecordingManagerCameraCoreTest : public QObject {
     QCOMPARE(rig.sounds, (QStringList{"start", "stop"}));
   }
 
+  // Start pressed while the last camera recording is still being saved: it waits for the save,
+  // says so, and then records; with the window closed meanwhile it is dropped.
+  void aStartDuringAStopWaitsForIt_data() {
+    QTest::addColumn<bool>("windowClosed");
+    QTest::newRow("window open") << false;
+    QTest::newRow("window closed meanwhile") << true;
+  }
+  void aStartDuringAStopWaitsForIt() {
+    QFETCH(bool, windowClosed);
+    CameraCoreRig rig;
+    rig.startRecording();
+    QStringList errors;
+    const auto onError = [&](const QString& e) { errors << e; };
+    rig.manager->stopCameraCoreRecording(onError);
+    rig.scheduler.runPending();
+    rig.manager->beginCameraCoreCaptureSession(rig.window->controller, onError);
+    rig.scheduler.runPending();
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(rig.recorder->calls.count("start CameraCore"), 1);
+    QVERIFY(rig.manager->isStartPending());
+    QCOMPARE(rig.notifications, QStringList{"Saving the last recording… | The new recording starts as soon as it is saved."});
+    if (windowClosed) rig.window->orderOut();
+    rig.recorder->stops.takeFirst()(CameraCoreRecordingResult::success(rig.file("CameraCore1.mov", 4096)));
+    rig.scheduler.runPending();
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!rig.manager->isStartPending());
+    QCOMPARE(rig.recorder->calls.count("start CameraCore"), windowClosed ? 1 : 2);
+    QCOMPARE(rig.manager->isRecording(), !windowClosed);
+  }
+
   void aTooSmallFileIsVerifyFailedNotSuccess() {
     LogCapture log;
     CameraCoreRig rig;
@@ -172,6 +202,10 @@ class RecordingManagerCameraCoreTest : public QObject {
     QFETCH(QString, notice);
     CameraCoreRig rig;
     rig.startRecording();
+    // What the camera window's alert shows: the notice's own words, once what was kept is known.
+    QStringList windowAlerts;
+    QObject::connect(&rig.window->controller, &CameraCoreController::recordingFailed,
+                     [&](const QString& description) { windowAlerts << description; });
     if (interrupted) {
       emit rig.window->controller.recordingInterrupted(QStringLiteral("the disk is full"));
       emit rig.window->controller.recordingInterrupted(QStringLiteral("the disk is full"));
@@ -186,6 +220,7 @@ class RecordingManagerCameraCoreTest : public QObject {
     rig.scheduler.runPending();
     QVERIFY(!rig.manager->isRecording());
     QCOMPARE(rig.notifications, QStringList{notice});
+    QCOMPARE(windowAlerts, interrupted ? QStringList{notice.section(QStringLiteral(" | "), 1)} : QStringList());
     QVERIFY(rig.alerts.titles().isEmpty());
     QCOMPARE(rig.run.last(), QStringLiteral("end: Recording stopped: the disk is full"));
     QCOMPARE(rig.reveals.size(), kept ? 1 : 0);
