@@ -98,6 +98,7 @@
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
 #include "support/updates/app_update_checker.h"
+#include "support/updates/app_update_download.h"
 #include "support/updates/views/app_update_menu_check.h"
 #include "settings_window/support_cards/support_cards_startup.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
@@ -633,6 +634,10 @@ StartupHooks makeStartupHooks() {
     // A Save waiting on the question about what it would lose cannot wait for an answer: it is
     // written as a copy beside the original, the answer that loses nothing, and the quit waits for it.
     PendingSaves::settleForQuit();
+    // An update download stops here, its hidden staging file removed before the quit goes on:
+    // once the event loop has ended nothing would report back to remove it.
+    if (const int stopped = cancelUpdateDownloadsForQuit())
+      qlog(QStringLiteral("🛑 Updates: the quit stopped %1 download(s); nothing of them stays in Downloads").arg(stopped));
     // Screenshots under way are finished too, and the notices they (or a recording) posted.
     QuitWorkFinisher::OtherWork other;
     // A markup Save pressed counts as a still: its picture is what the user asked to keep.

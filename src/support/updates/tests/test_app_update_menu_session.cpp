@@ -166,6 +166,29 @@ class AppUpdateMenuSessionTest : public QObject {
     second->dismiss();
     QTRY_VERIFY(!second);
   }
+
+  // Cancel, offered while saving, stops the download: the window goes and Downloads stays as it was.
+  void cancelStopsTheSaveAndLeavesNothing() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    LoopbackHttpServer::Response held;
+    held.body = kMenuArchive;
+    held.delayMs = 3000;
+    f.server().route(QStringLiteral("/held.zip"), held);
+    QPointer<AppUpdateSaveWindow> window = AppUpdateSaveWindow::begin(
+        f.server().url(QStringLiteral("/held.zip")), UpdateServiceFixture::sha256Of(kMenuArchive), 0, f.scheduler);
+    QVERIFY(window->isCancelVisible());
+    QVERIFY(!window->isOKVisible());
+    QPushButton* cancel = buttonTitled(window->panel(), QStringLiteral("Cancel"));
+    QVERIFY(cancel && !cancel->isDefault());
+    QTRY_COMPARE(f.server().requestCount(QStringLiteral("/held.zip")), 1);
+    QCOMPARE(QDir(StandardFolders::downloads()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // staging
+    cancel->click();
+    QVERIFY(QDir(StandardFolders::downloads()).isEmpty(QDir::Files | QDir::Hidden));
+    QTRY_VERIFY(!window);
+    QTest::qWait(3500);  // the reply comes after all: nothing is made of it
+    QVERIFY(QDir(StandardFolders::downloads()).isEmpty(QDir::Files | QDir::Hidden));
+  }
 };
 
 QUILLORA_TEST_MAIN(AppUpdateMenuSessionTest)
