@@ -97,6 +97,7 @@
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
+#include "app/settings_trouble_notices.h"
 #include "support/updates/app_update_checker.h"
 #include "support/updates/app_update_download.h"
 #include "support/updates/views/app_update_menu_check.h"
@@ -356,6 +357,9 @@ void installWindowPicker() {
 }
 
 void installSettingsServices() {
+  // A settings file that could not be read (at the first read of a setting, before this) or
+  // cannot be saved is told by a notice.
+  SettingsTroubleNotices::install();
   installWindowPicker();
   // The user has a dialog of the desktop's to deal with before any still can go on; the word is
   // taken back once no still waits for it.
