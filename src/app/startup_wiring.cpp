@@ -651,8 +651,15 @@ StartupHooks makeStartupHooks() {
     // waited for while its render and writing advance.
     other.stillsProgress = [] { return PendingSaves::progress(); };
     other.stillsFailed = [] { return PendingSaves::failedCount(); };
-    QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate),
-                                 QuitWorkFinisher::kDefaultBoundMs, std::move(other));
+    // Whatever is still under way once the quit lets go is left: a still finishing later would
+    // be a file nothing lists, so it is not published.
+    QuitWorkFinisher::finishThen(
+        RecordingManager::shared(), Scheduler::main(),
+        [terminate = std::move(terminate)] {
+          PendingSaves::leaveUnfinished();
+          terminate();
+        },
+        QuitWorkFinisher::kDefaultBoundMs, std::move(other));
   };
   return hooks;
 }
