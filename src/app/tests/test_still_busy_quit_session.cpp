@@ -4,6 +4,7 @@
 // notice, and the application still leaves within its ceiling; no file is left that nothing lists.
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/fixtures/still_session_files.h"
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
@@ -15,14 +16,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QThread>
-#include <QWidget>
 #include <QtTest>
 
 #include <csignal>
@@ -34,24 +29,6 @@ namespace {
 
 const QString kBusyNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kBusyNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
-
-QString busyVideos() { return QDir::home().filePath(QStringLiteral("Videos")); }
-
-QStringList busyStills(const QString& pattern) {
-  QStringList files;
-  for (const QFileInfo& info : QDir(busyVideos()).entryInfoList({pattern}, QDir::Files | QDir::Hidden, QDir::Name))
-    files << info.absoluteFilePath();
-  return files;
-}
-
-int busyHistoryCount(const QString& fileName) {
-  QFile file(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs/activity.json"));
-  if (!file.open(QIODevice::ReadOnly)) return 0;
-  int n = 0;
-  for (const QJsonValue& record : QJsonDocument::fromJson(file.readAll()).array())
-    if (record.toObject().value(QStringLiteral("fileName")).toString() == fileName) ++n;
-  return n;
-}
 
 int busyNoticeCount(const QString& title) {
   int n = 0;
@@ -97,26 +74,6 @@ class BusyLoop {
   QProcess m_process;
 };
 
-// Random pixels over the first display: slow to encode, as a busy desktop is.
-class BusyNoise : public QWidget {
- public:
-  BusyNoise() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_noise(1920, 1080, QImage::Format_RGB32) {
-    QRandomGenerator random(5);
-    for (int y = 0; y < m_noise.height(); ++y) {
-      auto* line = reinterpret_cast<quint32*>(m_noise.scanLine(y));
-      for (int x = 0; x < m_noise.width(); ++x) line[x] = random.generate() | 0xff000000u;
-    }
-    setGeometry(0, 0, 1920, 1080);
-    show();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_noise); }
-
- private:
-  QImage m_noise;
-};
-
 }  // namespace
 
 class StillBusyQuitSessionTest : public QObject {
@@ -135,7 +92,7 @@ class StillBusyQuitSessionTest : public QObject {
   void aStillOnABusyCoreIsFinishedBeforeTheQuit() {
     QFETCH(QString, format);
     QFETCH(int, signalNumber);
-    BusyNoise noise;
+    BusyScreen noise(5);
     QVERIFY(QTest::qWaitForWindowExposed(&noise));
     const int core = busyCore();
     bool runsOk = false;
@@ -177,14 +134,14 @@ class StillBusyQuitSessionTest : public QObject {
       QVERIFY2(exitMs <= 20000, qPrintable(context));
       // Whatever comes late comes within a moment: nothing is written once the process is gone.
       QTest::qWait(2000);
-      const QStringList saved = busyStills(QStringLiteral("Screenshot*"));
+      const QStringList saved = stillFiles(QStringLiteral("Screenshot*"));
       QVERIFY2(saved.size() == 2, qPrintable(saved.join(QLatin1Char('\n')) + QLatin1Char('\n') + context));
       for (const QString& path : saved) {
         QVERIFY2(busyIsWholePicture(path), qPrintable(path));
-        QVERIFY2(busyHistoryCount(QFileInfo(path).fileName()) == 1, qPrintable(path + QLatin1Char('\n') + context));
+        QVERIFY2(stillHistoryCount(QFileInfo(path).fileName()) == 1, qPrintable(path + QLatin1Char('\n') + context));
       }
       QVERIFY2(busyNoticeCount(QStringLiteral("Multi-Display Capture Complete")) == 1, qPrintable(context));
-      QVERIFY2(busyStills(QStringLiteral(".*")).isEmpty(), qPrintable(busyStills(QStringLiteral(".*")).join(QLatin1Char('\n'))));
+      QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));
     }
   }
 };

@@ -120,10 +120,7 @@ class AppUpdateDownloadTest : public QObject {
   void aPartialDownloadIsSweptAtTheNextStart() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    LoopbackHttpServer::Response held;
-    held.body = kArchive;
-    held.delayMs = 60000;
-    f.server().route(QStringLiteral("/held.zip"), held);
+    f.serveArchiveLate(QStringLiteral("/held.zip"), kArchive, 60000);
     QVERIFY(QDir().mkpath(StandardFolders::downloads()));
     const QString mine = QDir(StandardFolders::downloads()).filePath(QStringLiteral(".Quillora-update.notes.zip"));
     QVERIFY(QFile(mine).open(QIODevice::WriteOnly));

@@ -143,10 +143,7 @@ class AppUpdateMenuSessionTest : public QObject {
   void closingTheWindowDoesNotStopTheSave() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    LoopbackHttpServer::Response slow;
-    slow.body = kMenuArchive;
-    slow.delayMs = 400;
-    f.server().route(QStringLiteral("/slow.zip"), slow);
+    f.serveArchiveLate(QStringLiteral("/slow.zip"), kMenuArchive, 400);
     f.serveArchive(QStringLiteral("/other.zip"), kMenuArchive);
     QPointer<AppUpdateSaveWindow> first =
         AppUpdateSaveWindow::begin(f.server().url(QStringLiteral("/slow.zip")),
@@ -171,10 +168,7 @@ class AppUpdateMenuSessionTest : public QObject {
   void cancelStopsTheSaveAndLeavesNothing() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    LoopbackHttpServer::Response held;
-    held.body = kMenuArchive;
-    held.delayMs = 3000;
-    f.server().route(QStringLiteral("/held.zip"), held);
+    f.serveArchiveLate(QStringLiteral("/held.zip"), kMenuArchive, 3000);
     QPointer<AppUpdateSaveWindow> window = AppUpdateSaveWindow::begin(
         f.server().url(QStringLiteral("/held.zip")), UpdateServiceFixture::sha256Of(kMenuArchive), 0, f.scheduler);
     QVERIFY(window->isCancelVisible());
