@@ -10,6 +10,7 @@
 #include "platform/desktop/session_manager_end.h"
 #include "platform/desktop/widgets_alert_presenter.h"
 #include "platform/desktop/widgets_file_chooser.h"
+#include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/pending_saves.h"
 #include "platform/foundation/termination_signals.h"
@@ -19,6 +20,7 @@
 #include "web/module/web_module.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <cstdio>
 #include <optional>
 #include <unistd.h>
@@ -70,7 +72,15 @@ int runApplication(int argc, char** argv) {
   TerminationSignals terminationSignals;
   QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &quillora, [&quillora](int number) {
     qlog(QStringLiteral("🛑 Quillora: termination requested (signal %1)").arg(number));
-    quillora.terminateAfterFinishingWork();
+    // A shortcut pressed a moment before the signal (a screenshot, then the logout) is work
+    // asked for first: it is taken, and its first steps run, before the finishing looks.
+    if (!DesktopSession::isWayland()) X11GlobalHotkeys::shared().processKeysPressedBeforeNow();
+    QPointer<QuilloraApp> app(&quillora);
+    QMetaObject::invokeMethod(&quillora, [app] {
+      QMetaObject::invokeMethod(app, [app] {
+        if (app) app->terminateAfterFinishingWork();
+      }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
   });
 
   // The display going away (the X server or the compositor ends with the session) ends the

@@ -97,7 +97,9 @@
 #include "support/account/support_account_model.h"
 #include "support/account/support_sign_in.h"
 #include "support/backend/support_account_presence.h"
+#include "app/settings_trouble_notices.h"
 #include "support/updates/app_update_checker.h"
+#include "support/updates/app_update_download.h"
 #include "support/updates/views/app_update_menu_check.h"
 #include "settings_window/support_cards/support_cards_startup.h"
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
@@ -355,6 +357,9 @@ void installWindowPicker() {
 }
 
 void installSettingsServices() {
+  // A settings file that could not be read (at the first read of a setting, before this) or
+  // cannot be saved is told by a notice.
+  SettingsTroubleNotices::install();
   installWindowPicker();
   // The user has a dialog of the desktop's to deal with before any still can go on; the word is
   // taken back once no still waits for it.
@@ -633,6 +638,10 @@ StartupHooks makeStartupHooks() {
     // A Save waiting on the question about what it would lose cannot wait for an answer: it is
     // written as a copy beside the original, the answer that loses nothing, and the quit waits for it.
     PendingSaves::settleForQuit();
+    // An update download stops here, its hidden staging file removed before the quit goes on:
+    // once the event loop has ended nothing would report back to remove it.
+    if (const int stopped = cancelUpdateDownloadsForQuit())
+      qlog(QStringLiteral("🛑 Updates: the quit stopped %1 download(s); nothing of them stays in Downloads").arg(stopped));
     // Screenshots under way are finished too, and the notices they (or a recording) posted.
     QuitWorkFinisher::OtherWork other;
     // A markup Save pressed counts as a still: its picture is what the user asked to keep.
@@ -642,8 +651,15 @@ StartupHooks makeStartupHooks() {
     // waited for while its render and writing advance.
     other.stillsProgress = [] { return PendingSaves::progress(); };
     other.stillsFailed = [] { return PendingSaves::failedCount(); };
-    QuitWorkFinisher::finishThen(RecordingManager::shared(), Scheduler::main(), std::move(terminate),
-                                 QuitWorkFinisher::kDefaultBoundMs, std::move(other));
+    // Whatever is still under way once the quit lets go is left: a still finishing later would
+    // be a file nothing lists, so it is not published.
+    QuitWorkFinisher::finishThen(
+        RecordingManager::shared(), Scheduler::main(),
+        [terminate = std::move(terminate)] {
+          PendingSaves::leaveUnfinished();
+          terminate();
+        },
+        QuitWorkFinisher::kDefaultBoundMs, std::move(other));
   };
   return hooks;
 }

@@ -5,6 +5,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/fixtures/private_display.h"
+#include "app/tests/fixtures/still_session_files.h"
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
@@ -46,25 +47,6 @@ namespace {
 
 const QString kStillNotifications = QStringLiteral("org.freedesktop.Notifications");
 const QString kStillNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
-
-QString stillVideos() { return QDir::home().filePath(QStringLiteral("Videos")); }
-
-// Hidden ones too: a staging file left behind is named ".Screenshot ….UUID.png".
-QStringList stillFiles(const QString& pattern = QStringLiteral("Screenshot*")) {
-  QStringList files;
-  for (const QFileInfo& info : QDir(stillVideos()).entryInfoList({pattern}, QDir::Files | QDir::Hidden, QDir::Name))
-    files << info.absoluteFilePath();
-  return files;
-}
-
-int stillHistoryCount(const QString& fileName) {
-  QFile file(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/QuilloraLogs/activity.json"));
-  if (!file.open(QIODevice::ReadOnly)) return 0;
-  int n = 0;
-  for (const QJsonValue& record : QJsonDocument::fromJson(file.readAll()).array())
-    if (record.toObject().value(QStringLiteral("fileName")).toString() == fileName) ++n;
-  return n;
-}
 
 QStringList stillNoticeTitles() {
   QStringList titles;
@@ -149,27 +131,6 @@ QStringList ourPicturesInTmp() {
     found << info.absoluteFilePath();
   return found;
 }
-
-// Random pixels over the first display: the outside encoders take their time over such a picture
-// (a plain desktop is encoded before a kill could land in it).
-class BusyScreen : public QWidget {
- public:
-  BusyScreen() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_noise(1920, 1080, QImage::Format_RGB32) {
-    QRandomGenerator random(7);
-    for (int y = 0; y < m_noise.height(); ++y) {
-      auto* line = reinterpret_cast<quint32*>(m_noise.scanLine(y));
-      for (int x = 0; x < m_noise.width(); ++x) line[x] = random.generate() | 0xff000000u;
-    }
-    setGeometry(0, 0, 1920, 1080);
-    show();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).drawImage(0, 0, m_noise); }
-
- private:
-  QImage m_noise;
-};
 
 // A session bus of our own with nothing on it (and nothing it could start): no file manager.
 class EmptyBus {

@@ -1,5 +1,7 @@
 #include "capture/screenshot/image_encoder_tools.h"
 
+#include "platform/foundation/pending_saves.h"
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/process_runner.h"
@@ -42,12 +44,23 @@ RunOutcome runToStaging(const QString& program, const EncoderInput& input, const
   request.program = program;
   request.arguments = makeArguments(staged);
   request.timeoutMs = ImageEncoderTools::kEncoderTimeoutMs;
-  request.cancelToken = std::move(cancelToken);
+  request.cancelToken = cancelToken ? std::move(cancelToken) : std::make_shared<ProcessCancelToken>();
   if (input.descriptor >= 0) request.inheritedDescriptors = {input.descriptor};
-  outcome.result = ProcessRunner::runAndWait(request);
+  {
+    // A quit waits for an encoder that works (its processor time and writes), as for a Save.
+    const std::shared_ptr<ProcessCancelToken> token = request.cancelToken;
+    const PendingSaves::OutsideWorker working([token] { return token->runningPid(); });
+    outcome.result = ProcessRunner::runAndWait(request);
+  }
   const bool written = outcome.result.succeeded() && QFileInfo(staged).size() > 0;
   if (!written) {
     QFile::remove(staged);
+    return outcome;
+  }
+  // The quit has let go and the process leaves: nothing would list the file, so none is made.
+  if (PendingSaves::leavingUnfinished()) {
+    QFile::remove(staged);
+    outcome.publishError = QStringLiteral("Quillora quit before the file was saved.");
     return outcome;
   }
   QString error;

@@ -76,9 +76,57 @@ quint64 bytesWritten(pid_t thread) {
     if (line.startsWith("wchar:")) return line.mid(6).trimmed().toULongLong();
   return 0;
 }
+// An outside program doing a save's work, looked at through its PID while it runs.
+struct Outside {
+  quint64 id = 0;
+  std::function<qint64()> runningPid;
+  qint64 pid = 0;         // the one last looked at
+  quint64 lastSeen = 0;   // its processor time and bytes written then
+};
+QList<Outside> outsiders;  // under workersLock
+std::atomic<bool> leaving{false};
+
+// Processor time (ns) and bytes written of process `pid`, 0 when it cannot be read.
+quint64 outsideWork(qint64 pid) {
+  if (pid <= 0) return 0;
+  quint64 total = 0;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (stat.open(QIODevice::ReadOnly)) {
+    // The command name may hold spaces: the fields are counted from after its closing ')'.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    static const quint64 nsPerTick = 1000000000ull / quint64(std::max(1L, ::sysconf(_SC_CLK_TCK)));
+    if (fields.size() > 12) total += (fields.at(11).toULongLong() + fields.at(12).toULongLong()) * nsPerTick;
+  }
+  QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+  if (io.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : io.readAll().split('\n'))
+      if (line.startsWith("wchar:")) total += line.mid(6).trimmed().toULongLong();
+  return total;
+}
+
 }  // namespace
 
 namespace PendingSaves {
+
+OutsideWorker::OutsideWorker(std::function<qint64()> runningPid) {
+  QMutexLocker locker(&workersLock);
+  m_id = ++lastWorker;
+  outsiders.append({m_id, std::move(runningPid), 0, 0});
+}
+
+OutsideWorker::~OutsideWorker() {
+  QMutexLocker locker(&workersLock);
+  for (qsizetype i = 0; i < outsiders.size(); ++i)
+    if (outsiders.at(i).id == m_id) {
+      finishedParts += outsiders.at(i).lastSeen + 1;
+      outsiders.removeAt(i);
+      break;
+    }
+}
+
+void leaveUnfinished() { leaving = true; }
+bool leavingUnfinished() { return leaving.load(); }
 
 Token begin() {
   pending.fetch_add(1);
@@ -180,6 +228,18 @@ quint64 progress() {
   for (Worker& worker : workers) {
     measure(worker);
     sum += worker.workedNs + bytesWritten(worker.thread);
+  }
+  for (Outside& outside : outsiders) {
+    // A run after another (a second encoder) adds its own from nothing: what the last one did stays.
+    const qint64 pid = outside.runningPid ? outside.runningPid() : 0;
+    if (pid != outside.pid) {
+      finishedParts += outside.lastSeen;
+      sum += outside.lastSeen;
+      outside.pid = pid;
+      outside.lastSeen = 0;
+    }
+    outside.lastSeen = std::max(outside.lastSeen, outsideWork(pid));
+    sum += outside.lastSeen;
   }
   return sum;
 }

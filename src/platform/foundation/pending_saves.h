@@ -43,6 +43,25 @@ class WorkingHere {
   quint64 m_id = 0;
 };
 
+// Marks, for the guard's lifetime, the outside process `runningPid` names (0: none at the moment)
+// as doing a pending save's or a still's work: an encoder run as a program of its own works in
+// its own processor time and writes, which count as progress as a marked thread's do. Any thread.
+class OutsideWorker {
+ public:
+  explicit OutsideWorker(std::function<qint64()> runningPid);
+  ~OutsideWorker();
+  OutsideWorker(const OutsideWorker&) = delete;
+  OutsideWorker& operator=(const OutsideWorker&) = delete;
+
+ private:
+  quint64 m_id = 0;
+};
+
+// The quit has let go of the work still under way and the process leaves: a still or save
+// finishing after this is not published (a file nobody would list), its staging file removed.
+void leaveUnfinished();
+bool leavingUnfinished();
+
 // Runs `work` on the saves' own threads, marked working (above). They are not the shared pool's:
 // the toolkit's end waits for every task of that pool, and a Save the quit has given up on (its
 // encoder stopped, its disk hung) would keep the process from ever leaving. Any thread.

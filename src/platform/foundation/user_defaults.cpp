@@ -182,7 +182,33 @@ LiveStores& liveStores() {
   return *stores;
 }
 
+struct TroubleHandling {
+  QMutex mutex;
+  std::function<void(const UserDefaults::Trouble&)> handler;
+  QList<UserDefaults::Trouble> waiting;  // met before a handler was installed
+};
+
+TroubleHandling& troubleHandling() {
+  static TroubleHandling* handling = new TroubleHandling;
+  return *handling;
+}
+
+void reportTrouble(const UserDefaults::Trouble& trouble) {
+  TroubleHandling& handling = troubleHandling();
+  QMutexLocker lock(&handling.mutex);
+  if (handling.handler) handling.handler(trouble);
+  else handling.waiting.append(trouble);
+}
+
 }  // namespace
+
+void UserDefaults::setTroubleHandler(std::function<void(const Trouble&)> handler) {
+  TroubleHandling& handling = troubleHandling();
+  QMutexLocker lock(&handling.mutex);
+  handling.handler = std::move(handler);
+  if (!handling.handler) return;
+  for (const Trouble& trouble : std::exchange(handling.waiting, {})) handling.handler(trouble);
+}
 
 UserDefaults::UserDefaults(const QString& domain, const QString& directory, QObject* parent)
     : QObject(parent), m_domain(domain) {
@@ -261,6 +287,7 @@ void UserDefaults::load() {
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
     qlog(QStringLiteral("⚠️ UserDefaults: cannot read %1: %2").arg(m_filePath, file.errorString()));
+    if (!m_scratchDir) reportTrouble({Trouble::Kind::unreadable, m_filePath, QString(), file.errorString()});
     return;
   }
   const QByteArray bytes = file.readAll();
@@ -284,6 +311,9 @@ void UserDefaults::load() {
     const bool moved = QFile::rename(m_filePath, aside);
     qlog(QStringLiteral("⚠️ UserDefaults: %1 is damaged; %2 %3 and starting empty")
              .arg(m_filePath, moved ? QStringLiteral("set it aside as") : QStringLiteral("could not set it aside as"), aside));
+    if (!m_scratchDir)
+      reportTrouble({Trouble::Kind::unreadable, m_filePath, moved ? aside : QString(),
+                     QStringLiteral("the file is damaged")});
     return;
   }
   m_values = decoded;
@@ -474,8 +504,11 @@ bool UserDefaults::flushLocked() {
   QString error;
   if (!AtomicFile::write(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
     qlog(QStringLiteral("❌ UserDefaults: could not save %1: %2").arg(m_filePath, error));
+    if (!m_saveFailing && !m_scratchDir) reportTrouble({Trouble::Kind::unsaved, m_filePath, QString(), error});
+    m_saveFailing = true;
     return false;
   }
+  m_saveFailing = false;
   m_dirty = false;
   return true;
 }

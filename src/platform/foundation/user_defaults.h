@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,7 +20,8 @@
 // Writes are applied in memory at once and flushed to disk shortly after (coalesced on the
 // owning event loop), by synchronize(), and on destruction. The file is replaced atomically;
 // a file that cannot be read is renamed aside with a timestamp suffix and logged, and the store
-// starts empty; it is never silently overwritten.
+// starts empty; it is never silently overwritten. Either trouble, and a file that cannot be
+// saved, goes to the trouble handler the application installs (this layer tells no user itself).
 class UserDefaults : public QObject {
   Q_OBJECT
  public:
@@ -39,6 +41,23 @@ class UserDefaults : public QObject {
   // Writes the pending changes of every live store now: the last step of termination, so that a
   // value set just before the process ends reaches disk. Also runs when the process exits.
   static void synchronizeAll();
+
+  // What went wrong with a store's file.
+  struct Trouble {
+    enum class Kind {
+      unreadable,  // the file was damaged or could not be opened: the store started empty
+      unsaved,     // the file could not be written: changes live in memory only
+    };
+    Kind kind = Kind::unreadable;
+    QString filePath;
+    QString setAsidePath;  // unreadable: where the damaged file now is; empty when it stayed or could not be moved
+    QString reason;        // why it could not be opened, or saved
+  };
+  // Told of each unreadable file once, and of an unsaved one when saving starts to fail (again
+  // after a save that worked). Troubles met before a handler is installed are handed to it at
+  // installation. Runs on the thread that met the trouble with the store's lock held: it only
+  // hands the trouble on. Scratch stores report nothing.
+  static void setTroubleHandler(std::function<void(const Trouble&)> handler);
 
   // A throw-away domain in its own temporary folder (removed with the object); for tests and
   // for code that needs a private store.
@@ -103,5 +122,6 @@ class UserDefaults : public QObject {
   QVariantMap m_registered;
   bool m_dirty = false;
   bool m_flushScheduled = false;
+  bool m_saveFailing = false;  // the last save failed, and that was reported
   std::shared_ptr<void> m_scratchDir;  // owns the temporary folder of a scratch domain
 };

@@ -130,6 +130,7 @@ struct Fragment {
   int64_t moofSize = 0;
   int64_t dataStart = 0;  // where the "mdat" payload starts (or would)
   int64_t dataEnd = 0;    // where the "mdat" ends (or would)
+  int64_t dataInFile = 0; // where its data really ends: a cut "mdat" claims what never came
   int dataHeaderLength = 8;
   bool cut = false;       // its "mdat" runs past the end of the file (or is missing)
   QByteArray mfhd;
@@ -193,6 +194,11 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
   std::vector<Child> parts;
   if (!salvageChildren(data + headerLength, size_t(moof.size() - headerLength), &parts)) return false;
   const uint64_t dataRoom = uint64_t(std::max<int64_t>(0, fragment->dataEnd - fragment->dataStart));
+  // What a cut "mdat" declares is no bound on what is read: it may claim gigabytes the file never
+  // held. Samples are taken while they can be on disk, a byte each at least; the first one past
+  // that ends its run (nothing after it is kept), so the cost follows the bytes really there.
+  const uint64_t roomInFile = uint64_t(std::max<int64_t>(0, fragment->dataInFile - fragment->dataStart));
+  uint64_t taken = 0;
   uint64_t sampleCount = 0;
   for (const Child& part : parts) {
     if (part.is("mfhd")) {
@@ -269,7 +275,7 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
       if (at > box.payloadLength || uint64_t(trun.count) * uint64_t(trun.entryLength) > box.payloadLength - at)
         return false;
       // Every sample takes at least a byte of the fragment's data: a count the data could not
-      // hold is no table of ours (and would cost memory per sample it claims).
+      // hold is no table of ours.
       sampleCount += trun.count;
       if (sampleCount > dataRoom) return false;
       trun.head = QByteArray(reinterpret_cast<const char*>(box.payload), 4) +
@@ -288,7 +294,11 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
         sample.size = size;
         sample.start = time;
         sample.duration = duration;
+        const bool inData = position >= fragment->dataStart && position <= fragment->dataInFile;
+        const bool past = taken++ >= roomInFile || !inData || int64_t(size) > fragment->dataInFile - position;
+        if (past && inData) sample.size = std::max<int64_t>(sample.size, fragment->dataInFile - position + 1);
         trackSamples.push_back(sample);
+        if (past) break;
         if (__builtin_add_overflow(position, int64_t(size), &position) ||
             __builtin_add_overflow(time, int64_t(duration), &time))
           return false;
@@ -357,8 +367,11 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     if (data) {
       fragment.dataHeaderLength = data->headerLength;
       fragment.dataStart = data->offset + data->headerLength;
-      fragment.dataEnd = data->offset + data->size;
+      fragment.dataEnd = data->size > std::numeric_limits<int64_t>::max() - data->offset
+                             ? std::numeric_limits<int64_t>::max()
+                             : data->offset + data->size;
       fragment.cut = !data->whole;
+      fragment.dataInFile = std::min(fragment.dataEnd, layout->fileSize);
     } else {
       if (i + 1 < boxes.size()) return false;  // a fragment without its data, yet more follows
       break;  // its data not begun: none of its samples is on disk

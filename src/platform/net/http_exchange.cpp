@@ -1,5 +1,6 @@
 #include "platform/net/http_exchange.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QLocale>
@@ -9,6 +10,8 @@
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslError>
 #include <QSslSocket>
 #include <QTimer>
 
@@ -75,6 +78,29 @@ QByteArray acceptLanguage() {
   return locale.toLatin1() + ",en,*";
 }
 
+// Why a certificate was refused, as a user can act on it.
+QString certificateProblemText(const QSslError& error) {
+  const QSslCertificate certificate = error.certificate();
+  switch (error.error()) {
+    case QSslError::HostNameMismatch: {
+      QStringList names = certificate.subjectAlternativeNames().values(QSsl::DnsEntry);
+      if (names.isEmpty()) names = certificate.subjectInfo(QSslCertificate::CommonName);
+      return names.isEmpty() ? QStringLiteral("it is for another name")
+                             : QStringLiteral("it is for %1").arg(names.join(QStringLiteral(", ")));
+    }
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain: return QStringLiteral("it is self-signed");
+    case QSslError::CertificateExpired: return QStringLiteral("it has expired");
+    case QSslError::CertificateNotYetValid: return QStringLiteral("it is not valid yet");
+    case QSslError::CertificateRevoked: return QStringLiteral("it was revoked");
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::CertificateUntrusted:
+    case QSslError::UnableToVerifyFirstCertificate: return QStringLiteral("no trusted authority signed it");
+    default: return error.errorString();
+  }
+}
+
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 
@@ -115,6 +141,10 @@ void HttpExchange::start() {
     m_total->start(m_request.totalTimeoutMs);
   }
   if (m_request.timeoutMs > 0) {
+    m_head = new QTimer(this);
+    m_head->setSingleShot(true);
+    connect(m_head, &QTimer::timeout, this,
+            [this] { fail(QNetworkReply::OperationCanceledError, kServerSilent, /*timedOut=*/true); });
     m_idle = new QTimer(this);
     m_idle->setSingleShot(true);
     connect(m_idle, &QTimer::timeout, this,
@@ -135,6 +165,9 @@ void HttpExchange::connectToServer() {
   dropSocket();
   if (m_errorGrace) m_errorGrace->stop();
   m_atHead = false;
+  m_certificateProblem.clear();
+  // Each address asked (a redirect's too) has the idle bound for its whole head.
+  if (m_head) m_head->start(m_request.timeoutMs);
   m_parser.emplace(m_sink ? std::numeric_limits<qint64>::max() : m_request.maxBodyBytes, m_request.method == "HEAD");
   m_socket = new QSslSocket(this);
   // The heart of the bound: what we do not read stays in the kernel, whose window then stops
@@ -148,6 +181,7 @@ void HttpExchange::connectToServer() {
   connect(m_socket, tls ? &QSslSocket::encrypted : &QSslSocket::connected, this, &HttpExchange::onConnected);
   connect(m_socket, &QSslSocket::readyRead, this, &HttpExchange::onReadyRead);
   connect(m_socket, &QSslSocket::errorOccurred, this, &HttpExchange::onSocketError);
+  connect(m_socket, &QSslSocket::sslErrors, this, &HttpExchange::onSslErrors);
   connect(m_socket, &QSslSocket::disconnected, this, &HttpExchange::onDisconnected);
   connect(m_socket, &QSslSocket::bytesWritten, this, &HttpExchange::touch);
   connect(m_socket, &QSslSocket::encryptedBytesWritten, this, &HttpExchange::touch);
@@ -226,6 +260,7 @@ void HttpExchange::readAvailable() {
 bool HttpExchange::takeParsed() {
   if (m_parser->headDone() && !m_atHead) {
     m_atHead = true;
+    if (m_head) m_head->stop();
     const int status = m_parser->status();
     // What follows a redirect's head says nothing: its body may never end.
     if (isRedirect(status) && m_parser->headers().contains("location")) {
@@ -301,7 +336,26 @@ void HttpExchange::onSocketError() {
     onDisconnected();
     return;
   }
+  if (!m_certificateProblem.isEmpty()) {
+    HttpsReply reply;
+    reply.transportFailed = true;
+    reply.networkError = QNetworkReply::SslHandshakeFailedError;
+    reply.errorString = m_socket->errorString();
+    reply.certificateProblem = m_certificateProblem;
+    finish(reply);
+    return;
+  }
   fail(networkErrorFor(error), m_socket->errorString());
+}
+
+void HttpExchange::onSslErrors() {
+  // The handshake fails after this (nothing here ignores an error): the reason is kept for it.
+  if (!m_socket || m_socket->sslHandshakeErrors().isEmpty()) return;
+  const QList<QSslError> errors = m_socket->sslHandshakeErrors();
+  // A name that does not match says the most; then whatever came first.
+  const auto named = std::find_if(errors.begin(), errors.end(),
+                                  [](const QSslError& e) { return e.error() == QSslError::HostNameMismatch; });
+  m_certificateProblem = certificateProblemText(named != errors.end() ? *named : errors.first());
 }
 
 void HttpExchange::onDisconnected() {
@@ -408,6 +462,7 @@ void HttpExchange::finish(const HttpsReply& reply) {
   if (m_done) return;
   m_done = true;
   if (m_idle) m_idle->stop();
+  if (m_head) m_head->stop();
   if (m_total) m_total->stop();
   if (m_errorGrace) m_errorGrace->stop();
   dropSocket();

@@ -21,7 +21,8 @@ class QTimer;
 // Redirects are followed to an equally safe scheme only, and one that leaves the request's origin
 // (scheme, host or port) goes on without Authorization, Cookie, apikey and x-quillora-update-key.
 // A redirect is acted on as soon as its head is in, and an error status's body (a reason, a few KB
-// at most) is waited for only briefly. finished() is emitted exactly once,
+// at most) is waited for only briefly. A server that drips its head a byte at a time is silent
+// as far as the idle bound goes: the head must be whole within it. finished() is emitted exactly once,
 // never from inside start().
 class HttpExchange final : public QObject {
   Q_OBJECT
@@ -58,6 +59,7 @@ class HttpExchange final : public QObject {
   void onConnected();
   void onReadyRead();
   void onSocketError();
+  void onSslErrors();
   void onDisconnected();
   void onParsed();
   void readAvailable();
@@ -77,6 +79,8 @@ class HttpExchange final : public QObject {
   std::optional<HttpReplyParser> m_parser;
   QTimer* m_idle = nullptr;
   QTimer* m_total = nullptr;
+  QTimer* m_head = nullptr;  // a reply's head must be in within the idle bound, however it drips
+  QString m_certificateProblem;  // the first reason the server's certificate was refused
   bool m_viaHttpProxy = false;  // plain http sent to an HTTP proxy in absolute form
   int m_redirects = 0;
   bool m_done = false;

@@ -47,6 +47,9 @@ struct HttpsReply {
   bool timedOut = false;
   bool tooLarge = false;  // the body passed the request's maxBodyBytes
   bool cutShort = false;  // the connection closed after the head, before the body was complete
+  // The server's certificate could not be verified for the host asked for: why, in words ("it
+  // is self-signed", "it is for other.example"); empty when that was not the failure.
+  QString certificateProblem;
   QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
   bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -50,26 +51,43 @@ QString lastPathComponent(const QString& path) {
 // remove their staging files), while the application can still take the network's teardown.
 HttpsClient* downloadSessionClient = nullptr;
 
+// Set while the process is leaving: a download that ends then removes its staging file and
+// reports at once, for no worker's answer would be delivered any more.
+bool downloadsLeaving = false;
+
 HttpsClient& updateDownloadSession() {
   if (!downloadSessionClient) {
     downloadSessionClient = new HttpsClient(HttpsClient::Profile::ephemeral);
-    qAddPostRoutine([] { delete std::exchange(downloadSessionClient, nullptr); });
+    // The post routines run before the application counts as closing down: the downloads the
+    // client's end cancels must know it is for good.
+    qAddPostRoutine([] {
+      downloadsLeaving = true;
+      delete std::exchange(downloadSessionClient, nullptr);
+    });
   }
   return *downloadSessionClient;
 }
+
+class AppUpdateDownloadJob;
+QHash<quint64, QPointer<AppUpdateDownloadJob>>& runningDownloads() {
+  static QHash<quint64, QPointer<AppUpdateDownloadJob>> jobs;
+  return jobs;
+}
+quint64 nextDownloadId = 1;
 
 bool isDiskFull(int error) { return error == ENOSPC || error == EDQUOT; }
 
 // What a transfer that got no whole reply ran into.
 AppUpdateSaveError transportFailure(const HttpsReply& reply) {
   if (reply.timedOut) return AppUpdateSaveError::timedOut;
+  if (!reply.certificateProblem.isEmpty()) return AppUpdateSaveError::certificateNotVerified;
+  if (reply.networkError == QNetworkReply::SslHandshakeFailedError) return AppUpdateSaveError::unreachable;
   switch (QNetworkReply::NetworkError(reply.networkError)) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::SslHandshakeFailedError:
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
@@ -88,9 +106,27 @@ AppUpdateSaveError transportFailure(const HttpsReply& reply) {
 // and the completion. It deletes itself once it has reported.
 class AppUpdateDownloadJob final : public QObject {
  public:
-  AppUpdateDownloadJob(QUrl url, QString sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion)
-      : m_url(std::move(url)), m_sha256(sha256.toLower()),
-        m_declaredBytes(declaredBytes), m_maxBytes(AppUpdateDownloadLimits::maxBytesFor(declaredBytes)), m_completion(std::move(completion)) {}
+  AppUpdateDownloadJob(quint64 id, QUrl url, QString sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion)
+      : m_id(id), m_url(std::move(url)), m_sha256(sha256.toLower()),
+        m_declaredBytes(declaredBytes), m_maxBytes(AppUpdateDownloadLimits::maxBytesFor(declaredBytes)), m_completion(std::move(completion)) {
+    runningDownloads().insert(m_id, this);
+  }
+  ~AppUpdateDownloadJob() override { runningDownloads().remove(m_id); }
+
+  // Ends the transfer now, its staging file removed and the completion run before this returns.
+  void cancelNow() {
+    m_endsNow = true;
+    if (!m_failure) m_failure = AppUpdateSaveError::cancelled;
+    if (m_session) {
+      m_session->cancel(m_streamId);  // transferEnded() runs inside
+      return;
+    }
+    // Not begun (failLater queued) or already finishing: the writer's answer is not waited for.
+    if (m_writer && !m_writerFinishing) m_writer->finish(true, {});
+    m_writerFinishing = true;
+    if (!m_stagingPath.isEmpty()) QFile::remove(m_stagingPath);
+    report({std::nullopt, *m_failure});
+  }
 
   void start(Scheduler& scheduler) {
     static const QRegularExpression sha256Hex(QStringLiteral("^[0-9a-f]{64}$"));
@@ -168,14 +204,17 @@ class AppUpdateDownloadJob final : public QObject {
       else if (reply.transportFailed) m_failure = transportFailure(reply);
       else if (reply.status < 200 || reply.status > 299) m_failure = AppUpdateSaveError::serverRefused;
     }
-    if (QCoreApplication::closingDown()) {
-      // The session goes with the application: no worker reports back any more.
+    m_lastReply = reply;
+    if (m_endsNow || downloadsLeaving || QCoreApplication::closingDown()) {
+      // Cancelled, or the session goes with the application: no worker's answer is waited for.
       m_writer->finish(true, {});
+      m_writerFinishing = true;
       QFile::remove(m_stagingPath);
-      report({std::nullopt, m_failure.value_or(AppUpdateSaveError::failed)});
+      report(failure(m_failure.value_or(AppUpdateSaveError::failed), reply));
       return;
     }
     QPointer<AppUpdateDownloadJob> self(this);
+    m_writerFinishing = true;
     m_writer->finish(m_failure.has_value(), [self](const QByteArray& digest, int writeError) {
       if (self) self->written(digest, writeError);
     });
@@ -186,7 +225,7 @@ class AppUpdateDownloadJob final : public QObject {
     if (!m_failure && QString::fromLatin1(digest.toHex()) != m_sha256) m_failure = AppUpdateSaveError::mismatch;
     if (m_failure) {
       QFile::remove(m_stagingPath);
-      report({std::nullopt, *m_failure});
+      report(failure(*m_failure, m_lastReply));
       return;
     }
     const QString name = updateFileName(m_url);
@@ -200,16 +239,30 @@ class AppUpdateDownloadJob final : public QObject {
   }
 
   void failLater(AppUpdateSaveError why) {
+    m_failure = why;
     QMetaObject::invokeMethod(this, [this, why] { report({std::nullopt, why}); }, Qt::QueuedConnection);
   }
 
+  AppUpdateSaveResult failure(AppUpdateSaveError why, const HttpsReply& reply) const {
+    AppUpdateSaveResult result{std::nullopt, why};
+    if (why == AppUpdateSaveError::certificateNotVerified) {
+      result.host = m_url.host();
+      result.certificateProblem = reply.certificateProblem;
+    }
+    return result;
+  }
+
   void report(const AppUpdateSaveResult& result) {
+    runningDownloads().remove(m_id);
+    if (m_reported) return;
+    m_reported = true;
     AppUpdateSaveCompletion completion = std::move(m_completion);
     m_completion = nullptr;
     deleteLater();
     if (completion) completion(result);
   }
 
+  quint64 m_id;
   QUrl m_url;
   QString m_sha256;
   qint64 m_declaredBytes;
@@ -222,6 +275,10 @@ class AppUpdateDownloadJob final : public QObject {
   quint64 m_streamId = 0;
   qint64 m_received = 0;
   std::optional<AppUpdateSaveError> m_failure;
+  HttpsReply m_lastReply;
+  bool m_endsNow = false;  // cancelled: finished without waiting for the workers
+  bool m_reported = false;
+  bool m_writerFinishing = false;
 };
 
 }  // namespace
@@ -240,19 +297,43 @@ QString appUpdateSaveErrorReason(AppUpdateSaveError error) {
     case AppUpdateSaveError::mismatch: return QStringLiteral("The file did not match the update\u2019s checksum.");
     case AppUpdateSaveError::diskFull: return QStringLiteral("The disk is full.");
     case AppUpdateSaveError::noDownloadsFolder: return QStringLiteral("The Downloads folder could not be used.");
+    case AppUpdateSaveError::certificateNotVerified: return QStringLiteral("The server\u2019s certificate could not be verified.");
+    case AppUpdateSaveError::cancelled: return QStringLiteral("The download was cancelled.");
     case AppUpdateSaveError::failed: break;
   }
   return QStringLiteral("The file could not be saved.");
 }
 
 QString AppUpdateSaveResult::failureText() const {
-  return QStringLiteral("The download failed. %1 You can check again.").arg(appUpdateSaveErrorReason(error));
+  QString reason = appUpdateSaveErrorReason(error);
+  if (error == AppUpdateSaveError::certificateNotVerified && !host.isEmpty()) {
+    reason = certificateProblem.isEmpty()
+                 ? QStringLiteral("The certificate of %1 could not be verified.").arg(host)
+                 : QStringLiteral("The certificate of %1 could not be verified: %2.").arg(host, certificateProblem);
+  }
+  return QStringLiteral("The download failed. %1 You can check again.").arg(reason);
 }
 
-void downloadUpdate(const QUrl& url, const QString& sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion,
-                    Scheduler& scheduler) {
-  auto* job = new AppUpdateDownloadJob(url, sha256, declaredBytes, std::move(completion));
+quint64 downloadUpdate(const QUrl& url, const QString& sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion,
+                       Scheduler& scheduler) {
+  const quint64 id = nextDownloadId++;
+  auto* job = new AppUpdateDownloadJob(id, url, sha256, declaredBytes, std::move(completion));
   job->start(scheduler);
+  return id;
+}
+
+void cancelUpdateDownload(quint64 id) {
+  if (const QPointer<AppUpdateDownloadJob> job = runningDownloads().value(id)) job->cancelNow();
+}
+
+int cancelUpdateDownloadsForQuit() {
+  int stopped = 0;
+  for (const quint64 id : runningDownloads().keys()) {
+    if (!runningDownloads().value(id)) continue;
+    cancelUpdateDownload(id);
+    ++stopped;
+  }
+  return stopped;
 }
 
 bool isUsableDownloadFileName(const QString& name) {

@@ -30,6 +30,8 @@ enum class AppUpdateSaveError {
   mismatch,           // the digest is not the one the feed gave
   diskFull,
   noDownloadsFolder,  // the folder could not be made or written into
+  certificateNotVerified,  // the server's certificate could not be verified for its name
+  cancelled,          // the user, or the quit, stopped it
 };
 // "The disk is full.", "The file did not match the update's checksum.", ...
 QString appUpdateSaveErrorReason(AppUpdateSaveError error);
@@ -37,6 +39,9 @@ QString appUpdateSaveErrorReason(AppUpdateSaveError error);
 struct AppUpdateSaveResult {
   std::optional<AppUpdateSavedFile> savedFile;  // none: `error` says why
   AppUpdateSaveError error = AppUpdateSaveError::failed;
+  // certificateNotVerified: the name asked for, and why its certificate was refused.
+  QString host;
+  QString certificateProblem;
   bool succeeded() const { return savedFile.has_value(); }
   // "The download failed. <reason> You can check again."
   QString failureText() const;
@@ -63,13 +68,19 @@ constexpr qint64 maxBytesFor(qint64 declaredBytes) {
 // " 2", " 3", … so that no file is ever replaced. Any failure removes the staging file and reports
 // why; a staging file a crash left behind goes at the next start (sweepPartialUpdateDownloads).
 // The archive is never opened. `completion` runs exactly once, later, on the interface thread;
-// `scheduler` bounds the whole download.
-void downloadUpdate(const QUrl& url, const QString& sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion,
-                    Scheduler& scheduler);
-inline void downloadUpdate(const QUrl& url, const QString& sha256, AppUpdateSaveCompletion completion,
-                           Scheduler& scheduler) {
-  downloadUpdate(url, sha256, 0, std::move(completion), scheduler);
+// `scheduler` bounds the whole download. Returns the download's id for cancelUpdateDownload().
+quint64 downloadUpdate(const QUrl& url, const QString& sha256, qint64 declaredBytes, AppUpdateSaveCompletion completion,
+                       Scheduler& scheduler);
+inline quint64 downloadUpdate(const QUrl& url, const QString& sha256, AppUpdateSaveCompletion completion,
+                              Scheduler& scheduler) {
+  return downloadUpdate(url, sha256, 0, std::move(completion), scheduler);
 }
+// Stops the download: its staging file is gone and its completion has run (cancelled) when this
+// returns. Nothing for a download that has ended. Interface thread.
+void cancelUpdateDownload(quint64 id);
+// Stops every download under way as cancelUpdateDownload() does; a quit calls it as it begins,
+// since nothing reports back once the event loop has ended. Returns how many were stopped.
+int cancelUpdateDownloadsForQuit();
 
 // The file name for a download: the last path component of the address the update feed gave
 // (percent-decoded), when it is usable and has an extension; else "Quillora-update.zip". Neither

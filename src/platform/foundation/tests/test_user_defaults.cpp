@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -158,6 +159,66 @@ class UserDefaultsTest : public QObject {
     QVERIFY(!d.synchronize());
     QCOMPARE(d.integerValue("K"), std::optional<qint64>(7));
     QVERIFY(log.contains("could not save"));
+  }
+
+  // The handler hears of a damaged file once, with where it went, and of saves that fail only when
+  // saving starts to fail: not at every failed save, and again after one that worked.
+  void troublesAreToldOnceEachTimeTheStateChanges() {
+    UserDefaults::setTroubleHandler([](const UserDefaults::Trouble&) {});  // what earlier tests met
+    QList<UserDefaults::Trouble> told;
+    UserDefaults::setTroubleHandler([&told](const UserDefaults::Trouble& trouble) { told.append(trouble); });
+    const auto uninstall = qScopeGuard([] { UserDefaults::setTroubleHandler({}); });
+    QTemporaryDir dir;
+    {
+      QFile f(dir.filePath("d.json"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("{\"version\":1,\"values\":{\"A\":");
+    }
+    // The folder's place taken by a file: nothing can be written there, whoever runs this.
+    const QString blocked = dir.filePath("blocked");
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].kind, UserDefaults::Trouble::Kind::unreadable);
+    QCOMPARE(told[0].setAsidePath, dir.filePath(QDir(dir.path()).entryList({"d.json.damaged-*"}).value(0)));
+    QVERIFY(QFileInfo::exists(told[0].setAsidePath));
+
+    QVERIFY(QFile(blocked).open(QIODevice::WriteOnly));
+    UserDefaults e(QStringLiteral("e"), blocked);
+    e.set("K", 1);
+    QVERIFY(!e.synchronize());
+    e.set("K", 2);
+    QVERIFY(!e.synchronize());
+    QCOMPARE(told.size(), 2);
+    QCOMPARE(told[1].kind, UserDefaults::Trouble::Kind::unsaved);
+    QCOMPARE(told[1].filePath, e.filePath());
+    QVERIFY(!told[1].reason.isEmpty());
+    QVERIFY(QFile::remove(blocked) && QDir().mkpath(blocked));
+    e.set("K", 3);
+    QVERIFY(e.synchronize());
+    QVERIFY(QDir(blocked).removeRecursively() && QFile(blocked).open(QIODevice::WriteOnly));
+    e.set("K", 4);
+    QVERIFY(!e.synchronize());
+    QCOMPARE(told.size(), 3);
+    QCOMPARE(told[2].kind, UserDefaults::Trouble::Kind::unsaved);
+    QVERIFY(QFile::remove(blocked) && QDir().mkpath(blocked));  // lets its last save go through
+  }
+
+  // Troubles met before the application installs its handler reach it at installation.
+  void aTroubleBeforeTheHandlerIsHandedOver() {
+    UserDefaults::setTroubleHandler([](const UserDefaults::Trouble&) {});  // what earlier tests met
+    UserDefaults::setTroubleHandler({});
+    QTemporaryDir dir;
+    {
+      QFile f(dir.filePath("d.json"));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("not json");
+    }
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    QList<UserDefaults::Trouble> told;
+    UserDefaults::setTroubleHandler([&told](const UserDefaults::Trouble& trouble) { told.append(trouble); });
+    const auto uninstall = qScopeGuard([] { UserDefaults::setTroubleHandler({}); });
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].kind, UserDefaults::Trouble::Kind::unreadable);
   }
 
   void removePersistentDomainClearsFileAndValues() {

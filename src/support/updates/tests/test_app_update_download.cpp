@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,30 @@ QStringList downloadsEntries() {
 QByteArray contentsOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A certificate for `name` in `dir`: signed by the session's authority, or by itself.
+bool makeCertificate(const QString& dir, const QString& name, bool selfSigned) {
+  const QString key = dir + QStringLiteral("/key.pem");
+  const QString certificate = dir + QStringLiteral("/cert.pem");
+  const QStringList common = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                              QStringLiteral("-subj"), QStringLiteral("/CN=") + name, QStringLiteral("-addext"),
+                              QStringLiteral("subjectAltName=DNS:") + name, QStringLiteral("-keyout"), key};
+  QProcess openssl;
+  if (selfSigned) {
+    openssl.start(QStringLiteral("openssl"), QStringList{QStringLiteral("req"), QStringLiteral("-x509"),
+                                                         QStringLiteral("-days"), QStringLiteral("1")} +
+                                                 common + QStringList{QStringLiteral("-out"), certificate});
+  } else {
+    const QString authority = qEnvironmentVariable("QUILLORA_TEST_TLS_CA");
+    const QString authorityKey = QFileInfo(authority).dir().filePath(QStringLiteral("ca.key"));
+    openssl.start(QStringLiteral("openssl"),
+                  QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("1"),
+                              QStringLiteral("-CA"), authority, QStringLiteral("-CAkey"), authorityKey} +
+                      common + QStringList{QStringLiteral("-out"), certificate});
+  }
+  return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 std::optional<AppUpdateSaveResult> save(UpdateServiceFixture& f, const QUrl& url, const QString& sha256) {
@@ -94,10 +120,7 @@ class AppUpdateDownloadTest : public QObject {
   void aPartialDownloadIsSweptAtTheNextStart() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    LoopbackHttpServer::Response held;
-    held.body = kArchive;
-    held.delayMs = 60000;
-    f.server().route(QStringLiteral("/held.zip"), held);
+    f.serveArchiveLate(QStringLiteral("/held.zip"), kArchive, 60000);
     QVERIFY(QDir().mkpath(StandardFolders::downloads()));
     const QString mine = QDir(StandardFolders::downloads()).filePath(QStringLiteral(".Quillora-update.notes.zip"));
     QVERIFY(QFile(mine).open(QIODevice::WriteOnly));
@@ -248,6 +271,84 @@ class AppUpdateDownloadTest : public QObject {
       QVERIFY2(server.sentBytes() < (1 << 20), qPrintable(QString::number(server.sentBytes())));
       qInfo("status %d %s: failed after %lld ms, %lld bytes sent", status, qPrintable(flood), tookMs, server.sentBytes());
     }
+  }
+
+  // A certificate refused says so, for the name asked for and why; nothing stays in Downloads.
+  void aCertificateThatCannotBeVerifiedIsSaid_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("selfSigned");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("for another name") << QStringLiteral("other.test") << false << QStringLiteral("it is for other.test");
+    QTest::newRow("self-signed") << QStringLiteral("localhost") << true << QStringLiteral("it is self-signed");
+  }
+  void aCertificateThatCannotBeVerifiedIsSaid() {
+    QFETCH(QString, name);
+    QFETCH(bool, selfSigned);
+    QFETCH(QString, why);
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    QTemporaryDir dir;
+    QVERIFY(makeCertificate(dir.path(), name, selfSigned));
+    StreamingTlsServer server;
+    server.useCertificate(dir.filePath(QStringLiteral("cert.pem")), dir.filePath(QStringLiteral("key.pem")));
+    const int port = server.start(1, true);
+    QVERIFY2(port > 0, qPrintable(server.error()));
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
+    downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(port)), QString(64, QLatin1Char('a')),
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
+    QCOMPARE((*outcome)->error, AppUpdateSaveError::certificateNotVerified);
+    QCOMPARE((*outcome)->failureText(),
+             QStringLiteral("The download failed. The certificate of localhost could not be verified: %1. "
+                            "You can check again.").arg(why));
+    QCOMPARE(downloadsEntries(), QStringList());
+  }
+
+  // A head dripped a byte every half second never counts as the server answering: it fails at
+  // the idle bound, not the whole download's.
+  void aHeadThatDripsFailsAtTheIdleBound() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    StreamingTlsServer server;
+    const int port = server.start(1, true, 200, -1, QStringLiteral("drip"));
+    QVERIFY2(port > 0, qPrintable(server.error()));
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
+    downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(port)), QString(64, QLatin1Char('a')),
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), AppUpdateDownloadLimits::kIdleTimeoutMs + 30000);
+    QCOMPARE((*outcome)->error, AppUpdateSaveError::timedOut);
+    QCOMPARE(downloadsEntries(), QStringList());
+  }
+
+  // A process that leaves mid-download the way the application does (a signal ends its event
+  // loop, then its objects go): the hidden staging file goes with it.
+  void leavingMidDownloadLeavesNothingInDownloads_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void leavingMidDownloadLeavesNothingInDownloads() {
+    QFETCH(int, signal);
+    TestEnvironment::IsolatedHome home;
+    StreamingTlsServer server;
+    const int port = server.start(256, true, 200, -1, QStringLiteral("paced"));
+    QVERIFY2(port > 0, qPrintable(server.error()));
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(testBuildPath(UPDATE_DOWNLOAD_PROBE_PATH),
+                {QStringLiteral("https://localhost:%1/update.zip").arg(port), QString(64, QLatin1Char('a'))});
+    QVERIFY(probe.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(downloadsEntries().size(), 1, 10000);
+    // Well into the transfer, 256 MiB at 8 MiB a second.
+    QTest::qWait(3000);
+    QCOMPARE(downloadsEntries().size(), 1);  // still coming
+    ::kill(pid_t(probe.processId()), signal);
+    QVERIFY(probe.waitForFinished(10000));
+    QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+    QVERIFY(probe.readAllStandardOutput().contains("leaving"));
+    QTest::qWait(1000);
+    QCOMPARE(downloadsEntries(), QStringList());
   }
 
   // Downloads on a volume that fills up mid-download: the reason is the disk, and nothing stays.

@@ -143,10 +143,7 @@ class AppUpdateMenuSessionTest : public QObject {
   void closingTheWindowDoesNotStopTheSave() {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    LoopbackHttpServer::Response slow;
-    slow.body = kMenuArchive;
-    slow.delayMs = 400;
-    f.server().route(QStringLiteral("/slow.zip"), slow);
+    f.serveArchiveLate(QStringLiteral("/slow.zip"), kMenuArchive, 400);
     f.serveArchive(QStringLiteral("/other.zip"), kMenuArchive);
     QPointer<AppUpdateSaveWindow> first =
         AppUpdateSaveWindow::begin(f.server().url(QStringLiteral("/slow.zip")),
@@ -165,6 +162,26 @@ class AppUpdateMenuSessionTest : public QObject {
     QVERIFY(QFileInfo::exists(QDir(StandardFolders::downloads()).filePath(QStringLiteral("slow.zip"))));
     second->dismiss();
     QTRY_VERIFY(!second);
+  }
+
+  // Cancel, offered while saving, stops the download: the window goes and Downloads stays as it was.
+  void cancelStopsTheSaveAndLeavesNothing() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchiveLate(QStringLiteral("/held.zip"), kMenuArchive, 3000);
+    QPointer<AppUpdateSaveWindow> window = AppUpdateSaveWindow::begin(
+        f.server().url(QStringLiteral("/held.zip")), UpdateServiceFixture::sha256Of(kMenuArchive), 0, f.scheduler);
+    QVERIFY(window->isCancelVisible());
+    QVERIFY(!window->isOKVisible());
+    QPushButton* cancel = buttonTitled(window->panel(), QStringLiteral("Cancel"));
+    QVERIFY(cancel && !cancel->isDefault());
+    QTRY_COMPARE(f.server().requestCount(QStringLiteral("/held.zip")), 1);
+    QCOMPARE(QDir(StandardFolders::downloads()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // staging
+    cancel->click();
+    QVERIFY(QDir(StandardFolders::downloads()).isEmpty(QDir::Files | QDir::Hidden));
+    QTRY_VERIFY(!window);
+    QTest::qWait(3500);  // the reply comes after all: nothing is made of it
+    QVERIFY(QDir(StandardFolders::downloads()).isEmpty(QDir::Files | QDir::Hidden));
   }
 };
 

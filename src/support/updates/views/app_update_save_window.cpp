@@ -34,7 +34,7 @@ AppUpdateSaveWindow* AppUpdateSaveWindow::begin(const QUrl& url, const QString& 
   window->showSaving();
   window->m_downloading = true;
   QPointer<AppUpdateSaveWindow> guard(window);
-  downloadUpdate(
+  window->m_downloadId = downloadUpdate(
       url, sha256, declaredBytes,
       [guard](const AppUpdateSaveResult& result) {
         if (!guard) return;
@@ -52,10 +52,12 @@ void AppUpdateSaveWindow::showSaving() {
   m_messageField->setText(QStringLiteral("Saving the update to Downloads\u2026"));
   m_finderButton->hide();
   m_okButton->hide();
+  m_cancelButton->show();
   presentPanel(QStringLiteral("Saving to Downloads"));
 }
 
 void AppUpdateSaveWindow::showResult(const AppUpdateSaveResult& result) {
+  m_cancelButton->hide();
   if (result.savedFile) {
     m_savedPath = result.savedFile->path;
     m_messageField->setText(QStringLiteral("Saved %1 to Downloads.").arg(result.savedFile->name));
@@ -88,12 +90,16 @@ void AppUpdateSaveWindow::buildPanel() {
   m_finderButton->setAutoDefault(false);
   m_okButton = new QPushButton(QStringLiteral("OK"), m_panel.get());
   m_okButton->setDefault(true);  // Return
+  m_cancelButton = new QPushButton(QStringLiteral("Cancel"), m_panel.get());
+  m_cancelButton->setAutoDefault(false);
+  connect(m_cancelButton, &QPushButton::clicked, this, &AppUpdateSaveWindow::cancelDownload);
   connect(m_finderButton, &QPushButton::clicked, this, &AppUpdateSaveWindow::showInFileManager);
   connect(m_okButton, &QPushButton::clicked, this, &AppUpdateSaveWindow::dismiss);
 
   auto* row = new QHBoxLayout;
   row->setSpacing(8);
   row->addStretch(1);
+  row->addWidget(m_cancelButton);
   row->addWidget(m_finderButton);
   row->addWidget(m_okButton);
   auto* column = new QVBoxLayout(m_panel.get());
@@ -119,6 +125,14 @@ QString AppUpdateSaveWindow::message() const { return m_messageField ? m_message
 bool AppUpdateSaveWindow::isShowInFileManagerVisible() const { return m_finderButton && !m_finderButton->isHidden(); }
 
 bool AppUpdateSaveWindow::isOKVisible() const { return m_okButton && !m_okButton->isHidden(); }
+
+bool AppUpdateSaveWindow::isCancelVisible() const { return m_cancelButton && !m_cancelButton->isHidden(); }
+
+void AppUpdateSaveWindow::cancelDownload() {
+  // The completion runs inside, staging file already gone; then the window has nothing to say.
+  if (m_downloading) cancelUpdateDownload(m_downloadId);
+  dismiss();
+}
 
 void AppUpdateSaveWindow::showInFileManager() {
   if (m_savedPath) FileManagerReveal::showItems({*m_savedPath});

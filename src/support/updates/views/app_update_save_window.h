@@ -16,7 +16,7 @@ class Scheduler;
 
 // The small window a "Yes" to the menu prompt opens: it saves the offered archive into Downloads
 // and says how that went, with "Show in File Manager" for the saved file. Closing it does not stop
-// the download. Each window serves one download; it stays alive until both its download has
+// the download; its Cancel (shown while saving) does, and closes it. Each window serves one download; it stays alive until both its download has
 // ended and its panel has closed.
 class AppUpdateSaveWindow final : public QObject {
   Q_OBJECT
@@ -34,10 +34,13 @@ class AppUpdateSaveWindow final : public QObject {
   QString message() const;
   bool isShowInFileManagerVisible() const;
   bool isOKVisible() const;
+  bool isCancelVisible() const;
   std::optional<QString> savedPath() const { return m_savedPath; }
 
   void showInFileManager();
   void dismiss();
+  // Stops the download (nothing of it stays in Downloads) and closes the window.
+  void cancelDownload();
 
  private:
   AppUpdateSaveWindow();
@@ -52,6 +55,8 @@ class AppUpdateSaveWindow final : public QObject {
   QLabel* m_messageField = nullptr;
   QPushButton* m_finderButton = nullptr;
   QPushButton* m_okButton = nullptr;
+  QPushButton* m_cancelButton = nullptr;
+  quint64 m_downloadId = 0;
   std::optional<QString> m_savedPath;
   bool m_downloading = false;
   bool m_panelClosed = false;

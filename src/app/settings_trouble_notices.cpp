@@ -1,0 +1,33 @@
+#include "app/settings_trouble_notices.h"
+
+#include "notifications/notification_helper.h"
+#include "platform/foundation/scheduler.h"
+
+namespace SettingsTroubleNotices {
+
+Notice noticeFor(const UserDefaults::Trouble& trouble) {
+  if (trouble.kind == UserDefaults::Trouble::Kind::unsaved) {
+    return {QStringLiteral("Settings Cannot Be Saved"),
+            QStringLiteral("Quillora could not save its settings to %1: %2. Your changes last until Quillora quits.")
+                .arg(trouble.filePath, trouble.reason)};
+  }
+  if (!trouble.setAsidePath.isEmpty()) {
+    return {QStringLiteral("Settings Could Not Be Read"),
+            QStringLiteral("Quillora’s settings file was damaged. It was set aside as %1, and every setting is "
+                           "back to its default.")
+                .arg(trouble.setAsidePath)};
+  }
+  return {QStringLiteral("Settings Could Not Be Read"),
+          QStringLiteral("Quillora could not read its settings file %1 (%2). Every setting is at its default.")
+              .arg(trouble.filePath, trouble.reason)};
+}
+
+void install() {
+  UserDefaults::setTroubleHandler([](const UserDefaults::Trouble& trouble) {
+    // The store's lock is held here: the notice goes out from the interface thread's next turn.
+    const Notice notice = noticeFor(trouble);
+    Scheduler::main().async([notice] { NotificationHelper::shared().showNotification(notice.title, notice.body, true); });
+  });
+}
+
+}  // namespace SettingsTroubleNotices
