@@ -55,6 +55,9 @@ const QList<ThirdPartyComponent>& components() {
       component("libdeflate", {"libdeflate"}, "MIT",
                 "Fast compression uses libdeflate, licensed under the MIT License.",
                 "https://github.com/ebiggers/libdeflate"),
+      component("libpng", {"libpng"}, "libpng-2.0",
+                "Deep and large PNG pictures are read with libpng, under the PNG Reference Library License version 2.",
+                "http://www.libpng.org/pub/png/libpng.html"),
       component("zlib", {"libz"}, "Zlib", "Compression uses zlib, under the zlib licence.", "https://zlib.net/"),
       component("Poppler", {"libpoppler"}, "GPL-2.0-or-later",
                 "PDF documents are shown with Poppler and its Qt 6 interface, licensed under the GNU General Public "
