@@ -182,9 +182,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
                               qPrintable(TrayHost::windowTree()), 15000);
     quillora.app->pump(1100);  // the next name gets its own second
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
-                     QStringLiteral("click"), QStringLiteral("3")}));
-    quillora.app->pump(600);
+    QVERIFY2(TrayHost::openMenu(*icon, QStringLiteral("Quillora")), "the tray menu never showed");
     // The first item: "Screenshot Full Screen".
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")}));
     QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 2, 30000);

@@ -1,6 +1,7 @@
 #include "platform/testing/tray_host.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -29,7 +30,42 @@ QString trayerWindow() {
   return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// How many windows of this WM_CLASS class are shown now.
+int shownWindowsOf(const QString& windowClass) {
+  QProcess p;
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(QStringLiteral("/usr/bin/xdotool"),
+          {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+           QStringLiteral("^%1$").arg(QRegularExpression::escape(windowClass))});
+  if (!p.waitForFinished(5000)) {
+    p.kill();
+    p.waitForFinished(1000);
+    return -1;
+  }
+  return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+}
+
 }  // namespace
+
+bool TrayHost::openMenu(const QPoint& icon, const QString& windowClass, int timeoutMs) {
+  const int before = shownWindowsOf(windowClass);
+  QProcess click;
+  click.setStandardInputFile(QProcess::nullDevice());
+  click.start(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("mousemove"), QString::number(icon.x()),
+                                                   QString::number(icon.y()), QStringLiteral("click"), QStringLiteral("3")});
+  if (!click.waitForFinished(5000) || click.exitCode() != 0) return false;
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < timeoutMs) {
+    if (shownWindowsOf(windowClass) > before) {
+      // Mapped; the menu takes the keyboard right after.
+      QThread::msleep(250);
+      return true;
+    }
+    QThread::msleep(100);
+  }
+  return false;
+}
 
 QString TrayHost::executable() {
   const QString path = QStringLiteral("/usr/bin/trayer");
