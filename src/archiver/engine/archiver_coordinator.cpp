@@ -230,6 +230,25 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
   const std::unique_ptr<ArchiverCreationTarget> target = ArchiverCreationTarget::prepare(job.destinationURL, &prepareError);
   if (!target) return ArchiverOperationError(ArchiverSystemError{prepareError});
 
+  // Compressed, the archive's size is known only as it is written: the space beside it is
+  // watched, and the tool ended before it fills the disk (other programs write there too).
+  ArchiverToolWatch::Options watching;
+  watching.token = operation.token;
+  const QString spaceFolder = QFileInfo(target->partialArchivePath()).absolutePath();
+  const std::optional<qint64> freeAtStart = archiverFreeBytes(spaceFolder);
+  if (freeAtStart) watching.spaceFolder = spaceFolder;
+  // An archive seldom takes more than its items: up to that, a burst of writing is let on down
+  // to the watch's last reserve rather than taken for a runaway.
+  watching.expectedBytes = scan->summary.totalBytes;
+  watching.closeFromStart = true;
+  bool ranOutOfSpace = false;
+  bool filledTheDisk = false;
+  const qint64 block = std::max<qint64>(archiverBlockBytes(spaceFolder), 1);
+  const auto noteEnd = [&](ArchiverToolWatch& watch) {
+    ranOutOfSpace = watch.ranOutOfSpace();
+    const std::optional<qint64> lowest = ranOutOfSpace ? watch.lowestFree() : std::nullopt;
+    filledTheDisk = lowest && *lowest < block;
+  };
   std::optional<ArchiverOperationError> failure;
   if (job.format == ArchiveFormat::tar) {
     TarArchiveExtractor::CreateRequest request;
@@ -241,7 +260,9 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
     request.onOutputText = tarFeed;
     qlog(QStringLiteral("📦 Archiver: creating TAR: ") +
          archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::createArguments(request)));
+    ArchiverToolWatch watch(watching);
     failure = ArchiverOperationError::from(TarArchiveExtractor::createArchive(request, m_tools));
+    noteEnd(watch);
   } else if (job.format == ArchiveFormat::zip && !sevenZipFound) {
     ZipArchiveExtractor::CreateRequest request;
     request.itemPaths = job.itemURLs;
@@ -256,8 +277,6 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
          archiverLoggedCommand(m_tools.zip, ZipArchiveExtractor::createArguments(request, itemFileNames(job.itemURLs))));
     // zip ends an entry's line only once the entry is packed: what it has read moves the bar
     // through a big one.
-    ArchiverToolWatch::Options watching;
-    watching.token = operation.token;
     watching.count = ArchiverToolWatch::Count::read;
     std::weak_ptr<ArchiverProgressPipeline> weak = pipeline;
     watching.onBytes = [weak, total](qint64 read) {
@@ -265,8 +284,9 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
         live->report(ArchiverProgress::Stage::processing, std::nullopt,
                      std::clamp(double(read) / double(total), 0.0, 1.0) * ArchiverProgressPipeline::kToolShare);
     };
-    const ArchiverToolWatch watch(watching);
+    ArchiverToolWatch watch(watching);
     failure = ArchiverOperationError::from(ZipArchiveExtractor::createArchive(request, m_tools));
+    noteEnd(watch);
   } else {
     SevenZipArchiveReader::CreateRequest request;
     request.itemPaths = job.itemURLs;
@@ -282,8 +302,16 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
     request.onErrorText = archiverSevenZipFeed(pipeline);
     qlog(QStringLiteral("📦 Archiver: creating %1 with 7-Zip: ").arg(creationFormatLabel(job.format)) +
          archiverLoggedCommand(QStringLiteral("7-Zip"), SevenZipArchiveReader::createArguments(request)));
+    ArchiverToolWatch watch(watching);
     failure = ArchiverOperationError::from(SevenZipArchiveReader::createArchive(request, m_locator));
+    noteEnd(watch);
   }
+  // The watch ended the tool: that, not the cancel it looks like to the tool, is what happened
+  // (told as stopped before the disk was full only when it was).
+  if (ranOutOfSpace)
+    return ArchiverOperationError(ArchiverSystemError{
+        filledTheDisk ? QStringLiteral("The disk is full: the archive could not be written, and nothing was kept.")
+                      : archiverCreationRanOutOfSpaceMessage(*freeAtStart)});
   if (failure) return *failure;
 
   // A cancel that arrives once the tool is done still ends the creation: nothing is tested,

@@ -129,6 +129,13 @@ QString archiverRanOutOfSpaceMessage(qint64 available) {
       .arg(locale.formattedDataSize(std::max<qint64>(available, 0)));
 }
 
+QString archiverCreationRanOutOfSpaceMessage(qint64 available) {
+  const QLocale locale;
+  return QStringLiteral("Not enough space: the archive takes more than the %1 the destination had free. Creating it "
+                        "was stopped before the disk was full, and nothing was kept.")
+      .arg(locale.formattedDataSize(std::max<qint64>(available, 0)));
+}
+
 QString archiverFilledTheDiskMessage(qint64 available) {
   const QLocale locale;
   return QStringLiteral("The disk is full: the archive unpacks to more than the %1 the destination had free. Nothing "

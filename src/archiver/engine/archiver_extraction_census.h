@@ -77,6 +77,8 @@ QString archiverJoinedFileTooBigMessage(qint64 needed, qint64 available);
 QString archiverStoredArchiveTooBigMessage(qint64 needed, qint64 available);
 // The end of a run stopped before it filled the disk.
 QString archiverRanOutOfSpaceMessage(qint64 available);
+// The end of an archive's creation stopped before it filled the disk.
+QString archiverCreationRanOutOfSpaceMessage(qint64 available);
 // The end of a run that filled the disk before it could be stopped.
 QString archiverFilledTheDiskMessage(qint64 available);
 

@@ -52,7 +52,7 @@ ArchiverToolWatch::ArchiverToolWatch(Options options) : m_options(std::move(opti
       m_inodes.last = *inodes;
     }
     // Nothing says how much it will write: every look counts, from the first.
-    m_close = !m_options.expectedBytes;
+    m_close = !m_options.expectedBytes || m_options.closeFromStart;
     m_bytes.pace = std::max(m_options.knownPace, 0.0);
   }
   if (!m_options.spaceFolder && (m_options.count == Count::none || !m_options.onBytes)) return;

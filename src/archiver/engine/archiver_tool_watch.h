@@ -30,6 +30,9 @@ class ArchiverToolWatch {
     // more (with a little room for the file system's own records), it is ended only when the
     // least reserve is reached, whatever its pace.
     std::optional<qint64> expectedBytes;
+    // Looked at as often as a run close to its end from the first look: for a tool that writes in
+    // bursts faster than the reserve lasts between two slower looks (a compressor's output).
+    bool closeFromStart = false;
     // The tool's pace when it is known beforehand (a count of the archive ran at it), in bytes a
     // second: the reserve is sized for it from the first look, before the watch has measured any.
     double knownPace = 0;

@@ -185,6 +185,7 @@ void ArchiverExtractWorkflow::finishExtraction(const ArchiverOutcome<ArchiverCoo
 
 void ArchiverExtractWorkflow::extractArchives(const QStringList& archiveURLs) {
   if (archiveURLs.isEmpty()) return;
+  m_batchNotes = {};
   beginOperation(firstProgress(ArchiveOperation::extract, QStringLiteral("Extracting…")), [this, archiveURLs](quint64 generation) {
     runBatchStep(archiveURLs, 0, BatchNotes{}, destinationFolder(), generation);
   });
@@ -193,6 +194,8 @@ void ArchiverExtractWorkflow::extractArchives(const QStringList& archiveURLs) {
 void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, BatchNotes notes, QString destination,
                                            quint64 generation) {
   if (!isCurrent(generation)) return;
+  // Kept for a cancel, which ends the batch without its summary.
+  m_batchNotes = notes;
   const int count = int(archives.size());
   if (index >= count) {
     finishBatch(count, notes, destination, generation);
@@ -244,6 +247,7 @@ void ArchiverExtractWorkflow::relayBatchProgress(const ArchiverProgress& progres
 void ArchiverExtractWorkflow::finishBatch(int count, const BatchNotes& notes, const QString& destination,
                                           quint64 generation) {
   if (!isCurrent(generation)) return;
+  m_batchNotes = {};
   endActiveOperation(generation);
   const QStringList& failures = notes.failures;
   // What the extracted archives left out or kept is told as each would tell it alone.
@@ -304,4 +308,9 @@ void ArchiverExtractWorkflow::restoreAfterCancel() {
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::extract, ArchiverComposeStep::review));
   else
     setViewState(ArchiverDropViewState::idle());
+  // The archives of a cancelled batch that were done before it stay extracted: what they failed
+  // at, left out or kept is still told.
+  const QStringList told = m_batchNotes.failures + m_batchNotes.warnings;
+  m_batchNotes = {};
+  if (!told.isEmpty()) presentWarning(told.join(QLatin1Char('\n')));
 }

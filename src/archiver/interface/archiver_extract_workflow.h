@@ -71,6 +71,7 @@ class ArchiverExtractWorkflow : public ArchiverWorkflowBase {
     QStringList failures;
     QStringList warnings;
   };
+  BatchNotes m_batchNotes;  // of the batch under way
   void runBatchStep(QStringList archives, int index, BatchNotes notes, QString destination, quint64 generation);
   void finishBatch(int count, const BatchNotes& notes, const QString& destination, quint64 generation);
   void relayBatchProgress(const ArchiverProgress& progress, int index, int count, const QString& archive,

@@ -600,13 +600,13 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("expected");
     const QString items = path("src/noise.bin");
-    const QString full = "The disk is full: the archive could not be ";
-    // Random bytes do not compress: the archive is found too big only as it is written.
+    // Random bytes do not compress: the archive is found too big only as it is written, and the
+    // watch ends the tool before the disk is full.
+    const QString stopped = "Not enough space: the archive takes more than the ";
     QTest::newRow("zip, --no-7zip") << QStringList{"create", "--format", "zip", "--level", "low", "--no-7zip", "--items", items, "--dest"}
-                                    << full + "written.";
-    QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "low", "--items", items, "--dest"} << full + "written.";
-    QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "low", "--items", items, "--dest"}
-                         << full + "written.";
+                                    << stopped;
+    QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "low", "--items", items, "--dest"} << stopped;
+    QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "low", "--items", items, "--dest"} << stopped;
     // A listing that claims 1 KiB for 100 MiB: unzip finds out only as it writes, and the watch
     // ends it before the disk is full.
     QTest::newRow("unzip") << QStringList{"extract", path("lie.zip"), "--no-7zip", "--dest"}
@@ -637,6 +637,31 @@ class ArchiverExtractionSafetyTest : public QObject {
     for (const char* raw : {"errno", "exit code", "status", "Continue?", "(y/n", ".quillora", "No space left", "zip I/O"})
       QVERIFY2(!errors.first().contains(raw), qPrintable(run.output));
     QVERIFY2(run.leftEntries.isEmpty(), qPrintable(run.output));
+    // Other programs write to the same disk: it is never filled to its last block.
+    qInfo().noquote() << errors.first() << "| peak" << run.peakKiB << "of" << 20 * 1024 << "KiB";
+    QVERIFY2(run.peakKiB < 20 * 1024, qPrintable(run.output));
+  }
+
+  // The watch that ends a creation too big for the disk lets one that fits go on to its end.
+  void aCreationThatFitsASmallDiskIsKept_data() {
+    QTest::addColumn<QStringList>("arguments");
+    const QString items = path("fits/noise.bin");
+    QTest::newRow("zip, --no-7zip") << QStringList{"create", "--format", "zip", "--level", "low", "--no-7zip", "--items", items, "--dest"};
+    QTest::newRow("zip") << QStringList{"create", "--format", "zip", "--level", "high", "--items", items, "--dest"};
+    QTest::newRow("7z") << QStringList{"create", "--format", "7z", "--level", "low", "--items", items, "--dest"};
+    QTest::newRow("tar") << QStringList{"create", "--format", "tar", "--level", "low", "--items", items, "--dest"};
+  }
+  void aCreationThatFitsASmallDiskIsKept() {
+    QFETCH(QStringList, arguments);
+    if (!QFileInfo::exists(path("fits/noise.bin"))) {
+      QFile random("/dev/urandom");
+      QVERIFY(random.open(QIODevice::ReadOnly));
+      writeFile(path("fits/noise.bin"), random.read(12 * 1024 * 1024));
+    }
+    const SmallDiskRun run = onSmallDisk(20, arguments, "/noise.archive");
+    if (run.skipped) QSKIP("no private mounts here");
+    QVERIFY2(!run.output.contains("error: "), qPrintable(run.output));
+    QVERIFY2(run.leftEntries == QStringList({"noise.archive"}), qPrintable(run.output));
   }
 
   // What takes a known size (a split file joined, an archive stored without compression) is

@@ -364,6 +364,45 @@ class ArchiverExtractWorkflowTest : public QObject {
     QCOMPARE(f.sounds, 0);
     QVERIFY(f.errors.isEmpty());
   }
+
+  // Cancelled while its second archive is extracted, a batch still tells what its first one,
+  // extracted and kept, left out.
+  void aCancelledBatchStillTellsWhatItsDoneArchivesLeftOut() {
+    ArchiverWorkflowFixture f;
+    ArchiverExtractWorkflow& w = *f.extractWorkflow;
+    QDir().mkpath(f.home.filePath("in"));
+    QDir().mkpath(f.home.filePath("outside"));
+    QVERIFY(ArchiverWorkflowFixture::runTool(
+        "/usr/bin/python3",
+        {"-c",
+         "import io, sys, tarfile\n"
+         "with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
+         "    for n, d in [('safe.txt', b'safe'), ('evil', sys.argv[2]), ('evil/pwn.txt', b'pwned')]:\n"
+         "        info = tarfile.TarInfo(n)\n"
+         "        if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+         "        else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
+         f.home.filePath("in/first.tar.gz"), f.home.filePath("outside")},
+        f.home.path()));
+    QVERIFY(ArchiverWorkflowFixture::runTool(
+        "/bin/sh", {"-c", "head -c 1G /dev/zero > big.bin && tar czf big.tar.gz big.bin && rm big.bin"}, f.home.filePath("in")));
+    bool secondStarted = false;
+    connect(&w, &ArchiverExtractWorkflow::viewStateChanged, this, [&] {
+      if (const ArchiverProgress* p = w.viewState().progress())
+        secondStarted = secondStarted || p->statusMessage == QString("Extracting archive 2 of 2…");
+    });
+    w.extractArchives({f.home.filePath("in/first.tar.gz"), f.home.filePath("in/big.tar.gz")});
+    QTRY_VERIFY_WITH_TIMEOUT(secondStarted, 60000);
+    QVERIFY(w.viewState().isOperating());
+    w.cancel();
+    QVERIFY(w.viewState().isIdle());
+    QCOMPARE(extractFileBytes(f.downloads("safe.txt")), QByteArray("safe"));
+    QCOMPARE(f.warnings.size(), 1);
+    QVERIFY2(f.warnings.first().startsWith("first.tar.gz: One item was left out"), qPrintable(f.warnings.first()));
+    f.settle(1500);
+    QCOMPARE(f.warnings.size(), 1);
+    QVERIFY(f.errors.isEmpty());
+    QVERIFY(QDir(f.home.filePath("outside")).isEmpty());
+  }
 };
 
 QUILLORA_TEST_MAIN(ArchiverExtractWorkflowTest)
