@@ -20,7 +20,9 @@
 void RecordingManager::stopRecording() {
   // A stop asked for while a start waits for the last save: the user changed their mind.
   dropStartWaitingForStop(QStringLiteral("It was stopped before it began."));
-  if (!m_isRecording) {
+  // An AppCore start counts as recording only once its engine answers (on Wayland, once the
+  // desktop's chooser is closed): until then its stop withdraws it, as a screen-engine start's does.
+  if (!m_isRecording && !m_startAwaitingEngine) {
     qlog(QStringLiteral("🎬 Not currently recording"));
     return;
   }

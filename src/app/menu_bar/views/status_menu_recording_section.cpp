@@ -304,7 +304,9 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
   const QString engine = settings.recordingEngine();
   const bool recording = m_context.recording && m_context.recording->isRecording();
   // A start parked behind the last save takes a pause and a stop as a running recording would.
-  const bool parked = m_context.recording && m_context.recording->hasStartWaitingForStop();
+  // So does one waiting for its engine (an AppCore start is not counted as recording until then).
+  const bool parked = m_context.recording &&
+                      (m_context.recording->hasStartWaitingForStop() || m_context.recording->isStartAwaitingEngine());
   const bool screenOrAppCore = isEngine(engine, "sc") || isEngine(engine, "appcore");
 
   if (QAction* bring = StatusMenuItem::withIdentifier(menu, kBringItem)) refreshBringRecordingWindowItem(bring);

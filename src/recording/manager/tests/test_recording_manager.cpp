@@ -520,6 +520,32 @@ class TestRecordingManager : public QObject {
     QVERIFY(!log.contains("ignored"));
   }
 
+  // An AppCore start is not counted as recording until its engine answers (on Wayland, while the
+  // desktop's chooser is open): a stop then withdraws it, as it does a screen-engine start. Whatever
+  // the engine answers after, nothing goes on recording and nothing is told.
+  void aStopBeforeTheAppCoreEngineAnswersWithdrawsTheStart_data() {
+    QTest::addColumn<bool>("started");  // the engine's answer was "started" after all
+    QTest::newRow("the engine answers the withdrawal") << false;
+    QTest::newRow("the engine had just started") << true;
+  }
+  void aStopBeforeTheAppCoreEngineAnswersWithdrawsTheStart() {
+    QFETCH(bool, started);
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("appcore"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->isStartAwaitingEngine() && !rig.manager->isRecording());
+    rig.manager->stopRecording();
+    QVERIFY2(log.contains("Stopping the AppCore recording before it began"), qPrintable(log.lines().join('\n')));
+    if (started) rig.answerStart();
+    else rig.answerStart(EngineFailure(PlatformError{QStringLiteral("Test"), 1, QStringLiteral("withdrawn")}));
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.stops.size(), started ? 1 : 0);  // what started is stopped at once
+    QVERIFY2(rig.notifications.isEmpty(), qPrintable(rig.notifications.join('\n')));
+    QVERIFY(!log.contains("Not currently recording"));
+  }
+
   // The engine says it records a moment before the facade takes it on as its running engine: a
   // pause pressed then is held and applied, not passed to a facade that would refuse it.
   void aPauseBeforeTheFacadeTakesTheEngineOnIsHeld_data() {
