@@ -96,9 +96,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   // A pause asked for while the recording started, applied as soon as the engine answers.
   // The pause doors read it as paused, so their next press resumes.
   bool isPauseHeld() const { return m_pauseHeld; }
-  // A start is on its way to the engine: parked behind the last recording's save, or asked of the
-  // engine and not yet answered. The pause doors take a press for it (the manager holds it).
-  bool hasStartUnderWay() const { return m_startAwaitingEngine || bool(m_startAfterStop); }
+  // A start is on its way to the engine: parked behind the last recording's save, waiting for the
+  // user's pick of its target, or asked of the engine and not yet answered. The pause doors take a
+  // press for it (the manager holds it).
+  bool hasStartUnderWay() const { return m_startAwaitingEngine || bool(m_startAfterStop) || m_startInPicker; }
 
   // Screen-capture preflight, cached for 300 seconds.
   bool hasScreenRecordingPermission();

@@ -261,14 +261,18 @@ bool RecordingManager::pauseOrResume(bool pause) {
   // it records but before the facade took it on (the facade would refuse it, and the press
   // would be lost).
   const bool parked = bool(m_startAfterStop);
+  // So is one whose target the user is still choosing: the last run's engine says nothing of it,
+  // and only a screen engine's start opens a picker.
+  const bool picking = m_startInPicker;
   const bool notTakenOnYet = facade != MobilityCoreState::recording && facade != MobilityCoreState::paused &&
                              (m_startAwaitingEngine || (allowed && m_isRecording && !isStopInProgress()));
-  if (pause && screenEngine && (parked || notTakenOnYet)) {
+  if (pause && (screenEngine || picking) && (parked || picking || notTakenOnYet)) {
     setPauseHeld(true);
-    qlog(parked ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording that waits for the last save starts")
-                : QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
+    qlog(parked    ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording that waits for the last save starts")
+         : picking ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording whose target is being chosen starts")
+                   : QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
     // The engine has answered: only the facade is still to take it on.
-    if (!parked && !m_startAwaitingEngine) applyHeldPause(0);
+    if (!parked && !picking && !m_startAwaitingEngine) applyHeldPause(0);
     return true;
   }
   if (!allowed) {

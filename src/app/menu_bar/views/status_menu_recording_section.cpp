@@ -317,8 +317,10 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
   if (QAction* pause = StatusMenuItem::withIdentifier(menu, kPauseItem)) {
     const bool applies = isEngine(engine, "appcore") ||
                          (isEngine(engine, "sc") && settings.recordingTarget() != QLatin1String("webRecording"));
-    pause->setVisible(applies && (recording || parked));
-    pause->setEnabled(applies && (recording || parked));
+    // And one whose target is being chosen (its stop is the picker's own Cancel).
+    const bool underWay = parked || (m_context.recording && m_context.recording->hasStartUnderWay());
+    pause->setVisible(applies && (recording || underWay));
+    pause->setEnabled(applies && (recording || underWay));
     const bool enginePaused = m_context.recording && (m_context.recording->mobilityCoreState() == MobilityCoreState::paused ||
                                                       m_context.recording->isPauseHeld());
     StatusMenuItem::setTitle(pause, enginePaused ? QStringLiteral("Resume Recording") : QStringLiteral("Pause Recording"));

@@ -520,6 +520,49 @@ class TestRecordingManager : public QObject {
     QVERIFY(!log.contains("ignored"));
   }
 
+  // Pause pressed while the user still chooses the start's target (a region, a window): held and
+  // read as paused, applied once the chosen target records; a cancelled choice takes it with it.
+  void aPauseWhileTheTargetIsChosenIsHeld_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<QList<QString>>("engineCalls");
+    QTest::newRow("region, picked") << "region" << true << QList<QString>{"start", "pause"};
+    QTest::newRow("region, cancelled") << "region" << false << QList<QString>{};
+    QTest::newRow("window, picked") << "window" << true << QList<QString>{"start", "pause"};
+  }
+  void aPauseWhileTheTargetIsChosenIsHeld() {
+    QFETCH(QString, target);
+    QFETCH(bool, picked);
+    QFETCH(QList<QString>, engineCalls);
+    LogCapture log;
+    RecordingManagerRig rig;
+    std::function<void(bool)> choose;
+    rig.env.startRegionSelection = [&](auto done) {
+      choose = [done](bool pick) { done(pick ? std::optional(RecordingManagerEnvironment::RegionPick{}) : std::nullopt); };
+    };
+    rig.env.presentWindowRecordingPicker = [&](bool, auto done) {
+      choose = [done](bool pick) { done(pick ? std::optional<quint32>(7) : std::nullopt); };
+    };
+    rig.reinstall();
+    rig.settings->setRecordingTarget(target);
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(choose);
+    QVERIFY(rig.manager->hasStartUnderWay());  // the hot key and the tray ask the manager then
+    QVERIFY(rig.manager->pauseRecording());
+    QVERIFY(rig.manager->isPauseHeld());
+    QVERIFY(rig.manager->isCurrentRecordingPaused());
+    choose(picked);
+    rig.scheduler.runPending();
+    if (!rig.engine.starts.isEmpty()) {
+      rig.startFacade();
+      rig.answerStart();
+    }
+    QVERIFY(!rig.manager->isPauseHeld());
+    QCOMPARE(rig.script->calls, engineCalls);
+    QVERIFY2(!log.contains("ignored"), qPrintable(log.lines().join('\n')));
+  }
+
   // An AppCore start is not counted as recording until its engine answers (on Wayland, while the
   // desktop's chooser is open): a stop then withdraws it, as it does a screen-engine start. Whatever
   // the engine answers after, nothing goes on recording and nothing is told.
