@@ -509,10 +509,7 @@ class TestRecordingManager : public QObject {
       else pickDone(std::nullopt);
       rig.scheduler.runPending();
     }
-    if (!rig.engine.starts.isEmpty()) {
-      rig.startFacade();
-      rig.answerStart();
-    }
+    rig.runAskedStart();
     QVERIFY(!rig.manager->isPauseHeld());
     QCOMPARE(rig.script->calls, engineCalls);
     if (!notice.isEmpty()) QVERIFY2(rig.notifications.contains(notice), qPrintable(rig.notifications.join(QLatin1Char('\n'))));
@@ -554,10 +551,7 @@ class TestRecordingManager : public QObject {
     QVERIFY(rig.manager->isCurrentRecordingPaused());
     choose(picked);
     rig.scheduler.runPending();
-    if (!rig.engine.starts.isEmpty()) {
-      rig.startFacade();
-      rig.answerStart();
-    }
+    rig.runAskedStart();
     QVERIFY(!rig.manager->isPauseHeld());
     QCOMPARE(rig.script->calls, engineCalls);
     QVERIFY2(!log.contains("ignored"), qPrintable(log.lines().join('\n')));
