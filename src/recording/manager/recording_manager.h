@@ -259,7 +259,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   // The frames the stopped recording's files got, into its run (a warning when far too few).
   std::optional<RecordingFrameCounts> noteFrameCounts();  // the counts of the stop, when the engine kept them
   void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
-                               const QString& engine);
+                               const QString& engine, const std::optional<RecordingFrameCounts>& frames);
   // The notice's text for such a stop: why it ended and what was kept where.
   static QString interruptedStopNotice(const QString& reason, bool keptAny, bool cutShort, const QString& folderName);
   // The camera recording's file cannot be written: stop it and say why.

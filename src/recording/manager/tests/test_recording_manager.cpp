@@ -182,21 +182,27 @@ class TestRecordingManager : public QObject {
     QTest::addColumn<QString>("notice");
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("incompleteRecords");
+    QTest::addColumn<qint64>("skipped");  // of 600 ticks
     QTest::newRow("full disk, part kept")
         << "the disk is full" << true << true
         << "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos."
-        << 0 << 1;
+        << 0 << 1 << qint64(0);
     QTest::newRow("full disk, nothing kept") << "the disk is full" << false << false
                                              << "Recording Failed | Recording stopped: the disk is full. Nothing could be saved."
-                                             << 0 << 0;
+                                             << 0 << 0 << qint64(200);
     QTest::newRow("window closed")
         << "the recorded window was closed" << true << false
         << "Recording Stopped | Recording stopped: the recorded window was closed. The recording was saved to Videos." << 1
-        << 0;
+        << 0 << qint64(0);
+    QTest::newRow("window closed, a third of the frames dropped")
+        << "the recorded window was closed" << true << false
+        << "Recording Stopped | Recording stopped: the recorded window was closed. The recording was saved to Videos. 200 of "
+           "600 frames were dropped: the machine could not keep up."
+        << 1 << 0 << qint64(200);
     QTest::newRow("the user's stop comes out short")
         << QString() << true << true
         << "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos."
-        << 0 << 1;
+        << 0 << 1 << qint64(0);
   }
   void anInterruptionStopsTheRecordingAndSaysWhy() {
     QFETCH(QString, reason);
@@ -205,7 +211,9 @@ class TestRecordingManager : public QObject {
     QFETCH(QString, notice);
     QFETCH(int, records);
     QFETCH(int, incompleteRecords);
+    QFETCH(qint64, skipped);
     RecordingManagerRig rig;
+    if (skipped > 0) rig.integration->frames = RecordingFrameCounts{600 - skipped, skipped, 60, 10.0};
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.scheduler.runPending();
     rig.answerStart();
