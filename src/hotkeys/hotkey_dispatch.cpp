@@ -209,8 +209,10 @@ void HotkeyManager::toggleRecording() {
     return;
   }
   // Pressed again while the recording is being saved: the next recording, once that is done; and
-  // once more before that one began: it does not start after all.
-  if ((m_recording.isRecording() && !m_recording.isStopInProgress()) || m_recording.hasStartWaitingForStop())
+  // once more before that one began: it does not start after all. A start still waiting for its
+  // engine (an AppCore one is not counted as recording until then) is withdrawn the same way.
+  if ((m_recording.isRecording() && !m_recording.isStopInProgress()) || m_recording.hasStartWaitingForStop() ||
+      m_recording.isStartAwaitingEngine())
     invoke(t.stopRecording, "stopRecording");
   else
     invoke(t.startScreenRecordingFromHotkey, "startScreenRecordingFromHotkey");

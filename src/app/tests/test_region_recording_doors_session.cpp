@@ -237,8 +237,11 @@ class RegionRecordingDoorsSessionTest : public QObject {
       bool veiled;
     };
     QStringList wrong;
+    // And the corners of each display's kill switch (58 px, 24 px in from its bottom-right corner):
+    // the screen under the veil, not a black square around the round button.
     for (const Probe& probe : {Probe{{350, 250}, false}, Probe{{650, 250}, false}, Probe{{150, 150}, true},
-                               Probe{{850, 380}, true}, Probe{{2500, 600}, true}}) {
+                               Probe{{850, 380}, true}, Probe{{2500, 600}, true}, Probe{{1840, 1000}, true},
+                               Probe{{3760, 1000}, true}, Probe{{1200, 720}, true}}) {
       if (!during.rect().contains(probe.at)) continue;
       const QRgb seen = during.pixel(probe.at);
       const QRgb was = before.pixel(probe.at);

@@ -201,10 +201,19 @@ class WaylandRecordingFaultsSessionTest : public QObject {
 
   // The user stops while the desktop's chooser is still open: the desktop's request and session
   // are closed at once (its chooser goes), nothing is said and nothing is saved; the next
-  // recording starts as ever.
+  // recording starts as ever. By either engine: an AppCore start is not counted as recording
+  // until the chooser is answered.
+  void aStopWhileTheChooserIsOpenClosesItAndSaysNothing_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("started");
+    QTest::newRow("screen engine") << QStringLiteral("sc") << kStarted;
+    QTest::newRow("AppCore") << QStringLiteral("appcore") << QStringLiteral("✅ AppCore recording started successfully");
+  }
   void aStopWhileTheChooserIsOpenClosesItAndSaysNothing() {
+    QFETCH(QString, engine);
+    QFETCH(QString, started);
     TestEnvironment::IsolatedHome home;
-    QVERIFY(seed(QStringLiteral("sc"), QStringLiteral("main")));
+    QVERIFY(seed(engine, QStringLiteral("main")));
     QuilloraAppProcess app;
     const KeptLog kept(app, QStringLiteral("quillora-stop-in-chooser"));
     QVERIFY2(ready(app), qPrintable(app.log()));
@@ -230,8 +239,9 @@ class WaylandRecordingFaultsSessionTest : public QObject {
     QVERIFY2(noticesButTheStartOne().isEmpty(), qPrintable(notices().join(QLatin1Char('\n'))));
     QVERIFY(movies().isEmpty());
 
+    QVERIFY(!app.contains(QStringLiteral("Already recording")));
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("screencast"), QStringLiteral("approve")));
-    QVERIFY2(startRecording(app), qPrintable(app.log().right(4000)));
+    QVERIFY2(startRecording(app, started), qPrintable(app.log().right(4000)));
     app.pump(1000);
     QVERIFY(callAppAction(QStringLiteral("ToggleRecording")));
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));

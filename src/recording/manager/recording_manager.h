@@ -101,9 +101,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   // A pause asked for while the recording started, applied as soon as the engine answers.
   // The pause doors read it as paused, so their next press resumes.
   bool isPauseHeld() const { return m_pauseHeld; }
-  // A start is on its way to the engine: parked behind the last recording's save, or asked of the
-  // engine and not yet answered. The pause doors take a press for it (the manager holds it).
-  bool hasStartUnderWay() const { return m_startAwaitingEngine || bool(m_startAfterStop); }
+  // A start is on its way to the engine: parked behind the last recording's save, waiting for the
+  // user's pick of its target, or asked of the engine and not yet answered. The pause doors take a
+  // press for it (the manager holds it).
+  bool hasStartUnderWay() const { return m_startAwaitingEngine || bool(m_startAfterStop) || m_startInPicker; }
 
   // Screen-capture preflight, cached for 300 seconds.
   bool hasScreenRecordingPermission();
@@ -263,7 +264,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   // The frames the stopped recording's files got, into its run (a warning when far too few).
   std::optional<RecordingFrameCounts> noteFrameCounts();  // the counts of the stop, when the engine kept them
   void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
-                               const QString& engine);
+                               const QString& engine, const std::optional<RecordingFrameCounts>& frames);
   // The notice's text for such a stop: why it ended and what was kept where.
   static QString interruptedStopNotice(const QString& reason, bool keptAny, bool cutShort, const QString& folderName);
   // The camera recording's file cannot be written: stop it and say why.

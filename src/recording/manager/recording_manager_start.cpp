@@ -264,6 +264,8 @@ void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingS
   m_startInPicker = false;
   // A picker answered after the quit began.
   if (refusedStart()) return;
+  // Only the screen engines take a held pause.
+  if (!isScreenEngine(engine)) setPauseHeld(false);
   const AppSettings& s = settings();
   const QString target = s.recordingTarget();
   // Stop, pause and finalisation follow the recording as it was started, whatever the settings

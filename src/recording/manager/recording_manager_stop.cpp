@@ -20,7 +20,9 @@
 void RecordingManager::stopRecording() {
   // A stop asked for while a start waits for the last save: the user changed their mind.
   dropStartWaitingForStop(QStringLiteral("It was stopped before it began."));
-  if (!m_isRecording) {
+  // An AppCore start counts as recording only once its engine answers (on Wayland, once the
+  // desktop's chooser is closed): until then its stop withdraws it, as a screen-engine start's does.
+  if (!m_isRecording && !m_startAwaitingEngine) {
     qlog(QStringLiteral("🎬 Not currently recording"));
     return;
   }
@@ -88,7 +90,7 @@ QString droppedFramesText(const std::optional<RecordingFrameCounts>& counts) {
   if (!counts) return {};
   const qint64 ticks = counts->written + counts->skipped;
   if (ticks <= 0 || double(counts->skipped) <= kToldDroppedShare * double(ticks)) return {};
-  return QStringLiteral(". %1 of %2 frames were dropped: the machine could not keep up.").arg(counts->skipped).arg(ticks);
+  return QStringLiteral("%1 of %2 frames were dropped: the machine could not keep up.").arg(counts->skipped).arg(ticks);
 }
 
 }  // namespace
@@ -140,7 +142,8 @@ QString RecordingManager::interruptedStopNotice(const QString& reason, bool kept
 // A stop the user did not ask for, or one that could keep a file only up to a failure. Never
 // "Recording Saved": the notice says why the recording ended and what was kept.
 void RecordingManager::finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort,
-                                               const QString& reason, const QString& engine) {
+                                               const QString& reason, const QString& engine,
+                                               const std::optional<RecordingFrameCounts>& frames) {
   const bool appCore = engine == QLatin1String("appcore");
   const QString folderName = QFileInfo(QDir::cleanPath(RecordingOutputDirectoryAccess::resolvedOutputDirectoryURL())).fileName();
   QList<QUrl> kept;
@@ -152,7 +155,10 @@ void RecordingManager::finalizeInterruptedStop(const QList<QUrl>& files, const Q
   }
   const QString summary = describeRecordedFiles(files);
   appendRunEvent(QStringLiteral("verify"), summary);
-  const QString body = interruptedStopNotice(reason, !kept.isEmpty(), !cutShort.isEmpty(), folderName);
+  QString body = interruptedStopNotice(reason, !kept.isEmpty(), !cutShort.isEmpty(), folderName);
+  // What was kept is as jerky as a recording saved by the user's stop, and says so the same way.
+  if (const QString dropped = droppedFramesText(frames); !kept.isEmpty() && !dropped.isEmpty())
+    body += QLatin1Char(' ') + dropped;
   qlog(QStringLiteral("⚠️ ") + body);
   if (m_env.appendDiagnosticsError)
     m_env.appendDiagnosticsError(appCore, QStringLiteral("finalize.interrupted"), body, summary);
@@ -178,7 +184,7 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     QString reason = interruption.value_or(QString());
     if (reason.isEmpty()) reason = bridge->cutShortReason(cutShort.first());
     if (reason.isEmpty()) reason = QStringLiteral("the file could not be written");
-    finalizeInterruptedStop(result.ok() ? result.value() : QList<QUrl>(), cutShort, reason, engine);
+    finalizeInterruptedStop(result.ok() ? result.value() : QList<QUrl>(), cutShort, reason, engine, frames);
     return;
   }
   const QString notSavedTitle = QStringLiteral("Recording Not Saved");
@@ -209,7 +215,8 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
   if (allUsable) {
     if (m_env.revealSavedFiles) m_env.revealSavedFiles(files);
-    const QString text = savedRecordingsText(files) + droppedFramesText(frames);
+    QString text = savedRecordingsText(files);
+    if (const QString dropped = droppedFramesText(frames); !dropped.isEmpty()) text += QStringLiteral(". ") + dropped;
     if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
     appendRunEvent(QStringLiteral("completed"), summary);
     closeRun(QStringLiteral("Recording saved"));
@@ -261,14 +268,18 @@ bool RecordingManager::pauseOrResume(bool pause) {
   // it records but before the facade took it on (the facade would refuse it, and the press
   // would be lost).
   const bool parked = bool(m_startAfterStop);
+  // So is one whose target the user is still choosing: the last run's engine says nothing of it,
+  // and only a screen engine's start opens a picker.
+  const bool picking = m_startInPicker;
   const bool notTakenOnYet = facade != MobilityCoreState::recording && facade != MobilityCoreState::paused &&
                              (m_startAwaitingEngine || (allowed && m_isRecording && !isStopInProgress()));
-  if (pause && screenEngine && (parked || notTakenOnYet)) {
+  if (pause && (screenEngine || picking) && (parked || picking || notTakenOnYet)) {
     setPauseHeld(true);
-    qlog(parked ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording that waits for the last save starts")
-                : QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
+    qlog(parked    ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording that waits for the last save starts")
+         : picking ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording whose target is being chosen starts")
+                   : QStringLiteral("⏸️ RecordingManager: Pause held until the recording starts"));
     // The engine has answered: only the facade is still to take it on.
-    if (!parked && !m_startAwaitingEngine) applyHeldPause(0);
+    if (!parked && !picking && !m_startAwaitingEngine) applyHeldPause(0);
     return true;
   }
   if (!allowed) {

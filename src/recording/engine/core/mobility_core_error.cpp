@@ -53,19 +53,36 @@ PlatformError MobilityCoreError::engineError(const QString& message) {
 
 namespace {
 
-// A size as a person reads it: "500 KiB", "512 MiB", "1.5 GiB" (one decimal below ten).
-QString spaceText(qint64 bytes) {
+// A size as a person reads it: "500 KiB", "512 MiB", "1.5 GiB" (one decimal below ten), with
+// `extraDecimals` more where two sizes must not read alike. A size that rounds to 1024 of a unit is
+// said in the next one.
+QString spaceText(qint64 bytes, int extraDecimals = 0) {
   static const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
   if (bytes < 1024) return QString::number(std::max<qint64>(bytes, 0)) + QStringLiteral(" bytes");
   double value = double(bytes) / 1024.0;
   int unit = 0;
-  while (value >= 1024.0 && unit < 3) {
+  while (value >= 1023.5 && unit < 3) {
     value /= 1024.0;
     ++unit;
   }
-  QString number = QString::number(value, 'f', value < 10.0 ? 1 : 0);
-  if (number.endsWith(QLatin1String(".0"))) number.chop(2);
+  QString number = QString::number(value, 'f', (value < 10.0 ? 1 : 0) + extraDecimals);
+  if (extraDecimals == 0 && number.endsWith(QLatin1String(".0"))) number.chop(2);
   return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+}
+
+// "need 734 MiB, have 734 MiB" would read as if there were room: as many digits as tell them apart.
+QString neededAndAvailableText(qint64 required, qint64 available) {
+  QString need = spaceText(required);
+  QString have = spaceText(available);
+  for (int extra = 1; need == have && extra <= 3; ++extra) {
+    need = spaceText(required, extra);
+    have = spaceText(available, extra);
+  }
+  if (need == have) {
+    need = QString::number(required) + QStringLiteral(" bytes");
+    have = QString::number(available) + QStringLiteral(" bytes");
+  }
+  return QStringLiteral("need %1, have %2").arg(need, have);
 }
 
 }  // namespace
@@ -77,7 +94,7 @@ QString MobilityCoreError::description() const {
     case Kind::streamStartFailed:
       return QStringLiteral("Failed to start screen stream (") + underlyingTextOrUnknown(m_underlying) + QStringLiteral(").");
     case Kind::diskSpaceInsufficient:
-      return QStringLiteral("Not enough disk space (need %1, have %2).").arg(spaceText(m_requiredBytes), spaceText(m_availableBytes));
+      return QStringLiteral("Not enough disk space (%1).").arg(neededAndAvailableText(m_requiredBytes, m_availableBytes));
     case Kind::verificationFailed: return QStringLiteral("Recording verification failed: ") + m_reason;
     case Kind::unknown: return QStringLiteral("Unknown error: ") + underlyingTextOrUnknown(m_underlying);
     case Kind::micPermissionDenied: return QStringLiteral("Microphone permission denied.");

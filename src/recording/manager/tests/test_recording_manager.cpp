@@ -182,21 +182,27 @@ class TestRecordingManager : public QObject {
     QTest::addColumn<QString>("notice");
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("incompleteRecords");
+    QTest::addColumn<qint64>("skipped");  // of 600 ticks
     QTest::newRow("full disk, part kept")
         << "the disk is full" << true << true
         << "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos."
-        << 0 << 1;
+        << 0 << 1 << qint64(0);
     QTest::newRow("full disk, nothing kept") << "the disk is full" << false << false
                                              << "Recording Failed | Recording stopped: the disk is full. Nothing could be saved."
-                                             << 0 << 0;
+                                             << 0 << 0 << qint64(200);
     QTest::newRow("window closed")
         << "the recorded window was closed" << true << false
         << "Recording Stopped | Recording stopped: the recorded window was closed. The recording was saved to Videos." << 1
-        << 0;
+        << 0 << qint64(0);
+    QTest::newRow("window closed, a third of the frames dropped")
+        << "the recorded window was closed" << true << false
+        << "Recording Stopped | Recording stopped: the recorded window was closed. The recording was saved to Videos. 200 of "
+           "600 frames were dropped: the machine could not keep up."
+        << 1 << 0 << qint64(200);
     QTest::newRow("the user's stop comes out short")
         << QString() << true << true
         << "Recording Failed | Recording stopped: the disk is full. What was recorded until then was saved to Videos."
-        << 0 << 1;
+        << 0 << 1 << qint64(0);
   }
   void anInterruptionStopsTheRecordingAndSaysWhy() {
     QFETCH(QString, reason);
@@ -205,7 +211,9 @@ class TestRecordingManager : public QObject {
     QFETCH(QString, notice);
     QFETCH(int, records);
     QFETCH(int, incompleteRecords);
+    QFETCH(qint64, skipped);
     RecordingManagerRig rig;
+    if (skipped > 0) rig.integration->frames = RecordingFrameCounts{600 - skipped, skipped, 60, 10.0};
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.scheduler.runPending();
     rig.answerStart();
@@ -509,15 +517,78 @@ class TestRecordingManager : public QObject {
       else pickDone(std::nullopt);
       rig.scheduler.runPending();
     }
-    if (!rig.engine.starts.isEmpty()) {
-      rig.startFacade();
-      rig.answerStart();
-    }
+    rig.runAskedStart();
     QVERIFY(!rig.manager->isPauseHeld());
     QCOMPARE(rig.script->calls, engineCalls);
     if (!notice.isEmpty()) QVERIFY2(rig.notifications.contains(notice), qPrintable(rig.notifications.join(QLatin1Char('\n'))));
     QCOMPARE(log.contains("⏸️ RecordingManager: Screen recording paused"), engineCalls.contains(QStringLiteral("pause")));
     QVERIFY(!log.contains("ignored"));
+  }
+
+  // Pause pressed while the user still chooses the start's target (a region, a window): held and
+  // read as paused, applied once the chosen target records; a cancelled choice takes it with it.
+  void aPauseWhileTheTargetIsChosenIsHeld_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("picked");
+    QTest::addColumn<QList<QString>>("engineCalls");
+    QTest::newRow("region, picked") << "region" << true << QList<QString>{"start", "pause"};
+    QTest::newRow("region, cancelled") << "region" << false << QList<QString>{};
+    QTest::newRow("window, picked") << "window" << true << QList<QString>{"start", "pause"};
+  }
+  void aPauseWhileTheTargetIsChosenIsHeld() {
+    QFETCH(QString, target);
+    QFETCH(bool, picked);
+    QFETCH(QList<QString>, engineCalls);
+    LogCapture log;
+    RecordingManagerRig rig;
+    std::function<void(bool)> choose;
+    rig.env.startRegionSelection = [&](auto done) {
+      choose = [done](bool pick) { done(pick ? std::optional(RecordingManagerEnvironment::RegionPick{}) : std::nullopt); };
+    };
+    rig.env.presentWindowRecordingPicker = [&](bool, auto done) {
+      choose = [done](bool pick) { done(pick ? std::optional<quint32>(7) : std::nullopt); };
+    };
+    rig.reinstall();
+    rig.settings->setRecordingTarget(target);
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(choose);
+    QVERIFY(rig.manager->hasStartUnderWay());  // the hot key and the tray ask the manager then
+    QVERIFY(rig.manager->pauseRecording());
+    QVERIFY(rig.manager->isPauseHeld());
+    QVERIFY(rig.manager->isCurrentRecordingPaused());
+    choose(picked);
+    rig.scheduler.runPending();
+    rig.runAskedStart();
+    QVERIFY(!rig.manager->isPauseHeld());
+    QCOMPARE(rig.script->calls, engineCalls);
+    QVERIFY2(!log.contains("ignored"), qPrintable(log.lines().join('\n')));
+  }
+
+  // An AppCore start is not counted as recording until its engine answers (on Wayland, while the
+  // desktop's chooser is open): a stop then withdraws it, as it does a screen-engine start. Whatever
+  // the engine answers after, nothing goes on recording and nothing is told.
+  void aStopBeforeTheAppCoreEngineAnswersWithdrawsTheStart_data() {
+    QTest::addColumn<bool>("started");  // the engine's answer was "started" after all
+    QTest::newRow("the engine answers the withdrawal") << false;
+    QTest::newRow("the engine had just started") << true;
+  }
+  void aStopBeforeTheAppCoreEngineAnswersWithdrawsTheStart() {
+    QFETCH(bool, started);
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("appcore"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->isStartAwaitingEngine() && !rig.manager->isRecording());
+    rig.manager->stopRecording();
+    QVERIFY2(log.contains("Stopping the AppCore recording before it began"), qPrintable(log.lines().join('\n')));
+    if (started) rig.answerStart();
+    else rig.answerStart(EngineFailure(PlatformError{QStringLiteral("Test"), 1, QStringLiteral("withdrawn")}));
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.stops.size(), started ? 1 : 0);  // what started is stopped at once
+    QVERIFY2(rig.notifications.isEmpty(), qPrintable(rig.notifications.join('\n')));
+    QVERIFY(!log.contains("Not currently recording"));
   }
 
   // The engine says it records a moment before the facade takes it on as its running engine: a

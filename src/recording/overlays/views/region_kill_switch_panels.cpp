@@ -3,6 +3,7 @@
 #include "colour_vision/colour_vision_mapping.h"
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/display_helpers.h"
+#include "platform/desktop/x11_application_connection.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
 #include "recording/manager/recording_manager.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -144,6 +146,10 @@ RegionKillSwitchPanel::RegionKillSwitchPanel(quint32 displayID, AppSettings& set
   setFixedSize(int(RegionKillSwitchPolicy::kPanelSide), int(RegionKillSwitchPolicy::kPanelSide));
   m_button = new RegionKillSwitchButton(settings, std::move(onStop), this);
   m_button->move(6, 6);
+  // Without a compositing manager the transparent corners are black: a square over the screen the
+  // user is choosing from. The window is cut to the button's round instead.
+  if (QGuiApplication::platformName() == QLatin1String("xcb") && !X11ApplicationConnection::compositingManagerRunning())
+    setMask(QRegion(m_button->geometry(), QRegion::Ellipse));
   ThemedRoot::install(this, settings);
 }
 

@@ -83,6 +83,12 @@ class MobilityCoreValuesTest : public QObject {
                                                  << "Not enough disk space (need 734 MiB, have 200 MiB).";
     QTest::newRow("disk, in GiB") << MobilityCoreError::diskSpaceInsufficient(1610612736, 512000).description()
                                   << "Not enough disk space (need 1.5 GiB, have 500 KiB).";
+    // Rounded to the same words the two would read as if there were room; a size just short of the
+    // next unit is said in that unit.
+    QTest::newRow("disk, need and have round alike") << MobilityCoreError::diskSpaceInsufficient(769536000, 769200000).description()
+                                                     << "Not enough disk space (need 733.9 MiB, have 733.6 MiB).";
+    QTest::newRow("disk, just short of a MiB") << MobilityCoreError::diskSpaceInsufficient(1048575, 4096).description()
+                                               << "Not enough disk space (need 1 MiB, have 4 KiB).";
     QTest::newRow("verification") << MobilityCoreError::verificationFailed(QStringLiteral("Writer finish failed")).description()
                                   << "Recording verification failed: Writer finish failed";
     QTest::newRow("unknown") << MobilityCoreError::unknown(PlatformError{QStringLiteral("X"), 3, QStringLiteral("boom")}).description()
