@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -145,6 +146,27 @@ QStringList picturesBeyondTheFirstPage(const QString& file, const QString& into)
       found << QStringLiteral("(unreadable %1)").arg(tag);
   }
   return found;
+}
+
+// `png` with its iTXt XMP packet stored instead in a chunk of `type` (tEXt, zTXt), as some
+// writers store it and readers take it.
+QByteArray withXmpStoredAs(const QByteArray& png, const QByteArray& type) {
+  QByteArray out = png.left(8);
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+    QByteArray chunkType = png.mid(at + 4, 4), data = png.mid(at + 8, length);
+    const QByteArray keyword = "XML:com.adobe.xmp";
+    if (chunkType == "iTXt" && data.startsWith(keyword + '\0') && data.at(keyword.size() + 1) == 0) {
+      const qsizetype language = data.indexOf('\0', keyword.size() + 3), translated = data.indexOf('\0', language + 1);
+      const QByteArray text = data.mid(translated + 1);
+      data = type == "tEXt" ? keyword + '\0' + text : keyword + QByteArray(2, '\0') + qCompress(text).mid(4);
+      out += PngTextChunks::chunk(type, data);
+    } else {
+      out += png.mid(at, 12 + length);
+    }
+    at += 12 + length;
+  }
+  return out;
 }
 
 QStringList visibleFiles(const QString& folder) {
@@ -790,6 +812,10 @@ class MarkupImageExportTest : public QObject {
       QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
       QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
       QTest::newRow(qPrintable("PNG, eXIf thumbnail" + door)) << "Shot.png" << "exif" << asCopy;
+      QTest::newRow(qPrintable("PNG, XMP thumbnail in tEXt" + door)) << "Shot.png" << "xmp tEXt" << asCopy;
+      QTest::newRow(qPrintable("PNG, XMP thumbnail in zTXt" + door)) << "Shot.png" << "xmp zTXt" << asCopy;
+      QTest::newRow(qPrintable("TIFF, XMP thumbnail" + door)) << "Shot.tif" << "xmp" << asCopy;
+      QTest::newRow(qPrintable("JPEG, XMP thumbnail" + door)) << "Shot.jpg" << "xmp" << asCopy;
     }
   }
   void aRedactionIsInNoPageOrEmbeddedPicture() {
@@ -815,11 +841,19 @@ class MarkupImageExportTest : public QObject {
     if (how == "reduced page") {
       QCOMPARE(magick("convert", {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}), QString());
       QCOMPARE(exiftool({"-IFD1:SubfileType=1", shot}), QString());
-    } else if (how == "xmp") {
-      QVERIFY(QFile::copy(big, shot));
+    } else if (how.startsWith("xmp")) {
+      if (name.endsWith(".png")) QVERIFY(QFile::copy(big, shot));
+      else QCOMPARE(magick("convert", {big, shot}), QString());
       QCOMPARE(exiftool({"-XMP-xmp:ThumbnailImage<=" + thumb, "-XMP-xmp:ThumbnailFormat=JPEG",
                          "-XMP-xmp:ThumbnailWidth=300", "-XMP-xmp:ThumbnailHeight=100", "-XMP-dc:Title=Kept title", shot}),
                QString());
+      if (how != "xmp") {
+        const QByteArray moved = withXmpStoredAs(contents(shot), how.mid(4).toLatin1());
+        QVERIFY(moved.contains(how.mid(4).toLatin1() + "XML:com.adobe.xmp"));
+        QFile file(shot);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(moved), moved.size());
+      }
     } else {
       const QString jpeg = folder.filePath("camera.jpg");
       QCOMPARE(magick("convert", {big, "-quality", "90", jpeg}), QString());
@@ -855,7 +889,7 @@ class MarkupImageExportTest : public QObject {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
       QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
     }
-    if (how == "xmp") {
+    if (how.startsWith("xmp") && name.endsWith(".png")) {
       // Each text entry once, not also as the writer made it of the picture's own.
       QCOMPARE(contents(written).count("XML:com.adobe.xmp"), 1);
       QCOMPARE(contents(written).count("date:create"), 1);
