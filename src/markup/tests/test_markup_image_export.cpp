@@ -816,6 +816,7 @@ class MarkupImageExportTest : public QObject {
       QTest::newRow(qPrintable("PNG, XMP thumbnail in zTXt" + door)) << "Shot.png" << "xmp zTXt" << asCopy;
       QTest::newRow(qPrintable("TIFF, XMP thumbnail" + door)) << "Shot.tif" << "xmp" << asCopy;
       QTest::newRow(qPrintable("JPEG, XMP thumbnail" + door)) << "Shot.jpg" << "xmp" << asCopy;
+      QTest::newRow(qPrintable("JPEG, XMP thumbnail in its EXIF" + door)) << "Shot.jpg" << "exif xmp" << asCopy;
     }
   }
   void aRedactionIsInNoPageOrEmbeddedPicture() {
@@ -854,6 +855,12 @@ class MarkupImageExportTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(moved), moved.size());
       }
+    } else if (how == "exif xmp") {
+      // The XMP packet in the EXIF's own directory (ApplicationNotes), where exiftool puts one on request.
+      const QString packet = folder.filePath("thumbnail.xmp");
+      QCOMPARE(exiftool({"-o", packet, "-XMP-xmp:ThumbnailImage<=" + thumb, "-XMP-xmp:ThumbnailFormat=JPEG"}), QString());
+      QCOMPARE(magick("convert", {big, "-quality", "90", shot}), QString());
+      QCOMPARE(exiftool({"-Artist=Kept artist", "-EXIF:ApplicationNotes<=" + packet, shot}), QString());
     } else {
       const QString jpeg = folder.filePath("camera.jpg");
       QCOMPARE(magick("convert", {big, "-quality", "90", jpeg}), QString());
@@ -874,6 +881,7 @@ class MarkupImageExportTest : public QObject {
     QPainter(&edited).drawImage(covered.topLeft(), blurred);
     QVERIFY2(!ocrText(edited).contains("PASSWORD"), "the blur does not hide the word");
     QString written = shot;
+    const QStringList named = inPlaceSaveLosses(edited, shot);
     if (asCopy)
       QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
     else
@@ -888,6 +896,14 @@ class MarkupImageExportTest : public QObject {
     if (how == "reduced page") {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
       QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    }
+    if (how == "exif xmp") {
+      // The rest of the EXIF stays readable; the packet that went is named.
+      QVERIFY2(named.contains("its XMP metadata"), qPrintable(named.join("; ")));
+      QProcess read;
+      read.start("/usr/bin/exiftool", {"-s3", "-IFD0:Artist", written});
+      read.waitForFinished(60000);
+      QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), QStringLiteral("Kept artist"));
     }
     if (how.startsWith("xmp") && name.endsWith(".png")) {
       // Each text entry once, not also as the writer made it of the picture's own.
