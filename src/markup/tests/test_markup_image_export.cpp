@@ -809,6 +809,7 @@ class MarkupImageExportTest : public QObject {
     for (const bool asCopy : {false, true}) {
       const QString door = asCopy ? QStringLiteral(", copy") : QString();
       QTest::newRow(qPrintable("TIFF, reduced-resolution page" + door)) << "Scan.tif" << "reduced page" << asCopy;
+      QTest::newRow(qPrintable("TIFF, reduced-resolution pages at its end" + door)) << "Scan.tif" << "reduced at end" << asCopy;
       QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
       QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
       QTest::newRow(qPrintable("PNG, eXIf thumbnail" + door)) << "Shot.png" << "exif" << asCopy;
@@ -839,9 +840,17 @@ class MarkupImageExportTest : public QObject {
       tool.waitForFinished(60000);
       return QString::fromUtf8(tool.readAll()).trimmed();
     };
+    const QString other = folder.filePath("other.png");
     if (how == "reduced page") {
       QCOMPARE(magick("convert", {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}), QString());
       QCOMPARE(exiftool({"-IFD1:SubfileType=1", shot}), QString());
+    } else if (how == "reduced at end") {
+      // Two pictures, then the reduced copy of each: the second's, then the first's.
+      QCOMPARE(magick("convert", {"-size", "900x300", "gradient:#336699-#99ccff", other}), QString());
+      QCOMPARE(magick("convert", {big, other, "(", other, "-resize", "300x100", ")", "(", big, "-resize", "300x100", ")",
+                                  "-type", "TrueColor", "-compress", "lzw", shot}),
+               QString());
+      QCOMPARE(exiftool({"-IFD2:SubfileType=1", "-IFD3:SubfileType=1", shot}), QString());
     } else if (how.startsWith("xmp")) {
       if (name.endsWith(".png")) QVERIFY(QFile::copy(big, shot));
       else QCOMPARE(magick("convert", {big, shot}), QString());
@@ -871,7 +880,14 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(QDir().mkpath(originalPictures));
     const QStringList before = picturesBeyondTheFirstPage(shot, originalPictures);
     QVERIFY2(!before.isEmpty(), "the original holds no copy of its picture");
-    for (const QString& picture : before) QVERIFY2(ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
+    for (const QString& picture : before)
+      if (how != "reduced at end" || picture.endsWith("page3.png"))
+        QVERIFY2(ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
+    const auto page = [](const QString& file, int index) {
+      QImageReader reader(file);
+      return reader.jumpToImage(index) ? reader.read().convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    const QImage otherThumbnail = how == "reduced at end" ? page(shot, 2) : QImage();
 
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!edited.isNull());
@@ -893,6 +909,11 @@ class MarkupImageExportTest : public QObject {
     for (const QString& picture : picturesBeyondTheFirstPage(written, savedPictures))
       QVERIFY2(!ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
     // What is redrawn is still there, at its own size; the words around it are kept.
+    if (how == "reduced at end") {
+      // The second picture's own copy is left as it was.
+      QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;900x300;300x100;300x100;"));
+      QCOMPARE(page(written, 2), otherThumbnail);
+    }
     if (how == "reduced page") {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
       QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
