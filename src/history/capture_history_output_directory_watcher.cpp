@@ -26,8 +26,10 @@ namespace {
 const QString kWatcherTag = QStringLiteral("[QuilloraTCC] CaptureHistoryOutputDirectoryWatcher ");
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-// The other folders: what happens to their entries, not to the folders themselves.
-constexpr uint32_t kFollowedMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
+// The other folders: what happens to their entries, and when the folder itself goes (a folder
+// made anew under its name is watched in its place).
+constexpr uint32_t kFollowedMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // An inotify instance and the folder each of its watches is on; fd -1: none.
 struct OpenedWatch {
@@ -186,6 +188,7 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
     alignas(inotify_event) char buffer[16384];
     bool any = false;
     QList<QPair<QString, QString>> renames;
+    QStringList gone;  // followed folders whose watch no longer watches what their name is
     for (;;) {
       const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
       if (n <= 0) break;
@@ -193,6 +196,13 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         at += ssize_t(sizeof(inotify_event)) + event->len;
         const bool inOutput = event->wd == m_outputWatch;
+        if (!inOutput && (event->mask & (IN_MOVE_SELF | IN_DELETE_SELF | IN_IGNORED)) && m_folders.contains(event->wd)) {
+          // Moved or removed: what it reports from here on is not under its name.
+          gone.append(m_folders.take(event->wd));
+          if (!(event->mask & IN_IGNORED)) ::inotify_rm_watch(m_fd, event->wd);
+          any = true;
+          continue;
+        }
         const QString folder = m_folders.value(event->wd);
         const QString name = event->len ? QFile::decodeName(event->name) : QString();
         const QString path = folder.isEmpty() || name.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
@@ -222,7 +232,15 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
       if (m_env.followRename) m_env.followRename(from, to);
       any = true;
     }
+    // A folder made anew under the name (moved away and back, removed and made again) is watched.
+    for (const QString& folder : gone) addFollowedWatch(folder);
     if (any) scheduleDebouncedReconcile();
+  }
+
+  void addFollowedWatch(const QString& folder) {
+    if (m_fd < 0 || !m_env.isProbeSafePath(folder) || !QFileInfo(folder).isDir()) return;
+    const int watch = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), kFollowedMask);
+    if (watch >= 0 && watch != m_outputWatch) m_folders.insert(watch, folder);
   }
 
   CaptureHistoryOutputDirectoryWatcher& m_owner;

@@ -116,6 +116,7 @@ struct JpegFacts {
   bool comment = false;      // COM
   bool progressive = false;  // SOF2, SOF6, SOF10, SOF14
   bool moreImages = false;   // APP2 "MPF": further images after its end (a gain map, a preview)
+  bool photoshop = false;    // Photoshop data in the EXIF's first directory
   int components = 3;
   // Its JFIF header rebuilt without a thumbnail (which would show the picture before the edit):
   // the density and its unit (none: only the pixels' aspect) as the file had them.
@@ -152,6 +153,28 @@ int estimatedQuality(const quint16 table[64]) {
   return best;
 }
 
+// An EXIF segment's entries of its first directory that can hold a picture of their own (an XMP
+// packet's thumbnails, Photoshop's thumbnail resource): a rewrite leaves them out.
+constexpr quint16 kExifXmp = 0x02bc, kExifPhotoshop = 0x8649;
+
+// Whether the first directory of the EXIF `segment` (marker and length first) has an entry `tag`.
+bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag) {
+  constexpr qsizetype kTiff = 4 + 6;
+  if (segment.size() < kTiff + 8) return false;
+  const bool little = segment.at(kTiff) == 'I';
+  const auto read16 = [&](qsizetype at) -> quint32 {
+    if (at < 0 || at + 2 > segment.size()) return 0;
+    const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
+    return little ? (a | (b << 8)) : ((a << 8) | b);
+  };
+  const qsizetype ifd0 = kTiff + qsizetype(little ? (read16(kTiff + 4) | (read16(kTiff + 6) << 16))
+                                                  : ((read16(kTiff + 4) << 16) | read16(kTiff + 6)));
+  const quint32 entries = read16(ifd0);
+  for (quint32 i = 0; i < entries && i < 4096; ++i)
+    if (read16(ifd0 + 2 + 12 * qsizetype(i)) == tag) return true;
+  return false;
+}
+
 JpegFacts jpegFacts(const QByteArray& bytes) {
   JpegFacts facts;
   if (!bytes.startsWith("\xff\xd8")) return facts;
@@ -161,7 +184,12 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
     if (marker == 0xd9 || marker == 0xda) break;  // the picture's data from here
     const qsizetype length = bigEndian16(bytes, at + 2);
     if (length < 2 || at + 2 + length > bytes.size()) break;
-    if (isKeptMetadata(bytes, at, marker)) facts.metadata.append(bytes.mid(at, 2 + length));
+    if (isKeptMetadata(bytes, at, marker)) {
+      const QByteArray segment = bytes.mid(at, 2 + length);
+      facts.metadata.append(segment);
+      if (marker == 0xe1 && exifFirstDirectoryHas(segment, kExifXmp)) facts.xmp = true;
+      if (marker == 0xe1 && exifFirstDirectoryHas(segment, kExifPhotoshop)) facts.photoshop = true;
+    }
     const QByteArray payload = bytes.mid(at + 4, 29);
     if (marker == 0xe1 && payload.startsWith("http://ns.adobe.com/xap/1.0/")) facts.xmp = true;
     if (marker == 0xed && payload.startsWith("Photoshop 3.0")) facts.iptc = true;
@@ -285,6 +313,22 @@ QByteArray uprightExif(QByteArray segment) {
     }
     blank(ifd1, 2 + 12 * qint64(count) + 4);
     write32(next, 0);
+  }
+  // An XMP packet or Photoshop data kept in the first directory may hold a thumbnail: they go,
+  // values and entry, the entries after moving up one place.
+  for (const quint16 tag : {kExifXmp, kExifPhotoshop}) {
+    const quint32 count = read16(ifd0);
+    for (quint32 i = 0; i < count; ++i) {
+      const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i);
+      if (read16(entry) != tag) continue;
+      const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
+      if (length > 4) blank(valuesAt(entry), length);
+      const qsizetype end = ifd0 + 2 + 12 * qsizetype(count) + 4;
+      if (end > segment.size()) break;
+      segment.replace(entry, end - entry, segment.mid(entry + 12, end - entry - 12) + QByteArray(12, '\0'));
+      write16(ifd0, count - 1);
+      break;
+    }
   }
   return segment;
 }
@@ -747,6 +791,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (jpeg.progressive) lost << QStringLiteral("its progressive encoding");
     if (jpeg.xmp) lost << QStringLiteral("its XMP metadata");
     if (jpeg.iptc) lost << QStringLiteral("its IPTC metadata");
+    if (jpeg.photoshop) lost << QStringLiteral("its Photoshop data");
     if (jpeg.comment) lost << QStringLiteral("its comment");
     if (jpeg.moreImages) lost << QStringLiteral("the further images stored after the picture");
   } else if (format == ImageFormat::tiff) {

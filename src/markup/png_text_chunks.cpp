@@ -54,21 +54,32 @@ void forEachChunk(const QByteArray& png, qsizetype from, Each each) {
 
 QByteArray keywordOf(const QByteArray& data) { return data.left(data.indexOf('\0')); }
 
-// The iTXt chunk's text (after keyword, flags, language and translated keyword), inflated when
-// compressed; none when it cannot be read.
-std::optional<QByteArray> internationalText(const QByteArray& data) {
+// A zlib stream inflated; none when it cannot be.
+std::optional<QByteArray> inflated(const QByteArray& deflated) {
+  // qUncompress wants the inflated size first; a generous guess grows as needed.
+  const QByteArray out = qUncompress(bigEndian32Bytes(quint32(std::min<qsizetype>(deflated.size() * 8, 1 << 26))) + deflated);
+  if (out.isEmpty()) return std::nullopt;
+  return out;
+}
+
+// The chunk's text after its keyword (an iTXt's after its flags, language and translated keyword
+// too), inflated when compressed; none when it cannot be read.
+std::optional<QByteArray> textOf(const QByteArray& type, const QByteArray& data) {
   const qsizetype keywordEnd = data.indexOf('\0');
-  if (keywordEnd < 0 || keywordEnd + 3 > data.size()) return std::nullopt;
+  if (keywordEnd < 0) return std::nullopt;
+  if (type == "tEXt") return data.mid(keywordEnd + 1);
+  if (type == "zTXt") {
+    if (keywordEnd + 2 > data.size() || data.at(keywordEnd + 1) != 0) return std::nullopt;
+    return inflated(data.mid(keywordEnd + 2));
+  }
+  if (keywordEnd + 3 > data.size()) return std::nullopt;
   const bool compressed = data.at(keywordEnd + 1) != 0;
   const qsizetype languageEnd = data.indexOf('\0', keywordEnd + 3);
   const qsizetype translatedEnd = languageEnd < 0 ? -1 : data.indexOf('\0', languageEnd + 1);
   if (translatedEnd < 0) return std::nullopt;
   const QByteArray text = data.mid(translatedEnd + 1);
   if (!compressed) return text;
-  // qUncompress wants the inflated size first; a generous guess grows as needed.
-  const QByteArray inflated = qUncompress(bigEndian32Bytes(quint32(std::min<qsizetype>(text.size() * 8, 1 << 26))) + text);
-  if (inflated.isEmpty()) return std::nullopt;
-  return inflated;
+  return inflated(text);
 }
 
 // `edited` at `size` as a JPEG, in base64: what an XMP thumbnail holds.
@@ -132,7 +143,9 @@ std::optional<QByteArray> withThumbnailsOf(const QByteArray& xmp, const QImage& 
 // writer stored as hexadecimal text. It may hold a preview of the picture.
 bool isRawProfile(const QByteArray& keyword) { return keyword.startsWith("Raw profile type "); }
 
-bool isXmp(const QByteArray& type, const QByteArray& data) { return type == "iTXt" && keywordOf(data) == kXmpKeyword; }
+// XMP's rules for PNG put the packet in an iTXt chunk, but readers take it from any text chunk
+// of its keyword, as some writers store it.
+bool isXmp(const QByteArray& data) { return keywordOf(data) == kXmpKeyword; }
 
 }  // namespace
 
@@ -153,11 +166,11 @@ QByteArray keptFor(const QByteArray& chunks, const QImage& edited) {
   QByteArray kept;
   forEachChunk(chunks, 0, [&](const QByteArray& type, const QByteArray& data, qsizetype at, qsizetype length) {
     if (isRawProfile(keywordOf(data))) return;
-    if (!isXmp(type, data)) {
+    if (!isXmp(data)) {
       kept += chunks.mid(at, length);
       return;
     }
-    const std::optional<QByteArray> xmp = internationalText(data);
+    const std::optional<QByteArray> xmp = textOf(type, data);
     const std::optional<QByteArray> redrawn = xmp ? withThumbnailsOf(*xmp, edited) : std::nullopt;
     if (!redrawn) return;
     if (*redrawn == *xmp) {
@@ -178,8 +191,8 @@ QStringList droppedFrom(const QByteArray& chunks) {
     if (isRawProfile(keyword)) {
       const QString name = QString::fromLatin1(keyword.mid(17)).toUpper();
       dropped << QStringLiteral("its %1 data stored as text (it may hold a preview of the picture before the edit)").arg(name);
-    } else if (isXmp(type, data)) {
-      const std::optional<QByteArray> xmp = internationalText(data);
+    } else if (isXmp(data)) {
+      const std::optional<QByteArray> xmp = textOf(type, data);
       QImage blank = probe;
       blank.fill(Qt::white);
       if (!xmp || !withThumbnailsOf(*xmp, blank))

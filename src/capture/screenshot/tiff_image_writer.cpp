@@ -14,6 +14,9 @@
 
 namespace {
 
+// A mean colour difference below which a reduced page shows what a larger one shows.
+constexpr int kSameSceneDifference = 24;
+
 constexpr qsizetype kStripBytes = 512 * 1024;
 
 struct TiffCloser {
@@ -127,6 +130,28 @@ bool isReducedCopy(TIFF* in) {
   return (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &newType) == 1 && (newType & FILETYPE_REDUCEDIMAGE)) ||
          (TIFFGetField(in, TIFFTAG_OSUBFILETYPE, &oldType) == 1 && oldType == OFILETYPE_REDUCEDIMAGE);
 }
+// Page `page` of `path` as Qt reads it, in 32-bit RGB; null when it cannot be read.
+QImage pageImage(const QString& path, int page) {
+  QImageReader reader(path);
+  reader.setAutoTransform(false);
+  if (page > 0 && !reader.jumpToImage(page)) return {};
+  return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+// How far apart `small` and `large` scaled down to it are: the mean difference of a colour sample,
+// 0...255; 255 when either is missing.
+int meanDifference(const QImage& small, const QImage& large) {
+  if (small.isNull() || large.isNull()) return 255;
+  const QImage scaled = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  qint64 sum = 0;
+  for (int y = 0; y < small.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(small.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+    for (int x = 0; x < small.width(); ++x)
+      sum += std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) + std::abs(qBlue(a[x]) - qBlue(b[x]));
+  }
+  return int(sum / (3 * qint64(small.width()) * small.height()));
+}
 }  // namespace
 
 namespace TiffImageWriter {
@@ -235,6 +260,22 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
     if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
     if (!isReducedCopy(in)) break;
     redrawn[size_t(page)] = true;
+  }
+  // One further on (after another picture) is the first page's when it shows the first page, not
+  // the picture it follows: a file may keep its thumbnails at its end.
+  QImage shownFirst;
+  for (int page = 1, follows = 0; page < pages; ++page) {
+    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
+    if (!isReducedCopy(in)) {
+      follows = page;
+      continue;
+    }
+    if (redrawn[size_t(page)] || follows == 0) continue;
+    if (shownFirst.isNull()) shownFirst = pageImage(source, 0);
+    const QImage small = pageImage(source, page);
+    const int toFirst = meanDifference(small, shownFirst);
+    if (toFirst < kSameSceneDifference && toFirst < meanDifference(small, pageImage(source, follows)))
+      redrawn[size_t(page)] = true;
   }
   if (std::find(redrawn.begin(), redrawn.end(), true) != redrawn.end()) {
     QImageReader reader(path);

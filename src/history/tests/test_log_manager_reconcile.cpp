@@ -440,6 +440,8 @@ class LogManagerReconcileTest : public QObject {
     QTest::newRow("output folder") << "output";
     QTest::newRow("followed to Documents") << "documents";
     QTest::newRow("written over in place") << "rewrite";
+    QTest::newRow("recreated folder") << "recreated";
+    QTest::newRow("across folders") << "across";
   }
   void aRenameSeenAsItHappensIsFollowed() {
     QFETCH(QString, door);
@@ -456,7 +458,7 @@ class LogManagerReconcileTest : public QObject {
     const auto watcher = watcherOver(manager, f, center);
     const QString watching = QStringLiteral("[QuilloraTCC] CaptureHistoryOutputDirectoryWatcher watching path=") + f.captures;
     QTRY_VERIFY(log.contains(watching));
-    if (door == "documents") {
+    if (door != "output" && door != "rewrite") {
       for (QString& shot : files) {
         const QString moved = documents + "/" + QFileInfo(shot).fileName();
         QVERIFY(renameFile(shot, moved));
@@ -466,6 +468,16 @@ class LogManagerReconcileTest : public QObject {
       QCOMPARE(unkeptRecords(manager, 5), QString());
       // The watch is added there.
       QTRY_VERIFY_WITH_TIMEOUT(log.count(watching) == 2, 3000);
+      if (door == "recreated") {
+        // The folder moved away and a new one made under its name, as a sync tool does: the
+        // new one is watched.
+        QVERIFY(renameFile(documents, documents + ".tmp"));
+        QVERIFY(QDir().mkpath(documents));
+        for (const QString& shot : files) QVERIFY(renameFile(documents + ".tmp/" + QFileInfo(shot).fileName(), shot));
+        QVERIFY(QDir().rmdir(documents + ".tmp"));
+        QVERIFY(settled(manager));
+        QCOMPARE(unkeptRecords(manager, 5), QString());
+      }
     }
     for (int round = 0; round < 10; ++round) {
       QString& shot = files[round % 5];
@@ -475,6 +487,11 @@ class LogManagerReconcileTest : public QObject {
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QVERIFY(file.write(QByteArray(40000 + 1000 * round, 'x')) > 0);
         file.close();
+      } else if (door == "across") {
+        // Back and forth between the two folders.
+        const QString renamed = (shot.startsWith(documents) ? f.captures : documents) + QStringLiteral("/Renamed %1.png").arg(round);
+        QVERIFY(renameFile(shot, renamed));
+        shot = renamed;
       } else {
         QVERIFY(outsideSave(shot));
         const QString renamed = QFileInfo(shot).absolutePath() + QStringLiteral("/Renamed %1.png").arg(round);

@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/fsuid.h>
 #include <unistd.h>
@@ -145,6 +146,27 @@ QStringList picturesBeyondTheFirstPage(const QString& file, const QString& into)
       found << QStringLiteral("(unreadable %1)").arg(tag);
   }
   return found;
+}
+
+// `png` with its iTXt XMP packet stored instead in a chunk of `type` (tEXt, zTXt), as some
+// writers store it and readers take it.
+QByteArray withXmpStoredAs(const QByteArray& png, const QByteArray& type) {
+  QByteArray out = png.left(8);
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const qsizetype length = qFromBigEndian<quint32>(png.constData() + at);
+    QByteArray chunkType = png.mid(at + 4, 4), data = png.mid(at + 8, length);
+    const QByteArray keyword = "XML:com.adobe.xmp";
+    if (chunkType == "iTXt" && data.startsWith(keyword + '\0') && data.at(keyword.size() + 1) == 0) {
+      const qsizetype language = data.indexOf('\0', keyword.size() + 3), translated = data.indexOf('\0', language + 1);
+      const QByteArray text = data.mid(translated + 1);
+      data = type == "tEXt" ? keyword + '\0' + text : keyword + QByteArray(2, '\0') + qCompress(text).mid(4);
+      out += PngTextChunks::chunk(type, data);
+    } else {
+      out += png.mid(at, 12 + length);
+    }
+    at += 12 + length;
+  }
+  return out;
 }
 
 QStringList visibleFiles(const QString& folder) {
@@ -787,9 +809,15 @@ class MarkupImageExportTest : public QObject {
     for (const bool asCopy : {false, true}) {
       const QString door = asCopy ? QStringLiteral(", copy") : QString();
       QTest::newRow(qPrintable("TIFF, reduced-resolution page" + door)) << "Scan.tif" << "reduced page" << asCopy;
+      QTest::newRow(qPrintable("TIFF, reduced-resolution pages at its end" + door)) << "Scan.tif" << "reduced at end" << asCopy;
       QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
       QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
       QTest::newRow(qPrintable("PNG, eXIf thumbnail" + door)) << "Shot.png" << "exif" << asCopy;
+      QTest::newRow(qPrintable("PNG, XMP thumbnail in tEXt" + door)) << "Shot.png" << "xmp tEXt" << asCopy;
+      QTest::newRow(qPrintable("PNG, XMP thumbnail in zTXt" + door)) << "Shot.png" << "xmp zTXt" << asCopy;
+      QTest::newRow(qPrintable("TIFF, XMP thumbnail" + door)) << "Shot.tif" << "xmp" << asCopy;
+      QTest::newRow(qPrintable("JPEG, XMP thumbnail" + door)) << "Shot.jpg" << "xmp" << asCopy;
+      QTest::newRow(qPrintable("JPEG, XMP thumbnail in its EXIF" + door)) << "Shot.jpg" << "exif xmp" << asCopy;
     }
   }
   void aRedactionIsInNoPageOrEmbeddedPicture() {
@@ -812,14 +840,36 @@ class MarkupImageExportTest : public QObject {
       tool.waitForFinished(60000);
       return QString::fromUtf8(tool.readAll()).trimmed();
     };
+    const QString other = folder.filePath("other.png");
     if (how == "reduced page") {
       QCOMPARE(magick("convert", {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}), QString());
       QCOMPARE(exiftool({"-IFD1:SubfileType=1", shot}), QString());
-    } else if (how == "xmp") {
-      QVERIFY(QFile::copy(big, shot));
+    } else if (how == "reduced at end") {
+      // Two pictures, then the reduced copy of each: the second's, then the first's.
+      QCOMPARE(magick("convert", {"-size", "900x300", "gradient:#336699-#99ccff", other}), QString());
+      QCOMPARE(magick("convert", {big, other, "(", other, "-resize", "300x100", ")", "(", big, "-resize", "300x100", ")",
+                                  "-type", "TrueColor", "-compress", "lzw", shot}),
+               QString());
+      QCOMPARE(exiftool({"-IFD2:SubfileType=1", "-IFD3:SubfileType=1", shot}), QString());
+    } else if (how.startsWith("xmp")) {
+      if (name.endsWith(".png")) QVERIFY(QFile::copy(big, shot));
+      else QCOMPARE(magick("convert", {big, shot}), QString());
       QCOMPARE(exiftool({"-XMP-xmp:ThumbnailImage<=" + thumb, "-XMP-xmp:ThumbnailFormat=JPEG",
                          "-XMP-xmp:ThumbnailWidth=300", "-XMP-xmp:ThumbnailHeight=100", "-XMP-dc:Title=Kept title", shot}),
                QString());
+      if (how != "xmp") {
+        const QByteArray moved = withXmpStoredAs(contents(shot), how.mid(4).toLatin1());
+        QVERIFY(moved.contains(how.mid(4).toLatin1() + "XML:com.adobe.xmp"));
+        QFile file(shot);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(moved), moved.size());
+      }
+    } else if (how == "exif xmp") {
+      // The XMP packet in the EXIF's own directory (ApplicationNotes), where exiftool puts one on request.
+      const QString packet = folder.filePath("thumbnail.xmp");
+      QCOMPARE(exiftool({"-o", packet, "-XMP-xmp:ThumbnailImage<=" + thumb, "-XMP-xmp:ThumbnailFormat=JPEG"}), QString());
+      QCOMPARE(magick("convert", {big, "-quality", "90", shot}), QString());
+      QCOMPARE(exiftool({"-Artist=Kept artist", "-EXIF:ApplicationNotes<=" + packet, shot}), QString());
     } else {
       const QString jpeg = folder.filePath("camera.jpg");
       QCOMPARE(magick("convert", {big, "-quality", "90", jpeg}), QString());
@@ -830,7 +880,14 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(QDir().mkpath(originalPictures));
     const QStringList before = picturesBeyondTheFirstPage(shot, originalPictures);
     QVERIFY2(!before.isEmpty(), "the original holds no copy of its picture");
-    for (const QString& picture : before) QVERIFY2(ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
+    for (const QString& picture : before)
+      if (how != "reduced at end" || picture.endsWith("page3.png"))
+        QVERIFY2(ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
+    const auto page = [](const QString& file, int index) {
+      QImageReader reader(file);
+      return reader.jumpToImage(index) ? reader.read().convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    const QImage otherThumbnail = how == "reduced at end" ? page(shot, 2) : QImage();
 
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!edited.isNull());
@@ -840,6 +897,7 @@ class MarkupImageExportTest : public QObject {
     QPainter(&edited).drawImage(covered.topLeft(), blurred);
     QVERIFY2(!ocrText(edited).contains("PASSWORD"), "the blur does not hide the word");
     QString written = shot;
+    const QStringList named = inPlaceSaveLosses(edited, shot);
     if (asCopy)
       QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
     else
@@ -851,11 +909,24 @@ class MarkupImageExportTest : public QObject {
     for (const QString& picture : picturesBeyondTheFirstPage(written, savedPictures))
       QVERIFY2(!ocrText(QImage(picture)).contains("PASSWORD"), qPrintable(picture));
     // What is redrawn is still there, at its own size; the words around it are kept.
+    if (how == "reduced at end") {
+      // The second picture's own copy is left as it was.
+      QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;900x300;300x100;300x100;"));
+      QCOMPARE(page(written, 2), otherThumbnail);
+    }
     if (how == "reduced page") {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
       QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
     }
-    if (how == "xmp") {
+    if (how == "exif xmp") {
+      // The rest of the EXIF stays readable; the packet that went is named.
+      QVERIFY2(named.contains("its XMP metadata"), qPrintable(named.join("; ")));
+      QProcess read;
+      read.start("/usr/bin/exiftool", {"-s3", "-IFD0:Artist", written});
+      read.waitForFinished(60000);
+      QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), QStringLiteral("Kept artist"));
+    }
+    if (how.startsWith("xmp") && name.endsWith(".png")) {
       // Each text entry once, not also as the writer made it of the picture's own.
       QCOMPARE(contents(written).count("XML:com.adobe.xmp"), 1);
       QCOMPARE(contents(written).count("date:create"), 1);
