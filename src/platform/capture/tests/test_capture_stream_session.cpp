@@ -78,6 +78,16 @@ QString startInto(CaptureStream& stream, SerialQueue& queue, FrameLog& log) {
   return result.value_or(QStringLiteral("no answer"));
 }
 
+// Starts the stream and lets its first frames pass: whatever the test changes after this comes
+// on a still screen.
+bool startAndSettle(CaptureStream& stream) {
+  std::optional<QString> started;
+  stream.startCapture([&](const QString& error) { started = error; });
+  if (!QTest::qWaitFor([&] { return started.has_value(); }, 5000) || !started->isEmpty()) return false;
+  QTest::qWait(800);
+  return true;
+}
+
 bool stopAndWait(CaptureStream& stream) {
   bool stopped = false;
   stream.stopCapture([&](const QString&) { stopped = true; });
@@ -90,6 +100,37 @@ QImage latestImage(FrameLog& log) {
     if (!it->sample.pixels.isNull()) return imageOf(it->sample.pixels);
   return {};
 }
+
+// What each complete frame of a stream showed: its tick, which picture it is, and the colour at
+// `point` of it. Made before the stream's queue, so that it outlives every frame handed on.
+class ProbedFrames {
+ public:
+  struct Seen {
+    int64_t at;
+    uint64_t picture;
+    uint32_t colour;
+  };
+  explicit ProbedFrames(QPoint point) : m_point(point) {}
+  void watch(CaptureStream& stream, SerialQueue& queue) {
+    stream.addStreamOutput(&queue, [this, point = m_point](const CaptureFrame& frame) {
+      if (frame.status != CaptureFrame::Status::complete) return;
+      const PixelBuffer& pixels = frame.sample.pixels;
+      QMutexLocker lock(&m_mutex);
+      m_seen.append({frame.sample.presentationTime().convertScale(MediaTime::kHostTimescale).value(), pixels.pictureId(),
+                     *reinterpret_cast<const uint32_t*>(pixels.data() + point.y() * pixels.bytesPerRow() + 4 * point.x()) &
+                         0xffffff});
+    });
+  }
+  QList<Seen> taken() {
+    QMutexLocker lock(&m_mutex);
+    return m_seen;
+  }
+
+ private:
+  QPoint m_point;
+  QMutex m_mutex;
+  QList<Seen> m_seen;
+};
 
 // A window whose colour changes while it is shown, repainted by our own process.
 class RepaintedWindow : public QRasterWindow {
@@ -551,31 +592,16 @@ class CaptureStreamSessionTest : public QObject {
     QVERIFY(window.isShown());
     window.movePointer(QPoint(1500, 900));
 
-    struct Seen {
-      int64_t at;
-      uint64_t picture;
-      uint32_t corner;  // the colour at the window's top-left corner, where the pointer never is
-    };
-    QMutex mutex;
-    QList<Seen> seen;
+    // The colour near the window's top-left corner, where the pointer never is.
+    ProbedFrames probed(QPoint(4, 4));
     SerialQueue queue(QStringLiteral("test.stream.still"));
     CaptureStreamConfiguration configuration;
     configuration.fps = 30;
     configuration.showsCursor = true;
     configuration.sourceRect = QRectF(place);
     CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
-    stream.addStreamOutput(&queue, [&](const CaptureFrame& frame) {
-      if (frame.status != CaptureFrame::Status::complete) return;
-      const PixelBuffer& pixels = frame.sample.pixels;
-      QMutexLocker lock(&mutex);
-      seen.append({frame.sample.presentationTime().convertScale(MediaTime::kHostTimescale).value(), pixels.pictureId(),
-                   *reinterpret_cast<const uint32_t*>(pixels.data() + 4 * pixels.bytesPerRow() + 4 * 4) & 0xffffff});
-    });
-    std::optional<QString> started;
-    stream.startCapture([&](const QString& error) { started = error; });
-    QVERIFY(QTest::qWaitFor([&] { return started.has_value(); }, 5000));
-    QCOMPARE(*started, QString());
-    QTest::qWait(800);
+    probed.watch(stream, queue);
+    QVERIFY(startAndSettle(stream));
 
     struct Change {
       int64_t asked;
@@ -593,10 +619,10 @@ class CaptureStreamSessionTest : public QObject {
     QTest::qWait(500);
     QVERIFY(stopAndWait(stream));
 
-    QMutexLocker lock(&mutex);
+    const QList<ProbedFrames::Seen> seen = probed.taken();
     QVERIFY2(seen.size() >= 20, qPrintable(QString::number(seen.size())));
     QSet<uint64_t> pictures;
-    for (const Seen& frame : seen) pictures.insert(frame.picture);
+    for (const ProbedFrames::Seen& frame : seen) pictures.insert(frame.picture);
     qInfo("%lld frames, %lld pictures", qlonglong(seen.size()), qlonglong(pictures.size()));
     // The first read, one for each change, and a few for what else the desktop drew meanwhile.
     QVERIFY2(pictures.size() <= changes.size() + 4,
@@ -604,21 +630,150 @@ class CaptureStreamSessionTest : public QObject {
     for (int k = 0; k < changes.size(); ++k) {
       const int64_t until = k + 1 < changes.size() ? changes[k + 1].asked : std::numeric_limits<int64_t>::max();
       uint64_t before = 0;  // the picture of the last tick before the change was asked for
-      for (const Seen& frame : seen)
+      for (const ProbedFrames::Seen& frame : seen)
         if (frame.at < changes[k].asked) before = frame.picture;
       bool first = true;
-      for (const Seen& frame : seen) {
+      for (const ProbedFrames::Seen& frame : seen) {
         if (frame.at < changes[k].done || frame.at >= until) continue;
-        QVERIFY2(frame.corner == changes[k].corner,
+        QVERIFY2(frame.colour == changes[k].corner,
                  qPrintable(QStringLiteral("change %1: %2 at a tick %3 ms after it was done")
                                 .arg(k)
-                                .arg(frame.corner, 6, 16, QLatin1Char('0'))
+                                .arg(frame.colour, 6, 16, QLatin1Char('0'))
                                 .arg((frame.at - changes[k].done) / 1e6)));
         if (first) QVERIFY2(frame.picture != before, qPrintable(QStringLiteral("change %1 read no new picture").arg(k)));
         first = false;
       }
       QVERIFY2(!first, qPrintable(QStringLiteral("no frame after change %1").arg(k)));
     }
+  }
+
+  // Whatever changes the captured region without drawing into a window the recording knows of is
+  // in the frame of every tick after it: another window mapped over it, moved onto it or
+  // unmapped from it, the pointer's sprite changed where it stands, the screen resized and back,
+  // a compositing manager painting, the second monitor.
+  void everyKindOfChangeReachesTheTicksAfterIt_data() {
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"map", "move onto", "unmap", "pointer sprite", "screen resized", "composited", "second monitor"})
+      QTest::newRow(change) << QString::fromLatin1(change);
+  }
+  void everyKindOfChangeReachesTheTicksAfterIt() {
+    QFETCH(QString, change);
+    const bool second = change == QLatin1String("second monitor");
+    const QRect place(second ? 1920 + 300 : 300, 200, 320, 240);
+    X11PaintedWindow window(place, 0x102030);
+    QVERIFY(window.isShown());
+    window.movePointer(QPoint(1500, 900));
+    // Another window, on a connection of its own, away from the region until the change.
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const auto closeConnection = qScopeGuard([&] { xcb_disconnect(c); });
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const auto done = [&] {
+      std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+      return monotonicNowNs();
+    };
+    const xcb_window_t other = xcb_generate_id(c);
+    const uint32_t otherValues[] = {0xe0e000u, 1};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, other, screen->root, 1000, 600, 60, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, otherValues);
+    const uint32_t over[] = {uint32_t(place.x() + 10), uint32_t(place.y() + 10)};
+    xcb_font_t font = xcb_generate_id(c);
+    xcb_open_font(c, font, 6, "cursor");
+    // The same glyph in another colour: the sprite changes, its place and size do not.
+    const auto glyphCursor = [&](uint16_t green) {
+      const xcb_cursor_t cursor = xcb_generate_id(c);
+      xcb_create_glyph_cursor(c, cursor, font, font, 150, 151, 0, 0, 0, 0xffff, green, 0xffff);
+      return cursor;
+    };
+    if (change == QLatin1String("unmap") || change == QLatin1String("pointer sprite")) {
+      const xcb_cursor_t cursor = glyphCursor(0xffff);
+      xcb_change_window_attributes(c, other, XCB_CW_CURSOR, &cursor);
+      xcb_configure_window(c, other, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, over);
+    }
+    if (change != QLatin1String("map")) xcb_map_window(c, other);
+    done();
+    if (change == QLatin1String("pointer sprite")) window.movePointer(place.topLeft() + QPoint(30, 30));
+    QProcess compositor;
+    const auto stopCompositor = qScopeGuard([&] {
+      compositor.kill();
+      compositor.waitForFinished();
+    });
+    if (change == QLatin1String("composited")) {
+      compositor.start(QStringLiteral("xcompmgr"), {});
+      QVERIFY(compositor.waitForStarted());
+      QTest::qWait(1000);
+    }
+
+    // 20 px into the region: under the other window once it is there.
+    ProbedFrames probed(QPoint(20, 20));
+    SerialQueue queue(QStringLiteral("test.stream.doors"));
+    CaptureStreamConfiguration configuration;
+    configuration.fps = 30;
+    configuration.showsCursor = true;
+    configuration.sourceRect = QRectF(place.translated(second ? -1920 : 0, 0));
+    CaptureStream stream(
+        CaptureContentFilter::forDisplay(displayNamed(m_content, second ? QStringLiteral("M-2") : QStringLiteral("M-1"))),
+        configuration);
+    probed.watch(stream, queue);
+    QVERIFY(startAndSettle(stream));
+
+    std::optional<uint32_t> expected;  // none where only the picture must be new (the sprite)
+    const int64_t asked = monotonicNowNs();
+    int64_t changed = 0;
+    if (change == QLatin1String("map")) {
+      xcb_configure_window(c, other, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, over);
+      xcb_map_window(c, other);
+      changed = done();
+      expected = 0xe0e000;
+    } else if (change == QLatin1String("move onto")) {
+      xcb_configure_window(c, other, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, over);
+      changed = done();
+      expected = 0xe0e000;
+    } else if (change == QLatin1String("unmap")) {
+      xcb_unmap_window(c, other);
+      changed = done();
+      expected = 0x102030;
+    } else if (change == QLatin1String("pointer sprite")) {
+      const xcb_cursor_t cursor = glyphCursor(0);
+      xcb_change_window_attributes(c, other, XCB_CW_CURSOR, &cursor);
+      changed = done();
+    } else if (change == QLatin1String("screen resized")) {
+      // xrandr resizes the screen and then complains that the output no longer fits: the root's
+      // size tells whether it did.
+      const auto resize = [&](const QString& size) {
+        QProcess::execute(QStringLiteral("xrandr"), {QStringLiteral("--fb"), size});
+        QTest::qWait(300);
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, screen->root), nullptr), &std::free);
+        return geometry ? QStringLiteral("%1x%2").arg(geometry->width).arg(geometry->height) : QString();
+      };
+      QCOMPARE(resize(QStringLiteral("3000x1000")), QStringLiteral("3000x1000"));
+      QCOMPARE(resize(QStringLiteral("3840x1080")), QStringLiteral("3840x1080"));
+      changed = window.paint(0xc02020);
+      expected = 0xc02020;
+    } else {
+      changed = window.paint(0xc02020);
+      expected = 0xc02020;
+    }
+    QTest::qWait(600);
+    QVERIFY(stopAndWait(stream));
+
+    const QList<ProbedFrames::Seen> seen = probed.taken();
+    uint64_t before = 0;  // the picture of the last tick before the change
+    for (const ProbedFrames::Seen& frame : seen)
+      if (frame.at < asked) before = frame.picture;
+    int after = 0;
+    bool fresh = false;
+    for (const ProbedFrames::Seen& frame : seen) {
+      if (frame.at < changed) continue;
+      ++after;
+      fresh = fresh || frame.picture != before;
+      if (expected)
+        QVERIFY2(frame.colour == *expected, qPrintable(QStringLiteral("%1 at a tick %2 ms after the change")
+                                                          .arg(frame.colour, 6, 16, QLatin1Char('0'))
+                                                          .arg((frame.at - changed) / 1e6)));
+    }
+    QVERIFY2(after >= 5, qPrintable(QString::number(after)));
+    QVERIFY2(fresh, "no new picture after the change");
   }
 
   void badTargetsFailTheStartWithoutLeavingAThread() {
