@@ -579,6 +579,14 @@ std::optional<ImageFormat> formatOfContent(const QString& path) {
 // staging name, swept at the next start.
 bool replaceIfThere(const QString& staged, const QString& target) {
   const QByteArray from = QFile::encodeName(staged), to = QFile::encodeName(target);
+  // The staged file was rewritten after it was first written out; a swap, unlike a rename over,
+  // makes no file system flush what it holds first, so a power cut could leave the user's name
+  // on an empty file with the original gone.
+  const int staging = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+  if (staging < 0) return false;
+  const bool synced = ::fsync(staging) == 0;
+  ::close(staging);
+  if (!synced) return false;
   if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
     ::unlink(from.constData());
     return true;
