@@ -5,6 +5,7 @@
 #include "platform/testing/test_environment.h"
 #include "fixtures/menu_bar_fixture.h"
 #include "settings/store/system_colors.h"
+#include "ui/theme/theme_paint.h"
 #include "support/menu_update_check.h"
 
 #include <QFile>
@@ -300,18 +301,13 @@ class MenuBarManagerTest : public QObject {
     const QImage image = item->image();
     QVERIFY(badgeHasHue(image, SystemColors::red().hsvHue()));
     // The symbol: the opaque pixels without the badge's saturation.
-    auto luminance = [](const QColor& c) {
-      auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-      return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
     int symbol = 0, legible = 0;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {
         const QColor c = image.pixelColor(x, y);
         if (c.alpha() < 200 || c.hsvSaturation() > 60) continue;
         ++symbol;
-        const double a = luminance(c), b = luminance(panel);
-        legible += (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0;
+        legible += ThemePaint::contrastRatio(ThemePaint::composited(c, panel), panel) >= 3.0;
       }
     QVERIFY(symbol > 0);
     QVERIFY2(legible * 10 >= symbol * 9, qPrintable(QStringLiteral("%1 of %2 pixels read").arg(legible).arg(symbol)));
