@@ -5,6 +5,7 @@
 #include "app/menu_bar/status_item_badge.h"
 #include "app/menu_bar/views/status_menu_builder.h"
 #include "platform/desktop/global_hotkey_facility.h"
+#include "platform/desktop/panel_icon_colours.h"
 #include "platform/desktop/status_item.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -250,7 +251,9 @@ void MenuBarManager::updateStatusItemBadge() {
   const bool paused = m_services.recording->isCurrentRecordingPaused();
   const QImage symbol = baseStatusSymbol();
   if (symbol.isNull()) return;
-  const QImage base = tintedStatusSymbol(symbol, Qt::white);
+  // White reads on a dark panel only: where the desktop tells its panel's text colour, the
+  // symbol under the badge is drawn in it.
+  const QImage base = tintedStatusSymbol(symbol, PanelIconColours::panelTextColour().value_or(QColor(Qt::white)));
   const QColor fill = colorblindAdjustedNSColor(paused ? SystemColors::orange() : SystemColors::red());
   m_statusItem->setThemeIconName({});  // the badge is ours to show
   m_statusItem->setImage(drawStatusBadge(base, paused, fill), paused ? kPausedDescription : kRecordingDescription);

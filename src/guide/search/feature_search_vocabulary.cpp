@@ -34,14 +34,17 @@ const VocabularyRow kItemPhraseRows[] = {
     {"support.application", "about quillora; version number; explore features"},
     {"support.updates", "check for updates; update quillora; new version; software update"},
     {"support.preferences", "export preferences; import preferences; preferences backup; restore preferences; =restore; "
-                            "restore settings; back up settings; =backup; back up; backup settings"},
+                            "restore settings; back up settings; =backup; back up; backup settings; =backups; "
+                            "=back up settings"},
     {"support.getHelp", "get help; knowledge base; vulnerability disclosure; contact support; report a bug; =sign in; "
                         "sign in or create account; log in; =log in; =login; =log out; =sign out; =account; sign out; my account; "
-                        "my tickets"},
-    {"hotkeys.customize", "=keyboard shortcut; =keyboard shortcuts; =hotkey; =hotkeys; =hot key; change a shortcut; "
-                          "global shortcuts"},
+                        "=signin; =sign-in; =log-in; =logout; =logging in; =accounts; =my account; my tickets"},
+    {"hotkeys.customize", "=keyboard shortcut; =keyboard shortcuts; =hotkey; =hotkeys; =hot key; =hot keys; change a shortcut; "
+                          "=shortcut keys; global shortcuts"},
     {"saveLocation.outputFolder", "=save folder; save folder; =where are my screenshots; where are my screenshots; where are my recordings; "
-                                  "where files are saved; output folder; =save location"},
+                                  "where files are saved; output folder; =save location; =output folder; "
+                                  "=where are my recordings; =where are my files; =where are screenshots saved; =change save folder; "
+                                  "=save directory"},
     {"support.legal", "privacy policy; terms of use; legal"},
     {"support.openSourceLicenses", "open source licenses; licenses; support"},
     {"hotkeys.quickActions", "quick actions; shortcut list; clickable shortcuts"},
@@ -117,7 +120,7 @@ const VocabularyRow kItemPhraseRows[] = {
     {"cameracore-pause-resume", "pause recording; resume recording; cameracore pause; cameracore resume"},
     {"tool-text-to-speech", "text to speech; read aloud; speak text; speak selection"},
     // The containers, codecs and image formats the app writes, on the cards that choose them.
-    {"recording-quality", "=fps; =frame rate; frames per second; frame rate; recording format; video format; =mp4; =mov; codec; =h264; =h.264; =h 264; =h265; =h.265; "
+    {"recording-quality", "=fps; =frame rate; =framerate; frames per second; frame rate; recording format; video format; =mp4; =mov; codec; =h264; =h.264; =h 264; =h265; =h.265; "
                           "=h 265; =hevc"},
     {"screenshot-formats", "image format; screenshot format; =png; =jpeg; =jpg; =webp; =avif; =heic; =heif; =tiff"},
 };

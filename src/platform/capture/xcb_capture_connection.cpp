@@ -229,8 +229,11 @@ QImage XcbCaptureConnection::namedRootPixmap(const char* property, const QRect& 
 }
 
 // The server never says what a window's background is, but paints it: a child of the root whose
-// background is its parent's shows the root's own where it is cleared. It is redirected (drawn
-// off screen only), takes no input, and lies beneath every window.
+// background is its parent's shows the root's own where it is cleared. It is redirected, so it is
+// read from its own pixels, takes no input, and lies beneath every window. The redirection is
+// automatic (the server draws it where it shows: the root's background over the root's own):
+// only one client may redirect a window by hand, and a compositing manager that starts while we
+// hold it would be refused every window of the root.
 QImage XcbCaptureConnection::rootsOwnBackground(const QRect& rect) {
   if (!m_hasComposite || !m_hasXfixes) return {};
   if (m_backgroundWindow == XCB_WINDOW_NONE) {
@@ -240,7 +243,7 @@ QImage XcbCaptureConnection::rootsOwnBackground(const QRect& rect) {
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, root(), 0, 0, uint16_t(screen.width()),
                       uint16_t(screen.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
                       XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_composite_redirect_window(m_connection, window, XCB_COMPOSITE_REDIRECT_MANUAL);
+    xcb_composite_redirect_window(m_connection, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
     const xcb_xfixes_region_t none = xcb_generate_id(m_connection);
     xcb_xfixes_create_region(m_connection, none, 0, nullptr);
     xcb_xfixes_set_window_shape_region(m_connection, window, XCB_SHAPE_SK_INPUT, 0, 0, none);

@@ -85,6 +85,12 @@ SystemTrayStatusItem::SystemTrayStatusItem(QObject* parent) : StatusItem(parent)
   // the watcher).
   bus.connect(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
               SLOT(statusNotifierHostRegistered()));
+  // A colour scheme chosen while we run (light panel to dark, or back): the picture drawn in the
+  // panel's text colour is drawn again. KDE's settings say so both ways, the older and the newer.
+  bus.connect(QString(), QStringLiteral("/KGlobalSettings"), QStringLiteral("org.kde.KGlobalSettings"),
+              QStringLiteral("notifyChange"), this, SLOT(panelColoursChanged()));
+  bus.connect(QString(), QStringLiteral("/kdeglobals"), QStringLiteral("org.kde.kconfig.notify"), QStringLiteral("ConfigChanged"),
+              this, SLOT(panelColoursChanged()));
   m_hostLook.setInterval(kHostLookMs);
   connect(&m_hostLook, &QTimer::timeout, this, &SystemTrayStatusItem::lookForAHost);
   // An XEmbed tray is there already: the icon is made at once (as a StatusNotifierItem where a
@@ -119,6 +125,8 @@ void SystemTrayStatusItem::askWhetherAHostIsThere() {
 void SystemTrayStatusItem::statusNotifierHostRegistered() {
   if (!m_tray) makeTray(true);
 }
+
+void SystemTrayStatusItem::panelColoursChanged() { applyIcon(); }
 
 void SystemTrayStatusItem::lookForAHost() {
   if (m_tray) return;

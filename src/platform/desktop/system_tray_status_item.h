@@ -38,6 +38,7 @@ class SystemTrayStatusItem final : public StatusItem {
 
  private Q_SLOTS:
   void statusNotifierHostRegistered();
+  void panelColoursChanged();
 
  private:
   void askWhetherAHostIsThere();

@@ -2,10 +2,13 @@
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/menu_bar/views/status_menu_item.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/test_environment.h"
 #include "fixtures/menu_bar_fixture.h"
 #include "settings/store/system_colors.h"
+#include "ui/theme/theme_paint.h"
 #include "support/menu_update_check.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QtTest>
 
@@ -272,6 +275,44 @@ class MenuBarManagerTest : public QObject {
   }
 
   // Only a Bool notice starts or stops the timer; the end of the recording stops it.
+  // On a panel whose text colour the desktop tells, the symbol under the recording badge reads
+  // on that panel, light or dark (the badge's own colour stays).
+  void recordingBadgeReadsOnThePanel_data() {
+    QTest::addColumn<QByteArray>("foreground");  // kdeglobals' [Colors:Window] ForegroundNormal
+    QTest::addColumn<QColor>("panel");
+    QTest::newRow("Breeze") << QByteArray("35,38,41") << QColor(239, 240, 241);
+    QTest::newRow("Breeze Dark") << QByteArray("252,252,252") << QColor(42, 46, 50);
+  }
+  void recordingBadgeReadsOnThePanel() {
+    QFETCH(QByteArray, foreground);
+    QFETCH(QColor, panel);
+    TestEnvironment::IsolatedHome home;
+    const QByteArray savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    QFile globals(home.filePath(QStringLiteral(".config/kdeglobals")));
+    QVERIFY(globals.open(QIODevice::WriteOnly));
+    globals.write("[Colors:Window]\nForegroundNormal=" + foreground + "\n");
+    globals.close();
+    StartedManager s;
+    RecordingStatusItem* item = s.f.currentItem();
+    s.f.recording.setRecording(true);
+    s.f.scheduler.runPending();
+    qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
+    const QImage image = item->image();
+    QVERIFY(badgeHasHue(image, SystemColors::red().hsvHue()));
+    // The symbol: the opaque pixels without the badge's saturation.
+    int symbol = 0, legible = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.alpha() < 200 || c.hsvSaturation() > 60) continue;
+        ++symbol;
+        legible += ThemePaint::contrastRatio(ThemePaint::composited(c, panel), panel) >= 3.0;
+      }
+    QVERIFY(symbol > 0);
+    QVERIFY2(legible * 10 >= symbol * 9, qPrintable(QStringLiteral("%1 of %2 pixels read").arg(legible).arg(symbol)));
+  }
+
   void badgeTimerFollowsTheRecordingNotice() {
     StartedManager s;
     s.f.recording.setRecording(true);

@@ -7,6 +7,8 @@
 #include "platform/testing/status_notifier_watcher.h"
 #include "platform/testing/test_environment.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
@@ -128,6 +130,39 @@ class StatusNotifierItemSessionTest : public QObject {
     item.setImage(nearWhiteCamera(), QStringLiteral("Quillora Screenshots and Recording"));
     QTRY_COMPARE_WITH_TIMEOUT(StatusNotifierWatcher::itemProperty(service, QStringLiteral("IconName")).toString(),
                               QStringLiteral("quillora-symbolic"), 5000);
+    qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
+  }
+
+  // The user picks a dark scheme while the icon is shown (the picture itself never changes): the
+  // icon follows the panel, as KDE's settings announce the change on the bus.
+  void theIconFollowsASchemeChosenWhileItIsShown() {
+    TestEnvironment::IsolatedHome home;
+    const QByteArray savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    auto writeScheme = [&home](const char* foreground) {
+      QFile globals(home.filePath(QStringLiteral(".config/kdeglobals")));
+      return globals.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+             globals.write(QByteArray("[Colors:Window]\nForegroundNormal=") + foreground + "\n") > 0;
+    };
+    QVERIFY(writeScheme("35,38,41"));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    SystemTrayStatusItem item;
+    item.setThemeIconName(QStringLiteral("quillora-symbolic"));
+    item.setImage(nearWhiteCamera(), QStringLiteral("Quillora Screenshots and Recording"));
+    item.setVisible(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 10000);
+    const QString service = watcher.items().first();
+    QTRY_VERIFY_WITH_TIMEOUT(iconContrast(StatusNotifierWatcher::itemIcon(service), QColor(239, 240, 241)) >= 3.0, 5000);
+
+    QVERIFY(writeScheme("252,252,252"));
+    QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/KGlobalSettings"), QStringLiteral("org.kde.KGlobalSettings"),
+                                                      QStringLiteral("notifyChange"));
+    changed.setArguments({0, 0});  // the palette, for every application
+    QVERIFY(QDBusConnection::sessionBus().send(changed));
+    double ratio = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((ratio = iconContrast(StatusNotifierWatcher::itemIcon(service), QColor(42, 46, 50))) >= 3.0,
+                              qPrintable(QStringLiteral("Breeze Dark: %1:1").arg(ratio, 0, 'f', 2)), 5000);
     qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
   }
 };

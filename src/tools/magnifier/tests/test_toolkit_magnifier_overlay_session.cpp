@@ -89,6 +89,12 @@ class MagnifierCompositor {
     if (!m_process.waitForFinished(5000)) m_process.kill();
     m_process.waitForFinished(2000);
   }
+  // Still at work after a while: a compositing manager refused the root's windows says so and ends.
+  bool keepsRunning() {
+    m_process.waitForFinished(2000);
+    return m_process.state() == QProcess::Running;
+  }
+  QString output() { return QString::fromLocal8Bit(m_process.readAllStandardError() + m_process.readAllStandardOutput()); }
 
  private:
   QProcess m_process;
@@ -376,6 +382,22 @@ class ToolkitMagnifierOverlaySessionTest : public QObject {
       }
     qInfo("%d of %d pixels of the lens differ from the root's", differing, lens.width() * lens.height());
     QVERIFY2(differing <= lens.width() * lens.height() / 100, qPrintable(QString::number(differing)));
+    QVERIFY(runTool("xsetroot", {"-solid", "black"}));
+  }
+
+  // The lens reads that background through a window of its own; a compositing manager started
+  // while the lens is open still gets every window of the root.
+  void aCompositorStartsWhileTheLensShowsTheBareDesktop() {
+    QVERIFY(runTool("xsetroot", {"-solid", "#2050c0"}));
+    QVERIFY(runTool("xdotool", {"mousemove", "700", "500"}));
+    MagnifierSession m;
+    m.state->setEnabled(true);
+    QTRY_VERIFY(m.controller->isActive());
+    QVERIFY(m.waitForImage());
+    QVERIFY(m.waitForImage());
+    MagnifierCompositor compositor;
+    if (!compositor.start()) QSKIP("xcompmgr is not installed (scripts/bootstrap installs it)");
+    QVERIFY2(compositor.keepsRunning(), qPrintable(compositor.output()));
     QVERIFY(runTool("xsetroot", {"-solid", "black"}));
   }
 
