@@ -246,7 +246,7 @@ class AppUpdateDownloadJob final : public QObject {
   AppUpdateSaveResult failure(AppUpdateSaveError why, const HttpsReply& reply) const {
     AppUpdateSaveResult result{std::nullopt, why};
     if (why == AppUpdateSaveError::certificateNotVerified) {
-      result.host = m_url.host();
+      result.host = reply.certificateHost.isEmpty() ? m_url.host() : reply.certificateHost;
       result.certificateProblem = reply.certificateProblem;
     }
     return result;

@@ -304,6 +304,25 @@ class AppUpdateDownloadTest : public QObject {
     QCOMPARE(downloadsEntries(), QStringList());
   }
 
+  // A redirect to another host whose certificate is refused names that host, not the first one.
+  void aCertificateRefusedAfterARedirectNamesTheHostThatSentIt() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    StreamingTlsServer other;  // the session's certificate: for localhost, not 127.0.0.1
+    const int port = other.start(1, true);
+    QVERIFY2(port > 0, qPrintable(other.error()));
+    f.server().redirect(QStringLiteral("/r"), QStringLiteral("https://127.0.0.1:%1/update.zip").arg(port));
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
+    downloadUpdate(f.server().url(QStringLiteral("/r")), QString(64, QLatin1Char('a')),
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
+    QCOMPARE((*outcome)->error, AppUpdateSaveError::certificateNotVerified);
+    QVERIFY2((*outcome)->failureText().startsWith(
+                 QStringLiteral("The download failed. The certificate of 127.0.0.1 could not be verified: it is for ")),
+             qPrintable((*outcome)->failureText()));
+    QCOMPARE(downloadsEntries(), QStringList());
+  }
+
   // A head dripped a byte every half second never counts as the server answering: it fails at
   // the idle bound, not the whole download's.
   void aHeadThatDripsFailsAtTheIdleBound() {
