@@ -328,7 +328,9 @@ QString UserDefaults::asidePath() const {
 
 bool UserDefaults::setUnreadFileAsideLocked(QString* error) {
   if (!m_unreadFileInPlace) return true;
-  if (!QFileInfo::exists(m_filePath)) {
+  // Gone since, or not a file at all (a folder in its place is no copy of ours to keep: the
+  // write below fails on it and says so).
+  if (!QFileInfo(m_filePath).isFile()) {
     m_unreadFileInPlace = false;
     return true;
   }
