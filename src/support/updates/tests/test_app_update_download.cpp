@@ -115,6 +115,25 @@ class AppUpdateDownloadTest : public QObject {
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".bashrc"))));
   }
 
+  // Downloads renamed while the archive comes: the failure names the folder, and the staging
+  // file goes from the folder it is in now.
+  void aDownloadsFolderRenamedMidwayKeepsNothingHidden() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchiveLate(QStringLiteral("/held.zip"), kArchive, 1500);
+    QVERIFY(QDir().mkpath(StandardFolders::downloads()));
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
+    downloadUpdate(f.server().url(QStringLiteral("/held.zip")), UpdateServiceFixture::sha256Of(kArchive),
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_COMPARE(f.server().requestCount(QStringLiteral("/held.zip")), 1);
+    const QString moved = StandardFolders::downloads() + QStringLiteral(" (old)");
+    QVERIFY(QDir().rename(StandardFolders::downloads(), moved));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
+    QCOMPARE((*outcome)->error, AppUpdateSaveError::noDownloadsFolder);
+    QCOMPARE(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QVERIFY(!QFileInfo::exists(StandardFolders::downloads()));
+  }
+
   // A download whose process is killed mid-transfer leaves its hidden staging file; the next
   // start removes it and nothing else.
   void aPartialDownloadIsSweptAtTheNextStart() {
