@@ -1,7 +1,8 @@
 // A logout a moment after an all-displays screenshot on a processor that has no time to spare:
-// the application, its outside encoder (AVIF, WebP) and two busy loops share one core. The quit
-// waits while the encoder works, so each display's file is written, listed once and told by one
-// notice, and the application still leaves within its ceiling; no file is left that nothing lists.
+// the application, its encoder (AVIF, WebP: outside programs; TIFF: in the process) and two busy
+// loops share one core. The quit waits while the encoder works, so each display's file is
+// written, listed once and told by one notice, and the application still leaves within its
+// ceiling; no file is left that nothing lists.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/fixtures/still_session_files.h"
@@ -37,10 +38,10 @@ int busyNoticeCount(const QString& title) {
   return n;
 }
 
-// The file holds a whole picture: WebP decodes; an AVIF (no reader for it here) is a complete
-// file of the avif brand with its picture data ("mdat") after the header.
+// The file holds a whole picture: WebP and TIFF decode; an AVIF (no reader for it here) is a
+// complete file of the avif brand with its picture data ("mdat") after the header.
 bool busyIsWholePicture(const QString& path) {
-  if (path.endsWith(QLatin1String(".webp"))) return !QImageReader(path).read().isNull();
+  if (!path.endsWith(QLatin1String(".avif"))) return !QImageReader(path).read().isNull();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
@@ -88,6 +89,8 @@ class StillBusyQuitSessionTest : public QObject {
       QTest::addRow("%s, SIGTERM", qPrintable(format)) << format << int(SIGTERM);
       QTest::addRow("%s, SIGHUP", qPrintable(format)) << format << int(SIGHUP);
     }
+    // Written in the process: on one processor its conversion must not wait on a thread that waits on it.
+    QTest::addRow("TIFF, SIGINT") << QStringLiteral("TIFF") << int(SIGINT);
   }
   void aStillOnABusyCoreIsFinishedBeforeTheQuit() {
     QFETCH(QString, format);

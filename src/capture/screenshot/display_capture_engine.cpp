@@ -3,6 +3,7 @@
 #include "platform/capture/still_source.h"
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/log.h"
+#include "platform/foundation/pending_saves.h"
 #include "platform/foundation/scheduler.h"
 
 #include <QDir>
@@ -175,13 +176,17 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
   auto save = m_save;
   QPointer<DisplayCaptureEngine> self(this);
   Scheduler* scheduler = &m_scheduler;
-  QThreadPool::globalInstance()->start([=] {
+  // Not on the shared pool: a picture's conversion hands its slices to that pool, and on a single
+  // processor its one thread would be this one, waiting for the writers below for ever.
+  PendingSaves::start([=] {
     // One writer per display, concurrently; the results are checked in capture order.
     QList<QString> written(displays.size());
     QList<int> errorNumbers(displays.size(), 0);
     QThreadPool pool;
     for (int i = 0; i < displays.size(); ++i) {
       pool.start([&, i] {
+        // Its encoding counts as a save's work: a quit waits for it while it advances.
+        const PendingSaves::WorkingHere working;
         const DisplayInfo& display = displays[i];
         const QString name = displayScreenshotFileName(display, stamp, format.fileExtension(), available);
         QString error;

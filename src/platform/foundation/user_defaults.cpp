@@ -283,10 +283,12 @@ void UserDefaults::load() {
   QMutexLocker lock(&m_mutex);
   m_values.clear();
   m_dirty = false;
+  m_unreadFileInPlace = false;
   QFile file(m_filePath);
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
     qlog(QStringLiteral("⚠️ UserDefaults: cannot read %1: %2").arg(m_filePath, file.errorString()));
+    m_unreadFileInPlace = true;
     if (!m_scratchDir) reportTrouble({Trouble::Kind::unreadable, m_filePath, QString(), file.errorString()});
     return;
   }
@@ -306,9 +308,9 @@ void UserDefaults::load() {
     }
   }
   if (damaged) {
-    const QString aside = m_filePath + QStringLiteral(".damaged-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString aside = asidePath();
     const bool moved = QFile::rename(m_filePath, aside);
+    m_unreadFileInPlace = !moved;
     qlog(QStringLiteral("⚠️ UserDefaults: %1 is damaged; %2 %3 and starting empty")
              .arg(m_filePath, moved ? QStringLiteral("set it aside as") : QStringLiteral("could not set it aside as"), aside));
     if (!m_scratchDir)
@@ -317,6 +319,30 @@ void UserDefaults::load() {
     return;
   }
   m_values = decoded;
+}
+
+QString UserDefaults::asidePath() const {
+  return m_filePath + QStringLiteral(".damaged-") +
+         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+}
+
+bool UserDefaults::setUnreadFileAsideLocked(QString* error) {
+  if (!m_unreadFileInPlace) return true;
+  // Gone since, or not a file at all (a folder in its place is no copy of ours to keep: the
+  // write below fails on it and says so).
+  if (!QFileInfo(m_filePath).isFile()) {
+    m_unreadFileInPlace = false;
+    return true;
+  }
+  // The file the store could not read is the user's still: a save never writes over it.
+  const QString aside = asidePath();
+  if (!QFile::rename(m_filePath, aside)) {
+    *error = QStringLiteral("the settings file there could not be read, and it could not be set aside");
+    return false;
+  }
+  qlog(QStringLiteral("⚠️ UserDefaults: set the unread %1 aside as %2 before saving").arg(m_filePath, aside));
+  m_unreadFileInPlace = false;
+  return true;
 }
 
 void UserDefaults::reload() {
@@ -502,7 +528,8 @@ bool UserDefaults::flushLocked() {
   root["domain"] = m_domain;
   root["values"] = values;
   QString error;
-  if (!AtomicFile::write(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
+  if (!setUnreadFileAsideLocked(&error) ||
+      !AtomicFile::write(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
     qlog(QStringLiteral("❌ UserDefaults: could not save %1: %2").arg(m_filePath, error));
     if (!m_saveFailing && !m_scratchDir) reportTrouble({Trouble::Kind::unsaved, m_filePath, QString(), error});
     m_saveFailing = true;

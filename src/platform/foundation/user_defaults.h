@@ -113,6 +113,9 @@ class UserDefaults : public QObject {
   bool adoptLegacyDomain(const QString& legacyDomain);
   void scheduleFlush();
   bool flushLocked();
+  // Moves a file load() could not read out of the way of a save (once); false with why when it cannot.
+  bool setUnreadFileAsideLocked(QString* error);
+  QString asidePath() const;
   static bool isSupported(const QVariant& value);
 
   QString m_domain;
@@ -123,5 +126,8 @@ class UserDefaults : public QObject {
   bool m_dirty = false;
   bool m_flushScheduled = false;
   bool m_saveFailing = false;  // the last save failed, and that was reported
+  // A file was there that could not be read and could not be set aside: it is moved aside
+  // before the first save, or nothing is saved.
+  bool m_unreadFileInPlace = false;
   std::shared_ptr<void> m_scratchDir;  // owns the temporary folder of a scratch domain
 };

@@ -342,6 +342,7 @@ void HttpExchange::onSocketError() {
     reply.networkError = QNetworkReply::SslHandshakeFailedError;
     reply.errorString = m_socket->errorString();
     reply.certificateProblem = m_certificateProblem;
+    reply.certificateHost = m_request.url.host();
     finish(reply);
     return;
   }

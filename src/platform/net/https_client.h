@@ -50,6 +50,7 @@ struct HttpsReply {
   // The server's certificate could not be verified for the host asked for: why, in words ("it
   // is self-signed", "it is for other.example"); empty when that was not the failure.
   QString certificateProblem;
+  QString certificateHost;  // whose certificate that was: a redirect's target may be another host
   QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
   bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
 };

@@ -111,7 +111,10 @@ class AppUpdateDownloadJob final : public QObject {
         m_declaredBytes(declaredBytes), m_maxBytes(AppUpdateDownloadLimits::maxBytesFor(declaredBytes)), m_completion(std::move(completion)) {
     runningDownloads().insert(m_id, this);
   }
-  ~AppUpdateDownloadJob() override { runningDownloads().remove(m_id); }
+  ~AppUpdateDownloadJob() override {
+    runningDownloads().remove(m_id);
+    if (m_folderFd >= 0) ::close(m_folderFd);
+  }
 
   // Ends the transfer now, its staging file removed and the completion run before this returns.
   void cancelNow() {
@@ -124,7 +127,7 @@ class AppUpdateDownloadJob final : public QObject {
     // Not begun (failLater queued) or already finishing: the writer's answer is not waited for.
     if (m_writer && !m_writerFinishing) m_writer->finish(true, {});
     m_writerFinishing = true;
-    if (!m_stagingPath.isEmpty()) QFile::remove(m_stagingPath);
+    if (!m_stagingPath.isEmpty()) removeStaging();
     report({std::nullopt, *m_failure});
   }
 
@@ -140,6 +143,9 @@ class AppUpdateDownloadJob final : public QObject {
       return;
     }
     m_stagingPath = NoClobberFile::stagingPath(QDir(m_folder).filePath(kAppUpdateFallbackFileName));
+    // The staging file is removed in the folder it is in, also when Downloads was renamed or
+    // moved meanwhile: nothing hidden of ours stays in it.
+    m_folderFd = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     const int fd = ::open(QFile::encodeName(m_stagingPath).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -209,7 +215,7 @@ class AppUpdateDownloadJob final : public QObject {
       // Cancelled, or the session goes with the application: no worker's answer is waited for.
       m_writer->finish(true, {});
       m_writerFinishing = true;
-      QFile::remove(m_stagingPath);
+      removeStaging();
       report(failure(m_failure.value_or(AppUpdateSaveError::failed), reply));
       return;
     }
@@ -224,18 +230,25 @@ class AppUpdateDownloadJob final : public QObject {
     if (!m_failure && writeError) m_failure = isDiskFull(writeError) ? AppUpdateSaveError::diskFull : AppUpdateSaveError::failed;
     if (!m_failure && QString::fromLatin1(digest.toHex()) != m_sha256) m_failure = AppUpdateSaveError::mismatch;
     if (m_failure) {
-      QFile::remove(m_stagingPath);
+      removeStaging();
       report(failure(*m_failure, m_lastReply));
       return;
     }
     const QString name = updateFileName(m_url);
     const QString published = NoClobberFile::publish(m_stagingPath, QDir(m_folder).filePath(name));
     if (published.isEmpty()) {
-      QFile::remove(m_stagingPath);
-      report({std::nullopt, AppUpdateSaveError::failed});
+      removeStaging();
+      report({std::nullopt, QFileInfo(m_folder).isDir() ? AppUpdateSaveError::failed : AppUpdateSaveError::noDownloadsFolder});
       return;
     }
     report(AppUpdateSaveResult{AppUpdateSavedFile{QFileInfo(published).fileName(), published}});
+  }
+
+  void removeStaging() {
+    if (m_folderFd >= 0)
+      ::unlinkat(m_folderFd, QFile::encodeName(QFileInfo(m_stagingPath).fileName()).constData(), 0);
+    else
+      QFile::remove(m_stagingPath);
   }
 
   void failLater(AppUpdateSaveError why) {
@@ -246,7 +259,7 @@ class AppUpdateDownloadJob final : public QObject {
   AppUpdateSaveResult failure(AppUpdateSaveError why, const HttpsReply& reply) const {
     AppUpdateSaveResult result{std::nullopt, why};
     if (why == AppUpdateSaveError::certificateNotVerified) {
-      result.host = m_url.host();
+      result.host = reply.certificateHost.isEmpty() ? m_url.host() : reply.certificateHost;
       result.certificateProblem = reply.certificateProblem;
     }
     return result;
@@ -270,6 +283,7 @@ class AppUpdateDownloadJob final : public QObject {
   AppUpdateSaveCompletion m_completion;
   QString m_folder;
   QString m_stagingPath;
+  int m_folderFd = -1;  // the folder the staging file was made in, wherever it is now
   std::optional<AppUpdateArchiveWriter> m_writer;
   QPointer<HttpsClient> m_session;
   quint64 m_streamId = 0;

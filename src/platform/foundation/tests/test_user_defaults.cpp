@@ -9,6 +9,26 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+// Whether `path` could be made (or unmade) immutable: even root can then neither rename nor replace it.
+bool setImmutable(const QString& path, bool on) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+}  // namespace
 
 class UserDefaultsTest : public QObject {
   Q_OBJECT
@@ -128,6 +148,36 @@ class UserDefaultsTest : public QObject {
     UserDefaults d(QStringLiteral("d"), dir.path());
     QVERIFY(!d.hasStoredValue("A"));
     QCOMPARE(QDir(dir.path()).entryList({"d.json.damaged-*"}).size(), 1);
+  }
+
+  // A damaged file that could not be set aside at start (a read-only folder, an immutable file)
+  // is still the user's when saving becomes possible: it is set aside then, never written over.
+  void aDamagedFileThatStayedInPlaceIsNeverWrittenOver() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("d.json");
+    const QByteArray garbage("{\"version\":1,\"values\":{\"A\":");
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(garbage);
+    }
+    if (!setImmutable(path, true)) QSKIP("this file system cannot make a file immutable (needs root)");
+    auto undo = qScopeGuard([&path] { setImmutable(path, false); });
+    UserDefaults d(QStringLiteral("d"), dir.path());
+    QVERIFY(d.storedKeys().isEmpty());
+    QVERIFY(QDir(dir.path()).entryList({"d.json.damaged-*"}).isEmpty());  // it could not be moved
+    d.set("K", 1);
+    QVERIFY(!d.synchronize());
+    setImmutable(path, false);  // the folder is writable again
+    d.set("K", 2);
+    QVERIFY(d.synchronize());
+    const QStringList aside = QDir(dir.path()).entryList({"d.json.damaged-*"});
+    QCOMPARE(aside.size(), 1);
+    QFile kept(dir.filePath(aside.first()));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), garbage);
+    UserDefaults again(QStringLiteral("d"), dir.path());
+    QCOMPARE(again.integerValue("K"), std::optional<qint64>(2));
   }
 
   void leftoverTemporaryFileNeverReplacesTheStore() {

@@ -115,6 +115,25 @@ class AppUpdateDownloadTest : public QObject {
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral(".bashrc"))));
   }
 
+  // Downloads renamed while the archive comes: the failure names the folder, and the staging
+  // file goes from the folder it is in now.
+  void aDownloadsFolderRenamedMidwayKeepsNothingHidden() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchiveLate(QStringLiteral("/held.zip"), kArchive, 1500);
+    QVERIFY(QDir().mkpath(StandardFolders::downloads()));
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
+    downloadUpdate(f.server().url(QStringLiteral("/held.zip")), UpdateServiceFixture::sha256Of(kArchive),
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_COMPARE(f.server().requestCount(QStringLiteral("/held.zip")), 1);
+    const QString moved = StandardFolders::downloads() + QStringLiteral(" (old)");
+    QVERIFY(QDir().rename(StandardFolders::downloads(), moved));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
+    QCOMPARE((*outcome)->error, AppUpdateSaveError::noDownloadsFolder);
+    QCOMPARE(QDir(moved).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QVERIFY(!QFileInfo::exists(StandardFolders::downloads()));
+  }
+
   // A download whose process is killed mid-transfer leaves its hidden staging file; the next
   // start removes it and nothing else.
   void aPartialDownloadIsSweptAtTheNextStart() {
@@ -301,6 +320,25 @@ class AppUpdateDownloadTest : public QObject {
     QCOMPARE((*outcome)->failureText(),
              QStringLiteral("The download failed. The certificate of localhost could not be verified: %1. "
                             "You can check again.").arg(why));
+    QCOMPARE(downloadsEntries(), QStringList());
+  }
+
+  // A redirect to another host whose certificate is refused names that host, not the first one.
+  void aCertificateRefusedAfterARedirectNamesTheHostThatSentIt() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    StreamingTlsServer other;  // the session's certificate: for localhost, not 127.0.0.1
+    const int port = other.start(1, true);
+    QVERIFY2(port > 0, qPrintable(other.error()));
+    f.server().redirect(QStringLiteral("/r"), QStringLiteral("https://127.0.0.1:%1/update.zip").arg(port));
+    const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
+    downloadUpdate(f.server().url(QStringLiteral("/r")), QString(64, QLatin1Char('a')),
+                   [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
+    QCOMPARE((*outcome)->error, AppUpdateSaveError::certificateNotVerified);
+    QVERIFY2((*outcome)->failureText().startsWith(
+                 QStringLiteral("The download failed. The certificate of 127.0.0.1 could not be verified: it is for ")),
+             qPrintable((*outcome)->failureText()));
     QCOMPARE(downloadsEntries(), QStringList());
   }
 

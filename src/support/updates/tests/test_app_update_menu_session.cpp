@@ -164,6 +164,27 @@ class AppUpdateMenuSessionTest : public QObject {
     QTRY_VERIFY(!second);
   }
 
+  // A download that fails after its window was closed is not kept quiet: the window comes back
+  // and says why.
+  void aFailureAfterTheWindowWasClosedIsSaid() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchiveLate(QStringLiteral("/slow.zip"), kMenuArchive, 400);
+    QPointer<AppUpdateSaveWindow> window = AppUpdateSaveWindow::begin(
+        f.server().url(QStringLiteral("/slow.zip")), QString(64, QLatin1Char('0')), 0, f.scheduler);
+    window->panel()->close();
+    QVERIFY(window);
+    QTRY_VERIFY(!window || window->panel()->isVisible());
+    QVERIFY(window);
+    QCOMPARE(window->panel()->windowTitle(), QStringLiteral("Download Failed"));
+    QCOMPARE(window->message(),
+             QStringLiteral("The download failed. The file did not match the update\u2019s checksum. You can check again."));
+    QVERIFY(window->isOKVisible());
+    QVERIFY(QDir(StandardFolders::downloads()).isEmpty(QDir::Files | QDir::Hidden));
+    QTest::keyClick(window->panel(), Qt::Key_Escape);
+    QTRY_VERIFY(!window);
+  }
+
   // Cancel, offered while saving, stops the download: the window goes and Downloads stays as it was.
   void cancelStopsTheSaveAndLeavesNothing() {
     TestEnvironment::IsolatedHome home;

@@ -4,6 +4,7 @@
 #include "platform/foundation/scheduler.h"
 #include "ui/windows/views/window_placement.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -40,6 +41,13 @@ AppUpdateSaveWindow* AppUpdateSaveWindow::begin(const QUrl& url, const QString& 
         if (!guard) return;
         guard->m_downloading = false;
         guard->showResult(result);
+        // A failure is said even when the window was closed while saving: it comes back with it.
+        if (!result.savedFile && guard->m_panelClosed && result.error != AppUpdateSaveError::cancelled &&
+            !QCoreApplication::closingDown()) {
+          guard->m_panelClosed = false;
+          guard->presentPanel(QStringLiteral("Download Failed"));
+          guard->m_okButton->setFocus();
+        }
         guard->releaseWhenFinished();
       },
       scheduler);

@@ -16,7 +16,8 @@ class Scheduler;
 
 // The small window a "Yes" to the menu prompt opens: it saves the offered archive into Downloads
 // and says how that went, with "Show in File Manager" for the saved file. Closing it does not stop
-// the download; its Cancel (shown while saving) does, and closes it. Each window serves one download; it stays alive until both its download has
+// the download (a failure then opens it again to say so); its Cancel (shown while saving) does,
+// and closes it. Each window serves one download; it stays alive until both its download has
 // ended and its panel has closed.
 class AppUpdateSaveWindow final : public QObject {
   Q_OBJECT
