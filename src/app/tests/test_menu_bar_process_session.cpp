@@ -106,9 +106,7 @@ QStringList savedScreenshots(const QString& home) {
 
 // Right click on the icon, then the second item ("Screenshot Selection") by keyboard.
 void chooseScreenshotSelection(const QPoint& icon) {
-  QVERIFY(run(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("mousemove"), QString::number(icon.x()),
-                                                   QString::number(icon.y()), QStringLiteral("click"), QStringLiteral("3")}));
-  QTest::qWait(600);
+  QVERIFY2(TrayHost::openMenu(icon, QStringLiteral("Quillora")), "the tray menu never showed");
   QVERIFY(run(QStringLiteral("/usr/bin/xdotool"),
               {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")}));
 }

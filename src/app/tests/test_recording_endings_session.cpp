@@ -320,9 +320,7 @@ class RecordingEndingsSessionTest : public QObject {
       std::optional<QPoint> icon;
       QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
                                 qPrintable(TrayHost::windowTree()), 10000);
-      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon->x()),
-                                                       QString::number(icon->y()), QStringLiteral("click"), QStringLiteral("3")});
-      QTest::qWait(700);
+      QVERIFY2(TrayHost::openMenu(*icon, QStringLiteral("Quillora")), "the tray menu never showed");
       SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     } else {
       QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);

@@ -305,9 +305,7 @@ QPoint trayIcon() {
 
 // The tray menu's last item, "Quit Quillora", chosen by keyboard.
 void quitFromTheTrayMenu(QPoint icon) {
-  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon.x()),
-                                                   QString::number(icon.y()), QStringLiteral("click"), QStringLiteral("3")});
-  QTest::qWait(300);
+  QVERIFY2(TrayHost::openMenu(icon, QStringLiteral("Quillora")), "the tray menu never showed");
   SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
 }
 
