@@ -231,8 +231,10 @@ void HotkeyManager::togglePause() {
     return;
   }
   // A pause held for a recording that still starts counts as paused: the next press withdraws it.
+  // A recording browser's tabs run no screen engine: the manager knows when they are paused.
   const bool resume = state == MobilityCoreState::paused ||
-                      m_recording.mobilityCoreState() == MobilityCoreState::paused || m_recording.isPauseHeld();
+                      m_recording.mobilityCoreState() == MobilityCoreState::paused || m_recording.isPauseHeld() ||
+                      m_recording.isCurrentRecordingPaused();
   const std::function<bool()>& request = resume ? m_targets.resumeRecording : m_targets.pauseRecording;
   if (!request) {
     invoke(request, resume ? "resumeRecording" : "pauseRecording");

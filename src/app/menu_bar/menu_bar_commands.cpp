@@ -101,8 +101,10 @@ void MenuBarManager::togglePauseResumeRecording() {
   m_services.scheduler->async([recording, engineState] {
     if (!recording) return;
     const bool enginePaused = engineState && engineState() == MobilityCoreState::paused;
-    // A pause held for a recording that still starts reads as paused: this press withdraws it.
-    if (enginePaused || recording->mobilityCoreState() == MobilityCoreState::paused || recording->isPauseHeld())
+    // A pause held for a recording that still starts reads as paused: this press withdraws it. A
+    // recording browser's tabs run no screen engine: the manager knows when they are paused.
+    if (enginePaused || recording->mobilityCoreState() == MobilityCoreState::paused || recording->isPauseHeld() ||
+        recording->isCurrentRecordingPaused())
       recording->resumeRecording();
     else recording->pauseRecording();
   });
