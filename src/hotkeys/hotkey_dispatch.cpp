@@ -235,10 +235,12 @@ void HotkeyManager::togglePause() {
     return;
   }
   // A pause held for a recording that still starts counts as paused: the next press withdraws it.
-  // While a start is parked the engine's state is the saved recording's, and says nothing.
+  // While a start is parked the engine's state is the saved recording's, and says nothing. A
+  // recording browser's tabs run no screen engine: the manager knows when they are paused.
   const bool resume = m_recording.isPauseHeld() ||
                       (!m_recording.hasStartWaitingForStop() &&
-                       (state == MobilityCoreState::paused || m_recording.mobilityCoreState() == MobilityCoreState::paused));
+                       (state == MobilityCoreState::paused || m_recording.mobilityCoreState() == MobilityCoreState::paused ||
+                        m_recording.isCurrentRecordingPaused()));
   const std::function<bool()>& request = resume ? m_targets.resumeRecording : m_targets.pauseRecording;
   if (!request) {
     invoke(request, resume ? "resumeRecording" : "pauseRecording");

@@ -102,9 +102,11 @@ void MenuBarManager::togglePauseResumeRecording() {
     if (!recording) return;
     const bool enginePaused = !recording->hasStartWaitingForStop() &&
                               ((engineState && engineState() == MobilityCoreState::paused) ||
-                               recording->mobilityCoreState() == MobilityCoreState::paused);
+                               recording->mobilityCoreState() == MobilityCoreState::paused ||
+                               recording->isCurrentRecordingPaused());
     // A pause held for a recording that still starts reads as paused: this press withdraws it.
-    // While a start is parked the engine's state is the saved recording's, and says nothing.
+    // While a start is parked the engine's state is the saved recording's, and says nothing. A
+    // recording browser's tabs run no screen engine: the manager knows when they are paused.
     if (enginePaused || recording->isPauseHeld())
       recording->resumeRecording();
     else recording->pauseRecording();

@@ -125,13 +125,26 @@ class WebRecordingDoorsSessionTest : public QObject {
     QVERIFY(app.waitServing(
         [&app] { return app.contains(QStringLiteral("🌐 WebRecording: beginWebRecordingForTab")); }, 10000));
     app.waitServing([] { return false; }, 2500);
+    // The pause key pauses the tab, and pressed again resumes it: the tabs run no screen engine,
+    // whose state would say "idle" and turn every press into another pause.
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QVERIFY2(app.waitServing(
+                 [&app] { return app.contains(QStringLiteral("⏸️ WebRecording: pauseWebRecordingForTab")); }, 10000),
+             qPrintable(app.log().right(2000)));
+    app.waitServing([] { return false; }, 1000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QVERIFY2(app.waitServing(
+                 [&app] { return app.contains(QStringLiteral("▶️ WebRecording: resumeWebRecordingForTab")); }, 10000),
+             qPrintable(app.log().right(2000)));
+    app.waitServing([] { return false; }, 2500);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY(app.waitServing([&app] { return app.contains(QStringLiteral("✅ WebRecording: saved")); }, 30000));
     QVERIFY(app.contains(QStringLiteral("🌐 WebRecording: stopWebRecordingForTab")));
     QCOMPARE(webRecordingDoorsMovies().size(), 1);
     const QJsonObject probe = MediaTools::ffprobe(webRecordingDoorsMovies().first());
     const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
-    QVERIFY2(seconds > 1.0, qPrintable(QString::number(seconds)));
+    // Both stretches it recorded, before the pause and after the resume.
+    QVERIFY2(seconds > 3.5, qPrintable(QString::number(seconds)));
   }
 };
 

@@ -134,12 +134,14 @@ constexpr int kSectionHeight = 1550;
 constexpr int kSections = 12;
 constexpr int kBottomBarHeight = 40;
 
-QString sectionsPage(bool sameHeading) {
+// With `revealed`, every section below the first is hidden until it comes into view, as pages
+// that fade their sections in do: a page as tall as the window shows them all.
+QString sectionsPage(bool sameHeading, bool revealed = false) {
   static const char* const colours[] = {"#f7e8d0", "#d8ecf3", "#e4f3d8", "#f3d8e9", "#ece4f7"};
   QString sections;
   for (int k = 0; k < kSections; ++k)
     sections += QStringLiteral(
-                    "<section style=\"height:%1px;background:%2;margin:0\">"
+                    "<section%9 style=\"height:%1px;background:%2;margin:0\">"
                     "<h2 style=\"position:sticky;top:0;height:50px;margin:0;background:#8a2be2;color:#fff;"
                     "font:bold 24px/50px sans-serif;padding-left:300px\">%8</h2>"
                     "<p style=\"margin:20px 20px 20px 300px;font:16px sans-serif\">Text of section %3</p>"
@@ -151,11 +153,20 @@ QString sectionsPage(bool sameHeading) {
                     .arg((k * 40) % 200)
                     .arg((k * 90) % 200)
                     .arg((k * 150) % 200)
-                    .arg(sameHeading ? QStringLiteral("Examples") : QStringLiteral("Section %1").arg(k));
+                    .arg(sameHeading ? QStringLiteral("Examples") : QStringLiteral("Section %1").arg(k))
+                    .arg(revealed && k > 0 ? QStringLiteral(" class=\"unseen\"") : QString());
+  const QString reveal = revealed ? QStringLiteral(
+                                        "<style>.unseen { visibility: hidden; }</style><script>"
+                                        "var seen = new IntersectionObserver(function (entries) { entries.forEach("
+                                        "function (e) { if (e.isIntersecting) e.target.classList.remove('unseen'); }); });"
+                                        "document.querySelectorAll('section').forEach(function (s) { seen.observe(s); });"
+                                        "</script>")
+                                  : QString();
   return QStringLiteral("<!doctype html><html><head><title>Sections</title></head><body style=\"margin:0\">%1"
-                        "<div style=\"position:sticky;bottom:0;height:%2px;background:#0a7f3f\"></div></body></html>")
+                        "<div style=\"position:sticky;bottom:0;height:%2px;background:#0a7f3f\"></div>%3</body></html>")
       .arg(sections)
-      .arg(kBottomBarHeight);
+      .arg(kBottomBarHeight)
+      .arg(reveal);
 }
 
 // Tables below the fold whose headers (`sticky`: the header cells or the whole header) stick to
@@ -260,10 +271,13 @@ QString backToTopPage(bool byClass) {
       .arg(byClass ? QString() : QStringLiteral(" #top { opacity: 1; visibility: visible; }"), button, toggle);
 }
 
-// The page captured whole by the probe at 1280 × 1000 or at `size`, as the application saves it.
-QImage captured(const QUrl& url, QString* err = nullptr, const QString& size = QStringLiteral("1280x1000")) {
+// The page captured whole by the probe at 1280 × 1000 or at `size`, as the application saves it,
+// and the rendering problems it noted.
+QImage captured(const QUrl& url, QString* err = nullptr, const QString& size = QStringLiteral("1280x1000"),
+                QStringList* problems = nullptr) {
   const WebCaptureProbeRun run = runWebCaptureProbe({url.toString(), QStringLiteral("--save"), QStringLiteral("--size"), size});
   if (err) *err = run.failure();
+  if (problems) *problems = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("problem: "));
   if (!run.succeeded()) return {};
   QImageReader::setAllocationLimit(0);
   return QImage(run.out.section(QStringLiteral("saved "), 1).trimmed()).convertToFormat(QImage::Format_RGB32);
@@ -339,22 +353,28 @@ class TestWebCapturePinnedChromeSession : public QObject {
              qPrintable(notes.join(QLatin1Char('\n'))));
   }
 
-  // Every heading stays at the top of its own section, once, whatever its text; the bar held to
-  // the bottom ends the page, once; and the page keeps the rows a page-tall render gives it.
+  // Every heading stays at the top of its own section, once, whatever its text, also where the
+  // page reveals its sections as they come into view (their headings are the page's own, not
+  // widgets the scrolling shows); the bar held to the bottom ends the page, once; and the page
+  // keeps the rows a page-tall render gives it.
   void stickySectionHeadingsStayInTheirSections_data() {
     QTest::addColumn<bool>("sameHeading");
-    QTest::newRow("each section's own heading") << false;
-    QTest::newRow("one heading text in every section") << true;
+    QTest::addColumn<bool>("revealed");
+    QTest::newRow("each section's own heading") << false << false;
+    QTest::newRow("one heading text in every section") << true << false;
+    QTest::newRow("sections revealed as they come into view") << false << true;
   }
   void stickySectionHeadingsStayInTheirSections() {
     QFETCH(bool, sameHeading);
+    QFETCH(bool, revealed);
     if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/sections"), sectionsPage(sameHeading));
+    server.routeHtml(QStringLiteral("/sections"), sectionsPage(sameHeading, revealed));
     const QUrl url = server.url(QStringLiteral("/sections"));
     QString failure;
-    const QImage ours = captured(url, &failure);
+    QStringList problems;
+    const QImage ours = captured(url, &failure, QStringLiteral("1280x1000"), &problems);
     QVERIFY2(!ours.isNull(), qPrintable(failure));
     const int pageHeight = kSections * kSectionHeight + kBottomBarHeight;
     QCOMPARE(ours.height(), pageHeight);
@@ -365,6 +385,7 @@ class TestWebCapturePinnedChromeSession : public QObject {
       QVERIFY2(std::abs(headings[k].first - k * kSectionHeight) <= 2 && std::abs(headings[k].second - 50) <= 2,
                qPrintable(bandsText(headings)));
     }
+    QVERIFY2(problems.filter(QStringLiteral("only once it is scrolled")).isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     const QList<QPair<int, int>> bar = bands(ours, 6, kBottomBarColour);
     QCOMPARE(bandsText(bar), QStringLiteral("%1+%2").arg(pageHeight - kBottomBarHeight).arg(kBottomBarHeight));
 

@@ -286,10 +286,19 @@ class TestWebCaptureWindowFaultsSession : public QObject {
   }
 
   // A page that goes to another address while Capture Full Page scans it: the status line says
-  // the capture of that page stopped and nothing was saved.
+  // the capture of that page stopped and nothing was saved. With automatic capture on, the page
+  // it went to is captured in its turn: the stopped capture's unwinding does not turn it away as
+  // "already in progress".
+  void aPageThatNavigatesAwayDuringACaptureIsSaidSo_data() {
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("Capture Full Page") << false;
+    QTest::newRow("automatic capture") << true;
+  }
   void aPageThatNavigatesAwayDuringACaptureIsSaidSo() {
+    QFETCH(bool, automatic);
     WebCaptureBrowserRig rig;
     FaultWindowScope scope(rig);
+    rig.defaults->set(QStringLiteral("WebCaptureAutomaticCaptureEnabled"), automatic);
     rig.server.routeHtml(QStringLiteral("/tall"), WebCaptureBrowserRig::tallPage(QStringLiteral("Tall"), 20000));
     rig.server.routeHtml(QStringLiteral("/elsewhere"), WebCaptureBrowserRig::tallPage(QStringLiteral("Elsewhere"), 2000));
     WebCaptureWindowController::showPrimaryWindow();
@@ -298,14 +307,23 @@ class TestWebCaptureWindowFaultsSession : public QObject {
     WebCaptureViewModel& model = controller->viewModel();
     const QUrl tall = rig.server.url(QStringLiteral("/tall"));
     model.openURL(tall);
-    QVERIFY(pageReady(model));
-    model.captureFullPage();
-    QTRY_VERIFY_WITH_TIMEOUT(model.pageScans().isScanning(), 10000);
+    if (!automatic) {
+      QVERIFY(pageReady(model));
+      model.captureFullPage();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(model.pageScans().isScanning(), 15000);
     QTest::qWait(700);
     model.engine().webView(*model.activeTabID())->page()->runJavaScript(QStringLiteral("location.href = '/elsewhere';"));
     QTRY_VERIFY_WITH_TIMEOUT(model.statusMessage() && model.statusMessage()->contains(tall.toString()), 15000);
     QVERIFY2(model.statusMessage()->contains(QStringLiteral("nothing was saved")), qPrintable(*model.statusMessage()));
-    QVERIFY(!model.pageScans().isScanning());
+    if (!automatic) {
+      QVERIFY(!model.pageScans().isScanning());
+      return;
+    }
+    const QString saved = QStringLiteral("Scans match. Saved capture.");
+    QTRY_VERIFY2_WITH_TIMEOUT(model.pageScans().statusText() == std::optional<QString>(saved),
+                              qPrintable(model.pageScans().statusText().value_or(QStringLiteral("(none)"))), 60000);
+    QTRY_VERIFY(model.statusMessage() && model.statusMessage()->startsWith(QStringLiteral("Saved ")));
   }
 
   // A mailto: link leaves the page where it was: Capture Full Page stays available.

@@ -18,6 +18,14 @@ std::optional<QString> errorText(const WebCaptureFailure& failure) {
   return failure.error().description();
 }
 
+// How long a first scan waits for a capture of its tab that is still unwinding: 30 s in all.
+constexpr int kBusyTabWaits = 120;
+constexpr int kBusyTabPauseMs = 250;
+
+bool tabStillBusy(const WebCaptureStep<WebCaptureFullPageCaptureProduct>& step) {
+  return !step.ok() && !step.isCancelled() && step.error().kind() == WebCaptureError::Kind::captureAlreadyInProgress;
+}
+
 // Each text once; of the notes that a page grew (each scan measures its own growth) only the
 // newest, the one of the scan whose image is kept.
 QStringList withoutRepeats(const QStringList& texts) {
@@ -398,9 +406,18 @@ QCoro::Task<void> WebCapturePageScanCoordinator::runSeries(QUuid tabID, QUrl pag
                                QStringLiteral("Full-page scan %1, section %2 of %3…").arg(n).arg(section).arg(sections));
       }
     });
-    const WebCaptureStep<WebCaptureFullPageCaptureProduct> captured =
+    WebCaptureStep<WebCaptureFullPageCaptureProduct> captured =
         co_await service->captureFullPage(tabID, std::nullopt, std::nullopt, scrollY, false, cancel);
     if (!self) co_return;
+    // A capture this tab's page took with it when it went to another address still unwinds for a
+    // moment: the first scan of the page it went to waits for the tab rather than giving up.
+    for (int wait = 0; n == 1 && WebCaptureScanSeries::tabStillBusy(captured) && wait < WebCaptureScanSeries::kBusyTabWaits; ++wait) {
+      (void)co_await WebCaptureAwait::pause(m_scheduler, WebCaptureScanSeries::kBusyTabPauseMs);
+      if (!self) co_return;
+      if (cancel.isCancelled() || !service) break;
+      captured = co_await service->captureFullPage(tabID, std::nullopt, std::nullopt, scrollY, false, cancel);
+      if (!self) co_return;
+    }
     if (service) service->setCaptureProgress(nullptr);
     if (!captured.ok()) {
       failSeries(tabID, key, WebCaptureScanSeries::errorText(captured.failure()), SeriesStage::scans);

@@ -34,9 +34,12 @@ var STASH = "data-quillora-capture-stash";
 
   function inline(element, name) { return element.style.getPropertyValue(name) || ""; }
 
-  // Fixed and sticky boxes the page hides at its top and shows once it is scrolled (a "back to
-  // top" button): the tiles' scrolling would show them, and each tile would draw one. They are
-  // marked at the top; one that shows in a tile is hidden for the rest of the capture.
+  // Fixed boxes the page hides at its top and shows once it is scrolled (a "back to top"
+  // button): the tiles' scrolling would show them, and each tile would draw one. They are marked
+  // at the top; one that shows in a tile is hidden for the rest of the capture. Sticky boxes are
+  // not: they sit in the page's flow, and one hidden at the top (a section's heading the page
+  // reveals as it comes into view) is the page's own content, which a page as tall as the
+  // window shows.
   var REST_HIDDEN = "data-quillora-rest-hidden";
   var SCROLL_SHOWN = "data-quillora-scroll-shown";
   var scrollShownRules =
@@ -53,8 +56,7 @@ var STASH = "data-quillora-capture-stash";
     var all = document.querySelectorAll("*");
     var marked = 0;
     for (var i = 0; i < all.length; i++) {
-      var position = getComputedStyle(all[i]).position;
-      if ((position === "fixed" || position === "sticky") && !isShown(all[i])) {
+      if (getComputedStyle(all[i]).position === "fixed" && !isShown(all[i])) {
         all[i].setAttribute(REST_HIDDEN, "");
         ++marked;
       }
