@@ -243,6 +243,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   QString runTarget() const;
 
   void presentTargetPicker(const QString& engine, RecordingSource source);
+  // True, with the user told, when the engine or target changed while the picker for a start of
+  // `engine` on `target` was open: its answer starts nothing.
+  bool pickOutlivedItsStart(const QString& engine, const QString& target);
   // Whether a start is refused now (the quit under way); says so once per start.
   bool refusedStart();
   void beginRecordingForEngine(const QString& engine, RecordingSource source);

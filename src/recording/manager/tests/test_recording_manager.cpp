@@ -113,6 +113,49 @@ class TestRecordingManager : public QObject {
     QVERIFY(rig.manager->isRecording());
   }
 
+  // An engine or target chosen while a start's picker is open: the pick answers a start the
+  // settings no longer describe (another engine's camera, bubble and controls), so nothing is
+  // recorded, nothing is left showing, and the user is told.
+  void aPickAnsweredAfterTheEngineOrTargetChangedStartsNothing_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("newTarget");
+    QTest::newRow("display picker, camera engine chosen") << "current" << "cameracore" << QString();
+    QTest::newRow("display picker, AppCore chosen") << "current" << "appcore" << QString();
+    QTest::newRow("window picker, camera engine chosen") << "window" << "cameracore" << QString();
+    QTest::newRow("display picker, main display chosen") << "current" << QString() << "main";
+  }
+  void aPickAnsweredAfterTheEngineOrTargetChangedStartsNothing() {
+    QFETCH(QString, target);
+    QFETCH(QString, engine);
+    QFETCH(QString, newTarget);
+    RecordingManagerRig rig;
+    rig.settings->setDisplayMode(QStringLiteral("multi"));
+    rig.settings->setRecordingTarget(target);
+    std::function<void()> answer;
+    rig.env.presentDisplayRecordingPicker = [&](auto done) {
+      answer = [done] { done(RecordingManagerEnvironment::DisplayPick{5, QStringLiteral("Left")}); };
+    };
+    rig.env.presentWindowRecordingPicker = [&](bool, auto done) { answer = [done] { done(77u); }; };
+    rig.reinstall();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    QVERIFY(answer);
+    if (!engine.isEmpty()) rig.settings->setRecordingEngine(engine);
+    if (!newTarget.isEmpty()) rig.settings->setRecordingTarget(newTarget);
+    rig.hooks.clear();
+    answer();
+    rig.scheduler.runPending();
+    QVERIFY(!rig.manager->isRecording());
+    QVERIFY(rig.engine.starts.isEmpty());
+    QVERIFY(rig.integration->picks.isEmpty());
+    QVERIFY2(!rig.hooks.contains("showControlBarForWindowRecording") && !rig.hooks.contains("showControlBar") &&
+                 !rig.hooks.contains("openCameraCoreWindow"),
+             qPrintable(rig.hooks.join(QStringLiteral(", "))));
+    QCOMPARE(rig.notifications.size(), 1);
+    QVERIFY2(rig.notifications.first().startsWith(QStringLiteral("New Recording Not Started | ")),
+             qPrintable(rig.notifications.first()));
+  }
+
   void regionTargetsWithoutTheSelectorAnswerCancelled() {
     LogCapture log;
     RecordingManagerRig rig;
