@@ -333,6 +333,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_captureRunStopInProgress = false;
 
   bool m_startAwaitingEngine = false;
+  // The start that waited for the last save is on its way (posted, not yet run).
+  bool m_parkedStartLeaving = false;
   bool m_pauseHeld = false;
   std::function<void()> m_startAfterStop;
   std::optional<QString> m_startRefusal;  // why no start is taken any more (the quit under way)

@@ -104,9 +104,14 @@ void RecordingManager::startWaitingForStop() {
   std::function<void()> start = std::exchange(m_startAfterStop, nullptr);
   if (!start) return;
   qlog(QStringLiteral("🎬 RecordingManager: The last recording is saved; starting the one that waited"));
+  // It goes ahead in the next turn of the event loop; until then it is still pending (an engine
+  // chosen in between would be the one it starts with).
+  m_parkedStartLeaving = true;
   std::weak_ptr<bool> alive = m_alive;
-  scheduler().async([alive, start = std::move(start)] {
-    if (!alive.expired()) start();
+  scheduler().async([this, alive, start = std::move(start)] {
+    if (alive.expired()) return;
+    m_parkedStartLeaving = false;
+    start();
   });
 }
 

@@ -3,9 +3,11 @@
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/testing/log_capture.h"
 #include "recording/manager/tests/fixtures/recording_manager_rig.h"
+#include "settings/store/recording_activity.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestRecordingManager : public QObject {
@@ -313,6 +315,35 @@ class TestRecordingManager : public QObject {
           "verify: ⚠️ Only 31.8 of the 60 frames per second asked for were recorded (53 %): the machine could not keep up")));
     QCOMPARE(rig.journalFrames.size(), 1);
     QCOMPARE(rig.journalFrames.first().skipped, skipped);
+  }
+
+  // The start that waited for the save goes ahead a turn of the event loop after it: an engine
+  // chosen in that turn is refused as in any other moment of a pending start.
+  void aParkedStartStaysPendingUntilItGoesAhead() {
+    RecordingManagerRig rig;
+    RecordingActivity::install(rig.manager.get());
+    auto uninstall = qScopeGuard([] { RecordingActivity::install(nullptr); });
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    rig.engine.stops.takeLast()(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
+    // Runs as soon as the save is done, before anything that posted after it.
+    std::optional<bool> pendingAfterTheSave;
+    std::function<void()> look = [&] {
+      if (rig.manager->isStopInProgress()) return rig.scheduler.async(look);
+      pendingAfterTheSave = rig.manager->isStartPending();
+      rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+    };
+    rig.scheduler.async(look);
+    rig.scheduler.runPending();
+    QVERIFY2(pendingAfterTheSave.has_value(), "the save never ended");
+    QVERIFY(*pendingAfterTheSave);
+    QCOMPARE(rig.settings->recordingEngine(), QStringLiteral("sc"));
+    QCOMPARE(rig.engine.starts.size(), 1);
   }
 
   // A press while the last recording is being saved neither stops it twice nor starts the engine
