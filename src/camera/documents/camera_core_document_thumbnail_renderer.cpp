@@ -192,7 +192,10 @@ QImage decodeSixteenBitPng(const QString& path, double limit) {
   if (averager->isNull()) return {};
   if (passes > 1) {
     // Interlaced rows come in seven passes over the whole picture: it is read whole at 8 bits,
-    // what Qt takes for an 8-bit one.
+    // what Qt takes for an 8-bit one, within the image reader's limit as that one is. A header is
+    // a claim: 70 bytes can name a million pixels square.
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limitBytes > 0 && qint64(width) * qint64(height) * 4 > limitBytes) return {};
     row.resize(std::size_t(width) * 4 * std::size_t(height));
     rows.resize(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) rows[std::size_t(y)] = row.data() + std::size_t(y) * std::size_t(width) * 4;

@@ -206,7 +206,9 @@ bool RecordingManager::canChangeEngine() const {
   }
 }
 
-bool RecordingManager::isStartPending() const { return m_startAwaitingEngine || bool(m_startAfterStop); }
+bool RecordingManager::isStartPending() const {
+  return m_startAwaitingEngine || bool(m_startAfterStop) || m_parkedStartLeaving;
+}
 
 bool RecordingManager::isCurrentRecordingPaused() const {
   // Asked for while the recording was on its way: it will start paused.

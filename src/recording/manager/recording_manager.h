@@ -250,6 +250,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   QString runTarget() const;
 
   void presentTargetPicker(const QString& engine, RecordingSource source);
+  // True, with the user told, when the engine or target changed while the picker for a start of
+  // `engine` on `target` was open: its answer starts nothing.
+  bool pickOutlivedItsStart(const QString& engine, const QString& target);
   // Whether a start is refused now (the quit under way); says so once per start.
   bool refusedStart();
   void beginRecordingForEngine(const QString& engine, RecordingSource source);
@@ -349,6 +352,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_captureRunStopInProgress = false;
 
   bool m_startAwaitingEngine = false;
+  // The start that waited for the last save is on its way (posted, not yet run).
+  bool m_parkedStartLeaving = false;
   bool m_pauseHeld = false;
   bool m_startInPicker = false;  // a start waits for the user's pick of its target
   std::function<void()> m_startAfterStop;

@@ -186,11 +186,18 @@ void RecordingManager::stopCameraCoreRecording(CameraCoreErrorCallback onError) 
          controller.state().text() + QStringLiteral(")"));
     return;
   }
-  if (m_env.playCameraCoreSound) m_env.playCameraCoreSound(false);
   {
+    // The engine's recorder says "recording" until it reports the save: a second stop now (the
+    // quit's, a second press) would come back "No active recording to stop." and end the run as
+    // failed while the movie is still being written. The first stop answers for both.
     std::lock_guard<std::mutex> lock(m_captureRunLock);
+    if (m_captureRunStopInProgress) {
+      qlog(QStringLiteral("⏳ CameraCore: stopCameraCoreRecording — a stop is under way already"));
+      return;
+    }
     m_captureRunStopInProgress = true;
   }
+  if (m_env.playCameraCoreSound) m_env.playCameraCoreSound(false);
   appendRunEvent(QStringLiteral("stopping"), QStringLiteral("Stopping CameraCore recording"));
   std::weak_ptr<bool> alive = m_alive;
   controller.stopRecording(cameraCoreFinalizeWatchdogSeconds,

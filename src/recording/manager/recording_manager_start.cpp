@@ -107,9 +107,13 @@ void RecordingManager::startWaitingForStop() {
   std::function<void()> start = std::exchange(m_startAfterStop, nullptr);
   if (!start) return;
   qlog(QStringLiteral("🎬 RecordingManager: The last recording is saved; starting the one that waited"));
+  // It goes ahead in the next turn of the event loop; until then it is still pending (an engine
+  // chosen in between would be the one it starts with).
+  m_parkedStartLeaving = true;
   std::weak_ptr<bool> alive = m_alive;
   scheduler().async([this, alive, start = std::move(start)] {
     if (alive.expired()) return;
+    m_parkedStartLeaving = false;
     start();
     // Refused before the engine was asked (no permission, the quit, another engine's window): a
     // pause held for it has nothing to pause.
@@ -174,9 +178,10 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
 
   if (target == QLatin1String("multiRegion") && sc) {
     qlog(QStringLiteral("🎬 Multi-region recording selected - showing multi-region selector"));
-    auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::MultiRegionPick> pick) {
+    auto done = [this, alive, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::MultiRegionPick> pick) {
       if (alive.expired()) return;
       if (!pick) return pickerCancelled(QStringLiteral("🎬 Multi-region selection cancelled"));
+      if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingMultiRegionTargets(pick->regions, pick->micSlot);
       if (m_env.hideControlBar) m_env.hideControlBar();
       beginRecordingForEngine(engine, source);
@@ -189,9 +194,10 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
   }
   if (target == QLatin1String("multiWindow") && sc) {
     qlog(QStringLiteral("🎬 Multi-window recording selected - showing multi-window selector"));
-    auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::MultiWindowPick> pick) {
+    auto done = [this, alive, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::MultiWindowPick> pick) {
       if (alive.expired()) return;
       if (!pick) return pickerCancelled(QStringLiteral("🎬 Multi-window selection cancelled"));
+      if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingMultiWindowIDs(pick->windowIDs, pick->micSlot);
       if (m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
       beginRecordingForEngine(engine, source);
@@ -209,13 +215,14 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
     }
     qlog(appCore ? QStringLiteral("🎬 AppCore window recording selected - showing window selector")
                  : QStringLiteral("🎬 Window recording selected - showing window selector"));
-    auto done = [this, alive, engine, source, bridge, appCore](std::optional<quint32> windowID) {
+    auto done = [this, alive, engine, target, source, bridge, appCore](std::optional<quint32> windowID) {
       if (alive.expired()) return;
       if (!windowID) {
         pickerCancelled(appCore ? QStringLiteral("🎬 AppCore window selection cancelled")
                                 : QStringLiteral("🎬 Window selection cancelled"));
         return;
       }
+      if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingWindowID(*windowID);
       if (!appCore && m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
       beginRecordingForEngine(engine, source);
@@ -227,9 +234,10 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
   }
   if (target == QLatin1String("region") && sc) {
     qlog(QStringLiteral("🎬 Region recording selected - showing region selector"));
-    auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::RegionPick> pick) {
+    auto done = [this, alive, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::RegionPick> pick) {
       if (alive.expired()) return;
       if (!pick) return pickerCancelled(QStringLiteral("🎬 Region selection cancelled"));
+      if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingRegion(pick->rect, pick->displayID);
       beginRecordingForEngine(engine, source);
     };
@@ -239,9 +247,10 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
     return;
   }
   if (target == QLatin1String("current") && RecordingTargetCatalog::needsDisplayPickerForCurrentTarget(s)) {
-    auto done = [this, alive, engine, source, bridge](std::optional<RecordingManagerEnvironment::DisplayPick> pick) {
+    auto done = [this, alive, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::DisplayPick> pick) {
       if (alive.expired()) return;
       if (!pick) return pickerCancelled(QString());
+      if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingDisplay(pick->displayID, pick->fileNameSegment);
       beginRecordingForEngine(engine, source);
     };
@@ -258,6 +267,22 @@ void RecordingManager::pickerCancelled(const QString& line) {
   if (!line.isEmpty()) qlog(line);
   // The start it belonged to ends here: a pause held for it goes quietly.
   setPauseHeld(false);
+}
+
+// A picker stays open as long as the user likes, and the engine or the target may be changed
+// meanwhile (the bus, the Settings cards). Its answer belongs to a start the settings no longer
+// describe: the new engine's camera, bubble and controls would be shown for it, not the ones it
+// records with. Nothing starts; the user is told why.
+bool RecordingManager::pickOutlivedItsStart(const QString& engine, const QString& target) {
+  const AppSettings& s = settings();
+  if (s.recordingEngine() == engine && s.recordingTarget() == target) return false;
+  const QString why = s.recordingEngine() != engine
+                          ? QStringLiteral("The recording engine was changed while the recording was being set up.")
+                          : QStringLiteral("The recording target was changed while the recording was being set up.");
+  qlog(QStringLiteral("🎬 RecordingManager: The pick is dropped: ") + why);
+  if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("New Recording Not Started"), why);
+  pickerCancelled(QString());  // the start it belonged to ends here, with any pause held for it
+  return true;
 }
 
 void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingSource source) {

@@ -3,6 +3,7 @@
 #include "camera/documents/camera_core_rtf_reader.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -286,6 +287,49 @@ class CameraCoreDocumentRendererTest : public QObject {
                    std::abs(a.alpha() - b.alpha()) <= 2,
                qPrintable(QStringLiteral("%1 against %2").arg(a.name(QColor::HexArgb), b.name(QColor::HexArgb))));
     }
+  }
+
+  // A picture whose header claims more than the file holds (70 bytes naming a million pixels
+  // square) is unreadable, at 16 bits as at 8, interlaced or not: nothing the size of the claim is
+  // taken on trust.
+  void aPictureClaimingMoreThanItHoldsIsUnreadable_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("interlaced");
+    QTest::newRow("8 bits, interlaced") << 8 << true;
+    QTest::newRow("16 bits, interlaced") << 16 << true;
+    QTest::newRow("16 bits") << 16 << false;
+  }
+  void aPictureClaimingMoreThanItHoldsIsUnreadable() {
+    QFETCH(int, depth);
+    QFETCH(bool, interlaced);
+    const auto crc = [](const QByteArray& bytes) {
+      quint32 value = 0xFFFFFFFFu;
+      for (const char c : bytes) {
+        value ^= uchar(c);
+        for (int bit = 0; bit < 8; ++bit) value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+      }
+      return ~value;
+    };
+    const auto chunk = [&crc](const QByteArray& type, const QByteArray& data) {
+      QByteArray out;
+      QDataStream stream(&out, QIODevice::WriteOnly);
+      stream << quint32(data.size());
+      out += type + data;
+      QDataStream tail(&out, QIODevice::Append);
+      tail << crc(type + data);
+      return out;
+    };
+    QByteArray header;
+    QDataStream fields(&header, QIODevice::WriteOnly);
+    fields << quint32(1000000) << quint32(1000000) << quint8(depth) << quint8(2) << quint8(0) << quint8(0)
+           << quint8(interlaced ? 1 : 0);
+    const QByteArray pixels = qCompress(QByteArray(1000, '\0')).mid(4);  // a zlib stream, then cut
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+                           chunk("IDAT", pixels.left(pixels.size() - 4)) + chunk("IEND", {});
+    const auto outcome = CameraCoreDocumentThumbnailRenderer::render(
+        documentFixture(m_dir, QStringLiteral("claims-%1-%2.png").arg(depth).arg(interlaced), png));
+    QVERIFY(!outcome.result);
+    QCOMPARE(outcome.error, CameraCoreDocumentThumbnailRendererError::unreadable);
   }
 
   // A 27 MB text shows its first page; the rest is never laid out. The start stays whole: the

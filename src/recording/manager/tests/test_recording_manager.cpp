@@ -3,9 +3,11 @@
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/testing/log_capture.h"
 #include "recording/manager/tests/fixtures/recording_manager_rig.h"
+#include "settings/store/recording_activity.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestRecordingManager : public QObject {
@@ -111,6 +113,49 @@ class TestRecordingManager : public QObject {
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
     QCOMPARE(rig.integration->picks, QStringList{"display:5"});
     QVERIFY(rig.manager->isRecording());
+  }
+
+  // An engine or target chosen while a start's picker is open: the pick answers a start the
+  // settings no longer describe (another engine's camera, bubble and controls), so nothing is
+  // recorded, nothing is left showing, and the user is told.
+  void aPickAnsweredAfterTheEngineOrTargetChangedStartsNothing_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("newTarget");
+    QTest::newRow("display picker, camera engine chosen") << "current" << "cameracore" << QString();
+    QTest::newRow("display picker, AppCore chosen") << "current" << "appcore" << QString();
+    QTest::newRow("window picker, camera engine chosen") << "window" << "cameracore" << QString();
+    QTest::newRow("display picker, main display chosen") << "current" << QString() << "main";
+  }
+  void aPickAnsweredAfterTheEngineOrTargetChangedStartsNothing() {
+    QFETCH(QString, target);
+    QFETCH(QString, engine);
+    QFETCH(QString, newTarget);
+    RecordingManagerRig rig;
+    rig.settings->setDisplayMode(QStringLiteral("multi"));
+    rig.settings->setRecordingTarget(target);
+    std::function<void()> answer;
+    rig.env.presentDisplayRecordingPicker = [&](auto done) {
+      answer = [done] { done(RecordingManagerEnvironment::DisplayPick{5, QStringLiteral("Left")}); };
+    };
+    rig.env.presentWindowRecordingPicker = [&](bool, auto done) { answer = [done] { done(77u); }; };
+    rig.reinstall();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    QVERIFY(answer);
+    if (!engine.isEmpty()) rig.settings->setRecordingEngine(engine);
+    if (!newTarget.isEmpty()) rig.settings->setRecordingTarget(newTarget);
+    rig.hooks.clear();
+    answer();
+    rig.scheduler.runPending();
+    QVERIFY(!rig.manager->isRecording());
+    QVERIFY(rig.engine.starts.isEmpty());
+    QVERIFY(rig.integration->picks.isEmpty());
+    QVERIFY2(!rig.hooks.contains("showControlBarForWindowRecording") && !rig.hooks.contains("showControlBar") &&
+                 !rig.hooks.contains("openCameraCoreWindow"),
+             qPrintable(rig.hooks.join(QStringLiteral(", "))));
+    QCOMPARE(rig.notifications.size(), 1);
+    QVERIFY2(rig.notifications.first().startsWith(QStringLiteral("New Recording Not Started | ")),
+             qPrintable(rig.notifications.first()));
   }
 
   void regionTargetsWithoutTheSelectorAnswerCancelled() {
@@ -286,6 +331,35 @@ class TestRecordingManager : public QObject {
           "verify: ⚠️ Only 31.8 of the 60 frames per second asked for were recorded (53 %): the machine could not keep up")));
     QCOMPARE(rig.journalFrames.size(), 1);
     QCOMPARE(rig.journalFrames.first().skipped, skipped);
+  }
+
+  // The start that waited for the save goes ahead a turn of the event loop after it: an engine
+  // chosen in that turn is refused as in any other moment of a pending start.
+  void aParkedStartStaysPendingUntilItGoesAhead() {
+    RecordingManagerRig rig;
+    RecordingActivity::install(rig.manager.get());
+    auto uninstall = qScopeGuard([] { RecordingActivity::install(nullptr); });
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    rig.engine.stops.takeLast()(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
+    // Runs as soon as the save is done, before anything that posted after it.
+    std::optional<bool> pendingAfterTheSave;
+    std::function<void()> look = [&] {
+      if (rig.manager->isStopInProgress()) return rig.scheduler.async(look);
+      pendingAfterTheSave = rig.manager->isStartPending();
+      rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+    };
+    rig.scheduler.async(look);
+    rig.scheduler.runPending();
+    QVERIFY2(pendingAfterTheSave.has_value(), "the save never ended");
+    QVERIFY(*pendingAfterTheSave);
+    QCOMPARE(rig.settings->recordingEngine(), QStringLiteral("sc"));
+    QCOMPARE(rig.engine.starts.size(), 1);
   }
 
   // A press while the last recording is being saved neither stops it twice nor starts the engine

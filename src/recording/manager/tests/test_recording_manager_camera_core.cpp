@@ -155,6 +155,47 @@ class RecordingManagerCameraCoreTest : public QObject {
     QCOMPARE(rig.manager->isRecording(), !windowClosed);
   }
 
+  // A second stop while the first is still saving (the quit stops a camera recording by both of
+  // its doors; Stop pressed twice): the engine's recorder keeps "recording" until it reports the
+  // save, and a second request would come back "No active recording to stop." and end the run
+  // as failed while the movie is still being written. The recorder is asked once.
+  void aSecondStopWhileSavingWaitsForTheFirst() {
+    RecordingManagerRig rig;
+    rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+    auto recorder = std::make_shared<ReportingCameraCoreRecorder>();
+    std::shared_ptr<ControllerOnlyCameraCoreWindow> window;
+    rig.env.makeCameraCoreWindowController = [&] {
+      window = std::make_shared<ControllerOnlyCameraCoreWindow>(recorder);
+      return window;
+    };
+    rig.reinstall();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    QVERIFY(window);
+    QStringList errors;
+    const auto onError = [&](const QString& e) { errors << e; };
+    using Case = CameraCoreRecorderCallbacks::StateCase;
+    const QUrl movie = rig.file(QStringLiteral("CameraCore.mov"), 4096);
+    rig.manager->beginCameraCoreCaptureSession(window->controller, onError);
+    recorder->callbacks.stateChanged(Case::recording, movie, {});
+    recorder->starts.takeFirst()(CameraCoreRecordingResult::success(movie));
+    rig.scheduler.runPending();
+    QCoreApplication::processEvents();
+    QCOMPARE(window->controller.state().kind, CameraCoreController::StateCase::recording);
+
+    rig.manager->stopCameraCoreRecording(onError);
+    rig.manager->stopCameraCoreRecording(onError);
+    QCOMPARE(recorder->stops.size(), 1);
+    recorder->callbacks.stateChanged(Case::finalizing, {}, {});
+    recorder->stops.takeFirst()(CameraCoreRecordingResult::success(movie));
+    recorder->callbacks.stateChanged(Case::idle, {}, {});
+    rig.scheduler.runPending();
+    QCoreApplication::processEvents();
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.run.last(), QStringLiteral("end: Recording saved"));
+  }
+
   void aTooSmallFileIsVerifyFailedNotSuccess() {
     LogCapture log;
     CameraCoreRig rig;
