@@ -431,6 +431,8 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     for (auto& [id, list] : samples) {
       if (tracks[id].picture || kept[id] == 0) continue;
       const double end = endOf(id, kept[id]);
+      // Sound that ends where it begins (an empty first buffer) says nothing of where it stopped.
+      if (end <= 0) continue;
       if (end < soundEnd && lastPicture - end <= kSoundBehindPictures) soundEnd = end;
     }
     if (soundEnd < lastPicture) {
