@@ -593,10 +593,12 @@ void CameraCore::logVideoFeederSummaries() {
     const auto& feeder = m_videoFeeders[index];
     if (!feeder) continue;
     feeder->drainPending();
-    // Every frame after its track's first has a number: those the track lacks up to its last
-    // frame are lost within the movie; the rest came after it.
+    // Every frame has a number: those the track lacks between its first and its last frame are
+    // lost within the movie (a second camera's track may begin after frames it never took); the
+    // rest came after it.
+    const qint64 firstWritten = feeder->firstWrittenSequence();
     const qint64 lastWritten = feeder->lastWrittenSequence();
-    const qint64 within = lastWritten >= 0 ? lastWritten + 1 - feeder->framesWritten() : 0;
+    const qint64 within = lastWritten >= 0 && firstWritten >= 0 ? lastWritten - firstWritten + 1 - feeder->framesWritten() : 0;
     log(QStringLiteral("CameraCore: Camera %1 video frames %2; %3 lost waiting for the engine; %4 lost within the movie, "
                        "%5 after its last frame")
             .arg(index + 1)

@@ -121,6 +121,12 @@ int CameraCoreVideoFeeder::framesWritten() {
   return written;
 }
 
+qint64 CameraCoreVideoFeeder::firstWrittenSequence() {
+  qint64 sequence = -1;
+  m_work->sync([this, &sequence] { sequence = m_firstWrittenSequence; });
+  return sequence;
+}
+
 qint64 CameraCoreVideoFeeder::lastWrittenSequence() {
   qint64 sequence = -1;
   m_work->sync([this, &sequence] { sequence = m_lastWrittenSequence; });
@@ -162,6 +168,7 @@ void CameraCoreVideoFeeder::drainReady() {
     m_pending.pop_front();
     if (m_input->append(next.pixels, next.time)) {
       ++m_framesWritten;
+      if (m_firstWrittenSequence < 0) m_firstWrittenSequence = next.sequence;
       m_lastWrittenSequence = std::max(m_lastWrittenSequence, next.sequence);
     } else {
       ++m_framesDropped;

@@ -59,7 +59,8 @@ class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVide
   int framesIn();
   int framesDropped();
   int framesWritten();
-  // The sequence number of the newest frame the track took (-1: none yet).
+  // The sequence numbers of the oldest and the newest frame the track took (-1: none yet).
+  qint64 firstWrittenSequence();
   qint64 lastWrittenSequence();
   // "<in> in, <written> written, <dropped> dropped, <pending> left"
   QString summary();
@@ -87,5 +88,6 @@ class CameraCoreVideoFeeder : public std::enable_shared_from_this<CameraCoreVide
   int m_framesIn = 0;
   int m_framesDropped = 0;
   int m_framesWritten = 0;
+  qint64 m_firstWrittenSequence = -1;
   qint64 m_lastWrittenSequence = -1;
 };
