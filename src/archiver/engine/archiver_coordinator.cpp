@@ -241,6 +241,8 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
   // to the watch's last reserve rather than taken for a runaway.
   watching.expectedBytes = scan->summary.totalBytes;
   watching.closeFromStart = true;
+  // 7-Zip hands its output over in bursts of about 4 MiB.
+  watching.leastReserve = 6 * 1024 * 1024;
   bool ranOutOfSpace = false;
   bool filledTheDisk = false;
   const qint64 block = std::max<qint64>(archiverBlockBytes(spaceFolder), 1);

@@ -105,12 +105,13 @@ bool ArchiverToolWatch::watchSpace(qint64 nowMs) {
   if (!free) return true;
   noteFree(*free);
   m_bytes.look(*free, nowMs);
-  if (*free >= reserveFor(m_bytes.pace)) return true;
+  const qint64 least = std::max(kLeastReserve, m_options.leastReserve);
+  if (*free >= std::max(least, reserveFor(m_bytes.pace))) return true;
   // Only the least reserve, however fast it goes, for a run still within what it was expected to
   // take: the expectation comes from the archive, which may lie, so the disk never fills for it.
-  if (m_options.expectedBytes && *free >= kLeastReserve) {
+  if (m_options.expectedBytes && *free >= least) {
     const qint64 expected = *m_options.expectedBytes;
-    if (m_freeAtStart - *free <= expected + expected / 64 + kLeastReserve) {
+    if (m_freeAtStart - *free <= expected + expected / 64 + least) {
       m_close = true;
       return true;
     }

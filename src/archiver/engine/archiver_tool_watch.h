@@ -33,6 +33,9 @@ class ArchiverToolWatch {
     // Looked at as often as a run close to its end from the first look: for a tool that writes in
     // bursts faster than the reserve lasts between two slower looks (a compressor's output).
     bool closeFromStart = false;
+    // The least space left to the rest of the system, when the tool writes in bursts larger than
+    // the default (0: the default): a burst that lands between two looks must still fit in it.
+    qint64 leastReserve = 0;
     // The tool's pace when it is known beforehand (a count of the archive ran at it), in bytes a
     // second: the reserve is sized for it from the first look, before the watch has measured any.
     double knownPace = 0;
