@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -83,12 +84,17 @@ void timingDoorPress(const QString& door, const QString& tray, const QString& wh
     if (pause) timingPauseToggle(door);
     else callAppAction(QStringLiteral("ToggleRecording"));
   } else {
-    const QString menu = StatusNotifierMenu::menuPath(tray);
-    const bool clicked =
-        pause ? StatusNotifierMenu::clickEntry(tray, menu, QStringLiteral("Pause Recording")) ||
-                    StatusNotifierMenu::clickEntry(tray, menu, QStringLiteral("Resume Recording"))
-              : StatusNotifierMenu::clickEntry(tray, menu, what == QLatin1String("stop") ? QStringLiteral("Stop Recording")
-                                                                                         : QStringLiteral("Start Recording"));
+    // A busy machine brings the menu's new entries a moment after the state that shows them.
+    bool clicked = false;
+    for (QDeadlineTimer deadline(5000); !clicked && !deadline.hasExpired();) {
+      const QString menu = StatusNotifierMenu::menuPath(tray);
+      clicked = pause ? StatusNotifierMenu::clickEntry(tray, menu, QStringLiteral("Pause Recording")) ||
+                            StatusNotifierMenu::clickEntry(tray, menu, QStringLiteral("Resume Recording"))
+                      : StatusNotifierMenu::clickEntry(tray, menu, what == QLatin1String("stop")
+                                                                       ? QStringLiteral("Stop Recording")
+                                                                       : QStringLiteral("Start Recording"));
+      if (!clicked) QTest::qWait(100);
+    }
     if (!clicked) qWarning("the tray's menu has no entry for %s", qPrintable(what));
   }
 }
