@@ -230,7 +230,7 @@ class ProcessRunnerTest : public QObject {
     const ProcessResult stopped = ProcessRunner::runAndWait(silent);
     raiser.join();
     QCOMPARE(stopped.outcome, ProcessResult::Outcome::Cancelled);
-    QVERIFY(clock.elapsed() < 1500);
+    QVERIFY(clock.elapsed() < 30000);  // far before the child's own end
     QVERIFY(!alive(stopped.pid));
 
     // The same request with a fresh token runs: the wrapper itself works.

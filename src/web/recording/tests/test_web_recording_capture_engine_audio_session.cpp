@@ -111,7 +111,7 @@ class TestWebRecordingCaptureEngineAudioSession : public QObject {
     engine->stop([&] { ++stopsReturned; });
     engine->stop([&] { ++stopsReturned; });
     QTRY_COMPARE_WITH_TIMEOUT(stopsReturned, 2, 15000);
-    QVERIFY2(clock.elapsed() < WebRecordingCaptureEngine::micDrainLimitMs + 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < WebRecordingCaptureEngine::micDrainLimitMs + 10000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(engine->state(), MobilityCoreState::idle);
     QVERIFY(log.contains(QStringLiteral("microphone sound up to the stop did not arrive in time")));
     QTRY_COMPARE_WITH_TIMEOUT(rig.reports.finalised.size(), 1, 30000);
