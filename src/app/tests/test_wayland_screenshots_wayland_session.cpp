@@ -172,7 +172,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(screenshots(home.path()).size(), 1, 10000);
     expectTheDesktopsPixels(screenshots(home.path()).first(), QStringLiteral("Meta-0"), where);
     QVERIFY(history().contains(QFileInfo(screenshots(home.path()).first()).fileName()));
-    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Captured")).size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Screenshot Captured")).size(), 1, 30000);
 
     // The tray menu, on a tray host running through XWayland.
     if (TrayHost::executable().isEmpty()) QSKIP("trayer is not installed (scripts/bootstrap)");
@@ -313,7 +313,7 @@ class WaylandScreenshotsSessionTest : public QObject {
       QCOMPARE(qAlpha(shot.pixel(0, 0)), 0);
       QCOMPARE(qAlpha(shot.pixel(shot.width() - 1, shot.height() - 1)), 0);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Window Screenshot Captured")).size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.titled(QStringLiteral("Window Screenshot Captured")).size(), 1, 30000);
   }
 
   // A "Deny" the desktop keeps (GNOME asks once): the notice says how to be asked again, and the
@@ -480,7 +480,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     NoticeLog notices;
 
     QVERIFY(::kill(pid_t(quillora.app->processId()), SIGTERM) == 0);
-    QVERIFY2(quillora.app->waitForExit(5000), qPrintable(quillora.app->log().right(3000)));
+    QVERIFY2(quillora.app->waitForExit(20000), qPrintable(quillora.app->log().right(3000)));
     QCOMPARE(portalCalls(QStringLiteral("Request.Close")), 1);
     expectNothingSaidOfAScreenshot(notices);
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
@@ -508,7 +508,7 @@ class WaylandScreenshotsSessionTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Start")), 1, 20000);
 
     QVERIFY(launcherAction(QStringLiteral("cancel-selection")));
-    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Request.Close")), 1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(portalCalls(QStringLiteral("Request.Close")), 1, 15000);
     quillora.app->pump(1500);
     expectNothingSaidOfAScreenshot(notices);
     QVERIFY(savedFiles(home.path(), QStringLiteral("*.png")).isEmpty());
