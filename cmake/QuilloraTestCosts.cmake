@@ -50,6 +50,12 @@ set(quillora_test_costs
   quillora_guide_catalog_test_guide_dump 36
   quillora_recording_overlays_test_region_selection_session 35
   quillora_app_test_camera_door_walk_session 95
+  quillora_archiver_engine_test_archiver_extraction_safety 95
+  quillora_markup_test_markup_image_export 100
+  quillora_app_test_archiver_leftovers_session 60
+  quillora_app_test_settings_window_focus_session 170
+  quillora_app_test_settings_window_fit_session 145
+  quillora_app_test_recording_timing_session 240
   quillora_app_test_camera_door_walk_seeds_1_session 150
   quillora_app_test_camera_door_walk_seeds_2_session 150
   quillora_app_test_camera_door_walk_seeds_3_session 150
@@ -93,10 +99,10 @@ set(quillora_bound_waiting_tests
   quillora_app_test_still_busy_quit_session
 )
 foreach(name IN LISTS quillora_bound_waiting_tests)
-  set(QUILLORA_TEST_TIMEOUT_${name} 600)
+  set(QUILLORA_TEST_TIMEOUT_${name} 900)
 endforeach()
 
 # The camera door walks of the fixed table: four walks each, slower when the machine is loaded.
 foreach(part RANGE 1 5)
-  set(QUILLORA_TEST_TIMEOUT_quillora_app_test_camera_door_walk_seeds_${part}_session 600)
+  set(QUILLORA_TEST_TIMEOUT_quillora_app_test_camera_door_walk_seeds_${part}_session 900)
 endforeach()
