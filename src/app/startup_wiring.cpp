@@ -651,6 +651,16 @@ StartupHooks makeStartupHooks() {
     // waited for while its render and writing advance.
     other.stillsProgress = [] { return PendingSaves::progress(); };
     other.stillsFailed = [] { return PendingSaves::failedCount(); };
+    // Stills the quit cannot wait for any longer are not written at all (a file nothing would
+    // list), from this moment, and the user is told which way it went.
+    other.stillsLeft = [](int count) {
+      PendingSaves::leaveUnfinished();
+      NotificationHelper::shared().showNotification(
+          count == 1 ? QStringLiteral("Screenshot Not Saved") : QStringLiteral("Screenshots Not Saved"),
+          count == 1 ? QStringLiteral("Quillora quit before the screenshot was finished, so it was not saved.")
+                     : QStringLiteral("Quillora quit before %1 screenshots were finished, so they were not saved.").arg(count),
+          true);
+    };
     // Whatever is still under way once the quit lets go is left: a still finishing later would
     // be a file nothing lists, so it is not published.
     QuitWorkFinisher::finishThen(
