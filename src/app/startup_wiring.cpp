@@ -638,6 +638,11 @@ StartupHooks makeStartupHooks() {
     // A Save waiting on the question about what it would lose cannot wait for an answer: it is
     // written as a copy beside the original, the answer that loses nothing, and the quit waits for it.
     PendingSaves::settleForQuit();
+    // What the quit itself keeps (the open settings window's frame) and any change not yet on
+    // disk are saved now: a failure is told while the loop can still deliver its notice, which
+    // the quit then waits for; the last save at exit would only reach the log.
+    MenuBarManager::shared().persistSettingsWindowFrame();
+    SettingsTroubleNotices::saveAndTellNow();
     // An update download stops here, its hidden staging file removed before the quit goes on:
     // once the event loop has ended nothing would report back to remove it.
     if (const int stopped = cancelUpdateDownloadsForQuit())
