@@ -8,7 +8,7 @@ set(quillora_test_costs
   quillora_app_test_recording_endings_session 150
   quillora_app_test_recording_faults_session 140
   quillora_app_test_still_faults_session 120
-  quillora_app_test_still_busy_quit_session 200
+  quillora_app_test_still_busy_quit_session 280
   quillora_recording_appcore_engine_test_app_core_record_session 89
   quillora_web_capture_test_web_capture_probe_session 85
   quillora_camera_controller_test_camera_record_session 83

@@ -3,6 +3,9 @@
 #include "notifications/notification_helper.h"
 #include "platform/foundation/scheduler.h"
 
+#include <QList>
+#include <QMutex>
+
 namespace SettingsTroubleNotices {
 
 Notice noticeFor(const UserDefaults::Trouble& trouble) {
@@ -22,12 +25,38 @@ Notice noticeFor(const UserDefaults::Trouble& trouble) {
               .arg(trouble.filePath, trouble.reason)};
 }
 
+namespace {
+
+QMutex waitingLock;
+QList<Notice> waiting;
+
+// Sends the notices not sent yet, in the order their troubles came. Main thread.
+void sendWaiting() {
+  QList<Notice> now;
+  {
+    QMutexLocker locker(&waitingLock);
+    now.swap(waiting);
+  }
+  for (const Notice& notice : now) NotificationHelper::shared().showNotification(notice.title, notice.body, true);
+}
+
+}  // namespace
+
 void install() {
   UserDefaults::setTroubleHandler([](const UserDefaults::Trouble& trouble) {
-    // The store's lock is held here: the notice goes out from the interface thread's next turn.
-    const Notice notice = noticeFor(trouble);
-    Scheduler::main().async([notice] { NotificationHelper::shared().showNotification(notice.title, notice.body, true); });
+    // The store's lock is held here: the notice goes out from the interface thread's next turn,
+    // or sooner from saveAndTellNow().
+    {
+      QMutexLocker locker(&waitingLock);
+      waiting.append(noticeFor(trouble));
+    }
+    Scheduler::main().async([] { sendWaiting(); });
   });
+}
+
+void saveAndTellNow() {
+  UserDefaults::synchronizeAll();
+  sendWaiting();
 }
 
 }  // namespace SettingsTroubleNotices

@@ -18,4 +18,9 @@ Notice noticeFor(const UserDefaults::Trouble& trouble);
 // Installs the handler at start-up; each trouble becomes one notice on the interface thread.
 void install();
 
+// Writes every store's pending changes now and sends, before returning, the notices of what that
+// (or anything before it) met: a quit calls it while its event loop still runs, so that a change
+// made just before it that cannot be saved is told rather than lost with the last save. Main thread.
+void saveAndTellNow();
+
 }  // namespace SettingsTroubleNotices

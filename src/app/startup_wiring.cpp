@@ -638,6 +638,11 @@ StartupHooks makeStartupHooks() {
     // A Save waiting on the question about what it would lose cannot wait for an answer: it is
     // written as a copy beside the original, the answer that loses nothing, and the quit waits for it.
     PendingSaves::settleForQuit();
+    // What the quit itself keeps (the open settings window's frame) and any change not yet on
+    // disk are saved now: a failure is told while the loop can still deliver its notice, which
+    // the quit then waits for; the last save at exit would only reach the log.
+    MenuBarManager::shared().persistSettingsWindowFrame();
+    SettingsTroubleNotices::saveAndTellNow();
     // An update download stops here, its hidden staging file removed before the quit goes on:
     // once the event loop has ended nothing would report back to remove it.
     if (const int stopped = cancelUpdateDownloadsForQuit())
@@ -651,6 +656,16 @@ StartupHooks makeStartupHooks() {
     // waited for while its render and writing advance.
     other.stillsProgress = [] { return PendingSaves::progress(); };
     other.stillsFailed = [] { return PendingSaves::failedCount(); };
+    // Stills the quit cannot wait for any longer are not written at all (a file nothing would
+    // list), from this moment, and the user is told which way it went.
+    other.stillsLeft = [](int count) {
+      PendingSaves::leaveUnfinished();
+      NotificationHelper::shared().showNotification(
+          count == 1 ? QStringLiteral("Screenshot Not Saved") : QStringLiteral("Screenshots Not Saved"),
+          count == 1 ? QStringLiteral("Quillora quit before the screenshot was finished, so it was not saved.")
+                     : QStringLiteral("Quillora quit before %1 screenshots were finished, so they were not saved.").arg(count),
+          true);
+    };
     // Whatever is still under way once the quit lets go is left: a still finishing later would
     // be a file nothing lists, so it is not published.
     QuitWorkFinisher::finishThen(

@@ -1,6 +1,7 @@
 #include "history/history_file_store.h"
 
 #include "platform/desktop/file_manager_reveal.h"
+#include "platform/desktop/user_notification_center.h"
 #include "platform/foundation/atomic_file.h"
 #include "platform/foundation/folder_bookmark.h"
 #include "platform/foundation/log.h"
@@ -349,8 +350,32 @@ QList<HistoryFileRecord> HistoryFileStore::availableEvents() {
   return available;
 }
 
+namespace {
+
+// The press had nothing on screen to answer it: a banner says why, and where the file is.
+void tellRevealFailed(const QString& body) {
+  UserNotificationContent banner;
+  banner.title = QStringLiteral("Cannot Show the File");
+  banner.body = body;
+  UserNotificationCenter::current().add(Uuid::make(), banner, [](const QString& error) {
+    if (!error.isEmpty()) qlog(QStringLiteral("⚠️ History: the banner about a file not shown was not shown: ") + error);
+  });
+}
+
+}  // namespace
+
 void HistoryFileStore::revealInFinder(const HistoryFileRecord& event) {
-  if (const auto path = resolvedFileURL(event)) FileManagerReveal::showItems({*path});
+  const auto path = resolvedFileURL(event);
+  if (!path) {
+    tellRevealFailed(QStringLiteral("%1 is no longer in %2, and Quillora could not find where it went.")
+                         .arg(event.fileName, QDir::toNativeSeparators(event.saveLocation)));
+    return;
+  }
+  const QFileInfo file(*path);
+  FileManagerReveal::showItems({*path}, [name = file.fileName(), folder = file.absolutePath()](FileManagerReveal::Outcome outcome) {
+    if (outcome == FileManagerReveal::Outcome::failed)
+      tellRevealFailed(QStringLiteral("No file manager could show %1. It is in %2.").arg(name, QDir::toNativeSeparators(folder)));
+  });
 }
 
 std::optional<CaptureHistoryFileTrasherError> HistoryFileStore::moveToTrash(const HistoryFileRecord& event) {

@@ -94,10 +94,14 @@ void poll(const std::shared_ptr<Wait>& wait) {
       holds(wait->recordings, recordingsPending(*wait), now, QStringLiteral("✅ Quit: recording finished, quitting"),
             QStringLiteral("⚠️ Quit: recording still finishing after the wait, quitting anyway"));
   const int failed = countOf(wait->other.stillsFailed) - wait->stillsFailedBefore;
-  const bool stills = holds(wait->stills, countOf(wait->other.stillsInProgress) > 0, now,
+  const bool stillsWaited = wait->stills.waiting;
+  const int stillsLeft = countOf(wait->other.stillsInProgress);
+  const bool stills = holds(wait->stills, stillsLeft > 0, now,
                             failed > 0 ? QStringLiteral("⚠️ Quit: %1 screenshot(s) could not be saved").arg(failed)
                                        : QStringLiteral("✅ Quit: screenshots saved"),
                             QStringLiteral("⚠️ Quit: a screenshot was still being saved after the wait, quitting anyway"));
+  // Given up on while still under way: said now, while its notice can still be delivered.
+  if (stillsWaited && !stills && stillsLeft > 0 && wait->other.stillsLeft) wait->other.stillsLeft(stillsLeft);
   if (recordings || stills) {
     wait->scheduler->after(kPollMs, [wait] { poll(wait); });
     return;

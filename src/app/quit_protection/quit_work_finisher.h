@@ -33,6 +33,9 @@ struct OtherWork {
   std::function<quint64()> stillsProgress;
   // How many of them have failed so far (they were told by their own notices); empty: none.
   std::function<int()> stillsFailed;
+  // The quit lets go of `count` stills still under way: they will not be written, and the user is
+  // told so here (a notice the quit then waits for like the others); empty: nothing is said.
+  std::function<void(int count)> stillsLeft;
 };
 
 // A recording runs, is stopping, or a file of one is still being written.

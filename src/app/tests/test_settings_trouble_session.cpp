@@ -16,6 +16,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <memory>
+#include <signal.h>
+
 namespace {
 
 const QString kTroubleNotifications = QStringLiteral("org.freedesktop.Notifications");
@@ -39,6 +43,39 @@ void changeASetting(const QString& engine) {
                         QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
                         QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
                         QStringLiteral("com.orbitalquarry.Quillora.Actions.SetRecordingEngine"), engine});
+}
+
+// Seeds the settings and puts the settings folder on a volume of its own with the file on it.
+// `volume` stays empty (the test skipped) where no volume can be mounted.
+void settingsFolderOnItsOwnVolume(std::unique_ptr<TmpfsMount>& volume) {
+  {
+    UserDefaults seed(UserDefaults::defaultDomain(), settingsFolder());
+    seed.set(QStringLiteral("ScreenshotFormat"), QStringLiteral("png"));
+    QVERIFY(seed.synchronize());
+  }
+  QFile file(settingsFile());
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QByteArray settings = file.readAll();
+  file.close();
+  auto mounted = std::make_unique<TmpfsMount>(settingsFolder(), 1 << 20);
+  if (!mounted->isMounted()) QSKIP(qPrintable(mounted->error()));
+  QVERIFY(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
+  file.close();
+  volume = std::move(mounted);
+}
+
+void makeSettingsFolderReadOnly() {
+  QProcess remount;
+  remount.start(QStringLiteral("/usr/bin/mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), settingsFolder()});
+  QVERIFY(remount.waitForFinished(10000) && remount.exitCode() == 0);
+}
+
+void runHotkeyAction(const QString& action) {
+  SessionTools::output(QStringLiteral("gdbus"),
+                       {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                        QStringLiteral("com.orbitalquarry.Quillora"), QStringLiteral("--object-path"),
+                        QStringLiteral("/com/orbitalquarry/Quillora/Actions"), QStringLiteral("--method"),
+                        QStringLiteral("com.orbitalquarry.Quillora.Actions.RunHotkeyAction"), action});
 }
 
 }  // namespace
@@ -81,24 +118,11 @@ class SettingsTroubleSessionTest : public QObject {
 
   void aFolderThatCannotBeWrittenIsSaidAtTheFirstChangeOnly() {
     TestEnvironment::IsolatedHome home;
-    {
-      UserDefaults seed(UserDefaults::defaultDomain(), settingsFolder());
-      seed.set(QStringLiteral("ScreenshotFormat"), QStringLiteral("png"));
-      QVERIFY(seed.synchronize());
-    }
-    // The settings folder on a volume of its own, made read-only with the file on it.
-    QFile file(settingsFile());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray settings = file.readAll();
-    file.close();
-    TmpfsMount volume(settingsFolder(), 1 << 20);
-    if (!volume.isMounted()) QSKIP(qPrintable(volume.error()));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size());
-    file.close();
-    QProcess remount;
-    remount.start(QStringLiteral("/usr/bin/mount"),
-                  {QStringLiteral("-o"), QStringLiteral("remount,ro"), settingsFolder()});
-    QVERIFY(remount.waitForFinished(10000) && remount.exitCode() == 0);
+    std::unique_ptr<TmpfsMount> volume;
+    settingsFolderOnItsOwnVolume(volume);
+    if (QTest::currentTestFailed() || !volume) return;
+    makeSettingsFolderReadOnly();
+    if (QTest::currentTestFailed()) return;
 
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
@@ -112,6 +136,38 @@ class SettingsTroubleSessionTest : public QObject {
     QVERIFY2(said.first().contains(settingsFile()), qPrintable(said.first()));
     QVERIFY2(said.first().contains(QStringLiteral("until Quillora quits")), qPrintable(said.first()));
     QVERIFY(troubleNoticeBodies(QStringLiteral("Settings Could Not Be Read")).isEmpty());
+  }
+
+  // What the quit itself keeps (the open settings window's frame) in a folder that cannot be
+  // written: the failure is told before Quillora leaves, not found by the last save after its
+  // event loop has gone.
+  void aChangeKeptByTheQuitIsSaidBeforeLeaving_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void aChangeKeptByTheQuitIsSaidBeforeLeaving() {
+    QFETCH(int, signalNumber);
+    TestEnvironment::IsolatedHome home;
+    std::unique_ptr<TmpfsMount> volume;
+    settingsFolderOnItsOwnVolume(volume);
+    if (QTest::currentTestFailed() || !volume) return;
+
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    runHotkeyAction(QStringLiteral("show_settings"));
+    app.pump(3000);
+    // Everything so far is on file; from here nothing can be saved, and only the quit saves.
+    makeSettingsFolderReadOnly();
+    if (QTest::currentTestFailed()) return;
+    app.pump(500);
+    QVERIFY(troubleNoticeBodies(QStringLiteral("Settings Cannot Be Saved")).isEmpty());
+    QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
+    QVERIFY2(app.waitForExit(30000), qPrintable(app.log().right(3000)));
+    QVERIFY2(app.contains(QStringLiteral("Saved settings window frame (window is open)")), qPrintable(app.log().right(3000)));
+    const QStringList said = troubleNoticeBodies(QStringLiteral("Settings Cannot Be Saved"));
+    QVERIFY2(said.size() == 1, qPrintable(said.join(QLatin1Char('\n')) + QLatin1Char('\n') + app.log().right(3000)));
+    QVERIFY2(said.first().contains(settingsFile()), qPrintable(said.first()));
   }
 };
 

@@ -1,5 +1,5 @@
 // A logout a moment after an all-displays screenshot on a processor that has no time to spare:
-// the application, its encoder (AVIF, WebP: outside programs; TIFF: in the process) and two busy
+// the application, its encoder (AVIF, WebP: outside programs; TIFF, HEIC: in the process) and two busy
 // loops share one core. The quit waits while the encoder works, so each display's file is
 // written, listed once and told by one notice, and the application still leaves within its
 // ceiling; no file is left that nothing lists.
@@ -38,14 +38,16 @@ int busyNoticeCount(const QString& title) {
   return n;
 }
 
-// The file holds a whole picture: WebP and TIFF decode; an AVIF (no reader for it here) is a
-// complete file of the avif brand with its picture data ("mdat") after the header.
+// The file holds a whole picture: WebP and TIFF decode; an AVIF or HEIC (no reader for them here)
+// is a complete file of its brand with its picture data ("mdat") after the header.
 bool busyIsWholePicture(const QString& path) {
-  if (!path.endsWith(QLatin1String(".avif"))) return !QImageReader(path).read().isNull();
+  const bool heif = path.endsWith(QLatin1String(".avif")) || path.endsWith(QLatin1String(".heic"));
+  if (!heif) return !QImageReader(path).read().isNull();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
-  return bytes.mid(4, 4) == "ftyp" && bytes.left(64).contains("avif") && bytes.contains("mdat");
+  const QByteArray brand = path.endsWith(QLatin1String(".avif")) ? QByteArray("avif") : QByteArray("heic");
+  return bytes.mid(4, 4) == "ftyp" && bytes.left(64).contains(brand) && bytes.contains("mdat");
 }
 
 // The last processor this test may run on: the application, its encoders and the loops share it.
@@ -85,7 +87,8 @@ class StillBusyQuitSessionTest : public QObject {
   void aStillOnABusyCoreIsFinishedBeforeTheQuit_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("signalNumber");
-    for (const QString& format : {QStringLiteral("AVIF"), QStringLiteral("WEBP")}) {
+    // HEIC is encoded in the process, in the threads of libheif's encoder, which the quit must see work.
+    for (const QString& format : {QStringLiteral("AVIF"), QStringLiteral("WEBP"), QStringLiteral("HEIC")}) {
       QTest::addRow("%s, SIGTERM", qPrintable(format)) << format << int(SIGTERM);
       QTest::addRow("%s, SIGHUP", qPrintable(format)) << format << int(SIGHUP);
     }

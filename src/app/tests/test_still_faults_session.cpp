@@ -514,8 +514,9 @@ class StillFaultsSessionTest : public QObject {
   }
 
   // A Save whose worker never comes back (its disk hung: held here by the test session's switch
-  // for it) is given up by a SIGTERM's quit after its bound; the process then leaves at once
-  // rather than wait for that worker for ever, and the user's file is as it was.
+  // for it) is given up by a SIGTERM's quit after its bound, and said to be not saved; the
+  // process then leaves at once rather than wait for that worker for ever, and the user's file
+  // is as it was.
   void aStuckSaveDoesNotKeepTheAppFromLeaving() {
     TestEnvironment::IsolatedHome home;
     qputenv("QUILLORA_TEST_STALLED_SAVES", "1");
@@ -539,6 +540,7 @@ class StillFaultsSessionTest : public QObject {
     QVERIFY2(!preview.isNull(), qPrintable(failed + QLatin1Char('\n') + app->log().right(2000)));
     pressTheEditorsSave(display, preview);
     QTest::qWait(300);
+    const int noticesBefore = int(stillNoticeTitles().size());
     QVERIFY(::kill(pid_t(app->processId()), SIGTERM) == 0);
     QVERIFY2(app->waitForLine(QStringLiteral("⏳ Quit: waiting for 1 screenshot(s) to be saved"), 10000),
              qPrintable(app->log().right(3000)));
@@ -550,6 +552,9 @@ class StillFaultsSessionTest : public QObject {
     qInfo("left: %s, %lld ms after the quit gave the save up", left ? "yes" : "no", sinceGivenUp.elapsed());
     QVERIFY2(left && sinceGivenUp.elapsed() < 3000, qPrintable(app->log().right(3000)));
     QVERIFY2(app->contains(QStringLiteral("🔓 Single instance lock released")), qPrintable(app->log().right(3000)));
+    // The quit said it let the Save go: no word would leave the user thinking it was written.
+    const QStringList told = stillNoticeTitles().mid(noticesBefore);
+    QVERIFY2(told == QStringList{QStringLiteral("Screenshot Not Saved")}, qPrintable(told.join(QLatin1Char('\n'))));
     QFile file(shot);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY2(file.readAll() == before, "the user's file was changed");

@@ -1,5 +1,7 @@
 #include "capture/screenshot/heif_image_writer.h"
 
+#include "platform/foundation/pending_saves.h"
+
 #include <QFile>
 
 #include <libheif/heif.h>
@@ -116,6 +118,9 @@ bool write(const QImage& source, const QString& path, Codec codec, double qualit
   const int width = image.width();
   const int height = image.height();
 
+  // The encoder works in threads of its own while this one waits for it: a quit sees the save
+  // advance by theirs.
+  const PendingSaves::HelperThreads helpers;
   heif_context* context = heif_context_alloc();
   heif_encoder* encoder = nullptr;
   heif_image* picture = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/capture/png_encoder.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
+#include "platform/foundation/pending_saves.h"
 #include "capture/screenshot/image_encoder_tools.h"
 
 #include <QBuffer>
@@ -61,6 +62,8 @@ bool writeWithQt(const QImage& image, const QString& path, ImageFormat format, d
   file.close();
   return ok;
 }
+
+QString quitBeforeSaved() { return QStringLiteral("Quillora quit before the file was saved."); }
 
 }  // namespace
 
@@ -152,7 +155,13 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     // Our own PNG and JPEG writers fill the file in one go: into a hidden staging file that takes
     // the free name only once it is complete, so no moment shows a partial file under it.
     errno = 0;
-    result.path = NoClobberFile::createAtFreeName(destination, fill, &problem);
+    const std::function<bool(int fd, QString* error)> fillUnlessLeft = [&](int fd, QString* error) {
+      if (!fill(fd, error)) return false;
+      if (!PendingSaves::leavingUnfinished()) return true;
+      if (error) *error = quitBeforeSaved();
+      return false;
+    };
+    result.path = NoClobberFile::createAtFreeName(destination, fillUnlessLeft, &problem);
     if (result.path.isEmpty()) {
       // Not the fill's own write: its sync or the move into place (their errno is still there).
       if (failedWith == 0) failedWith = errno;
@@ -173,6 +182,12 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
                                      quality, &problem, &failedWith);
   } else {
     written = writeWithQt(image, staged, format, quality, &problem, &failedWith);
+  }
+  // The quit has let go of this still and the process leaves: nothing would list the file, so
+  // none is made.
+  if (written && PendingSaves::leavingUnfinished()) {
+    written = false;
+    problem = quitBeforeSaved();
   }
   if (written) {
     errno = 0;

@@ -5,7 +5,10 @@
 #include <QSemaphore>
 #include <QPair>
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
@@ -84,6 +87,40 @@ struct Outside {
   quint64 lastSeen = 0;   // its processor time and bytes written then
 };
 QList<Outside> outsiders;  // under workersLock
+
+// Threads started while a helper guard is held, looked at through /proc as outsiders are.
+struct Helpers {
+  quint64 id = 0;
+  QSet<pid_t> before;            // the threads there when the guard began: not its helpers
+  QHash<pid_t, quint64> seen;    // each helper's processor time (ns) and bytes written, at most
+};
+QList<Helpers> helperGuards;  // under workersLock
+
+QSet<pid_t> threadsNow() {
+  QSet<pid_t> threads;
+  for (const QString& name : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    threads.insert(pid_t(name.toInt()));
+  return threads;
+}
+
+// Processor time (ns) and bytes written of this process's thread `thread`, 0 once it is gone.
+quint64 threadWork(pid_t thread) {
+  quint64 total = 0;
+  QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(thread));
+  if (stat.open(QIODevice::ReadOnly)) {
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    static const quint64 nsPerTick = 1000000000ull / quint64(std::max(1L, ::sysconf(_SC_CLK_TCK)));
+    if (fields.size() > 12) total += (fields.at(11).toULongLong() + fields.at(12).toULongLong()) * nsPerTick;
+  }
+  return total + bytesWritten(thread);
+}
+
+quint64 helpersTotal(const Helpers& helpers) {
+  quint64 sum = 0;
+  for (const quint64 work : helpers.seen) sum += work;
+  return sum;
+}
 std::atomic<bool> leaving{false};
 
 // Processor time (ns) and bytes written of process `pid`, 0 when it cannot be read.
@@ -121,6 +158,24 @@ OutsideWorker::~OutsideWorker() {
     if (outsiders.at(i).id == m_id) {
       finishedParts += outsiders.at(i).lastSeen + 1;
       outsiders.removeAt(i);
+      break;
+    }
+}
+
+HelperThreads::HelperThreads() {
+  Helpers helpers;
+  helpers.before = threadsNow();
+  QMutexLocker locker(&workersLock);
+  helpers.id = m_id = ++lastWorker;
+  helperGuards.append(std::move(helpers));
+}
+
+HelperThreads::~HelperThreads() {
+  QMutexLocker locker(&workersLock);
+  for (qsizetype i = 0; i < helperGuards.size(); ++i)
+    if (helperGuards.at(i).id == m_id) {
+      finishedParts += helpersTotal(helperGuards.at(i)) + 1;
+      helperGuards.removeAt(i);
       break;
     }
 }
@@ -240,6 +295,15 @@ quint64 progress() {
     }
     outside.lastSeen = std::max(outside.lastSeen, outsideWork(pid));
     sum += outside.lastSeen;
+  }
+  for (Helpers& helpers : helperGuards) {
+    // A helper that has ended keeps what it was last seen to have done.
+    for (const pid_t thread : threadsNow())
+      if (!helpers.before.contains(thread)) {
+        quint64& seen = helpers.seen[thread];
+        seen = std::max(seen, threadWork(thread));
+      }
+    sum += helpersTotal(helpers);
   }
   return sum;
 }

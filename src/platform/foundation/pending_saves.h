@@ -57,6 +57,21 @@ class OutsideWorker {
   quint64 m_id = 0;
 };
 
+// Marks, for the guard's lifetime, the threads this process starts from now on as doing the
+// calling thread's save work: a library that encodes in threads of its own (libheif's HEVC
+// encoder) leaves the thread that called it waiting, and its work is seen in those threads'
+// processor time and writes. Any thread.
+class HelperThreads {
+ public:
+  HelperThreads();
+  ~HelperThreads();
+  HelperThreads(const HelperThreads&) = delete;
+  HelperThreads& operator=(const HelperThreads&) = delete;
+
+ private:
+  quint64 m_id = 0;
+};
+
 // The quit has let go of the work still under way and the process leaves: a still or save
 // finishing after this is not published (a file nobody would list), its staging file removed.
 void leaveUnfinished();

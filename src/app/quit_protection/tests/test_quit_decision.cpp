@@ -188,11 +188,12 @@ class QuitDecisionTest : public QObject {
 
   // A still seen to advance (a Save of a very large picture on a busy processor) holds the quit
   // past the stills' bound until it is saved; one that stops advancing is left a bound after its
-  // last step; one that advances for ever is left at the ceiling.
+  // last step; one that advances for ever is left at the ceiling. One left is said (its notice
+  // delivered before the quit goes on); one saved is not.
   void aStillThatAdvancesIsWaitedForWithinACeiling_data() {
     QTest::addColumn<int>("advancesForMs");  // then it stops advancing
     QTest::addColumn<int>("savedAfterMs");   // -1: never
-    QTest::addColumn<int>("quitAfterMs");
+    QTest::addColumn<int>("quitAfterMs");    // before the notice of one left is delivered
     using QuitWorkFinisher::kAdvancingStillsCeilingMs;
     using QuitWorkFinisher::kStillsBoundMs;
     QTest::newRow("saved after 4.8 s of work") << 5000 << 4800 << 4800;
@@ -204,23 +205,36 @@ class QuitDecisionTest : public QObject {
     QFETCH(int, advancesForMs);
     QFETCH(int, savedAfterMs);
     QFETCH(int, quitAfterMs);
+    constexpr int kNoticeTakesMs = 200;
     QuitRig rig;
     TestScheduler& scheduler = rig.scheduler;
     int stills = 1;
+    int notices = 0;
     quint64 progress = 0;
-    QuitWorkFinisher::OtherWork other{[&] { return stills; }, {}, [&] { return progress; }};
+    QList<int> left;
+    int toldAtMs = -1;
+    int ms = 0;
+    QuitWorkFinisher::OtherWork other{[&] { return stills; }, [&] { return notices; }, [&] { return progress; }};
+    other.stillsLeft = [&](int count) {
+      left << count;
+      notices = 1;
+      toldAtMs = ms;
+    };
     int done = 0;
     int doneAtMs = -1;
     QuitWorkFinisher::finishThen(rig.recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
-    for (int ms = 0; ms <= 3 * QuitWorkFinisher::kAdvancingStillsCeilingMs && done == 0;
-         ms += QuitWorkFinisher::kPollMs) {
+    for (; ms <= 3 * QuitWorkFinisher::kAdvancingStillsCeilingMs && done == 0; ms += QuitWorkFinisher::kPollMs) {
       if (ms < advancesForMs) ++progress;
       if (savedAfterMs >= 0 && ms >= savedAfterMs) stills = 0;
+      if (toldAtMs >= 0 && ms >= toldAtMs + kNoticeTakesMs) notices = 0;
       scheduler.advance(QuitWorkFinisher::kPollMs);
       if (done > 0) doneAtMs = ms + QuitWorkFinisher::kPollMs;
     }
     QCOMPARE(done, 1);
-    QVERIFY2(std::abs(doneAtMs - quitAfterMs) <= 3 * QuitWorkFinisher::kPollMs,
+    const bool saved = savedAfterMs >= 0;
+    QCOMPARE(left, saved ? QList<int>{} : QList<int>{1});
+    const int expectedMs = quitAfterMs + (saved ? 0 : kNoticeTakesMs);
+    QVERIFY2(std::abs(doneAtMs - expectedMs) <= 3 * QuitWorkFinisher::kPollMs,
              qPrintable(QStringLiteral("left after %1 ms").arg(doneAtMs)));
   }
 };

@@ -4,6 +4,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
+#include "platform/desktop/file_manager_reveal.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_environment.h"
@@ -11,6 +12,8 @@
 #include "support/updates/views/app_update_menu_check.h"
 #include "support/updates/views/app_update_save_window.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDialog>
 #include <QDir>
 #include <QPushButton>
@@ -33,6 +36,25 @@ void checkFromTheMenu(MenuUpdateCheck& menu) {
   QVERIFY(menu.menuCheckInProgress());
   QTRY_VERIFY(done);
 }
+
+// The session's file manager, made to refuse ShowItems (with `code` run in its stead) until the
+// object goes, when it answers again as it did.
+class RefusingFileManager {
+ public:
+  RefusingFileManager() { m_ok = replaceShowItems(QStringLiteral("raise dbus.exceptions.DBusException('refused', "
+                                                                 "name='org.freedesktop.DBus.Error.Failed')")); }
+  ~RefusingFileManager() { replaceShowItems(QString()); }
+  bool ok() const { return m_ok; }
+
+ private:
+  static bool replaceShowItems(const QString& code) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kFileManager, kFileManagerPath, QStringLiteral("org.freedesktop.DBus.Mock"),
+                                                       QStringLiteral("AddMethod"));
+    call << kFileManager << QStringLiteral("ShowItems") << QStringLiteral("ass") << QString() << code;
+    return QDBusConnection::sessionBus().call(call).type() == QDBusMessage::ReplyMessage;
+  }
+  bool m_ok = false;
+};
 
 QPushButton* buttonTitled(QDialog* panel, const QString& title) {
   for (QPushButton* button : panel->findChildren<QPushButton*>())
@@ -119,6 +141,39 @@ class AppUpdateMenuSessionTest : public QObject {
     QTest::keyClick(panel, Qt::Key_Return);  // OK
     QTRY_VERIFY(!window);
     QCOMPARE(AppUpdateSaveWindow::current(), nullptr);
+  }
+
+  // "Show in File Manager" that nothing can answer (the file manager refuses, and no folder
+  // handler starts) is not a press without an answer: the window says where the file is.
+  void aShowInFileManagerThatFailsIsSaid() {
+    TestEnvironment::IsolatedHome home;
+    UpdateServiceFixture f;
+    f.serveArchive(QStringLiteral("/Update-2.1.zip"), kMenuArchive);
+    f.offer(QStringLiteral("/Update-2.1.zip"), UpdateServiceFixture::sha256Of(kMenuArchive));
+    auto checker = f.makeChecker(QStringLiteral("2.0"));
+    AppUpdateMenuCheck menu(*checker);
+    RecordingAlertPresenter alerts(0);
+    checkFromTheMenu(menu);
+    QPointer<AppUpdateSaveWindow> window = AppUpdateSaveWindow::current();
+    QVERIFY(window);
+    QTRY_COMPARE(window->message(), QStringLiteral("Saved Update-2.1.zip to Downloads."));
+
+    RefusingFileManager refusing;
+    QVERIFY(refusing.ok());
+    int folderOpens = 0;
+    FileManagerReveal::setFolderOpener([&](const QUrl&) {
+      ++folderOpens;
+      return false;
+    });
+    QPushButton* show = buttonTitled(window->panel(), QStringLiteral("Show in File Manager"));
+    QVERIFY(show && show->isVisible());
+    show->click();
+    QTRY_COMPARE(folderOpens, 1);
+    FileManagerReveal::setFolderOpener({});
+    QTRY_COMPARE(window->message(), QStringLiteral("No file manager could show Update-2.1.zip. It was saved to Downloads."));
+    QVERIFY(window->panel()->isVisible());
+    window->dismiss();
+    QTRY_VERIFY(!window);
   }
 
   void aFailedDownloadOffersOnlyOK() {

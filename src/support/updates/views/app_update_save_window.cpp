@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QFileInfo>
+#include <QPointer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -143,7 +145,15 @@ void AppUpdateSaveWindow::cancelDownload() {
 }
 
 void AppUpdateSaveWindow::showInFileManager() {
-  if (m_savedPath) FileManagerReveal::showItems({*m_savedPath});
+  if (!m_savedPath) return;
+  const QString name = QFileInfo(*m_savedPath).fileName();
+  QPointer<AppUpdateSaveWindow> self(this);
+  FileManagerReveal::showItems({*m_savedPath}, [self, name](FileManagerReveal::Outcome outcome) {
+    // Nothing on screen would otherwise answer the press: the window says where the file is.
+    if (outcome == FileManagerReveal::Outcome::failed && self && self->m_messageField)
+      self->m_messageField->setText(
+          QStringLiteral("No file manager could show %1. It was saved to Downloads.").arg(name));
+  });
 }
 
 void AppUpdateSaveWindow::dismiss() {
