@@ -31,6 +31,9 @@ constexpr double kTileCanvasHeight = 32000;
 constexpr double kTileBlankFraction = 0.9;
 constexpr int kTileBlankRetries = 2;
 constexpr int kTileSettleAttempts = 8;
+// How long the page's own handlers get to answer the way back to the top (some wait a little
+// before they hide a "back to top" button).
+constexpr int kTopLookPauseMs = 300;
 
 using ReadinessResult = WebCaptureResult<WebCaptureDocumentReadiness>;
 
@@ -110,6 +113,47 @@ WebCaptureTask<QImage> WebCaptureSnapshotService::takeTileImage(QWebEngineView* 
   }
 }
 
+WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::showWhatTheTopShows(QWebEngineView* view,
+                                                                            const WebCaptureCaptureOptions& options,
+                                                                            QString label, double y, double scale,
+                                                                            WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  const WebCaptureCaptureOptions held = options;
+  const WebCaptureStep<QVariant> unchecked =
+      co_await WebCapturePageScript::evaluate(guard, QStringLiteral("!!window.__quilloraScrollShownUnchecked"));
+  if (!unchecked.ok()) co_return unchecked.failure();
+  if (!unchecked.value().toBool()) co_return WebCaptureDone{};
+  // A box a timer showed while the page was scrolled is shown at the top too; one the scrolling
+  // showed is hidden again there by the page, also by a handler that waits a little.
+  WebCaptureVoidStep step = WebCaptureDone{};
+  if (y >= 0.5) {
+    step = co_await scrollTo(0, scale, guard, cancel);
+    if (step.ok()) {
+      step = co_await waitForRenderSettle(guard, held, label + QStringLiteral("-top"), kTileSettleAttempts, false, 0,
+                                          scale, cancel);
+    }
+    if (!step.ok()) co_return step.failure();
+  }
+  co_await WebCaptureAwait::pause(m_scheduler, kTopLookPauseMs);
+  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  const WebCaptureStep<QVariant> shown = co_await WebCapturePageScript::evaluate(
+      guard, QStringLiteral("window.__quilloraShownAtRest ? window.__quilloraShownAtRest() : 0"));
+  if (!shown.ok()) co_return shown.failure();
+  logDiagnostic(held.diagnosticsEnabled,
+                QStringLiteral("scroll-shown[%1] shown at the top=%2").arg(label, shown.value().toString()));
+  if (y >= 0.5) {
+    step = co_await scrollTo(y, scale, guard, cancel);
+    if (step.ok()) step = co_await reassertCapturePins(guard);
+    if (step.ok()) {
+      step = co_await waitForRenderSettle(guard, held, label, kTileSettleAttempts, false, y, scale, cancel);
+    }
+  } else if (shown.value().toInt() > 0) {
+    step = co_await waitForAnimationFrames(guard, cancel, QString());
+  }
+  if (!step.ok()) co_return step.failure();
+  co_return WebCaptureDone{};
+}
+
 WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles(
     QWebEngineView* view, QUuid tabID, std::optional<double> restoreScrollY, bool hasPageHeightOverride,
     double pageWidthArgument, double pageHeightArgument, double viewportHeight, WebCaptureCancellationToken cancel) {
@@ -186,6 +230,8 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   step = co_await waitForRenderSettle(guard, options, QStringLiteral("post-prime-tile-0"), kTileSettleAttempts, true, 0,
                                       scale, cancel);
   if (!step.ok()) co_return step.failure();
+  step = co_await showWhatTheTopShows(guard, options, QStringLiteral("post-prime-tile-0"), 0, scale, cancel);
+  if (!step.ok()) co_return step.failure();
 
   for (int i = 0; i < int(stops.size()); ++i) {
     if (cancel.isCancelled()) co_return WebCaptureCancelled{};
@@ -197,6 +243,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
     if (step.ok()) {
       step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, y, scale, cancel);
     }
+    if (step.ok()) step = co_await showWhatTheTopShows(guard, options, label, y, scale, cancel);
     if (!step.ok()) co_return step.failure();
 
     const WebCaptureStep<QSet<QString>> pending = co_await waitForPendingMedia(
@@ -284,6 +331,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
     if (step.ok()) {
       step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, y, scale, cancel);
     }
+    if (step.ok()) step = co_await showWhatTheTopShows(guard, options, label, y, scale, cancel);
     if (!step.ok()) co_return step.failure();
     WebCaptureTileSectionLedger ledger{n, y, {}};
     const WebCaptureStep<WebCaptureTileSectionLedger> ledgerScan = co_await scanSectionLedger(n, guard);
