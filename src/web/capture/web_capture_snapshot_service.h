@@ -189,6 +189,9 @@ class WebCaptureSnapshotService {
   WebCaptureTask<WebCaptureDone> showWhatTheTopShows(QWebEngineView* view, const WebCaptureCaptureOptions& options,
                                                      QString label, double y, double scale,
                                                      WebCaptureCancellationToken cancel);
+  // How far the content in view lies above where it lay at rest (rest_layout_shift.js), or
+  // nothing when that cannot be told.
+  WebCaptureTask<std::optional<double>> restLayoutShift(QWebEngineView* view);
   // The capture after its guards; the caller clears the tab's capturing marks whatever it returns.
   WebCaptureTask<WebCaptureFullPageCaptureProduct> runFullPageCapture(QUuid tabID, QWebEngineView* view,
                                                                       std::optional<double> pageWidthOverride,

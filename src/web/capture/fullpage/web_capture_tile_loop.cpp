@@ -154,6 +154,16 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::showWhatTheTopShows(QW
   co_return WebCaptureDone{};
 }
 
+WebCaptureTask<std::optional<double>> WebCaptureSnapshotService::restLayoutShift(QWebEngineView* view) {
+  const WebCaptureStep<QVariant> reply =
+      co_await WebCapturePageScript::evaluate(view, WebCapturePageScript::resource(QStringLiteral("rest_layout_shift.js")));
+  if (!reply.ok()) co_return reply.failure();
+  bool isNumber = false;
+  const double shift = reply.value().toDouble(&isNumber);
+  if (!isNumber || !std::isfinite(shift)) co_return std::optional<double>();
+  co_return std::optional<double>(shift);
+}
+
 WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles(
     QWebEngineView* view, QUuid tabID, std::optional<double> restoreScrollY, bool hasPageHeightOverride,
     double pageWidthArgument, double pageHeightArgument, double viewportHeight, WebCaptureCancellationToken cancel) {
@@ -232,19 +242,45 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   if (!step.ok()) co_return step.failure();
   step = co_await showWhatTheTopShows(guard, options, QStringLiteral("post-prime-tile-0"), 0, scale, cancel);
   if (!step.ok()) co_return step.failure();
+  // The page as it rests at its top is the page a page-tall window shows; a page that changes
+  // once it is scrolled (a banner that collapses) moves its content up or down, and each tile
+  // is scrolled and placed by where its content lay at rest.
+  const WebCaptureStep<QVariant> recorded =
+      co_await WebCapturePageScript::evaluate(guard, WebCapturePageScript::resource(QStringLiteral("rest_layout_record.js")));
+  if (!recorded.ok()) co_return recorded.failure();
+  double contentShift = 0;
 
   for (int i = 0; i < int(stops.size()); ++i) {
     if (cancel.isCancelled()) co_return WebCaptureCancelled{};
     if (onCaptureProgress) onCaptureProgress(i + 1, tileCount);
     const double y = stops.at(i);
     const QString label = QStringLiteral("tile-") + QString::number(i);
-    step = co_await scrollTo(y, scale, guard, cancel);
+    double scrolledTo = std::max(0.0, webCaptureRoundToPixelGrid(y - contentShift, scale).value);
+    step = co_await scrollTo(scrolledTo, scale, guard, cancel);
     if (step.ok()) step = co_await reassertCapturePins(guard);
     if (step.ok()) {
-      step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, y, scale, cancel);
+      step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, scrolledTo, scale, cancel);
     }
-    if (step.ok()) step = co_await showWhatTheTopShows(guard, options, label, y, scale, cancel);
+    if (step.ok()) step = co_await showWhatTheTopShows(guard, options, label, scrolledTo, scale, cancel);
     if (!step.ok()) co_return step.failure();
+    const WebCaptureStep<std::optional<double>> shifted = co_await restLayoutShift(guard);
+    if (!shifted.ok()) co_return shifted.failure();
+    if (shifted.value() && std::abs(*shifted.value() - contentShift) * scale >= 0.5) {
+      contentShift = *shifted.value();
+      const double again = std::max(0.0, webCaptureRoundToPixelGrid(y - contentShift, scale).value);
+      if (std::abs(again - scrolledTo) * scale >= 0.5) {
+        scrolledTo = again;
+        step = co_await scrollTo(scrolledTo, scale, guard, cancel);
+        if (step.ok()) step = co_await reassertCapturePins(guard);
+        if (step.ok()) {
+          step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, scrolledTo, scale, cancel);
+        }
+        if (!step.ok()) co_return step.failure();
+        const WebCaptureStep<std::optional<double>> settledShift = co_await restLayoutShift(guard);
+        if (!settledShift.ok()) co_return settledShift.failure();
+        if (settledShift.value()) contentShift = *settledShift.value();
+      }
+    }
 
     const WebCaptureStep<QSet<QString>> pending = co_await waitForPendingMedia(
         mediaEntries(manifest, y, y + effectiveViewportHeight), guard, diagnostics, label, cancel);
@@ -264,7 +300,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
 
     const WebCaptureStep<WebCaptureViewportMetrics> at = co_await evaluateViewportMetrics(guard);
     if (!at.ok()) co_return at.failure();
-    const double actualY = at.value().scrollY;
+    const double actualY = at.value().scrollY + contentShift;
 
     const WebCaptureStep<QImage> image = co_await takeTileImage(guard, options, label, y, scale, i, cancel);
     if (!image.ok()) co_return image.failure();
@@ -294,7 +330,8 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
                                    .arg(decimalText(at.value().innerWidth), decimalText(at.value().innerHeight),
                                         decimalText(at.value().devicePixelRatio))
                                    .arg(pending.value().size())
-                                   .arg(ledger.sections.size()));
+                                   .arg(ledger.sections.size()) +
+                                   (contentShift != 0 ? QStringLiteral(" restShift=") + decimalText(contentShift) : QString()));
   }
 
   // After the planned tiles.
@@ -314,7 +351,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
     const WebCaptureStep<WebCaptureViewportMetrics> now = co_await evaluateViewportMetrics(guard);
     if (!now.ok()) co_return now.failure();
     lastMaxScrollY = now.value().maxScrollY;
-    const double lastY = tiles.rawTiles.isEmpty() ? 0 : tiles.rawTiles.last().actualScrollY;
+    const double lastY = (tiles.rawTiles.isEmpty() ? 0 : tiles.rawTiles.last().actualScrollY) - contentShift;
     const double bottomY = std::min(now.value().maxScrollY, canvasMaxScrollY);
     const double grownHeight = std::min(now.value().scrollHeight, kTileCanvasHeight);
     if (!(bottomY > lastY + 1 && grownHeight - 1 > lastY + effectiveViewportHeight)) break;
@@ -351,7 +388,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
     const WebCaptureStep<WebCaptureViewportMetrics> at = co_await evaluateViewportMetrics(guard);
     if (!at.ok()) co_return at.failure();
     if (!(at.value().scrollY > lastY + 0.5)) break;  // the page would not scroll further: nothing more to tile
-    tiles.rawTiles.append({n, y, at.value().scrollY, image.value()});
+    tiles.rawTiles.append({n, y + contentShift, at.value().scrollY + contentShift, image.value()});
     logDiagnostic(diagnostics, QStringLiteral("tile[%1] grown requestedY=%2 actualY=%3 sections=%4")
                                    .arg(n)
                                    .arg(decimalText(y), decimalText(at.value().scrollY))

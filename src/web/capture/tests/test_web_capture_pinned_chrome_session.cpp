@@ -331,6 +331,17 @@ QString blocksPage() {
       .arg(blocks);
 }
 
+// A 400-point banner at the top that collapses to 80 points once the page is scrolled, over the
+// forty blocks: a page-tall window, which never scrolls, shows it whole.
+constexpr QRgb kBannerColour = 0xff333399;
+QString collapsingBannerPage() {
+  return blocksPage().replace(
+      QStringLiteral("<div style=\"min-width:1280px\">"),
+      QStringLiteral("<style>#banner { height: 400px; background: #333399; } #banner.compact { height: 80px; }</style>"
+                     "<div id=\"banner\"></div><script>addEventListener('scroll', function () {"
+                     " document.getElementById('banner').classList.toggle('compact', scrollY > 0); });</script><div>"));
+}
+
 // Debian's GTK reference: a long class page with a "back to top" button the page shows below
 // scrollY 400, and a layout a pixel wider than a 1,280-point window.
 const QString kGtkDocs = QStringLiteral("/usr/share/doc/libgtk-4-doc/gtk4");
@@ -592,6 +603,30 @@ class TestWebCapturePinnedChromeSession : public QObject {
                                   .arg(QColor(blockColour(i)).name())));
         }
       }
+    }
+  }
+
+  // A page that shrinks once it is scrolled is captured as it is at rest, as the render shows it:
+  // the banner whole, every block at its rows, as tall as the render.
+  void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest() {
+    if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/collapsing"), collapsingBannerPage());
+    const QUrl url = server.url(QStringLiteral("/collapsing"));
+    QString failure;
+    QStringList problems;
+    const QImage ours = captured(url, &failure, QStringLiteral("1280x1000"), &problems);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, 400 + 40 * 300);
+    QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
+    QCOMPARE(bandsText(bands(reference.image, 20, kBannerColour)), QStringLiteral("0+400"));
+    QCOMPARE(ours.size(), reference.image.size());
+    QCOMPARE(bandsText(bands(ours, 20, kBannerColour)), QStringLiteral("0+400"));
+    for (int i = 0; i < 40; ++i) {
+      const QList<QPair<int, int>> block = bands(ours, ours.width() - 20, blockColour(i));  // clear of its label
+      QVERIFY2(bandsText(block) == QStringLiteral("%1+300").arg(400 + i * 300),
+               qPrintable(QStringLiteral("block %1: %2").arg(i).arg(bandsText(block))));
     }
   }
 
