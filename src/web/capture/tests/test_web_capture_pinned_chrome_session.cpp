@@ -345,7 +345,6 @@ QString collapsingBannerPage() {
 // Debian's GTK reference: a long class page with a "back to top" button the page shows below
 // scrollY 400, and a layout a pixel wider than a 1,280-point window.
 const QString kGtkDocs = QStringLiteral("/usr/share/doc/libgtk-4-doc/gtk4");
-constexpr QRgb kGtkPrimary = 0xff1c76e4;
 
 void serveGtkWidgetPage(LoopbackHttpServer& server) {
   const QDir root(kGtkDocs);
@@ -365,12 +364,12 @@ void serveGtkWidgetPage(LoopbackHttpServer& server) {
   }
 }
 
-// The pixels near `colour` inside `box`.
-int pixelsNear(const QImage& image, const QRect& box, QRgb colour) {
+// The pixels inside `box` that are not near the other image's.
+int differingPixels(const QImage& image, const QImage& other, const QRect& box) {
   int found = 0;
-  const QRect inside = box & image.rect();
+  const QRect inside = box & image.rect() & other.rect();
   for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) found += near(image.pixel(x, y), colour) ? 1 : 0;
+    for (int x = inside.left(); x <= inside.right(); ++x) found += near(image.pixel(x, y), other.pixel(x, y)) ? 0 : 1;
   return found;
 }
 
@@ -649,11 +648,12 @@ class TestWebCapturePinnedChromeSession : public QObject {
     const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, ours.height());
     QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
     QCOMPARE(ours.width(), reference.image.width());
-    // The button's ring, 32 points from the right edge, 12 from the bottom of a window anywhere
-    // down the page: as many of its pixels as the render has there (the page's own text).
-    const QRect corner(ours.width() - 32 - 42 - 2, 100, 46, ours.height() - 200);
-    const int oursRing = pixelsNear(ours, corner, kGtkPrimary), theirsRing = pixelsNear(reference.image, corner, kGtkPrimary);
-    QVERIFY2(oursRing <= theirsRing + 20, qPrintable(QStringLiteral("%1 ring pixels, the render %2").arg(oursRing).arg(theirsRing)));
+    // The button's corner, 32 points from the right edge and 12 from the bottom of a window,
+    // anywhere below the page's heading (where the two renderings' text may differ) to the end:
+    // as the render has it (the page's margin). A button drawn there differs in 1,400 pixels.
+    const QRect corner(ours.width() - 32 - 42 - 2, 2100, 46, ours.height() - 2100);
+    const int differing = differingPixels(ours, reference.image, corner);
+    QVERIFY2(differing <= 50, qPrintable(QStringLiteral("%1 pixels of the corner differ from the render").arg(differing)));
   }
 
   // A notice the page shows by a timer while it is captured is no widget the scrolling showed: it
