@@ -334,8 +334,12 @@ QString blocksPage() {
 // A 400-point banner at the top that collapses to 80 points once the page is scrolled, over the
 // forty blocks: a page-tall window, which never scrolls, shows it whole.
 constexpr QRgb kBannerColour = 0xff333399;
-QString collapsingBannerPage() {
-  return blocksPage().replace(
+QString collapsingBannerPage(bool slowPicture) {
+  QString page = blocksPage();
+  // A picture still loading when its tile is taken, so that the tile is taken again afterwards.
+  if (slowPicture)
+    page.replace(QStringLiteral("Block 30</div>"), QStringLiteral("Block 30<img loading=\"lazy\" src=\"/slow.png\" width=\"100\" height=\"100\"></div>"));
+  return page.replace(
       QStringLiteral("<div style=\"min-width:1280px\">"),
       QStringLiteral("<style>#banner { height: 400px; background: #333399; } #banner.compact { height: 80px; }</style>"
                      "<div id=\"banner\"></div><script>addEventListener('scroll', function () {"
@@ -607,11 +611,18 @@ class TestWebCapturePinnedChromeSession : public QObject {
 
   // A page that shrinks once it is scrolled is captured as it is at rest, as the render shows it:
   // the banner whole, every block at its rows, as tall as the render.
+  void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest_data() {
+    QTest::addColumn<bool>("slowPicture");
+    QTest::newRow("every tile taken once") << false;
+    QTest::newRow("a tile taken again") << true;
+  }
   void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest() {
+    QFETCH(bool, slowPicture);
     if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/collapsing"), collapsingBannerPage());
+    server.routeHtml(QStringLiteral("/collapsing"), collapsingBannerPage(slowPicture));
+    server.route(QStringLiteral("/slow.png"), {404, "text/plain", QByteArray("gone"), {}, 12000});
     const QUrl url = server.url(QStringLiteral("/collapsing"));
     QString failure;
     QStringList problems;
