@@ -183,6 +183,15 @@ class WebCaptureSnapshotService {
   // A dark tile taken again (after 500 ms, a settle with media) up to twice; the last is kept.
   WebCaptureTask<QImage> takeTileImage(QWebEngineView* view, const WebCaptureCaptureOptions& options, QString label,
                                        double targetY, double scale, int tileIndex, WebCaptureCancellationToken cancel);
+  // When the scrolling has hidden boxes the page showed (see the preparation), the page is
+  // looked at once more at its top, after a pause for its own handlers: what it still shows
+  // there is drawn. Then back to `y`, settled as `label`.
+  WebCaptureTask<WebCaptureDone> showWhatTheTopShows(QWebEngineView* view, const WebCaptureCaptureOptions& options,
+                                                     QString label, double y, double scale,
+                                                     WebCaptureCancellationToken cancel);
+  // How far the content in view lies above where it lay at rest (rest_layout_shift.js), or
+  // nothing when that cannot be told.
+  WebCaptureTask<std::optional<double>> restLayoutShift(QWebEngineView* view);
   // The capture after its guards; the caller clears the tab's capturing marks whatever it returns.
   WebCaptureTask<WebCaptureFullPageCaptureProduct> runFullPageCapture(QUuid tabID, QWebEngineView* view,
                                                                       std::optional<double> pageWidthOverride,

@@ -4,6 +4,7 @@
 
 #include "web/capture/web_capture_snapshot_service.h"
 
+#include "web/capture/fullpage/stitch/web_capture_pixel_math.h"
 #include "web/capture/fullpage/stitch/web_capture_stitch_assembly.h"
 
 #include <QWebEngineView>
@@ -67,17 +68,32 @@ WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::patchBlankTiles(QList<
       const QString label = QStringLiteral("patch-r%1-tile-%2").arg(round).arg(original.index);
       const double y = original.requestedScrollY;
 
-      const WebCaptureVoidStep scrolled = co_await scrollTo(y, scale, guard, cancel);
+      WebCaptureVoidStep scrolled = co_await scrollTo(y, scale, guard, cancel);
       if (!scrolled.ok()) co_return scrolled.failure();
-      const WebCaptureVoidStep settled =
-          co_await waitForRenderSettle(guard, options, label, 8, false, y, scale, cancel);
+      WebCaptureVoidStep settled = co_await waitForRenderSettle(guard, options, label, 8, false, y, scale, cancel);
       if (!settled.ok()) co_return settled.failure();
+      // The stops are rows of the page at rest: a page whose content moved once it was scrolled
+      // is scrolled to where that row's content now is, and the retake placed by it (as the
+      // tiles were).
+      WebCaptureStep<std::optional<double>> shifted = co_await restLayoutShift(guard);
+      if (!shifted.ok()) co_return shifted.failure();
+      double contentShift = shifted.value().value_or(0);
+      if (std::abs(contentShift) * scale >= 0.5) {
+        const double moved = std::max(0.0, webCaptureRoundToPixelGrid(y - contentShift, scale).value);
+        scrolled = co_await scrollTo(moved, scale, guard, cancel);
+        if (!scrolled.ok()) co_return scrolled.failure();
+        settled = co_await waitForRenderSettle(guard, options, label, 8, false, moved, scale, cancel);
+        if (!settled.ok()) co_return settled.failure();
+        shifted = co_await restLayoutShift(guard);
+        if (!shifted.ok()) co_return shifted.failure();
+        if (shifted.value()) contentShift = *shifted.value();
+      }
       const WebCaptureStep<QSet<QString>> pending = co_await waitForPendingMedia(
           mediaEntries(manifest, y, y + viewportHeight), guard, diagnostics, label, cancel);
       if (!pending.ok()) co_return pending.failure();
       const WebCaptureStep<WebCaptureViewportMetrics> metrics = co_await evaluateViewportMetrics(guard);
       if (!metrics.ok()) co_return metrics.failure();
-      const double actualY = metrics.value().scrollY;
+      const double actualY = metrics.value().scrollY + contentShift;
 
       WebCaptureStep<QImage> shot = co_await takeViewportSnapshot(guard);
       if (!shot.ok()) co_return shot.failure();

@@ -31,6 +31,9 @@ constexpr double kTileCanvasHeight = 32000;
 constexpr double kTileBlankFraction = 0.9;
 constexpr int kTileBlankRetries = 2;
 constexpr int kTileSettleAttempts = 8;
+// How long the page's own handlers get to answer the way back to the top (some wait a little
+// before they hide a "back to top" button).
+constexpr int kTopLookPauseMs = 300;
 
 using ReadinessResult = WebCaptureResult<WebCaptureDocumentReadiness>;
 
@@ -110,6 +113,57 @@ WebCaptureTask<QImage> WebCaptureSnapshotService::takeTileImage(QWebEngineView* 
   }
 }
 
+WebCaptureTask<WebCaptureDone> WebCaptureSnapshotService::showWhatTheTopShows(QWebEngineView* view,
+                                                                            const WebCaptureCaptureOptions& options,
+                                                                            QString label, double y, double scale,
+                                                                            WebCaptureCancellationToken cancel) {
+  QPointer<QWebEngineView> guard(view);
+  const WebCaptureCaptureOptions held = options;
+  const WebCaptureStep<QVariant> unchecked =
+      co_await WebCapturePageScript::evaluate(guard, QStringLiteral("!!window.__quilloraScrollShownUnchecked"));
+  if (!unchecked.ok()) co_return unchecked.failure();
+  if (!unchecked.value().toBool()) co_return WebCaptureDone{};
+  // A box a timer showed while the page was scrolled is shown at the top too; one the scrolling
+  // showed is hidden again there by the page, also by a handler that waits a little.
+  WebCaptureVoidStep step = WebCaptureDone{};
+  if (y >= 0.5) {
+    step = co_await scrollTo(0, scale, guard, cancel);
+    if (step.ok()) {
+      step = co_await waitForRenderSettle(guard, held, label + QStringLiteral("-top"), kTileSettleAttempts, false, 0,
+                                          scale, cancel);
+    }
+    if (!step.ok()) co_return step.failure();
+  }
+  co_await WebCaptureAwait::pause(m_scheduler, kTopLookPauseMs);
+  if (cancel.isCancelled()) co_return WebCaptureCancelled{};
+  const WebCaptureStep<QVariant> shown = co_await WebCapturePageScript::evaluate(
+      guard, QStringLiteral("window.__quilloraShownAtRest ? window.__quilloraShownAtRest() : 0"));
+  if (!shown.ok()) co_return shown.failure();
+  logDiagnostic(held.diagnosticsEnabled,
+                QStringLiteral("scroll-shown[%1] shown at the top=%2").arg(label, shown.value().toString()));
+  if (y >= 0.5) {
+    step = co_await scrollTo(y, scale, guard, cancel);
+    if (step.ok()) step = co_await reassertCapturePins(guard);
+    if (step.ok()) {
+      step = co_await waitForRenderSettle(guard, held, label, kTileSettleAttempts, false, y, scale, cancel);
+    }
+  } else if (shown.value().toInt() > 0) {
+    step = co_await waitForAnimationFrames(guard, cancel, QString());
+  }
+  if (!step.ok()) co_return step.failure();
+  co_return WebCaptureDone{};
+}
+
+WebCaptureTask<std::optional<double>> WebCaptureSnapshotService::restLayoutShift(QWebEngineView* view) {
+  const WebCaptureStep<QVariant> reply =
+      co_await WebCapturePageScript::evaluate(view, WebCapturePageScript::resource(QStringLiteral("rest_layout_shift.js")));
+  if (!reply.ok()) co_return reply.failure();
+  bool isNumber = false;
+  const double shift = reply.value().toDouble(&isNumber);
+  if (!isNumber || !std::isfinite(shift)) co_return std::optional<double>();
+  co_return std::optional<double>(shift);
+}
+
 WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles(
     QWebEngineView* view, QUuid tabID, std::optional<double> restoreScrollY, bool hasPageHeightOverride,
     double pageWidthArgument, double pageHeightArgument, double viewportHeight, WebCaptureCancellationToken cancel) {
@@ -186,18 +240,47 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
   step = co_await waitForRenderSettle(guard, options, QStringLiteral("post-prime-tile-0"), kTileSettleAttempts, true, 0,
                                       scale, cancel);
   if (!step.ok()) co_return step.failure();
+  step = co_await showWhatTheTopShows(guard, options, QStringLiteral("post-prime-tile-0"), 0, scale, cancel);
+  if (!step.ok()) co_return step.failure();
+  // The page as it rests at its top is the page a page-tall window shows; a page that changes
+  // once it is scrolled (a banner that collapses) moves its content up or down, and each tile
+  // is scrolled and placed by where its content lay at rest.
+  const WebCaptureStep<QVariant> recorded =
+      co_await WebCapturePageScript::evaluate(guard, WebCapturePageScript::resource(QStringLiteral("rest_layout_record.js")));
+  if (!recorded.ok()) co_return recorded.failure();
+  double contentShift = 0;
 
   for (int i = 0; i < int(stops.size()); ++i) {
     if (cancel.isCancelled()) co_return WebCaptureCancelled{};
     if (onCaptureProgress) onCaptureProgress(i + 1, tileCount);
     const double y = stops.at(i);
     const QString label = QStringLiteral("tile-") + QString::number(i);
-    step = co_await scrollTo(y, scale, guard, cancel);
+    double scrolledTo = std::max(0.0, webCaptureRoundToPixelGrid(y - contentShift, scale).value);
+    step = co_await scrollTo(scrolledTo, scale, guard, cancel);
     if (step.ok()) step = co_await reassertCapturePins(guard);
     if (step.ok()) {
-      step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, y, scale, cancel);
+      step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, scrolledTo, scale, cancel);
     }
+    if (step.ok()) step = co_await showWhatTheTopShows(guard, options, label, scrolledTo, scale, cancel);
     if (!step.ok()) co_return step.failure();
+    const WebCaptureStep<std::optional<double>> shifted = co_await restLayoutShift(guard);
+    if (!shifted.ok()) co_return shifted.failure();
+    if (shifted.value() && std::abs(*shifted.value() - contentShift) * scale >= 0.5) {
+      contentShift = *shifted.value();
+      const double again = std::max(0.0, webCaptureRoundToPixelGrid(y - contentShift, scale).value);
+      if (std::abs(again - scrolledTo) * scale >= 0.5) {
+        scrolledTo = again;
+        step = co_await scrollTo(scrolledTo, scale, guard, cancel);
+        if (step.ok()) step = co_await reassertCapturePins(guard);
+        if (step.ok()) {
+          step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, scrolledTo, scale, cancel);
+        }
+        if (!step.ok()) co_return step.failure();
+        const WebCaptureStep<std::optional<double>> settledShift = co_await restLayoutShift(guard);
+        if (!settledShift.ok()) co_return settledShift.failure();
+        if (settledShift.value()) contentShift = *settledShift.value();
+      }
+    }
 
     const WebCaptureStep<QSet<QString>> pending = co_await waitForPendingMedia(
         mediaEntries(manifest, y, y + effectiveViewportHeight), guard, diagnostics, label, cancel);
@@ -217,7 +300,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
 
     const WebCaptureStep<WebCaptureViewportMetrics> at = co_await evaluateViewportMetrics(guard);
     if (!at.ok()) co_return at.failure();
-    const double actualY = at.value().scrollY;
+    const double actualY = at.value().scrollY + contentShift;
 
     const WebCaptureStep<QImage> image = co_await takeTileImage(guard, options, label, y, scale, i, cancel);
     if (!image.ok()) co_return image.failure();
@@ -247,7 +330,8 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
                                    .arg(decimalText(at.value().innerWidth), decimalText(at.value().innerHeight),
                                         decimalText(at.value().devicePixelRatio))
                                    .arg(pending.value().size())
-                                   .arg(ledger.sections.size()));
+                                   .arg(ledger.sections.size()) +
+                                   (contentShift != 0 ? QStringLiteral(" restShift=") + decimalText(contentShift) : QString()));
   }
 
   // After the planned tiles.
@@ -267,7 +351,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
     const WebCaptureStep<WebCaptureViewportMetrics> now = co_await evaluateViewportMetrics(guard);
     if (!now.ok()) co_return now.failure();
     lastMaxScrollY = now.value().maxScrollY;
-    const double lastY = tiles.rawTiles.isEmpty() ? 0 : tiles.rawTiles.last().actualScrollY;
+    const double lastY = (tiles.rawTiles.isEmpty() ? 0 : tiles.rawTiles.last().actualScrollY) - contentShift;
     const double bottomY = std::min(now.value().maxScrollY, canvasMaxScrollY);
     const double grownHeight = std::min(now.value().scrollHeight, kTileCanvasHeight);
     if (!(bottomY > lastY + 1 && grownHeight - 1 > lastY + effectiveViewportHeight)) break;
@@ -284,6 +368,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
     if (step.ok()) {
       step = co_await waitForRenderSettle(guard, options, label, kTileSettleAttempts, false, y, scale, cancel);
     }
+    if (step.ok()) step = co_await showWhatTheTopShows(guard, options, label, y, scale, cancel);
     if (!step.ok()) co_return step.failure();
     WebCaptureTileSectionLedger ledger{n, y, {}};
     const WebCaptureStep<WebCaptureTileSectionLedger> ledgerScan = co_await scanSectionLedger(n, guard);
@@ -303,7 +388,7 @@ WebCaptureTask<WebCaptureTileLoopResult> WebCaptureSnapshotService::captureTiles
     const WebCaptureStep<WebCaptureViewportMetrics> at = co_await evaluateViewportMetrics(guard);
     if (!at.ok()) co_return at.failure();
     if (!(at.value().scrollY > lastY + 0.5)) break;  // the page would not scroll further: nothing more to tile
-    tiles.rawTiles.append({n, y, at.value().scrollY, image.value()});
+    tiles.rawTiles.append({n, y + contentShift, at.value().scrollY + contentShift, image.value()});
     logDiagnostic(diagnostics, QStringLiteral("tile[%1] grown requestedY=%2 actualY=%3 sections=%4")
                                    .arg(n)
                                    .arg(decimalText(y), decimalText(at.value().scrollY))

@@ -271,6 +271,19 @@ QString backToTopPage(bool byClass) {
       .arg(byClass ? QString() : QStringLiteral(" #top { opacity: 1; visibility: visible; }"), button, toggle);
 }
 
+// The same page with a full-width notice fixed to the window's bottom that the page shows by a
+// timer `afterMs` after it loads, whatever the scrolling: a page-tall render shows it at the
+// page's end.
+constexpr QRgb kNoticeColour = 0xff1f7a4d;
+QString backToTopPageWithNotice(int afterMs) {
+  return backToTopPage(false).replace(
+      QStringLiteral("<script>"),
+      QStringLiteral("<div id=\"notice\" style=\"position: fixed; left: 0; right: 0; bottom: 0; height: 60px; background: "
+                     "#1f7a4d; display: none\"></div><script>setTimeout(function () {"
+                     " document.getElementById('notice').style.display = 'block'; }, %1);")
+          .arg(afterMs));
+}
+
 // The page captured whole by the probe at 1280 × 1000 or at `size`, as the application saves it,
 // and the rendering problems it noted.
 QImage captured(const QUrl& url, QString* err = nullptr, const QString& size = QStringLiteral("1280x1000"),
@@ -304,6 +317,64 @@ void servePythonDocs(LoopbackHttpServer& server) {
     else if (file.endsWith(QLatin1String(".svg"))) type = "image/svg+xml";
     server.route(QLatin1Char('/') + file, {200, type, source.readAll(), {}, 0});
   }
+}
+
+// Forty 300-point blocks of their own colours in a column as wide as a 1,280-point window: a page
+// with no footer.
+QRgb blockColour(int i) { return qRgb(40 + (i % 10) * 20, 40 + (i / 10) * 20, 150); }
+QString blocksPage() {
+  QString blocks;
+  for (int i = 0; i < 40; ++i)
+    blocks += QStringLiteral("<div style=\"height:300px;background:%1\">Block %2</div>").arg(QColor(blockColour(i)).name()).arg(i);
+  return QStringLiteral("<!doctype html><html><head><title>Blocks</title></head><body style=\"margin:0\">"
+                        "<div style=\"min-width:1280px\">%1</div></body></html>")
+      .arg(blocks);
+}
+
+// A 400-point banner at the top that collapses to 80 points once the page is scrolled, over the
+// forty blocks: a page-tall window, which never scrolls, shows it whole.
+constexpr QRgb kBannerColour = 0xff333399;
+QString collapsingBannerPage(bool slowPicture) {
+  QString page = blocksPage();
+  // A picture still loading when its tile is taken, so that the tile is taken again afterwards.
+  if (slowPicture)
+    page.replace(QStringLiteral("Block 30</div>"), QStringLiteral("Block 30<img loading=\"lazy\" src=\"/slow.png\" width=\"100\" height=\"100\"></div>"));
+  return page.replace(
+      QStringLiteral("<div style=\"min-width:1280px\">"),
+      QStringLiteral("<style>#banner { height: 400px; background: #333399; } #banner.compact { height: 80px; }</style>"
+                     "<div id=\"banner\"></div><script>addEventListener('scroll', function () {"
+                     " document.getElementById('banner').classList.toggle('compact', scrollY > 0); });</script><div>"));
+}
+
+// Debian's GTK reference: a long class page with a "back to top" button the page shows below
+// scrollY 400, and a layout a pixel wider than a 1,280-point window.
+const QString kGtkDocs = QStringLiteral("/usr/share/doc/libgtk-4-doc/gtk4");
+
+void serveGtkWidgetPage(LoopbackHttpServer& server) {
+  const QDir root(kGtkDocs);
+  for (const QString& file : {QStringLiteral("class.Widget.html"), QStringLiteral("style.css"), QStringLiteral("fzy.js"),
+                              QStringLiteral("main.js"), QStringLiteral("search.js"), QStringLiteral("urlmap.js"),
+                              QStringLiteral("gtk-logo.svg"), QStringLiteral("go-up-symbolic.png"),
+                              QStringLiteral("solarized-light.css"), QStringLiteral("solarized-dark.css")}) {
+    QFile source(root.filePath(file));
+    if (!source.open(QIODevice::ReadOnly)) continue;
+    QByteArray type = "application/octet-stream";
+    if (file.endsWith(QLatin1String(".html"))) type = "text/html; charset=utf-8";
+    else if (file.endsWith(QLatin1String(".css"))) type = "text/css";
+    else if (file.endsWith(QLatin1String(".js"))) type = "text/javascript";
+    else if (file.endsWith(QLatin1String(".png"))) type = "image/png";
+    else if (file.endsWith(QLatin1String(".svg"))) type = "image/svg+xml";
+    server.route(QLatin1Char('/') + file, {200, type, source.readAll(), {}, 0});
+  }
+}
+
+// The pixels inside `box` that are not near the other image's.
+int differingPixels(const QImage& image, const QImage& other, const QRect& box) {
+  int found = 0;
+  const QRect inside = box & image.rect() & other.rect();
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) found += near(image.pixel(x, y), other.pixel(x, y)) ? 0 : 1;
+  return found;
 }
 
 }  // namespace
@@ -497,6 +568,130 @@ class TestWebCapturePinnedChromeSession : public QObject {
              qPrintable(notes.join(QLatin1Char('\n'))));
   }
 
+  // The page is laid out at the window's full width, as a page-tall render lays it out: no scroll
+  // bar takes its width or is drawn over its last rows, and no tile's bottom is cut as a footer.
+  // A page wider than the window is as wide as the window, as in the render.
+  void aPageIsLaidOutAtTheWindowsFullWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("as wide as the page") << 1280 << 1000;
+    QTest::newRow("narrower than the page") << 744 << 800;
+  }
+  void aPageIsLaidOutAtTheWindowsFullWidth() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/blocks"), blocksPage());
+    const QUrl url = server.url(QStringLiteral("/blocks"));
+    QString failure;
+    QStringList problems;
+    const QImage ours = captured(url, &failure, QStringLiteral("%1x%2").arg(width).arg(height), &problems);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    const ChromiumReference::Render reference = ChromiumReference::render(url, width, 12000);
+    QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
+    QCOMPARE(ours.size(), reference.image.size());
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    // Every block whole at its rows, at both edges, down to the page's last row.
+    for (int i = 0; i < 40; ++i) {
+      for (const int y : {i * 300 + 2, i * 300 + 297}) {
+        for (const int x : {20, width - 3}) {
+          QVERIFY2(near(ours.pixel(x, y), blockColour(i)),
+                   qPrintable(QStringLiteral("(%1,%2) %3, block %4 is %5")
+                                  .arg(x)
+                                  .arg(y)
+                                  .arg(QColor(ours.pixel(x, y)).name())
+                                  .arg(i)
+                                  .arg(QColor(blockColour(i)).name())));
+        }
+      }
+    }
+  }
+
+  // A page that shrinks once it is scrolled is captured as it is at rest, as the render shows it:
+  // the banner whole, every block at its rows, as tall as the render.
+  void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest_data() {
+    QTest::addColumn<bool>("slowPicture");
+    QTest::newRow("every tile taken once") << false;
+    QTest::newRow("a tile taken again") << true;
+  }
+  void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest() {
+    QFETCH(bool, slowPicture);
+    if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/collapsing"), collapsingBannerPage(slowPicture));
+    server.route(QStringLiteral("/slow.png"), {404, "text/plain", QByteArray("gone"), {}, 12000});
+    const QUrl url = server.url(QStringLiteral("/collapsing"));
+    QString failure;
+    QStringList problems;
+    const QImage ours = captured(url, &failure, QStringLiteral("1280x1000"), &problems);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, 400 + 40 * 300);
+    QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
+    QCOMPARE(bandsText(bands(reference.image, 20, kBannerColour)), QStringLiteral("0+400"));
+    QCOMPARE(ours.size(), reference.image.size());
+    QCOMPARE(bandsText(bands(ours, 20, kBannerColour)), QStringLiteral("0+400"));
+    for (int i = 0; i < 40; ++i) {
+      const QList<QPair<int, int>> block = bands(ours, ours.width() - 20, blockColour(i));  // clear of its label
+      QVERIFY2(bandsText(block) == QStringLiteral("%1+300").arg(400 + i * 300),
+               qPrintable(QStringLiteral("block %1: %2").arg(i).arg(bandsText(block))));
+    }
+  }
+
+  // The GTK class reference at 1280 × 1000: as wide as the render, its "back to top" button
+  // nowhere down the page (the render has none), and at most the one note that says so.
+  void theGtkClassReferenceIsCapturedAsTheRenderShowsIt() {
+    if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
+    if (!QFileInfo::exists(QDir(kGtkDocs).filePath(QStringLiteral("class.Widget.html"))))
+      QSKIP("needs libgtk-4-doc (scripts/bootstrap installs it)");
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    serveGtkWidgetPage(server);
+    const QUrl url = server.url(QStringLiteral("/class.Widget.html"));
+    QString failure;
+    QStringList problems;
+    const QImage ours = captured(url, &failure, QStringLiteral("1280x1000"), &problems);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    QVERIFY(ours.height() > 20000);
+    QVERIFY2(problems.size() <= 1, qPrintable(problems.join(QLatin1Char('\n'))));
+    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, ours.height());
+    QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
+    QCOMPARE(ours.width(), reference.image.width());
+    // The button's corner, 32 points from the right edge and 12 from the bottom of a window,
+    // anywhere below the page's heading (where the two renderings' text may differ) to the end:
+    // as the render has it (the page's margin). A button drawn there differs in 1,400 pixels.
+    const QRect corner(ours.width() - 32 - 42 - 2, 2100, 46, ours.height() - 2100);
+    const int differing = differingPixels(ours, reference.image, corner);
+    QVERIFY2(differing <= 50, qPrintable(QStringLiteral("%1 pixels of the corner differ from the render").arg(differing)));
+  }
+
+  // A notice the page shows by a timer while it is captured is no widget the scrolling showed: it
+  // is drawn where a page-tall render draws it, at the page's end, while the "back to top"
+  // button is still left out, with its one note.
+  void aBoxShownByATimerIsDrawnAsTheRenderShowsIt() {
+    if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/notice"), backToTopPageWithNotice(200));
+    const QUrl url = server.url(QStringLiteral("/notice"));
+    QString failure;
+    QStringList problems;
+    const QImage ours = captured(url, &failure, QStringLiteral("1280x1000"), &problems);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, 6000);
+    QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
+    QCOMPARE(bandsText(bands(reference.image, 20, kNoticeColour)), QStringLiteral("5940+60"));
+    // Drawn once, as the page's last 60 rows.
+    const QList<QPair<int, int>> notice = bands(ours, 20, kNoticeColour);
+    QVERIFY2(notice.size() == 1 && notice.first().second == 60 && notice.first().first + 60 == ours.height(),
+             qPrintable(bandsText(notice) + QStringLiteral(" in %1 rows").arg(ours.height())));
+    QCOMPARE(bandsText(bands(ours, ours.width() - 24 - 21, kBackToTopColour)), QString());
+    QVERIFY2(problems.size() == 1 && problems.first().contains(QStringLiteral("only once it is scrolled")),
+             qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
   // A fixed box whose ancestor is transformed scrolls with that ancestor, which keeps its
   // transform: the badge stays in its layer, the box in the turned card, and the card stays turned.
   void aFixedBoxInsideATransformedBoxStaysWithIt() {
@@ -537,7 +732,7 @@ class TestWebCapturePinnedChromeSession : public QObject {
     const QImage ours = captured(url, &failure);
     QVERIFY2(!ours.isNull(), qPrintable(failure));
     QVERIFY(ours.height() > 10000);
-    // Rendered at the width the capture's page had beside its scroll bar, so that the text wraps alike.
+    // Rendered at the capture's width, so that the text wraps alike.
     const ChromiumReference::Render reference = ChromiumReference::render(url, ours.width(), ours.height());
     QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
 

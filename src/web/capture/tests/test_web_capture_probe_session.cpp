@@ -110,7 +110,7 @@ QString feedFault(const QImage& image, int* items) {
     if (!runs.isEmpty() && runs.last().first == item) ++runs.last().second;
     else runs.append({item, 1});
   }
-  const double scale = rows.width() / 1265.0;
+  const double scale = rows.width() / 1280.0;  // laid out at the window's full width
   for (int k = 0; k < runs.size(); ++k) {
     if (runs[k].first != k) return QStringLiteral("item %1 where item %2 belongs, row band %3").arg(runs[k].first).arg(k).arg(k);
     const bool last = k + 1 == runs.size();

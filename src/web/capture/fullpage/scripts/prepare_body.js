@@ -60,6 +60,7 @@
     styleElement().textContent = ((hideStickyHeaders || hideChatAndCookieOverlays) ? hiddenRules : "") +
                                  (freezeMotion ? motionRules : "");
   }
+  addStyleBlock(scrollbarRules);
 
   // 3. Motion stops: videos pause, animated images show a still frame, marquees stop.
   if (freezeMotion) {

@@ -14,6 +14,12 @@ var STASH = "data-quillora-capture-stash";
     "*, *::before, *::after { animation-delay: -120s !important; animation-duration: 0.001s !important; " +
     "animation-iteration-count: 1 !important; transition-delay: 0s !important; transition-duration: 0.001s !important; " +
     "scroll-behavior: auto !important; }\n";
+  // The page is laid out at the full width of the view, with no scroll bar drawn over its rows,
+  // as a page-tall window shows it: the view's scroll bars would take their width from the page
+  // (which may then overflow sideways into a bar of its own at the bottom of every tile).
+  var scrollbarRules =
+    "html::-webkit-scrollbar, body::-webkit-scrollbar { display: none !important; width: 0 !important; " +
+    "height: 0 !important; }\n";
   var pinRules =
     "[" + PIN_MODE + "=\"absolute\"], [" + PIN_MODE + "=\"document-bottom\"] { position: absolute !important; }\n" +
     "[" + PIN_MODE + "=\"static\"] { position: static !important; }\n";
@@ -36,10 +42,11 @@ var STASH = "data-quillora-capture-stash";
 
   // Fixed boxes the page hides at its top and shows once it is scrolled (a "back to top"
   // button): the tiles' scrolling would show them, and each tile would draw one. They are marked
-  // at the top; one that shows in a tile is hidden for the rest of the capture. Sticky boxes are
-  // not: they sit in the page's flow, and one hidden at the top (a section's heading the page
-  // reveals as it comes into view) is the page's own content, which a page as tall as the
-  // window shows.
+  // at the top; one that shows while the page is scrolled is hidden for the rest of the capture,
+  // unless the page still shows it once it is back at its top and at rest (a notice shown by a
+  // timer, which a page as tall as the window shows too). Sticky boxes are not marked: they sit
+  // in the page's flow, and one hidden at the top (a section's heading the page reveals as it
+  // comes into view) is the page's own content, which a page as tall as the window shows.
   var REST_HIDDEN = "data-quillora-rest-hidden";
   var SCROLL_SHOWN = "data-quillora-scroll-shown";
   var scrollShownRules =
@@ -68,16 +75,48 @@ var STASH = "data-quillora-capture-stash";
     watcher.observe(root, { subtree: true, attributes: true, attributeFilter: ["class", "style", "hidden"] });
     window.__quilloraScrollShownListener = hideScrollShown;
     window.addEventListener("scroll", hideScrollShown, true);
+    window.__quilloraShownAtRest = showWhatTheTopShows;
   }
   function hideScrollShown() {
-    var marked = document.querySelectorAll("[" + REST_HIDDEN + "]");
+    // At the top nothing was shown by scrolling; what shows there is decided at rest.
+    var marked = scrollOffsets().y < 1 ? [] : document.querySelectorAll("[" + REST_HIDDEN + "]");
     for (var i = 0; i < marked.length; i++) {
       if (marked[i].hasAttribute(SCROLL_SHOWN) || !isShown(marked[i])) continue;
       marked[i].setAttribute(SCROLL_SHOWN, "");
       window.__quilloraScrollShownCount = (window.__quilloraScrollShownCount || 0) + 1;
+      window.__quilloraScrollShownUnchecked = true;
     }
     // A preparation run again writes the capture's style anew: the rule goes back in.
     if (window.__quilloraScrollShownCount) addStyleBlock(scrollShownRules);
+  }
+  // Run at the top once the page's own scroll handlers have answered the way back: a marked box
+  // the page shows there is the page's at rest, and is drawn. Returns how many were let go.
+  // The box is looked at as the page styles it, without the transition that the capture's
+  // hiding would otherwise start on the way back (motion frozen to 1 ms is still a transition).
+  var REST_CHECK = "data-quillora-rest-check";
+  var restCheckRules = "[" + REST_CHECK + "] { transition: none !important; }\n";
+  function showWhatTheTopShows() {
+    if (scrollOffsets().y >= 1) return 0;
+    window.__quilloraScrollShownUnchecked = false;
+    addStyleBlock(restCheckRules);
+    var marked = document.querySelectorAll("[" + REST_HIDDEN + "]");
+    var shown = 0;
+    for (var i = 0; i < marked.length; i++) {
+      var hidden = marked[i].hasAttribute(SCROLL_SHOWN);
+      marked[i].setAttribute(REST_CHECK, "");
+      if (hidden) marked[i].removeAttribute(SCROLL_SHOWN);
+      var atRest = isShown(marked[i]);
+      if (!atRest && hidden) marked[i].setAttribute(SCROLL_SHOWN, "");
+      getComputedStyle(marked[i]).visibility;  // styled again while transitions are off: no fade back
+      marked[i].removeAttribute(REST_CHECK);
+      if (!atRest) continue;
+      marked[i].removeAttribute(REST_HIDDEN);
+      if (hidden) {
+        window.__quilloraScrollShownCount = Math.max(0, (window.__quilloraScrollShownCount || 0) - 1);
+        ++shown;
+      }
+    }
+    return shown;
   }
   function hintText(element) {
     var className = typeof element.className === "string" ? element.className : "";

@@ -86,6 +86,9 @@
   if (window.__quilloraScrollShownListener) window.removeEventListener("scroll", window.__quilloraScrollShownListener, true);
   delete window.__quilloraScrollShownWatcher;
   delete window.__quilloraScrollShownListener;
+  delete window.__quilloraShownAtRest;
+  delete window.__quilloraScrollShownUnchecked;
+  delete window.__quilloraRestTops;
   each("data-quillora-rest-hidden", function (element) { element.removeAttribute("data-quillora-rest-hidden"); });
   each("data-quillora-scroll-shown", function (element) { element.removeAttribute("data-quillora-scroll-shown"); });
   delete window.__quilloraViewportCapped;

@@ -93,9 +93,15 @@ AssemblyResult assembleFullPageImage(const AssemblyInput& input) {
   logDiagnostic(input.diagnostics, QStringLiteral("section-ledger crops leading=%1 trailing=%2")
                                        .arg(cropMapText(ledger.leading), cropMapText(ledger.trailing)));
 
+  // Nor wider than the tiles: a page wider than the view is shown as far as the view reaches, as
+  // a window that wide shows it; the columns beyond were never drawn.
+  qint64 tiledWidth = 0;
+  for (const WebCaptureTileMetadata& tile : kept.tiles) tiledWidth = std::max(tiledWidth, tile.imagePixelSize.width);
+  const double pageWidth = std::min(input.pageWidth, double(tiledWidth) / std::max(1e-6, s));
+
   WebCaptureStitchPlan plan;
   if (input.legacySmartStitching) {
-    plan = legacyPlan(kept.tiles, offsets, seams, input.pageWidth, Pe, s);
+    plan = legacyPlan(kept.tiles, offsets, seams, pageWidth, Pe, s);
   } else {
     QSet<qint64> keptIndices;
     for (const WebCaptureTileMetadata& tile : kept.tiles) keptIndices.insert(tile.index);
@@ -111,7 +117,7 @@ AssemblyResult assembleFullPageImage(const AssemblyInput& input) {
     planInput.seams = seams;
     planInput.headerCrops = crops.headerCrops;
     planInput.footerCrops = crops.footerCrops;
-    planInput.pageWidth = input.pageWidth;
+    planInput.pageWidth = pageWidth;
     planInput.pageHeight = Pe;
     planInput.scale = s;
     planInput.viewportHeight = input.effectiveViewportHeight;

@@ -427,6 +427,20 @@ class TestWebCaptureStitch : public QObject {
     }
   }
 
+  // A page wider than the view it was tiled in: the image is as wide as the tiles, none of its
+  // columns left undrawn.
+  void aPageWiderThanItsTilesEndsAtTheTilesEdge() {
+    const int viewport = 500;
+    const QImage reference = pageImage(320, 2500, 6);
+    const QList<double> stops = scrollStops(20, 2500, viewport, 2000, 1);
+    AssemblyInput input = pageInput(cutTiles(reference, stops, viewport, QImage(), QImage()), 321, 2500, viewport, 20);
+    input.viewWidth = 320;
+    const AssemblyResult result = assembleFullPageImage(input);
+    QVERIFY(result.image);
+    QCOMPARE(result.image->size(), reference.size());
+    QVERIFY(sameRows(*result.image, reference));
+  }
+
   void drawingMarkersAndFailures() {
     const QImage a = solidImage(20, 10, Qt::white), b = solidImage(20, 10, Qt::white);
     QList<WebCaptureCapturedTile> tiles{{tileAt(0, 0, 10, 20), a}, {tileAt(1, 10, 10, 20), b}};
