@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
   MenuBarManager::shared().openSettingsWindow(SettingsTab::appearance);
   runFor(1500);
   series(app, pinger.get(), "guide closed", rounds);
+  if (qEnvironmentVariableIsSet("QUILLORA_BENCH_GUIDE_CLOSED_ONLY")) return 0;
 
   GuideWindowController* guide = GuideWindowController::show(GuideWindowID::quilloraFeatures);
   if (!guide) {
