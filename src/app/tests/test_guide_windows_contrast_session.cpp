@@ -1,7 +1,7 @@
 // Every guide window the application opens, as a user meets it in each of the seven interface
 // themes: every text (labels, buttons, placeholders, and the texts the guide cards paint
 // themselves) reads at 4.5:1, 7:1 under High Contrast, on the surface it is drawn on, from the
-// top of each page to its end.
+// top of each page to its end, and keeps clear of the window's sides.
 #include "platform/testing/test_registry.h"
 
 #include "app/startup_wiring.h"
@@ -16,6 +16,8 @@
 #include "ui/theme/theme_paint.h"
 
 #include <QGradient>
+#include <QLabel>
+#include <QStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -129,6 +131,16 @@ class GuideWindowsContrastSessionTest : public QObject {
       for (const QString& problem : FitProbe::inspect(window, ratio, grab, ratio))
         if (problem.contains(QLatin1String("contrast"))) own << problem;
       own << paintedTextProblems(window, ratio);
+      // Text keeps clear of the window's sides (a sheet without margins of its own ran its lines
+      // into the frame): where a left-aligned label's text begins.
+      for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->text().trimmed().isEmpty()) continue;
+        if (!(QStyle::visualAlignment(label->layoutDirection(), label->alignment()) & Qt::AlignLeft)) continue;
+        if (FitProbe::visibleRect(label, window).isEmpty()) continue;
+        const int textLeft = label->mapTo(window, label->contentsRect().topLeft()).x() + label->margin() + std::max(0, label->indent());
+        if (textLeft < 8)
+          own << QStringLiteral("\"%1\" begins %2 px from the window's side").arg(label->text().left(40)).arg(textLeft);
+      }
       for (const QString& problem : std::as_const(own)) problems << GuideWindowIDs::rawValue(id) + QStringLiteral(": ") + problem;
       controller->close();
       FitProbe::settle(30);

@@ -25,7 +25,8 @@ QLabel* guideSheetText(const QString& text, int pixelSize, QFont::Weight weight,
 AppCoreCustomLauncherGamesGuideSheet::AppCoreCustomLauncherGamesGuideSheet(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AppCoreCustomLauncherGamesGuideSheet"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 4, 0, 0);
+  // Its window gives it no margins: its own keep the lines off the frame, as the other sheets do.
+  column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(20);
   auto* intro = guideSheetText(
       tr("Set up custom launcher games in Settings → Recording → Recognized Game Apps (under Application Audio "
