@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 
@@ -281,6 +282,38 @@ class FeaturesGuideShellTest : public QObject {
       QVERIFY2(now && now != it.value(), qPrintable(it.key()));
     }
     QCOMPARE(scroll->value(), position);
+  }
+
+  // Scrolled to the middle of the page, a theme change makes the rows in sight again first: the
+  // first row in sight is in the new look while the page's first row, far above, still waits.
+  void aThemeChangeRestylesTheRowsInSightFirst() {
+    FeaturesGuideRig rig;
+    rig.show();
+    FeatureGuideCataloguePage* page = rig.view->cataloguePage();
+    QScrollBar* scroll = rig.view->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    QCoreApplication::processEvents();
+    // A row made again leaves its old widget hidden, to be deleted.
+    QPointer<QWidget> first, inSight;
+    for (const QuilloraFeatureSection& section : rig.sections())
+      for (const QuilloraFeatureItem& item : section.items) {
+        QWidget* row = rig.view->scrollTargetWidget("featureGuide.item." + section.id + "." + item.id);
+        if (!first) first = row;
+        if (!inSight && row && !row->visibleRegion().isEmpty()) inSight = row;
+      }
+    QVERIFY(first && inSight);
+    QVERIFY(first->visibleRegion().isEmpty());
+
+    rig.settings->setUiTheme(QuilloraUITheme::folio);
+    int turns = 0;
+    while (inSight && !inSight->isHidden() && turns < 10000) {
+      QCoreApplication::processEvents();
+      ++turns;
+    }
+    QVERIFY2(!inSight || inSight->isHidden(), qPrintable(QStringLiteral("after %1 turns").arg(turns)));
+    QVERIFY2(first && !first->isHidden(), "the page's first row was made again before the rows in sight");
+    QTRY_VERIFY(page->isUpToDate());
+    QVERIFY(!first || first->isHidden());
   }
 
   // A step of a breadcrumb stays on one line while the line has room for it: "Export
