@@ -172,6 +172,10 @@ bool FeatureGuideCataloguePage::refreshTarget() {
     rebuildNow();
     return false;
   }
+  // A section half made again in the new look holds rows made from the catalogue as it was: if its
+  // content changed meanwhile, it starts again from its header, or those rows would keep the old words.
+  for (qsizetype i = 0; i < sections.size(); ++i)
+    if (m_stale[i] && m_restyleNext[i] > 0 && !(sections[i] == m_target[i])) m_restyleNext[i] = 0;
   m_target = std::move(sections);
   // A build still under way goes on with the new catalogue; a finished page starts an update.
   if (!m_working) m_replaced = 0;
