@@ -1,6 +1,8 @@
 #include "capture_targets/views/app_core_custom_launcher_games_guide_sheet.h"
 
 #include "capture_targets/views/window_picker_look.h"
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -23,7 +25,8 @@ QLabel* guideSheetText(const QString& text, int pixelSize, QFont::Weight weight,
 AppCoreCustomLauncherGamesGuideSheet::AppCoreCustomLauncherGamesGuideSheet(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AppCoreCustomLauncherGamesGuideSheet"));
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 4, 0, 0);
+  // Its window gives it no margins: its own keep the lines off the frame, as the other sheets do.
+  column->setContentsMargins(20, 16, 20, 16);
   column->setSpacing(20);
   auto* intro = guideSheetText(
       tr("Set up custom launcher games in Settings → Recording → Recognized Game Apps (under Application Audio "
@@ -49,9 +52,14 @@ AppCoreCustomLauncherGamesGuideSheet::AppCoreCustomLauncherGamesGuideSheet(QWidg
 
 void AppCoreCustomLauncherGamesGuideSheet::paintEvent(QPaintEvent* event) {
   // The heading takes the theme's primary text colour for the current scheme; the rest the
-  // secondary colour.
+  // secondary colour, deepened where it would not read on the window (4.5:1, 7:1 under High
+  // Contrast): the theme's own is a translucent grey, 3.9:1 on Terrace.
   const QColor primary = WindowPickerLook::primaryText(this);
-  const QColor secondary = WindowPickerLook::secondaryText(this);
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  const QColor window = ThemePaint::composited(palette().color(QPalette::Window), ctx.dark() ? Qt::black : Qt::white);
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+  QColor secondary = ThemePaint::composited(WindowPickerLook::secondaryText(this), window);
+  if (ThemePaint::contrastRatio(secondary, window) < ratio) secondary = ThemePaint::readableText(secondary, window, ratio);
   for (QLabel* label : findChildren<QLabel*>()) {
     QPalette palette = label->palette();
     const QColor wanted = label == m_heading ? primary : secondary;

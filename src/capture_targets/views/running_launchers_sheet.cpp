@@ -29,9 +29,9 @@ QLabel* launcherSecondaryLabel(const QString& text, QWidget* parent, int pixelSi
   QFont font = label->font();
   font.setPixelSize(pixelSize);
   label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
-  label->setPalette(palette);
+  // The role, not the colour of the moment: a copy made before the sheet had its theme (or
+  // before a switch) keeps an unthemed grey that reads at 3.8:1.
+  label->setForegroundRole(QPalette::PlaceholderText);
   return label;
 }
 

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kSignificantLength = 3;
+// Above any title that merely holds the query's words, below a title that is the query.
+constexpr int kExactPhraseBonus = 10;
 
 QSet<QString> scoringTokenSet(const QString& text) {
   const QStringList tokens = searchTokens(text, 2);
@@ -57,14 +59,16 @@ std::optional<MatchedTokens> matchedTokens(const QString& cleanedQuery, const QS
 }
 
 std::optional<ScoredEntry> score(const FeatureSearchEntry& entry, const QString& cleanedQuery) {
-  const auto scored = [&entry](Tier tier) { return ScoredEntry{entry, tier, int(tier)}; };
+  const auto scored = [&entry](Tier tier, int bonus = 0) { return ScoredEntry{entry, tier, int(tier) + bonus}; };
   const QString title = normalizedSearchText(entry.title);
   if (title == cleanedQuery) return scored(Tier::titleExact);
   if (title.startsWith(cleanedQuery)) return scored(Tier::titlePrefix);
-  // A word people use for exactly this item ("mp4", "sign in") outweighs the same word met in
-  // passing in another item's text.
-  if (entry.catalogItemId && FeatureSearchService::itemExactPhrases().value(*entry.catalogItemId).contains(cleanedQuery))
-    return scored(Tier::titlePrefix);
+  // A word people use for exactly this item ("mp4", "back up") outweighs the same word met in
+  // passing in another item's text, a title's among them: "back up" is not about a card that
+  // goes "back in" (the two-letter "up" alone would not tell them apart).
+  const QSet<QString> exactPhrases =
+      entry.catalogItemId ? FeatureSearchService::itemExactPhrases().value(*entry.catalogItemId) : QSet<QString>();
+  if (exactPhrases.contains(cleanedQuery)) return scored(Tier::titlePrefix, kExactPhraseBonus);
 
   const QSet<QString> titleTokens = scoringTokenSet(entry.title);
   QSet<QString> keywordTokens;
@@ -73,6 +77,13 @@ std::optional<ScoredEntry> score(const FeatureSearchEntry& entry, const QString&
 
   const std::optional<MatchedTokens> matched = matchedTokens(cleanedQuery, titleTokens, keywordTokens, snippetTokens);
   if (!matched) return std::nullopt;
+  // Every word found, and one of this item's own phrases among them whole ("back up my
+  // settings", "restore a backup"): just below the phrase alone.
+  const QString spacedQuery = QLatin1Char(' ') + cleanedQuery + QLatin1Char(' ');
+  if (std::any_of(exactPhrases.begin(), exactPhrases.end(), [&](const QString& phrase) {
+        return spacedQuery.contains(QLatin1Char(' ') + phrase + QLatin1Char(' '));
+      }))
+    return scored(Tier::titlePrefix, kExactPhraseBonus / 2);
   if (matched->asPrefixes) return scored(Tier::keyword);
   const QStringList& tokens = matched->tokens;
   if (std::all_of(tokens.begin(), tokens.end(), [&](const QString& t) { return titleTokens.contains(t); }))

@@ -8,7 +8,8 @@
 #include <optional>
 
 // How well one entry matches a query. Where the query's words are found decides a tier, and the
-// tier's value is the score.
+// tier's value is the score, raised within its tier for an item's own phrase (the whole query,
+// or held whole in a query whose every word is found).
 namespace FeatureSearchScoring {
 
 enum class Tier { none = 0, snippetToken = 40, keyword = 60, titlePrefix = 80, titleExact = 100 };
@@ -20,7 +21,7 @@ std::optional<Tier> tierFromRawValue(int raw);
 struct ScoredEntry {
   FeatureSearchEntry entry;
   Tier tier = Tier::none;
-  int score = 0;  // always the tier's value
+  int score = 0;  // the tier's value, or a little above it (never the next tier's)
 };
 
 struct MatchedTokens {

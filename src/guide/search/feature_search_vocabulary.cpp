@@ -34,7 +34,7 @@ const VocabularyRow kItemPhraseRows[] = {
     {"support.application", "about quillora; version number; explore features"},
     {"support.updates", "check for updates; update quillora; new version; software update"},
     {"support.preferences", "export preferences; import preferences; preferences backup; restore preferences; =restore; "
-                            "restore settings; back up settings; =backup; back up; backup settings; =backups; "
+                            "restore settings; back up settings; =backup; back up; =back up; backup settings; =backups; "
                             "=back up settings"},
     {"support.getHelp", "get help; knowledge base; vulnerability disclosure; contact support; report a bug; =sign in; "
                         "sign in or create account; log in; =log in; =login; =log out; =sign out; =account; sign out; my account; "

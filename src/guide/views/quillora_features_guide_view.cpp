@@ -11,6 +11,7 @@
 #include "platform/foundation/scheduler.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -26,6 +27,8 @@ FeatureGuideCataloguePage::FeatureGuideCataloguePage(AppSettings& settings, Hotk
                                                      CatalogueSource catalogue, QWidget* parent, bool inSlices)
     : GuideRebuildingView(settings, parent), m_catalogue(std::move(catalogue)), m_inSlices(inSlices) {
   setObjectName(QStringLiteral("featureGuideCataloguePage"));
+  // In slices every header and row is made again in a new look: the theme's event stops here.
+  if (inSlices) ThemedRoot::markRestylesItsContent(this);
   // Any setting may add, drop or reword an item; many changes in one turn give one update, and
   // only what changed is built again (the page holds thousands of widgets).
   connect(&settings, &AppSettings::settingChanged, this, [this] { scheduleUpdate(); });
@@ -41,6 +44,13 @@ template <typename Widget>
 Widget* atWidth(Widget* widget, int width) {
   if (width > 0) widget->resize(width, widget->height());
   return widget;
+}
+
+// A widget placed in a page on show is shown by its layout on a later turn of the event loop,
+// and showing it polishes every widget it holds: done here instead, so that the slice that made
+// it pays for it (and stops in time) rather than an event of its own after the slice.
+void showNow(QWidget* widget) {
+  if (widget && widget->parentWidget() && widget->parentWidget()->isVisible() && !widget->isVisible()) widget->show();
 }
 
 }  // namespace
@@ -65,6 +75,7 @@ QWidget* FeatureGuideCataloguePage::buildContent() {
   m_built = QList<std::optional<QuilloraFeatureSection>>(m_target.size());
   m_widgets = QList<SectionWidgets>(m_target.size());
   m_stale = QList<bool>(m_target.size(), false);
+  m_restyleNext = QList<int>(m_target.size(), 0);
   m_introStale = false;
   m_restylePending = false;
   m_replaced = 0;
@@ -101,6 +112,8 @@ void FeatureGuideCataloguePage::fillSection(qsizetype index) {
   widgets.header = atWidth(FeatureGuideRows::sectionHeader(section), widgets.block->width());
   blockStack->addWidget(widgets.header);
   blockStack->addWidget(buildItems(section, widgets));
+  showNow(widgets.header);
+  showNow(widgets.items);
   m_replaced += 1 + int(widgets.rows.size());
   m_built[index] = section;
   m_stale[index] = false;
@@ -132,6 +145,7 @@ void replaceInLayout(QWidget* old, QWidget* fresh) {
   if (layout) delete layout->replaceWidget(old, fresh);
   old->hide();
   old->deleteLater();
+  showNow(fresh);
 }
 
 bool sameHeader(const QuilloraFeatureSection& a, const QuilloraFeatureSection& b) {
@@ -158,6 +172,10 @@ bool FeatureGuideCataloguePage::refreshTarget() {
     rebuildNow();
     return false;
   }
+  // A section half made again in the new look holds rows made from the catalogue as it was: if its
+  // content changed meanwhile, it starts again from its header, or those rows would keep the old words.
+  for (qsizetype i = 0; i < sections.size(); ++i)
+    if (m_stale[i] && m_restyleNext[i] > 0 && !(sections[i] == m_target[i])) m_restyleNext[i] = 0;
   m_target = std::move(sections);
   // A build still under way goes on with the new catalogue; a finished page starts an update.
   if (!m_working) m_replaced = 0;
@@ -173,7 +191,9 @@ void FeatureGuideCataloguePage::updateNow() {
 void FeatureGuideCataloguePage::completeNow() {
   if (m_updatePending) refreshTarget();
   if (m_restylePending) beginRestyle();
-  for (qsizetype i = 0; i < m_target.size(); ++i) workOnSection(i);
+  for (qsizetype i = 0; i < m_target.size(); ++i)
+    while (workOnSection(i)) {
+    }
   finishWork();
 }
 
@@ -186,12 +206,20 @@ void FeatureGuideCataloguePage::runSlice() {
   if (!m_working) return;
   QElapsedTimer slice;
   slice.start();
-  for (qsizetype i = 0; i < m_target.size(); ++i) {
-    if (!workOnSection(i)) continue;
-    if (slice.elapsed() >= kSliceMs) {
-      // The layout and paint of what changed, and whatever else waits, before the next slice.
-      scheduleSlice();
-      return;
+  // What is in sight first: the rest of a long page is off screen, and its turn comes after.
+  QList<qsizetype> order;
+  order.reserve(m_target.size());
+  for (qsizetype i = 0; i < m_target.size(); ++i)
+    if (m_widgets[i].block && !m_widgets[i].block->visibleRegion().isEmpty()) order << i;
+  for (qsizetype i = 0; i < m_target.size(); ++i)
+    if (!(m_widgets[i].block && !m_widgets[i].block->visibleRegion().isEmpty())) order << i;
+  for (const qsizetype i : std::as_const(order)) {
+    while (workOnSection(i)) {
+      if (slice.elapsed() >= kSliceMs) {
+        // The layout and paint of what changed, and whatever else waits, before the next slice.
+        scheduleSlice();
+        return;
+      }
     }
   }
   finishWork();
@@ -211,22 +239,50 @@ void FeatureGuideCataloguePage::beginRestyle() {
   m_restylePending = false;
   ++m_restyles;
   m_introStale = true;
-  for (qsizetype i = 0; i < m_stale.size(); ++i) m_stale[i] = m_built[i].has_value();
+  for (qsizetype i = 0; i < m_stale.size(); ++i) {
+    m_stale[i] = m_built[i].has_value();
+    m_restyleNext[i] = 0;
+  }
   if (!m_working) m_replaced = 0;
   m_working = true;
 }
 
 void FeatureGuideCataloguePage::restyleSection(qsizetype index) {
+  // One piece per call, the header first and then each row in turn: a section may hold dozens of
+  // rows, and made and shown at once they would hold the interface for tens of milliseconds.
   const QuilloraFeatureSection& now = m_target[index];
   SectionWidgets& widgets = m_widgets[index];
-  QWidget* header = atWidth(FeatureGuideRows::sectionHeader(now), widgets.header->width());
-  replaceInLayout(widgets.header, header);
-  widgets.header = header;
-  QWidget* oldItems = widgets.items;
-  replaceInLayout(oldItems, buildItems(now, widgets));
-  m_replaced += 1 + int(widgets.rows.size());
-  m_built[index] = now;
-  m_stale[index] = false;
+  int& next = m_restyleNext[index];
+  const auto done = [&] {
+    m_built[index] = now;
+    m_stale[index] = false;
+    next = 0;
+  };
+  if (next == 0) {
+    QWidget* header = atWidth(FeatureGuideRows::sectionHeader(now), widgets.header->width());
+    replaceInLayout(widgets.header, header);
+    widgets.header = header;
+    ++m_replaced;
+    ++next;
+    if (!now.items.isEmpty()) return;
+  }
+  if (!m_built[index] || !sameItemIds(now, *m_built[index]) || widgets.rows.size() != now.items.size()) {
+    // Items came or went meanwhile: the rows are made again together.
+    QWidget* oldItems = widgets.items;
+    replaceInLayout(oldItems, buildItems(now, widgets));
+    m_replaced += int(widgets.rows.size());
+    done();
+    return;
+  }
+  const qsizetype row = next - 1;
+  if (row < widgets.rows.size()) {
+    QWidget* fresh = atWidth(FeatureGuideRows::itemRow(now.items[row], now.id), widgets.rows[row]->width());
+    replaceInLayout(widgets.rows[row], fresh);
+    widgets.rows[row] = fresh;
+    ++m_replaced;
+    ++next;
+  }
+  if (next - 1 >= widgets.rows.size()) done();
 }
 
 bool FeatureGuideCataloguePage::workOnSection(qsizetype index) {

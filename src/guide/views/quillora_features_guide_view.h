@@ -86,6 +86,7 @@ class FeatureGuideCataloguePage : public GuideRebuildingView {
   QList<std::optional<QuilloraFeatureSection>> m_built;  // what each block shows; none: not built yet
   QList<SectionWidgets> m_widgets;
   QList<bool> m_stale;  // built in a look that is no longer the theme's
+  QList<int> m_restyleNext;  // of a stale section: 0 its header next, else the row before it (1 the first)
   QWidget* m_intro = nullptr;
   bool m_introStale = false;
   bool m_restylePending = false;

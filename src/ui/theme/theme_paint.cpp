@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -33,33 +34,61 @@ QPen strokePen(const QBrush& brush, double width) {
   return pen;
 }
 
-// Three box blurs approximate a Gaussian; applied to the alpha of a premultiplied mask.
+// Three box blurs approximate a Gaussian; applied to the alpha of a premultiplied mask. The
+// alpha is blurred as a plane of its own, the columns a row at a time with a running sum per
+// column: reading the image's pixels in place (scanLine() checks for sharing at every call, and
+// a column walk strides across rows) made the first paint of a theme's window-sized shadows take
+// a fifth of a second.
 void boxBlurAlpha(QImage& image, int radius) {
   if (radius < 1) return;
   const int w = image.width(), h = image.height();
-  std::vector<int> line(size_t(std::max(w, h)));
-  auto pass = [&](bool horizontal) {
-    const int outer = horizontal ? h : w, inner = horizontal ? w : h;
-    for (int o = 0; o < outer; ++o) {
-      auto at = [&](int i) -> uchar& {
-        return horizontal ? image.scanLine(o)[i * 4 + 3] : image.scanLine(i)[o * 4 + 3];
-      };
-      for (int i = 0; i < inner; ++i) line[size_t(i)] = at(i);
+  if (w <= 0 || h <= 0) return;
+  uchar* const bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  std::vector<uchar> plane(static_cast<size_t>(w) * static_cast<size_t>(h));
+  std::vector<uchar> other(plane.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) plane[size_t(y) * w + x] = bits[y * stride + x * 4 + 3];
+  const int window = 2 * radius + 1;
+  std::vector<int> sums(static_cast<size_t>(w));
+  auto rows = [&](const std::vector<uchar>& from, std::vector<uchar>& to) {
+    for (int y = 0; y < h; ++y) {
+      const uchar* in = from.data() + size_t(y) * w;
+      uchar* out = to.data() + size_t(y) * w;
       int sum = 0;
-      const int window = 2 * radius + 1;
-      for (int i = -radius; i <= radius; ++i) sum += (i >= 0 && i < inner) ? line[size_t(i)] : 0;
-      for (int i = 0; i < inner; ++i) {
-        at(i) = uchar(sum / window);
-        const int add = i + radius + 1, drop = i - radius;
-        if (add < inner) sum += line[size_t(add)];
-        if (drop >= 0) sum -= line[size_t(drop)];
+      for (int i = 0; i <= radius && i < w; ++i) sum += in[i];
+      for (int x = 0; x < w; ++x) {
+        out[x] = uchar(sum / window);
+        if (x + radius + 1 < w) sum += in[x + radius + 1];
+        if (x - radius >= 0) sum -= in[x - radius];
+      }
+    }
+  };
+  auto columns = [&](const std::vector<uchar>& from, std::vector<uchar>& to) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int i = 0; i <= radius && i < h; ++i) {
+      const uchar* in = from.data() + size_t(i) * w;
+      for (int x = 0; x < w; ++x) sums[size_t(x)] += in[x];
+    }
+    for (int y = 0; y < h; ++y) {
+      uchar* out = to.data() + size_t(y) * w;
+      for (int x = 0; x < w; ++x) out[x] = uchar(sums[size_t(x)] / window);
+      if (y + radius + 1 < h) {
+        const uchar* add = from.data() + size_t(y + radius + 1) * w;
+        for (int x = 0; x < w; ++x) sums[size_t(x)] += add[x];
+      }
+      if (y - radius >= 0) {
+        const uchar* drop = from.data() + size_t(y - radius) * w;
+        for (int x = 0; x < w; ++x) sums[size_t(x)] -= drop[x];
       }
     }
   };
   for (int i = 0; i < 3; ++i) {
-    pass(true);
-    pass(false);
+    rows(plane, other);
+    columns(other, plane);
   }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) bits[y * stride + x * 4 + 3] = plane[size_t(y) * w + x];
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include "guide/views/guide_view_parts.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "ui/controls/views/settings_text.h"
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/views/themed_root.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -34,8 +37,10 @@ FloatingToolkitLookSettingsSheet::FloatingToolkitLookSettingsSheet(QWidget* pare
   link->setFlat(true);
   link->setCursor(Qt::PointingHandCursor);
   link->setFont(settingsFont(link->font(), SettingsTextStyle::caption));
-  link->setForegroundRole(QPalette::Link);
-  link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: palette(link); text-align: left; }"));
+  // No colour in the style sheet: one there is fixed when the button is polished, before the
+  // window's theme reaches it (High Contrast's black then showed the light palette's blue at
+  // 2.3:1). The palette's text is set at each theme instead.
+  link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
   connect(link, &QPushButton::clicked, this, [] {
     GuideWindowController::show(GuideWindowID::settingsWindowStyle, std::nullopt, QStringLiteral("floatingToolkit"),
                                 QStringLiteral("On-Screen Toolkit"));
@@ -48,4 +53,25 @@ FloatingToolkitLookSettingsSheet::FloatingToolkitLookSettingsSheet(QWidget* pare
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(GuideContentParts::limitedWidth(stack, 560, false));
+  refreshLinkColour();
+}
+
+bool FloatingToolkitLookSettingsSheet::event(QEvent* event) {
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Show) refreshLinkColour();
+  return QWidget::event(event);
+}
+
+void FloatingToolkitLookSettingsSheet::refreshLinkColour() {
+  // The theme's link colour, as text on the window: 4.5:1, 7:1 under High Contrast.
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+  const QColor window = ThemePaint::composited(ctx.d.colors.windowBackground, ctx.dark() ? Qt::black : Qt::white);
+  QColor colour = ThemePaint::composited(ctx.k.accent, window);
+  if (ThemePaint::contrastRatio(colour, window) < ratio) colour = ThemePaint::readableText(colour, window, ratio);
+  QPalette palette = m_link->palette();
+  if (palette.color(QPalette::ButtonText) == colour) return;
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Link})
+      palette.setColor(group, role, colour);
+  m_link->setPalette(palette);
 }

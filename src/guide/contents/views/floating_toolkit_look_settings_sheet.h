@@ -12,6 +12,10 @@ class FloatingToolkitLookSettingsSheet : public QWidget {
   explicit FloatingToolkitLookSettingsSheet(QWidget* parent = nullptr);
   QAbstractButton* settingsLink() const { return m_link; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  void refreshLinkColour();
   QAbstractButton* m_link = nullptr;
 };

@@ -1,5 +1,5 @@
 // A guide panel's header read in the themes, from pixels: the Interface Theme panel's subtitle
-// against the panel behind it, with the theme given after the panel was built (as a window gets
+// against the panel behind it (4.5:1, 7:1 under High Contrast), with the theme given after the panel was built (as a window gets
 // its theme when it is first shown) and changed while it is open.
 #include "platform/testing/test_registry.h"
 
@@ -60,7 +60,8 @@ class GuidePanelThemesTest : public QObject {
     QVERIFY(subtitle && subtitle->isVisible());
     QCOMPARE(subtitle->text(), QStringLiteral("What each theme choice means"));
     const double contrast = labelContrast(subtitle);
-    QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("subtitle %1:1").arg(contrast)));
+    const double needed = theme == QuilloraUITheme::highContrast ? 7.0 : 4.5;
+    QVERIFY2(contrast >= needed, qPrintable(QStringLiteral("subtitle %1:1, needs %2:1").arg(contrast).arg(needed)));
   }
 };
 

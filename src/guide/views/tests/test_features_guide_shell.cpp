@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -281,6 +283,96 @@ class FeaturesGuideShellTest : public QObject {
       QVERIFY2(now && now != it.value(), qPrintable(it.key()));
     }
     QCOMPARE(scroll->value(), position);
+  }
+
+  // Scrolled to the middle of the page, a theme change makes the rows in sight again first: the
+  // first row in sight is in the new look while the page's first row, far above, still waits.
+  void aThemeChangeRestylesTheRowsInSightFirst() {
+    FeaturesGuideRig rig;
+    rig.show();
+    FeatureGuideCataloguePage* page = rig.view->cataloguePage();
+    QScrollBar* scroll = rig.view->scrollArea()->verticalScrollBar();
+    scroll->setValue(scroll->maximum() / 2);
+    QCoreApplication::processEvents();
+    // A row made again leaves its old widget hidden, to be deleted.
+    QPointer<QWidget> first, inSight;
+    for (const QuilloraFeatureSection& section : rig.sections())
+      for (const QuilloraFeatureItem& item : section.items) {
+        QWidget* row = rig.view->scrollTargetWidget("featureGuide.item." + section.id + "." + item.id);
+        if (!first) first = row;
+        if (!inSight && row && !row->visibleRegion().isEmpty()) inSight = row;
+      }
+    QVERIFY(first && inSight);
+    QVERIFY(first->visibleRegion().isEmpty());
+
+    rig.settings->setUiTheme(QuilloraUITheme::folio);
+    int turns = 0;
+    while (inSight && !inSight->isHidden() && turns < 10000) {
+      QCoreApplication::processEvents();
+      ++turns;
+    }
+    QVERIFY2(!inSight || inSight->isHidden(), qPrintable(QStringLiteral("after %1 turns").arg(turns)));
+    QVERIFY2(first && !first->isHidden(), "the page's first row was made again before the rows in sight");
+    QTRY_VERIFY(page->isUpToDate());
+    QVERIFY(!first || first->isHidden());
+  }
+
+  // A shortcut changed while a theme change is making a section again, after its row was made and
+  // before the section is done: the row shows the new shortcut once the page is up to date.
+  void aShortcutChangedDuringARestyleIsShown() {
+    FeaturesGuideRig rig;
+    rig.hotkeys->assignHotkey("screenshot_fullscreen",
+                              HotkeyConfig{"3", {"control", "shift"}, "screenshot_fullscreen", "Full Screen Screenshot"});
+    rig.show();
+    FeatureGuideCataloguePage* page = rig.view->cataloguePage();
+    // The row that names the shortcut, and the next row of its section.
+    QString holder, after;
+    for (const QuilloraFeatureSection& section : rig.sections())
+      for (qsizetype j = 0; j + 1 < section.items.size() && holder.isEmpty(); ++j) {
+        const QString target = "featureGuide.item." + section.id + "." + section.items[j].id;
+        if (labelTexts(rig.view->scrollTargetWidget(target)).join('\n').contains("Ctrl+Shift+3")) {
+          holder = target;
+          after = "featureGuide.item." + section.id + "." + section.items[j + 1].id;
+        }
+      }
+    QVERIFY(!holder.isEmpty());
+    QPointer<QWidget> oldHolder = rig.view->scrollTargetWidget(holder);
+    QPointer<QWidget> oldAfter = rig.view->scrollTargetWidget(after);
+    rig.view->scrollArea()->ensureWidgetVisible(oldHolder);
+    QCoreApplication::processEvents();
+    // The slice that makes the holder's row again runs out of time right after it.
+    struct SlowShow : QObject {
+      QString name;
+      bool done = false;
+      bool eventFilter(QObject* object, QEvent* event) override {
+        if (!done && event->type() == QEvent::Show && object->objectName() == name) {
+          done = true;
+          QThread::msleep(4 * FeatureGuideCataloguePage::kSliceMs);
+        }
+        return false;
+      }
+    } slow;
+    slow.name = holder;
+    qApp->installEventFilter(&slow);
+    // Looked up without scrollTargetWidget, which would finish the restyle at once.
+    const auto shown = [&](const QString& target) -> QWidget* {
+      for (QWidget* row : page->content()->findChildren<QWidget*>(target))
+        if (!row->isHidden()) return row;
+      return nullptr;
+    };
+    rig.settings->setUiTheme(QuilloraUITheme::folio);
+    bool between = false;
+    for (int turns = 0; turns < 10000 && !between && !page->isUpToDate(); ++turns) {
+      QCoreApplication::processEvents();
+      between = shown(holder) != oldHolder.data() && shown(after) == oldAfter.data();
+    }
+    qApp->removeEventFilter(&slow);
+    QVERIFY2(between, "the restyle never stopped between the two rows");
+    rig.hotkeys->assignHotkey("screenshot_fullscreen",
+                              HotkeyConfig{"4", {"control", "shift"}, "screenshot_fullscreen", "Full Screen Screenshot"});
+    QTRY_VERIFY(page->isUpToDate());
+    const QString texts = labelTexts(rig.view->scrollTargetWidget(holder)).join('\n');
+    QVERIFY2(texts.contains("Ctrl+Shift+4") && !texts.contains("Ctrl+Shift+3"), qPrintable(texts));
   }
 
   // A step of a breadcrumb stays on one line while the line has room for it: "Export

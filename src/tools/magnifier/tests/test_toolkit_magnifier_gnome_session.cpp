@@ -45,6 +45,30 @@ class ToolkitMagnifierGnomeSessionTest : public QObject {
     QTRY_VERIFY(!controller.isActive());
     QCOMPARE(pictures.entryList(QDir::Files | QDir::Hidden), before);
   }
+
+  // Opened from a key with the pointer over GNOME's own desktop, where XWayland's pointer may be
+  // stale: the lens lies whole on one display.
+  void aLensOpenedFromAKeyLiesWholeOnADisplay() {
+    MagnifierSettingsRig rig;
+    ToolkitMagnifierState state(rig.create(), Scheduler::main());
+    ToolkitMagnifierOverlayController controller(state, Scheduler::main());
+    state.setSize(200);
+    state.setEnabled(true);
+    QTRY_VERIFY(controller.isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.lastImage().isNull(), 30000);
+    const QPointF centre = state.sessionLensCenter;
+    const QRectF lens(centre - QPointF(100, 100), QSizeF(200, 200));
+    QStringList frames;
+    bool whole = false;
+    for (const ToolkitMagnifierScreen& screen : controller.screens().screens()) {
+      frames << QStringLiteral("%1,%2 %3x%4").arg(screen.frame.x()).arg(screen.frame.y()).arg(screen.frame.width()).arg(screen.frame.height());
+      if (screen.frame.contains(lens)) whole = true;
+    }
+    qInfo() << "pointer" << controller.currentLensCenter() << "lens" << lens << "screens" << frames;
+    QVERIFY2(whole, qPrintable(QStringLiteral("lens at %1,%2 on %3").arg(lens.x()).arg(lens.y()).arg(frames.join(QStringLiteral("; ")))));
+    state.setEnabled(false);
+    QTRY_VERIFY(!controller.isActive());
+  }
 };
 
 QUILLORA_TEST_MAIN(ToolkitMagnifierGnomeSessionTest)

@@ -121,7 +121,24 @@ QColor CompactInfoPanel::surface() const {
   return ThemePaint::composited(fillColour(), ThemePaint::composited(shadowColour(), under));
 }
 
+void CompactInfoPanel::keepSecondaryTextReadable() {
+  // The content's secondary texts take the window's placeholder colour, made to read on the
+  // window and a field; on the classic accent tint it may not: deepened until it reads on the
+  // panel's own surface too (4.5:1, 7:1 under High Contrast).
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+  const QColor ground = surface();
+  QColor wanted = ThemePaint::composited(themedPalette(ctx).color(QPalette::PlaceholderText), ground);
+  if (ThemePaint::contrastRatio(wanted, ground) < ratio) wanted = ThemePaint::readableText(wanted, ground, ratio);
+  if (palette().color(QPalette::PlaceholderText) == wanted) return;
+  QPalette pal = palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    pal.setColor(group, QPalette::PlaceholderText, wanted);
+  setPalette(pal);
+}
+
 void CompactInfoPanel::paintEvent(QPaintEvent*) {
+  keepSecondaryTextReadable();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ColorScheme scheme = ThemeEnvironment::colorScheme(this);

@@ -35,6 +35,7 @@ class CompactInfoPanel : public QWidget {
  private:
   QColor fillColour() const;
   QColor shadowColour() const;
+  void keepSecondaryTextReadable();
 
   QString m_icon;
   QColor m_accent;

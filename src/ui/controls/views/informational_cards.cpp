@@ -84,7 +84,7 @@ class FigureDivider final : public QWidget {
 // The 4K notice: the information symbol and its sentence in colour-vision adjusted orange.
 class FourKNotice final : public QWidget {
  public:
-  explicit FourKNotice(QWidget* parent) : QWidget(parent) {
+  FourKNotice(const QColor& cardAccent, QWidget* parent) : QWidget(parent), m_cardAccent(cardAccent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 8, 4, 8);
     row->setSpacing(8);
@@ -107,10 +107,13 @@ class FourKNotice final : public QWidget {
 
  private:
   void applyColour() {
+    // The orange as text on the card it sits on: at 2.1:1 on a light card it does not read.
+    const InformationalCardThemeContext ctx = cardsContext(this);
     const QColor orange = colorblindAdjustedColor(SystemColors::orange());
-    m_text->setFixedColor(orange);
+    m_text->setFixedColor(ctx.accentText(orange, ctx.cardSurface(m_cardAccent)));
     m_symbol->update();
   }
+  QColor m_cardAccent;
   SettingsSymbol* m_symbol;
   SettingsText* m_text;
 };
@@ -263,7 +266,7 @@ QString AdvancedQualityCard::fourKNoticeText() {
 AdvancedQualityCard::AdvancedQualityCard(const Content& c, QWidget* parent)
     : InformationalCard(c.borderColor, 20, HeaderSpec{c.icon, c.preset, c.subtitle}, parent), m_content(c) {
   if (c.preset == QLatin1String("Ultra")) {
-    m_notice = new FourKNotice(body());
+    m_notice = new FourKNotice(c.borderColor, body());
     column()->addWidget(m_notice);
     connect(qApp, &QGuiApplication::screenAdded, this, &AdvancedQualityCard::refreshNotice);
     connect(qApp, &QGuiApplication::screenRemoved, this, &AdvancedQualityCard::refreshNotice);

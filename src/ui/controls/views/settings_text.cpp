@@ -1,5 +1,6 @@
 #include "ui/controls/views/settings_text.h"
 
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_symbol.h"
 #include "ui/theme/theme_system_colors.h"
 #include "ui/theme/views/themed_root.h"
@@ -48,7 +49,19 @@ QColor SettingsText::textColor() const {
   const ColorScheme scheme = ThemeEnvironment::colorScheme(this);
   switch (m_tone) {
     case Tone::primary: return ThemeSystemColors::primary(scheme);
-    case Tone::secondary: return ThemeSystemColors::secondary(scheme);
+    case Tone::secondary: {
+      const QColor secondary = ThemeSystemColors::secondary(scheme);
+      if (ThemeEnvironment::theme(this) != QuilloraUITheme::highContrast) return secondary;
+      // High Contrast asks 7:1 of every text; the desktop's secondary grey gives 6.6:1 on the
+      // lighter of its dark surfaces (a panel, a card): lightened until it reads on each of them.
+      const ThemeContext ctx = ThemeEnvironment::context(this);
+      const QColor window = ThemePaint::composited(ctx.d.colors.windowBackground, Qt::black);
+      const QColor card = ThemePaint::composited(ctx.d.colors.cardBackground, window);
+      QColor readable = ThemePaint::composited(secondary, window);
+      for (const QColor& surface : {ThemeSystemColors::windowBackground(scheme), card, window})
+        if (ThemePaint::contrastRatio(readable, surface) < 7.0) readable = ThemePaint::readableText(readable, surface, 7.0);
+      return readable;
+    }
     case Tone::tertiary: {
       QColor c = ThemeSystemColors::primary(scheme);
       c.setAlphaF(0.26f);

@@ -35,7 +35,9 @@ QColor readableOnToolGrounds(const QWidget* widget, const QColor& colour, double
   const ThemeContext ctx = ThemeEnvironment::context(widget);
   const QColor ground = ThemePaint::composited(ctx.k.background, ctx.dark() ? Qt::black : Qt::white);
   QColor text = colour;
-  for (const QColor& surface : {ground, ThemePaint::composited(ctx.k.surface1, ground), ThemePaint::composited(ctx.k.surface2, ground)})
+  // Every level a tool window paints, the raised tiles' surface3 among them.
+  for (const QColor& surface : {ground, ThemePaint::composited(ctx.k.surface1, ground), ThemePaint::composited(ctx.k.surface2, ground),
+                                ThemePaint::composited(ctx.k.surface3, ground)})
     if (ThemePaint::contrastRatio(ThemePaint::composited(text, surface), surface) < ratio)
       text = ThemePaint::readableText(ThemePaint::composited(text, surface), surface, ratio);
   return text;

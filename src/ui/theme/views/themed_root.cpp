@@ -15,11 +15,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QWidget>
+#include <functional>
 
 namespace {
 
 const char* const kRootProperty = "quilloraThemedRootObject";
 const char* const kKeepsDarkProperty = "quilloraKeepsDarkScheme";
+const char* const kRestylesContentProperty = "quilloraRestylesItsContent";
 
 // A label that wraps needs layouts to ask its height for the width it gets. Word wrapping sets
 // that flag in the size policy, and a size policy set afterwards silently drops it (the label
@@ -72,6 +74,10 @@ void ThemedRoot::keepDarkScheme(QWidget* window) {
   if (!window) return;
   window->setProperty(kKeepsDarkProperty, true);
   if (auto* root = qobject_cast<ThemedRoot*>(window->property(kRootProperty).value<QObject*>())) root->apply();
+}
+
+void ThemedRoot::markRestylesItsContent(QWidget* widget, bool restyles) {
+  if (widget) widget->setProperty(kRestylesContentProperty, restyles);
 }
 
 ThemedRoot* ThemedRoot::of(const QWidget* widget) {
@@ -140,9 +146,19 @@ void ThemedRoot::applyUITheme(QuilloraUITheme theme) {
   QCoreApplication::sendEvent(m_widget, &change);
   m_widget->update();
   // A widget may replace its children on the event (a slider trading its platform form for the
-  // custom one): only those still alive get it.
+  // custom one): only those still alive get it. Below a widget that makes its content again in
+  // the new look (kRestylesContentProperty), nothing gets it: thousands of widgets about to be
+  // replaced would each take the event and a repaint first.
   QList<QPointer<QWidget>> children;
-  for (QWidget* child : m_widget->findChildren<QWidget*>()) children << child;
+  const std::function<void(const QWidget*)> collect = [&](const QWidget* parent) {
+    for (QObject* object : parent->children()) {
+      auto* child = qobject_cast<QWidget*>(object);
+      if (!child) continue;
+      children << child;
+      if (!child->property(kRestylesContentProperty).toBool()) collect(child);
+    }
+  };
+  collect(m_widget);
   for (const QPointer<QWidget>& child : children) {
     if (!child) continue;
     QCoreApplication::sendEvent(child, &change);

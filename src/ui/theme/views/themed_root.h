@@ -44,6 +44,9 @@ class ThemedRoot : public QObject {
   // Sent to the root's widget and every widget below it after a change of theme, scheme or
   // colour vision; themed widgets finish their animations and refresh what they cache.
   static QEvent::Type themeChangeEventType();
+  // A widget that makes everything below it again in the new look on that event (a page of
+  // thousands of rows, restyled in slices) gets it; what it holds does not.
+  static void markRestylesItsContent(QWidget* widget, bool restyles = true);
 
  signals:
   void themeChanged();

@@ -4,7 +4,9 @@
 #include "colour_vision/colour_vision_settings.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/system_colors.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_system_colors.h"
+#include "ui/theme/views/themed_root.h"
 #include "ui/theme/views/archiver_compact_icon_button.h"
 #include "web/browser/views/browser_launch_picker_panel.h"
 
@@ -81,8 +83,20 @@ void LaunchPickerHeader::changeEvent(QEvent* event) {
 }
 
 void LaunchPickerHeader::refreshSubtitleColor() {
+  // The secondary grey, deepened where it would not read on what a header is drawn on (the
+  // window, a card, or a guide's panel in the desktop's window colour): 4.5:1, and 7:1 under
+  // High Contrast, whose grey reads at 6.7:1 on the dark panel.
+  const ThemeContext ctx = ThemeEnvironment::context(this);
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 4.5;
+  const QColor window = ThemePaint::composited(palette().color(QPalette::Window), ctx.dark() ? Qt::black : Qt::white);
+  const QColor card = ThemePaint::composited(ctx.d.colors.cardBackground, window);
+  const ColorScheme scheme = ThemeSystemColors::schemeOf(palette());
+  const QColor panel = ThemeSystemColors::windowBackground(scheme);
+  QColor subtitle = ThemePaint::composited(ThemeSystemColors::secondary(scheme), window);
+  for (const QColor& surface : {panel, card, window})
+    if (ThemePaint::contrastRatio(subtitle, surface) < ratio) subtitle = ThemePaint::readableText(subtitle, surface, ratio);
   QPalette subtitlePalette = palette();
-  subtitlePalette.setColor(QPalette::WindowText, ThemeSystemColors::secondary(ThemeSystemColors::schemeOf(palette())));
+  subtitlePalette.setColor(QPalette::WindowText, subtitle);
   m_subtitle->setPalette(subtitlePalette);
 }
 
