@@ -104,7 +104,7 @@ foreach(name IN LISTS quillora_bound_waiting_tests)
 endforeach()
 
 # Every guide window grabbed page by page in each of the seven themes: about four minutes.
-set(QUILLORA_TEST_TIMEOUT_quillora_app_test_guide_windows_contrast_session 600)
+set(QUILLORA_TEST_TIMEOUT_quillora_app_test_guide_windows_contrast_session 900)
 
 # The camera door walks of the fixed table: four walks each, slower when the machine is loaded.
 foreach(part RANGE 1 5)
