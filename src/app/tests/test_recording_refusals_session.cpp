@@ -194,6 +194,59 @@ class RecordingRefusalsSessionTest : public QObject {
     for (const QString& problem : problems) qInfo().noquote() << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
+
+  // The target asked to change on the bus while a screen recording with the camera runs, and 50 ms
+  // after an AppCore one with the camera was asked for (its start awaits the engine): the caller
+  // and the user hear why it is refused, and the recording goes on with its camera and its
+  // control bar, neither hidden as for a region nor switched off as for a picked window.
+  void aTargetChangeWhileARecordingRunsOrStartsIsRefused_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("screen recording running, region") << QStringLiteral("sc") << QStringLiteral("region") << true;
+    QTest::newRow("AppCore start pending, window") << QStringLiteral("appcore") << QStringLiteral("window") << false;
+  }
+  void aTargetChangeWhileARecordingRunsOrStartsIsRefused() {
+    QFETCH(QString, engine);
+    QFETCH(QString, target);
+    QFETCH(bool, started);
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), engine},
+                                  {QStringLiteral("RecordingTarget"), QStringLiteral("main")},
+                                  {QStringLiteral("RecordMicrophone"), false},
+                                  {QStringLiteral("AppCoreMicrophoneEnabled"), false},
+                                  {QStringLiteral("Quillora.AppCore.AudioCaptureMode"), QStringLiteral("perAppAudio")},
+                                  {QStringLiteral("Quillora.AppCore.PerAppAudio.InputDeviceUID"), QStringLiteral("quillora_sine")}}));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QString engineName = engine == QLatin1String("sc") ? QStringLiteral("MobilityCore") : QStringLiteral("AppCore");
+    const QString cameraSetting = engine == QLatin1String("sc") ? QStringLiteral("MobilityCore cameraEnabled")
+                                                                : QStringLiteral("AppCore appCoreCameraEnabled");
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
+    QVERIFY2(app.waitForLine(QStringLiteral("Setting %1 -> true").arg(cameraSetting)), qPrintable(app.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(refusalWindows(app.processId(), QStringLiteral("Camera")).size(), 1, 10000);
+    const QString bubble = refusalWindows(app.processId(), QStringLiteral("Camera")).first();
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    if (started) QVERIFY2(app.waitForLine(QStringLiteral("✅ %1 recording started successfully").arg(engineName)), qPrintable(app.log()));
+    else app.pump(50);
+    const AppBusCall call = callAppAction(QStringLiteral("SetRecordingTarget"), {target});
+    const bool recorded = app.waitForLine(QStringLiteral("✅ %1 recording started successfully").arg(engineName), 30000);
+    QVERIFY2(recorded, qPrintable(app.log()));
+    app.pump(1500);
+    QVERIFY2(call.exitCode != 0 && call.output.contains(QStringLiteral("cannot change while a recording")), qPrintable(call.output));
+    QVERIFY2(app.contains(QStringLiteral("🚫 AppSettings: Recording target change to '%1' blocked").arg(target)), qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("Setting %1 -> false").arg(cameraSetting)), qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("Suppressed for region capture")), qPrintable(app.log()));
+    // The camera's bubble and the control bar still show; the refusal was said.
+    QVERIFY(refusalWindows(app.processId(), QStringLiteral("Camera")).contains(bubble));
+    QVERIFY2(app.contains(QStringLiteral("🎬 MobilityCoreRecordingOverlay: Showing overlay for %1 recording (target=main)").arg(engineName)),
+             qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("🎬 MobilityCoreRecordingOverlay: Overlay hidden")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(refusalWindows(app.processId(), QStringLiteral("Quillora")).size() >= 2, 10000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+  }
 };
 
 QUILLORA_TEST_MAIN(RecordingRefusalsSessionTest)
