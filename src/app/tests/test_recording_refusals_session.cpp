@@ -125,9 +125,18 @@ RefusalAlert refusedEngineChangeIn(QuilloraAppProcess& app, QString* failure) {
     *failure = QStringLiteral("%1 alert windows\n").arg(ids.size()) + app.log();
     return alert;
   }
-  app.pump(600);  // drawn
   alert.windowID = ids.first();
-  alert.picture = refusalWindowPicture(alert.windowID);
+  // Drawn: two grabs a moment apart alike (a loaded machine may take a while to paint it).
+  QImage last;
+  const bool settled = QTest::qWaitFor([&] {
+    app.pump(200);
+    const QImage now = refusalWindowPicture(alert.windowID);
+    const bool alike = !now.isNull() && now == last;
+    last = now;
+    return alike;
+  }, 10000);
+  alert.picture = last;
+  if (!settled) qInfo() << "the alert's picture was still changing";
   if (alert.picture.isNull()) *failure = QStringLiteral("the alert could not be grabbed");
   return alert;
 }
