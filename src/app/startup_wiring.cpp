@@ -112,6 +112,7 @@
 #include "tools/magnifier/toolkit_magnifier_overlay_controller.h"
 #include "tools/magnifier/toolkit_magnifier_state.h"
 #include "ui/windows/toolkit_host_capability.h"
+#include "ui/theme/views/themed_alert_look.h"
 #include "ui/theme/views/themed_root.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
 #include "web/capture/web_capture_history_file_store.h"
@@ -682,6 +683,8 @@ StartupHooks makeStartupHooks() {
 void installInterfaceTheme() {
   // The colour-vision mapping already reads the shared settings (installSettingsServices).
   AppSettings& settings = AppSettings::shared();
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) ThemedRoot::installOnEveryWindow(settings);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  ThemedRoot::installOnEveryWindow(settings);
+  ThemedAlertLook::install();
 }
 

@@ -169,8 +169,15 @@ void QuilloraActionsBusService::SetRecordingEngine(const QString& engine) {
 
 void QuilloraActionsBusService::SetRecordingTarget(const QString& target) {
   if (!targetRawValues().contains(target)) return refuse(QStringLiteral("recording target"), target);
-  if (setRecordingTarget(target, m_settings) || !calledFromDBus() || message().type() != QDBusMessage::MethodCallMessage)
+  const bool offered = setRecordingTarget(target, m_settings);
+  if (!calledFromDBus() || message().type() != QDBusMessage::MethodCallMessage) return;
+  if (offered) {
+    // Refused while a recording runs or starts (the user is told too): the caller hears why.
+    if (m_settings.recordingTarget() != target)
+      sendErrorReply(QDBusError::AccessDenied,
+                     QStringLiteral("The recording target cannot change while a recording is running or starting"));
     return;
+  }
   // A known target the current settings do not offer: the caller hears why.
   sendErrorReply(QDBusError::NotSupported,
                  m_settings.allowedRecordingTargets(true).contains(target)

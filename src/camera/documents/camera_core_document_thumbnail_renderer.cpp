@@ -218,6 +218,15 @@ QImage decodeHeifFile(const QString& path) {
   return HeifDecoding::decode(file.readAll());
 }
 
+// A PNG is inflated and read pixel by pixel, whatever size it is shown at: one of more pixels
+// than the image reader may allocate bytes for a whole picture (256 MiB: more than it would hold
+// even at a byte a pixel) is unreadable, at 8 bits as at 16, rather than decoded for minutes. A
+// few bytes of header and a compressed stream of zeros can make one that large.
+bool hasMorePixelsThanAPngMayHave(const QSize& size) {
+  const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+  return limit > 0 && qint64(size.width()) * qint64(size.height()) > limit;
+}
+
 std::optional<DocumentRaster> rasterizeImage(const QString& path, bool autoOrient) {
   QImageReader reader(path);
   reader.setAutoTransform(false);
@@ -225,6 +234,7 @@ std::optional<DocumentRaster> rasterizeImage(const QString& path, bool autoOrien
   // A picture larger than the overlay can show is decoded straight at the size it is shown at
   // (PNG and JPEG decode scaled), never at its full size: a 60-megapixel scan needs no 240 MB.
   const QSize full = reader.size();
+  if (reader.format() == "png" && full.isValid() && hasMorePixelsThanAPngMayHave(full)) return std::nullopt;
   if (full.isValid() && std::max(full.width(), full.height()) > maxPixelDimension)
     reader.setScaledSize(full.scaled(int(maxPixelDimension), int(maxPixelDimension), Qt::KeepAspectRatio));
   QImage image = isSixteenBitPng(path) ? decodeSixteenBitPng(path, maxPixelDimension) : reader.read();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,9 +29,38 @@ QWidget* alertOwner(const AlertRequest& request) {
   return window;
 }
 
+AlertLook& installedLook() {
+  static AlertLook look;
+  return look;
+}
+
+// Return and Enter that no widget took press the default button, whatever kind of button the
+// look made it (a dialog finds only push buttons by itself).
+class DefaultButtonOnReturn final : public QObject {
+ public:
+  DefaultButtonOnReturn(QMessageBox* box, QAbstractButton* button) : QObject(box), m_button(button) {
+    box->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (m_button && m_button->isEnabled()) m_button->click();
+    return true;
+  }
+
+ private:
+  QPointer<QAbstractButton> m_button;
+};
+
 }  // namespace
 
 WidgetsAlertPresenter::~WidgetsAlertPresenter() { dismissAll(); }
+
+void WidgetsAlertPresenter::setLook(AlertLook look) { installedLook() = std::move(look); }
 
 void WidgetsAlertPresenter::dismissAll() {
   const QList<OpenBox> open = std::exchange(m_open, {});
@@ -77,14 +107,21 @@ void WidgetsAlertPresenter::show(const AlertRequest& request, FieldsCompletion c
   const QStringList titles = request.buttonTitles();
   const int cancelIndex = request.resolvedCancelButton();
   const int defaultIndex = request.resolvedDefaultButton();
+  const AlertLook& look = installedLook();
   QList<QAbstractButton*> buttons;
   for (qsizetype i = 0; i < titles.size(); ++i) {
     QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
     if (i == cancelIndex) role = QMessageBox::RejectRole;
     else if (i == request.destructiveButton) role = QMessageBox::DestructiveRole;
-    buttons.append(box->addButton(titles.at(i), role));
+    const AlertLook::Button answer{titles.at(i), i == defaultIndex, i == cancelIndex, i == request.destructiveButton};
+    QAbstractButton* made = look.makeButton ? look.makeButton(answer, box) : nullptr;
+    if (made) box->addButton(made, role);
+    else made = box->addButton(titles.at(i), role);
+    buttons.append(made);
   }
-  box->setDefaultButton(qobject_cast<QPushButton*>(buttons.at(defaultIndex)));
+  QAbstractButton* defaultButton = buttons.at(defaultIndex);
+  if (auto* push = qobject_cast<QPushButton*>(defaultButton)) box->setDefaultButton(push);
+  else new DefaultButtonOnReturn(box, defaultButton);
   box->setEscapeButton(buttons.at(cancelIndex));
 
   QList<QLineEdit*> fields;
@@ -118,7 +155,11 @@ void WidgetsAlertPresenter::show(const AlertRequest& request, FieldsCompletion c
       check();
     }
     fields.first()->setFocus();
+  } else if (!qobject_cast<QPushButton*>(defaultButton)) {
+    // The default answer has the focus, as a dialog gives it to its default push button.
+    defaultButton->setFocus();
   }
+  if (look.dress) look.dress(box);
   const QList<QPointer<QLineEdit>> guarded(fields.cbegin(), fields.cend());
   auto texts = [guarded, prefilled] {
     QStringList now;

@@ -79,7 +79,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   // A start was asked for and is not settled: handed to the engine and not yet answered, or
   // parked until the last recording is saved. An engine or camera changed now would leave that
   // start filming for a recording that no longer shows or writes it.
-  bool isStartPending() const;
+  bool isStartPending() const override;
 
   // Whether the running recording is paused, by the engine and target it was started with: a
   // web-tab recording by its own flag, the screen engines by their state, a camera recording by

@@ -236,6 +236,12 @@ void AppSettings::write(SettingId id, const QVariant& written) {
   // settings store the written value and then write the normalised one (two announcements).
   const bool normaliseFirst = d.normalizer && !d.hook && d.reactsOnlyOnChange;
   const QVariant value = normaliseFirst ? d.normalizer(written) : written;
+  // Refused: nothing is stored, hooked or announced as about to change; views that showed the
+  // choice read the setting again.
+  if (d.refuses && d.refuses(*this, value)) {
+    emit settingChanged(id);
+    return;
+  }
   if (d.willStore) d.willStore(*this, value);
   emit objectWillChange();
   emit settingWillChange(id, value);

@@ -170,6 +170,10 @@ class AppSettings : public QObject {
   void appCoreAudioModeTargetAdjustment();
   void webRecordingNetworkTargetRecheck();
   void reportEngineChangeBlocked();
+  // A recording that runs or is on its way records the target it started with: another one
+  // chosen now (by any door) is refused with an alert. The rules' own corrections of a target
+  // the engine, display mode or audio mode no longer allows are not refused.
+  bool refusesRecordingTargetChange(const QString& target);
 
  signals:
   // Just before any setting changes; then the setting with the value about to be stored.
@@ -209,5 +213,6 @@ class AppSettings : public QObject {
   std::vector<QVariant> m_values;
   QString m_lastMobilityCoreRecordingTarget;
   QString m_lastAppCoreRecordingTarget;
+  bool m_targetRefusalShowing = false;  // one alert for the refusals of one turn
   QSizeF m_floatingToolkitMeasuredSize{0, 0};
 };

@@ -25,4 +25,17 @@ class RecordingActivity : public ServiceSlot<RecordingActivity> {
   }
   // False, with the reason logged, while a camera window is up or any capture runs.
   virtual bool canChangeEngine() const = 0;
+  // A start asked for and not yet settled (handed to its engine and not answered, or waiting for
+  // the last recording to be saved).
+  virtual bool isStartPending() const { return false; }
+  // Whether a recording runs or is on its way; false while nothing is installed. What it records
+  // and films was fixed when it started: the target and the cameras stay as they are until then.
+  static bool recordingRunsOrStarts() {
+    const RecordingActivity* activity = installed();
+    return activity && (activity->isRecording() || activity->isStartPending());
+  }
+  static bool startIsPending() {
+    const RecordingActivity* activity = installed();
+    return activity && activity->isStartPending();
+  }
 };

@@ -198,6 +198,33 @@ void AppSettings::reportEngineChangeBlocked() {
   AlertPresenter::current().present(alert, [](int) {});
 }
 
+bool AppSettings::refusesRecordingTargetChange(const QString& target) {
+  const QString current = recordingTarget();
+  if (target == current || isApplyingRecordingEngineChange) return false;
+  // The rules correcting a target that no longer fits (an empty one, one the new display mode or
+  // audio mode does not offer) put the recording nowhere new.
+  if (!allowedTargetsForSettings().contains(current)) return false;
+  if (!RecordingActivity::recordingRunsOrStarts()) return false;
+  // Taken now, the new target would hide a region's control bar or switch its camera off while
+  // the recording goes on with what it started with.
+  qlog(QStringLiteral("🚫 AppSettings: Recording target change to ") + quoted(target) +
+       QStringLiteral(" blocked - a recording is running or starting"));
+  if (m_targetRefusalShowing) return true;
+  m_targetRefusalShowing = true;
+  QPointer<AppSettings> weak(this);
+  m_scheduler.async([weak] {
+    if (!weak) return;
+    weak->m_targetRefusalShowing = false;
+    AlertRequest alert;
+    alert.title = QStringLiteral("Cannot Change Recording Target");
+    alert.message = QStringLiteral("Please stop the active recording before changing the recording target.");
+    alert.buttons = {QStringLiteral("OK")};
+    alert.style = AlertRequest::Style::warning;
+    AlertPresenter::current().present(alert, [](int) {});
+  });
+  return true;
+}
+
 void AppSettings::recordingTargetWriteHook(const QString& previousTarget) {
   const QString engine = recordingEngine();
   if (engine == kSC && recordingTarget().isEmpty()) {

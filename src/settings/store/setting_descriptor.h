@@ -26,6 +26,8 @@ struct SettingDescriptor {
   using Loader = QVariant (*)(AppSettings& settings, UserDefaults& defaults);
   using Hook = void (*)(AppSettings& settings, const QVariant& previous);
   using WillStore = void (*)(AppSettings& settings, const QVariant& newValue);
+  // True when the value may not be written now (the refusal says why itself).
+  using Refuses = bool (*)(AppSettings& settings, const QVariant& newValue);
 
   SettingId id = SettingId::count;
   QString name;
@@ -37,6 +39,7 @@ struct SettingDescriptor {
   Loader loader = nullptr;                  // else: the stored value of the right kind, else the default
   Normalizer normalizer = nullptr;          // must map its own results to themselves
   WillStore willStore = nullptr;            // runs before the new value is stored
+  Refuses refuses = nullptr;                // asked first: a refused write changes nothing
   Hook afterPersist = nullptr;
   Hook hook = nullptr;
   QStringList notifications;
@@ -50,6 +53,7 @@ struct SettingDescriptor {
   SettingDescriptor& loadWith(Loader fn) { loader = fn; return *this; }
   SettingDescriptor& normalizeWith(Normalizer fn) { normalizer = fn; return *this; }
   SettingDescriptor& beforeStore(WillStore fn) { willStore = fn; return *this; }
+  SettingDescriptor& refusesWhen(Refuses fn) { refuses = fn; return *this; }
   SettingDescriptor& thenRun(Hook fn) { afterPersist = fn; return *this; }
   SettingDescriptor& hookWith(Hook fn) { hook = fn; return *this; }
   SettingDescriptor& posts(const QString& notification) { notifications.append(notification); return *this; }

@@ -136,6 +136,7 @@ void describeRecordingSettings(SettingDescriptorTable& t) {
   t[SettingId::recordingTarget]
       .defaults(QStringLiteral("current"))
       .loadWith(&loadRecordingTarget)
+      .refusesWhen([](AppSettings& s, const QVariant& target) { return s.refusesRecordingTargetChange(target.toString()); })
       .hookWith([](AppSettings& s, const QVariant& previous) { s.recordingTargetWriteHook(previous.toString()); });
   // The screen engine's own microphone switch: on until the user turns it off, whichever engine
   // the application happens to start with (the factory reset turns it on too).

@@ -13,6 +13,8 @@
 #include <QTextDocumentFragment>
 #include <QtTest>
 
+#include <zlib.h>
+
 namespace {
 
 QString documentFixture(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
@@ -73,6 +75,47 @@ bool hasDarkPixel(const QImage& image, const QRect& area) {
 QByteArray charsetRtf(int charset, const char* bytes) {
   return QByteArray("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset") +
          QByteArray::number(charset) + " Other;}}{\\f1 " + bytes + "} A\\'e9\\par}";
+}
+
+// A valid PNG of mid grey, `width` × `height`, of that depth and colour type (0 grey, 2 colour),
+// its rows deflated as they are made (the whole picture is never in memory).
+bool writeGreyPng(const QString& path, int width, int height, int depth, int colourType) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  const auto chunk = [&file](const QByteArray& type, const QByteArray& data) {
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << quint32(data.size());
+    out += type + data;
+    const QByteArray named = type + data;
+    QDataStream tail(&out, QIODevice::Append);
+    tail << quint32(crc32(0, reinterpret_cast<const Bytef*>(named.constData()), uInt(named.size())));
+    return file.write(out) == out.size();
+  };
+  QByteArray header;
+  QDataStream fields(&header, QIODevice::WriteOnly);
+  fields << quint32(width) << quint32(height) << quint8(depth) << quint8(colourType) << quint8(0) << quint8(0) << quint8(0);
+  if (file.write("\x89PNG\r\n\x1a\n", 8) != 8 || !chunk("IHDR", header)) return false;
+  const int channels = colourType == 2 ? 3 : 1;
+  const QByteArray row = QByteArray(1, '\0') + QByteArray(qsizetype(width) * channels * depth / 8, '\x80');
+  z_stream z{};
+  if (deflateInit(&z, 1) != Z_OK) return false;
+  QByteArray out(1 << 20, Qt::Uninitialized);
+  bool ok = true;
+  for (int y = 0; y <= height && ok; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+    z.avail_in = y < height ? uInt(row.size()) : 0;
+    const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(out.data());
+      z.avail_out = uInt(out.size());
+      deflate(&z, flush);
+      const qsizetype made = out.size() - qsizetype(z.avail_out);
+      if (made > 0) ok = ok && chunk("IDAT", out.left(made));
+    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+  }
+  deflateEnd(&z);
+  return ok && chunk("IEND", {});
 }
 
 }  // namespace
@@ -329,6 +372,27 @@ class CameraCoreDocumentRendererTest : public QObject {
     const auto outcome = CameraCoreDocumentThumbnailRenderer::render(
         documentFixture(m_dir, QStringLiteral("claims-%1-%2.png").arg(depth).arg(interlaced), png));
     QVERIFY(!outcome.result);
+    QCOMPARE(outcome.error, CameraCoreDocumentThumbnailRendererError::unreadable);
+  }
+
+  // A valid picture of more pixels than the image reader may allocate bytes for (16,400 square:
+  // 269 million against 256 MiB) is unreadable at 16 bits as at 8, at once: every pixel of a PNG
+  // is inflated and read whatever size it is shown at, and a giant one took minutes. A few
+  // megabytes of compressed grey make one.
+  void aPictureOfMorePixelsThanTheReaderAllowsIsUnreadable_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("colourType");
+    QTest::newRow("8 bits, colour") << 8 << 2;
+    QTest::newRow("16 bits, grey") << 16 << 0;
+  }
+  void aPictureOfMorePixelsThanTheReaderAllowsIsUnreadable() {
+    QFETCH(int, depth);
+    QFETCH(int, colourType);
+    const QString path = m_dir.filePath(QStringLiteral("beyond-%1-%2.png").arg(depth).arg(colourType));
+    QVERIFY(writeGreyPng(path, 16400, 16400, depth, colourType));
+    const auto outcome = CameraCoreDocumentThumbnailRenderer::render(path);
+    QFile::remove(path);
+    QVERIFY2(!outcome.result, "the picture was decoded");
     QCOMPARE(outcome.error, CameraCoreDocumentThumbnailRendererError::unreadable);
   }
 

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -96,6 +98,58 @@ class WidgetsAlertPresenterTest : public QObject {
     QCOMPARE(box->defaultButton()->text(), QStringLiteral("Cancel"));
     QTest::keyClick(box, Qt::Key_Return);
     QTRY_COMPARE(answers, QList<int>{1});
+  }
+
+  // With the application's look installed the answers are its buttons (here not push buttons,
+  // which a dialog would find by itself), and they answer as the toolkit's do: Return presses
+  // the default one (never the destructive one), also from a text field; Escape is Cancel.
+  void aLooksButtonsAnswerAsTheToolkitsDo_data() {
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Return, a destructive default") << QStringLiteral("delete") << int(Qt::Key_Return) << 0;
+    QTest::newRow("Escape") << QStringLiteral("delete") << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Return in a field") << QStringLiteral("field") << int(Qt::Key_Enter) << 1;
+  }
+  void aLooksButtonsAnswerAsTheToolkitsDo() {
+    QFETCH(QString, request);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    QStringList made;
+    int dressed = 0;
+    AlertLook look;
+    look.makeButton = [&made](const AlertLook::Button& button, QMessageBox* box) -> QAbstractButton* {
+      made << QStringLiteral("%1%2%3").arg(button.title, button.isDefault ? "*" : "", button.isDestructive ? "!" : "");
+      auto* tool = new QToolButton(box);
+      tool->setText(button.title);
+      return tool;
+    };
+    look.dress = [&dressed](QMessageBox*) { ++dressed; };
+    WidgetsAlertPresenter::setLook(look);
+    auto restore = qScopeGuard([] { WidgetsAlertPresenter::setLook({}); });
+    WidgetsAlertPresenter presenter;
+    AlertRequest alert = deleteRequest();
+    alert.defaultButton = 1;  // asked for the destructive one
+    if (request == QLatin1String("field")) {
+      alert = {QStringLiteral("Name?"), QString(), {QStringLiteral("Cancel"), QStringLiteral("Rename")}};
+      alert.cancelButton = 0;
+      alert.defaultButton = 1;
+      alert.textFields = {{QStringLiteral("Shot")}};
+    }
+    QList<int> answers;
+    presenter.present(alert, [&](int index) { answers.append(index); });
+    QMessageBox* box = openBox();
+    QVERIFY(box);
+    QCOMPARE(dressed, 1);
+    for (QAbstractButton* button : box->buttons()) QVERIFY(qobject_cast<QToolButton*>(button));
+    if (request == QLatin1String("field")) QCOMPARE(made, (QStringList{"Cancel", "Rename*"}));
+    else QCOMPARE(made, (QStringList{"Cancel*", "Delete!"}));
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    if (request == QLatin1String("field")) QVERIFY(qobject_cast<QLineEdit*>(focused));
+    QTest::keyClick(focused, Qt::Key(key));
+    QTRY_COMPARE(answers, QList<int>{expected});
   }
 
   void markupIsShownLiterally() {

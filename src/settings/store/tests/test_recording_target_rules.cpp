@@ -301,6 +301,41 @@ class RecordingTargetRulesTest : public QObject {
     QCOMPARE(camera.calls.last(), QString("AppCore off SuppressedRecordingTarget"));
   }
 
+  // A recording that runs or is on its way keeps the target it started with, whoever asks: the
+  // change is refused with an alert, the camera stays on and nothing is stored or posted; the
+  // rules' own correction of a target the display mode no longer offers still goes through.
+  void aTargetChangeIsRefusedWhileARecordingRunsOrStarts_data() {
+    QTest::addColumn<bool>("recording");
+    QTest::addColumn<bool>("startPending");
+    QTest::newRow("recording") << true << false;
+    QTest::newRow("start pending") << false << true;
+  }
+  void aTargetChangeIsRefusedWhileARecordingRunsOrStarts() {
+    QFETCH(bool, recording);
+    QFETCH(bool, startPending);
+    SettingsFixture f;
+    FakeRecordingActivity activity;
+    CameraPowerDouble camera;
+    RecordingAlertPresenter alerts;
+    auto settings = createWith(f, {{"DisplayMode", "multi"}, {"CameraEnabled", true}, {"LastMobilityCoreRecordingTarget", "all"}});
+    activity.recording = recording;
+    activity.startPending = startPending;
+    settings->setRecordingTarget("region");
+    settings->setRecordingTarget("window");
+    QCOMPARE(settings->recordingTarget(), QString("all"));
+    QVERIFY(!f.writtenKeys.contains("RecordingTarget"));
+    QVERIFY(camera.calls.isEmpty());
+    QVERIFY(f.posted.isEmpty());
+    f.scheduler.runPending();
+    QCOMPARE(alerts.titles(), QStringList{"Cannot Change Recording Target"});  // one for the turn
+    settings->setDisplayMode("single");
+    QCOMPARE(settings->recordingTarget(), QString("main"));
+    activity.recording = activity.startPending = false;
+    settings->setRecordingTarget("region");
+    QCOMPARE(f.stored("RecordingTarget"), QVariant("region"));
+    QCOMPARE(camera.calls, QStringList{"MobilityCore off SuppressedRecordingTarget"});
+  }
+
   void displayModeChangeAdjustsTheTargetUnlessAPresetIsApplied() {
     SettingsFixture f;
     auto settings = createWith(f, {{"DisplayMode", "multi"}, {"LastMobilityCoreRecordingTarget", "all"}});

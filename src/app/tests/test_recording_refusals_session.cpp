@@ -1,0 +1,262 @@
+// What a running or starting recording refuses, asked through the application's own doors: the
+// refusal is shown in the look of the interface theme, and the recording goes on as it started.
+#include "platform/testing/test_registry.h"
+
+#include "app/tests/app_bus_actions.h"
+#include "app/tests/camera_app_seed.h"
+#include "app/tests/quillora_app_process.h"
+
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "ui/theme/quillora_ui_theme.h"
+#include "ui/theme/theme_context.h"
+#include "ui/theme/theme_paint.h"
+#include "ui/theme/themed_control_styles.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// The shown windows of the copy titled exactly `title`.
+QStringList refusalWindows(qint64 pid, const QString& title) {
+  return SessionTools::output(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                               QString::number(pid), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// What the X server shows of a window.
+QImage refusalWindowPicture(const QString& windowID) {
+  QProcess import;
+  import.start(QStringLiteral("import"), {QStringLiteral("-window"), windowID, QStringLiteral("png:-")});
+  if (!import.waitForFinished(20000)) return {};
+  return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+// The colour most pixels of `area` have.
+QColor refusalDominant(const QImage& picture, const QRect& area) {
+  QHash<QRgb, int> counts;
+  const QRect clipped = area & picture.rect();
+  for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+    for (int x = clipped.left(); x <= clipped.right(); ++x) ++counts[picture.pixel(x, y)];
+  QRgb best = 0;
+  int most = -1;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > most) most = it.value(), best = it.key();
+  return QColor(best);
+}
+
+// The colour of `area` that stands out most from `surface`.
+QColor refusalStrongest(const QImage& picture, const QRect& area, const QColor& surface) {
+  QColor best = surface;
+  double most = 1;
+  const QRect clipped = area & picture.rect();
+  for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+    for (int x = clipped.left(); x <= clipped.right(); ++x) {
+      const QColor colour(picture.pixel(x, y));
+      const double ratio = ThemePaint::contrastRatio(colour, surface);
+      if (ratio > most) most = ratio, best = colour;
+    }
+  return best;
+}
+
+bool refusalNear(const QColor& a, const QColor& b, int by = 6) {
+  return std::abs(a.red() - b.red()) <= by && std::abs(a.green() - b.green()) <= by && std::abs(a.blue() - b.blue()) <= by;
+}
+
+// The face of the theme's prominent button: the colour most of its body is drawn in.
+QColor refusalProminentFace(const ThemeContext& ctx) {
+  GlassyButtonArgs args{ctx.k.accent, true, false, QStringLiteral("OK"), QApplication::font(), {}};
+  const QSizeF size = GlassyButtonStyle::size(ctx, args);
+  QImage body(size.toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+  body.fill(ctx.d.colors.windowBackground);
+  {
+    QPainter p(&body);
+    p.setRenderHint(QPainter::Antialiasing);
+    GlassyButtonStyle::paint(p, QRectF(body.rect()).adjusted(1, 1, -1, -1), ctx, args, ControlState{});
+  }
+  // Away from the edge and the label: the band along the body's top third.
+  return refusalDominant(body.convertToFormat(QImage::Format_RGB32),
+                         QRect(body.width() / 6, body.height() / 4, body.width() * 2 / 3, body.height() / 8 + 1));
+}
+
+int refusalPixelsNear(const QImage& picture, const QRect& area, const QColor& colour) {
+  int count = 0;
+  const QRect clipped = area & picture.rect();
+  for (int y = clipped.top(); y <= clipped.bottom(); ++y)
+    for (int x = clipped.left(); x <= clipped.right(); ++x)
+      if (refusalNear(QColor(picture.pixel(x, y)), colour, 8)) ++count;
+  return count;
+}
+
+struct RefusalAlert {
+  QImage picture;
+  QString windowID;
+};
+
+// A screen recording of the main display in `theme`, and the engine asked to change on the bus
+// while it runs: the alert that refuses it, as the X server shows it.
+RefusalAlert refusedEngineChangeIn(QuilloraAppProcess& app, QString* failure) {
+  RefusalAlert alert;
+  if (!app.waitForLine(QStringLiteral("✅ Hotkey verification complete"))) {
+    *failure = app.log();
+    return alert;
+  }
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+  if (!app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully"))) {
+    *failure = app.log();
+    return alert;
+  }
+  // The control bar is titled as the alert is: the alert is the window that was not there.
+  const QStringList before = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+  callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("appcore")});
+  QStringList ids;
+  const auto appeared = [&] {
+    ids = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+    for (const QString& id : before) ids.removeAll(id);
+    return ids.size() == 1;
+  };
+  if (!QTest::qWaitFor(appeared, 15000)) {
+    *failure = QStringLiteral("%1 alert windows\n").arg(ids.size()) + app.log();
+    return alert;
+  }
+  alert.windowID = ids.first();
+  // Drawn: two grabs a moment apart alike (a loaded machine may take a while to paint it).
+  QImage last;
+  const bool settled = QTest::qWaitFor([&] {
+    app.pump(200);
+    const QImage now = refusalWindowPicture(alert.windowID);
+    const bool alike = !now.isNull() && now == last;
+    last = now;
+    return alike;
+  }, 10000);
+  alert.picture = last;
+  if (!settled) qInfo() << "the alert's picture was still changing";
+  if (alert.picture.isNull()) *failure = QStringLiteral("the alert could not be grabbed");
+  return alert;
+}
+
+bool seedRefusalScreenRecording(const QString& theme) {
+  UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                    qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+  seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
+  seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
+  seed.set(QStringLiteral("RecordMicrophone"), false);
+  seed.set(QStringLiteral("QuilloraUITheme"), theme);
+  return seed.synchronize();
+}
+
+}  // namespace
+
+class RecordingRefusalsSessionTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+
+  // The engine change refused during a recording is asked in each theme's own look: the box is
+  // the theme's window colour, its texts read on it as the theme requires (7:1 under High
+  // Contrast), its answer is the theme's prominent button (its face under the question) and
+  // Escape answers it.
+  void aRefusalWearsTheThemeOfTheInterface() {
+    QStringList problems;
+    for (const char* name : {"modern", "classic", "folio", "performance", "essential", "terrace", "highContrast"}) {
+      const QString theme = QString::fromLatin1(name);
+      TestEnvironment::IsolatedHome home;
+      QVERIFY(seedRefusalScreenRecording(theme));
+      QuilloraAppProcess app;
+      QString failure;
+      const RefusalAlert alert = refusedEngineChangeIn(app, &failure);
+      QVERIFY2(!alert.picture.isNull(), qPrintable(theme + QLatin1Char(' ') + failure));
+      if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
+        alert.picture.save(QStringLiteral("%1/%2-refusal.png").arg(dir, theme));
+      const QImage& picture = alert.picture;
+      const std::optional<QuilloraUITheme> kind = QuilloraUIThemes::fromRawValue(theme);
+      QVERIFY(kind);
+      const ColorScheme scheme = *kind == QuilloraUITheme::highContrast ? ColorScheme::dark : ColorScheme::light;
+      const QColor expected = QuilloraUIThemes::definition(*kind, scheme).colors.windowBackground;
+      const QColor surface = refusalDominant(picture, picture.rect());
+      if (!refusalNear(surface, expected))
+        problems << QStringLiteral("%1: the box is %2, the theme's window %3").arg(theme, surface.name(), expected.name());
+      const double required = *kind == QuilloraUITheme::highContrast ? 7.0 : 4.5;
+      const QColor text = refusalStrongest(picture, QRect(0, 0, picture.width(), picture.height() * 2 / 3), surface);
+      if (ThemePaint::contrastRatio(text, surface) < required)
+        problems << QStringLiteral("%1: the text reads at %2:1").arg(theme).arg(ThemePaint::contrastRatio(text, surface), 0, 'f', 2);
+      const QColor face = refusalProminentFace(ThemeContext::make(*kind, scheme));
+      const QRect answers(0, picture.height() * 2 / 3, picture.width(), picture.height() - picture.height() * 2 / 3);
+      if (const int pixels = refusalPixelsNear(picture, answers, face); pixels < 150)
+        problems << QStringLiteral("%1: %2 pixels of the theme's button face %3 under the question").arg(theme).arg(pixels).arg(face.name());
+      // Escape is Cancel: the box goes, the engine stays and the recording goes on.
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), alert.windowID});
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+      if (!QTest::qWaitFor([&] { return !refusalWindows(app.processId(), QStringLiteral("Quillora")).contains(alert.windowID); }, 10000))
+        problems << QStringLiteral("%1: Escape left the box up").arg(theme);
+      if (app.contains(QStringLiteral("🔧 AppSettings: Recording engine changed to 'appcore'")))
+        problems << QStringLiteral("%1: the engine changed").arg(theme);
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+      QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+    }
+    for (const QString& problem : problems) qInfo().noquote() << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  // The target asked to change on the bus while a screen recording with the camera runs, and 50 ms
+  // after an AppCore one with the camera was asked for (its start awaits the engine): the caller
+  // and the user hear why it is refused, and the recording goes on with its camera and its
+  // control bar, neither hidden as for a region nor switched off as for a picked window.
+  void aTargetChangeWhileARecordingRunsOrStartsIsRefused_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("screen recording running, region") << QStringLiteral("sc") << QStringLiteral("region") << true;
+    QTest::newRow("AppCore start pending, window") << QStringLiteral("appcore") << QStringLiteral("window") << false;
+  }
+  void aTargetChangeWhileARecordingRunsOrStartsIsRefused() {
+    QFETCH(QString, engine);
+    QFETCH(QString, target);
+    QFETCH(bool, started);
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), engine},
+                                  {QStringLiteral("RecordingTarget"), QStringLiteral("main")},
+                                  {QStringLiteral("RecordMicrophone"), false},
+                                  {QStringLiteral("AppCoreMicrophoneEnabled"), false},
+                                  {QStringLiteral("Quillora.AppCore.AudioCaptureMode"), QStringLiteral("perAppAudio")},
+                                  {QStringLiteral("Quillora.AppCore.PerAppAudio.InputDeviceUID"), QStringLiteral("quillora_sine")}}));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QString engineName = engine == QLatin1String("sc") ? QStringLiteral("MobilityCore") : QStringLiteral("AppCore");
+    const QString cameraSetting = engine == QLatin1String("sc") ? QStringLiteral("MobilityCore cameraEnabled")
+                                                                : QStringLiteral("AppCore appCoreCameraEnabled");
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+c")});
+    QVERIFY2(app.waitForLine(QStringLiteral("Setting %1 -> true").arg(cameraSetting)), qPrintable(app.log()));
+    QTRY_COMPARE_WITH_TIMEOUT(refusalWindows(app.processId(), QStringLiteral("Camera")).size(), 1, 10000);
+    const QString bubble = refusalWindows(app.processId(), QStringLiteral("Camera")).first();
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    if (started) QVERIFY2(app.waitForLine(QStringLiteral("✅ %1 recording started successfully").arg(engineName)), qPrintable(app.log()));
+    else app.pump(50);
+    const AppBusCall call = callAppAction(QStringLiteral("SetRecordingTarget"), {target});
+    const bool recorded = app.waitForLine(QStringLiteral("✅ %1 recording started successfully").arg(engineName), 30000);
+    QVERIFY2(recorded, qPrintable(app.log()));
+    app.pump(1500);
+    QVERIFY2(call.exitCode != 0 && call.output.contains(QStringLiteral("cannot change while a recording")), qPrintable(call.output));
+    QVERIFY2(app.contains(QStringLiteral("🚫 AppSettings: Recording target change to '%1' blocked").arg(target)), qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("Setting %1 -> false").arg(cameraSetting)), qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("Suppressed for region capture")), qPrintable(app.log()));
+    // The camera's bubble and the control bar still show; the refusal was said.
+    QVERIFY(refusalWindows(app.processId(), QStringLiteral("Camera")).contains(bubble));
+    QVERIFY2(app.contains(QStringLiteral("🎬 MobilityCoreRecordingOverlay: Showing overlay for %1 recording (target=main)").arg(engineName)),
+             qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("🎬 MobilityCoreRecordingOverlay: Overlay hidden")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(refusalWindows(app.processId(), QStringLiteral("Quillora")).size() >= 2, 10000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+  }
+};
+
+QUILLORA_TEST_MAIN(RecordingRefusalsSessionTest)
+#include "test_recording_refusals_session.moc"
