@@ -163,7 +163,10 @@ void XcbCaptureConnection::requestCursor() {
 }
 
 XcbCaptureConnection::CursorPlace XcbCaptureConnection::fetchCursor() {
-  if (!m_hasXfixes) return {};
+  if (!m_hasXfixes) {
+    sync();
+    return {};
+  }
   if (!m_cursorRequested) requestCursor();
   m_cursorRequested = false;
   m_cursorFetched = true;

@@ -75,7 +75,8 @@ class XcbCaptureConnection {
     bool operator==(const CursorPlace&) const = default;
   };
   // Takes the server's answer to requestCursor() (asking now when it was not asked): the place
-  // the next drawCursor() draws the sprite at.
+  // the next drawCursor() draws the sprite at. A round trip either way: without XFixes (no
+  // pointer to draw) it syncs, so that every event sent before it is in the queue afterwards.
   CursorPlace fetchCursor();
   // Draws the pointer's sprite into `image`, whose top-left is `origin` in root coordinates, as
   // fetchCursor() last found it (fetched here when it was not since the last draw). The
