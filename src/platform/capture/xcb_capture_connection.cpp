@@ -422,8 +422,9 @@ void XcbCaptureConnection::takeQueuedDamage() {
   }
 }
 
-void XcbCaptureConnection::watchScreen() {
-  if (!m_screenDamage && isConnected()) m_screenDamage = std::make_unique<ScreenDamageWatch>(m_connection, root());
+void XcbCaptureConnection::watchScreen(xcb_window_t window) {
+  if (!m_screenDamage && isConnected())
+    m_screenDamage = std::make_unique<ScreenDamageWatch>(m_connection, window == XCB_WINDOW_NONE ? root() : window);
 }
 
 bool XcbCaptureConnection::screenDrawnWithin(const QRect& area) {

@@ -105,8 +105,9 @@ class XcbCaptureConnection {
   // The connection's next event, or null; the caller frees it. Damage events are taken here.
   xcb_generic_event_t* pollEvent();
 
-  // For a display stream: from now on drawing anywhere on the screen is watched (XDamage).
-  void watchScreen();
+  // For a display stream: from now on drawing anywhere on the screen is watched (XDamage); for a
+  // window stream, drawing into `window` (and the windows within it), in its own coordinates.
+  void watchScreen(xcb_window_t window = XCB_WINDOW_NONE);
   // Whether anything was drawn within `area` since the last resetScreenDrawn(), as far as the
   // events already received tell (sync() first to know up to now). True without the watch.
   bool screenDrawnWithin(const QRect& area);

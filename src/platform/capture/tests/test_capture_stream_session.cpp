@@ -586,11 +586,17 @@ class CaptureStreamSessionTest : public QObject {
   // A tick with nothing drawn on the captured part of the screen hands on the picture before (the
   // same buffer, which a recording repeats without converting or encoding it again); whatever was
   // drawn, and the pointer's own motion, is in the frame of every tick after it was done.
+  void aStillScreenRepeatsItsPictureUntilSomethingChanges_data() {
+    QTest::addColumn<bool>("window");
+    QTest::newRow("a region of the display") << false;
+    QTest::newRow("a window") << true;
+  }
   void aStillScreenRepeatsItsPictureUntilSomethingChanges() {
+    QFETCH(bool, window);
     const QRect place(300, 200, 320, 240);
-    X11PaintedWindow window(place, 0x102030);
-    QVERIFY(window.isShown());
-    window.movePointer(QPoint(1500, 900));
+    X11PaintedWindow painted(place, 0x102030);
+    QVERIFY(painted.isShown());
+    painted.movePointer(QPoint(1500, 900));
 
     // The colour near the window's top-left corner, where the pointer never is.
     ProbedFrames probed(QPoint(4, 4));
@@ -598,8 +604,14 @@ class CaptureStreamSessionTest : public QObject {
     CaptureStreamConfiguration configuration;
     configuration.fps = 30;
     configuration.showsCursor = true;
-    configuration.sourceRect = QRectF(place);
-    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
+    ShareableWindow target;
+    target.windowID = painted.id();
+    target.frame = QRectF(place);
+    target.isOnScreen = true;
+    if (!window) configuration.sourceRect = QRectF(place);
+    CaptureStream stream(window ? CaptureContentFilter::forWindow(target)
+                                : CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))),
+                         configuration);
     probed.watch(stream, queue);
     QVERIFY(startAndSettle(stream));
 
@@ -611,11 +623,11 @@ class CaptureStreamSessionTest : public QObject {
     QList<Change> changes;
     for (const uint32_t colour : {0xc02020u, 0x20c020u, 0x2020c0u}) {
       const int64_t asked = monotonicNowNs();
-      changes.append({asked, window.paint(colour), colour});
+      changes.append({asked, painted.paint(colour), colour});
       QTest::qWait(500);
     }
     const int64_t moveAsked = monotonicNowNs();
-    changes.append({moveAsked, window.movePointer(place.center()), 0x2020c0u});
+    changes.append({moveAsked, painted.movePointer(place.center()), 0x2020c0u});
     QTest::qWait(500);
     QVERIFY(stopAndWait(stream));
 
