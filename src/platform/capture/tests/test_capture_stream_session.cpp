@@ -101,14 +101,21 @@ QImage latestImage(FrameLog& log) {
   return {};
 }
 
+int64_t monotonicNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // What each complete frame of a stream showed: its tick, which picture it is, and the colour at
 // `point` of it. Made before the stream's queue, so that it outlives every frame handed on.
 class ProbedFrames {
  public:
   struct Seen {
-    int64_t at;
+    int64_t at;  // its tick
     uint64_t picture;
     uint32_t colour;
+    int64_t arrived;  // when it was handed on (a late tick reads after its time)
   };
   explicit ProbedFrames(QPoint point) : m_point(point) {}
   void watch(CaptureStream& stream, SerialQueue& queue) {
@@ -118,7 +125,8 @@ class ProbedFrames {
       QMutexLocker lock(&m_mutex);
       m_seen.append({frame.sample.presentationTime().convertScale(MediaTime::kHostTimescale).value(), pixels.pictureId(),
                      *reinterpret_cast<const uint32_t*>(pixels.data() + point.y() * pixels.bytesPerRow() + 4 * point.x()) &
-                         0xffffff});
+                         0xffffff,
+                     monotonicNowNs()});
     });
   }
   QList<Seen> taken() {
@@ -161,12 +169,6 @@ CaptureStreamConfiguration withoutCursor(int fps) {
   configuration.fps = fps;
   configuration.showsCursor = false;
   return configuration;
-}
-
-int64_t monotonicNowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 // Grabs the X server from a connection of its own for `ms`: every other client's requests, the
@@ -641,9 +643,11 @@ class CaptureStreamSessionTest : public QObject {
              qPrintable(QStringLiteral("%1 pictures in %2 frames").arg(pictures.size()).arg(seen.size())));
     for (int k = 0; k < changes.size(); ++k) {
       const int64_t until = k + 1 < changes.size() ? changes[k + 1].asked : std::numeric_limits<int64_t>::max();
-      uint64_t before = 0;  // the picture of the last tick before the change was asked for
+      // The picture handed on last before the change was asked for (a tick stamped before it but
+      // late on a busy machine may have read the change already).
+      uint64_t before = 0;
       for (const ProbedFrames::Seen& frame : seen)
-        if (frame.at < changes[k].asked) before = frame.picture;
+        if (frame.arrived < changes[k].asked) before = frame.picture;
       bool first = true;
       for (const ProbedFrames::Seen& frame : seen) {
         if (frame.at < changes[k].done || frame.at >= until) continue;
@@ -770,9 +774,9 @@ class CaptureStreamSessionTest : public QObject {
     QVERIFY(stopAndWait(stream));
 
     const QList<ProbedFrames::Seen> seen = probed.taken();
-    uint64_t before = 0;  // the picture of the last tick before the change
+    uint64_t before = 0;  // the picture handed on last before the change was asked for
     for (const ProbedFrames::Seen& frame : seen)
-      if (frame.at < asked) before = frame.picture;
+      if (frame.arrived < asked) before = frame.picture;
     int after = 0;
     bool fresh = false;
     for (const ProbedFrames::Seen& frame : seen) {
