@@ -77,6 +77,7 @@ class StreamRunner {
   void loop();
   void tick(int64_t tickNs);
   bool displayUnchanged();
+  bool windowUnchanged();
   bool captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                       PixelBuffer& fallback);
   bool captureWindow(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
@@ -100,11 +101,12 @@ class StreamRunner {
 
   CompositeWindowPixmap m_window;  // window streams
 
-  // Display streams: the picture the last read made, handed on again by a tick with nothing
-  // new on the screen (which the writer then repeats without converting or encoding it), and
-  // where the pointer was drawn into it.
+  // The picture the last read made, handed on again by a tick with nothing new on the screen (or
+  // in the window), which the writer then repeats without converting or encoding it, and where
+  // the pointer was drawn into it; for a window stream, where the window was.
   PixelBuffer m_last;
   XcbCaptureConnection::CursorPlace m_lastCursor;
+  QPoint m_lastOrigin;
 };
 
 QString StreamRunner::prepare() {
@@ -157,6 +159,7 @@ QString StreamRunner::prepare() {
   m_x->prepareRedirect();
   if (!m_x->isRedirected()) return QStringLiteral("the windows cannot be redirected for capture");
   m_window.watch(*m_x, client, true);
+  m_x->watchScreen(client);
   // What was hidden under other windows reaches the pixmaps once their clients have repainted.
   Reply<xcb_get_input_focus_reply_t> roundTrip(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   const qint64 since = m_x->msSinceRedirect();
@@ -330,6 +333,28 @@ bool StreamRunner::displayUnchanged() {
   return false;
 }
 
+// The same for a window stream: nothing drawn into the window since it was read, the window
+// where it was, at its size, in the same frame, and the pointer drawn as it was over it.
+bool StreamRunner::windowUnchanged() {
+  if (m_last.isNull()) return false;
+  XcbCaptureConnection::CursorPlace cursor;
+  const int64_t sentNs = CaptureStreamTicks::monotonicNs();
+  if (m_configuration.showsCursor) cursor = m_x->fetchCursor();
+  else m_x->sync();
+  noteRead(sentNs);
+  const bool drawn = m_x->screenDrawnWithin(QRect(QPoint(), m_window.size()));
+  drainEvents();  // what the round trip brought in about the window's place and size
+  const QRect place(m_window.rootOrigin(), m_window.size());
+  const auto drawnIn = [&](const XcbCaptureConnection::CursorPlace& at) { return at.shown && at.rect.intersects(place); };
+  const bool cursorMoved = cursor != m_lastCursor && (drawnIn(cursor) || drawnIn(m_lastCursor));
+  m_lastCursor = cursor;
+  if (!drawn && !cursorMoved && m_endError.isEmpty() && m_window.isViewable() && m_window.isCurrent() &&
+      m_window.rootOrigin() == m_lastOrigin)
+    return true;
+  m_last = {};  // its buffer may be the one this read needs
+  return false;
+}
+
 bool StreamRunner::captureDisplay(QSize& size, std::shared_ptr<XcbCaptureConnection::ShmSegment>& used,
                                   PixelBuffer& fallback) {
   size = m_captureRect.size();
@@ -382,6 +407,8 @@ bool StreamRunner::captureWindow(QSize& size, std::shared_ptr<XcbCaptureConnecti
     return false;
   }
   if (m_configuration.showsCursor) m_x->requestCursor();
+  // What is drawn into the window from here on shows in the next tick's picture.
+  m_x->resetScreenDrawn();
   const int64_t sentNs = CaptureStreamTicks::monotonicNs();
   const bool read = m_window.read(*m_x, QRect(QPoint(), size), *used);
   noteRead(sentNs);
@@ -412,7 +439,9 @@ void StreamRunner::tick(int64_t tickNs) {
     }
   }
   const bool display = m_filter.kind == CaptureContentFilter::Kind::display;
-  if (display && displayUnchanged()) {
+  const bool unchanged = display ? displayUnchanged() : windowUnchanged();
+  if (!m_endError.isEmpty()) return;
+  if (unchanged) {
     if (xcb_connection_has_error(m_x->connection())) {
       m_endError = QStringLiteral("the connection to the X server was lost");
       return;
@@ -438,7 +467,8 @@ void StreamRunner::tick(int64_t tickNs) {
                                                     size.width() * 4, used)
                             : fallback;
   used.reset();
-  if (display) m_last = pixels;
+  m_last = pixels;
+  if (!display) m_lastOrigin = m_window.rootOrigin();
   deliver(pixels, tickNs);
 }
 

@@ -23,6 +23,9 @@ class CompositeWindowPixmap {
   // A structure event from the connection; true when it says the window was destroyed.
   bool handle(const xcb_generic_event_t* event);
   bool isViewable() const { return m_viewable; }
+  // Whether the pixmap named last still shows the window where it was (no move, resize, map or
+  // new frame reported since).
+  bool isCurrent() const { return !m_stale && m_pixmap != XCB_NONE; }
   // Names the pixmap when it is missing or stale; false when it cannot be named now.
   bool ensure(XcbCaptureConnection& x);
   QSize size() const { return m_crop.size(); }

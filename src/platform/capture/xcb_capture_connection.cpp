@@ -163,7 +163,10 @@ void XcbCaptureConnection::requestCursor() {
 }
 
 XcbCaptureConnection::CursorPlace XcbCaptureConnection::fetchCursor() {
-  if (!m_hasXfixes) return {};
+  if (!m_hasXfixes) {
+    sync();
+    return {};
+  }
   if (!m_cursorRequested) requestCursor();
   m_cursorRequested = false;
   m_cursorFetched = true;
@@ -419,8 +422,9 @@ void XcbCaptureConnection::takeQueuedDamage() {
   }
 }
 
-void XcbCaptureConnection::watchScreen() {
-  if (!m_screenDamage && isConnected()) m_screenDamage = std::make_unique<ScreenDamageWatch>(m_connection, root());
+void XcbCaptureConnection::watchScreen(xcb_window_t window) {
+  if (!m_screenDamage && isConnected())
+    m_screenDamage = std::make_unique<ScreenDamageWatch>(m_connection, window == XCB_WINDOW_NONE ? root() : window);
 }
 
 bool XcbCaptureConnection::screenDrawnWithin(const QRect& area) {

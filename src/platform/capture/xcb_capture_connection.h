@@ -75,7 +75,8 @@ class XcbCaptureConnection {
     bool operator==(const CursorPlace&) const = default;
   };
   // Takes the server's answer to requestCursor() (asking now when it was not asked): the place
-  // the next drawCursor() draws the sprite at.
+  // the next drawCursor() draws the sprite at. A round trip either way: without XFixes (no
+  // pointer to draw) it syncs, so that every event sent before it is in the queue afterwards.
   CursorPlace fetchCursor();
   // Draws the pointer's sprite into `image`, whose top-left is `origin` in root coordinates, as
   // fetchCursor() last found it (fetched here when it was not since the last draw). The
@@ -104,8 +105,9 @@ class XcbCaptureConnection {
   // The connection's next event, or null; the caller frees it. Damage events are taken here.
   xcb_generic_event_t* pollEvent();
 
-  // For a display stream: from now on drawing anywhere on the screen is watched (XDamage).
-  void watchScreen();
+  // For a display stream: from now on drawing anywhere on the screen is watched (XDamage); for a
+  // window stream, drawing into `window` (and the windows within it), in its own coordinates.
+  void watchScreen(xcb_window_t window = XCB_WINDOW_NONE);
   // Whether anything was drawn within `area` since the last resetScreenDrawn(), as far as the
   // events already received tell (sync() first to know up to now). True without the watch.
   bool screenDrawnWithin(const QRect& area);

@@ -29,6 +29,7 @@ class X11PaintedWindow {
   X11PaintedWindow& operator=(const X11PaintedWindow&) = delete;
 
   bool isShown() const { return m_screen && !xcb_connection_has_error(m_connection); }
+  xcb_window_t id() const { return m_window; }
 
   int64_t paint(uint32_t rgb) {
     xcb_change_window_attributes(m_connection, m_window, XCB_CW_BACK_PIXEL, &rgb);

@@ -101,14 +101,21 @@ QImage latestImage(FrameLog& log) {
   return {};
 }
 
+int64_t monotonicNowNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // What each complete frame of a stream showed: its tick, which picture it is, and the colour at
 // `point` of it. Made before the stream's queue, so that it outlives every frame handed on.
 class ProbedFrames {
  public:
   struct Seen {
-    int64_t at;
+    int64_t at;  // its tick
     uint64_t picture;
     uint32_t colour;
+    int64_t arrived;  // when it was handed on (a late tick reads after its time)
   };
   explicit ProbedFrames(QPoint point) : m_point(point) {}
   void watch(CaptureStream& stream, SerialQueue& queue) {
@@ -118,7 +125,8 @@ class ProbedFrames {
       QMutexLocker lock(&m_mutex);
       m_seen.append({frame.sample.presentationTime().convertScale(MediaTime::kHostTimescale).value(), pixels.pictureId(),
                      *reinterpret_cast<const uint32_t*>(pixels.data() + point.y() * pixels.bytesPerRow() + 4 * point.x()) &
-                         0xffffff});
+                         0xffffff,
+                     monotonicNowNs()});
     });
   }
   QList<Seen> taken() {
@@ -161,12 +169,6 @@ CaptureStreamConfiguration withoutCursor(int fps) {
   configuration.fps = fps;
   configuration.showsCursor = false;
   return configuration;
-}
-
-int64_t monotonicNowNs() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 // Grabs the X server from a connection of its own for `ms`: every other client's requests, the
@@ -586,11 +588,17 @@ class CaptureStreamSessionTest : public QObject {
   // A tick with nothing drawn on the captured part of the screen hands on the picture before (the
   // same buffer, which a recording repeats without converting or encoding it again); whatever was
   // drawn, and the pointer's own motion, is in the frame of every tick after it was done.
+  void aStillScreenRepeatsItsPictureUntilSomethingChanges_data() {
+    QTest::addColumn<bool>("window");
+    QTest::newRow("a region of the display") << false;
+    QTest::newRow("a window") << true;
+  }
   void aStillScreenRepeatsItsPictureUntilSomethingChanges() {
+    QFETCH(bool, window);
     const QRect place(300, 200, 320, 240);
-    X11PaintedWindow window(place, 0x102030);
-    QVERIFY(window.isShown());
-    window.movePointer(QPoint(1500, 900));
+    X11PaintedWindow painted(place, 0x102030);
+    QVERIFY(painted.isShown());
+    painted.movePointer(QPoint(1500, 900));
 
     // The colour near the window's top-left corner, where the pointer never is.
     ProbedFrames probed(QPoint(4, 4));
@@ -598,8 +606,14 @@ class CaptureStreamSessionTest : public QObject {
     CaptureStreamConfiguration configuration;
     configuration.fps = 30;
     configuration.showsCursor = true;
-    configuration.sourceRect = QRectF(place);
-    CaptureStream stream(CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))), configuration);
+    ShareableWindow target;
+    target.windowID = painted.id();
+    target.frame = QRectF(place);
+    target.isOnScreen = true;
+    if (!window) configuration.sourceRect = QRectF(place);
+    CaptureStream stream(window ? CaptureContentFilter::forWindow(target)
+                                : CaptureContentFilter::forDisplay(displayNamed(m_content, QStringLiteral("M-1"))),
+                         configuration);
     probed.watch(stream, queue);
     QVERIFY(startAndSettle(stream));
 
@@ -611,11 +625,11 @@ class CaptureStreamSessionTest : public QObject {
     QList<Change> changes;
     for (const uint32_t colour : {0xc02020u, 0x20c020u, 0x2020c0u}) {
       const int64_t asked = monotonicNowNs();
-      changes.append({asked, window.paint(colour), colour});
+      changes.append({asked, painted.paint(colour), colour});
       QTest::qWait(500);
     }
     const int64_t moveAsked = monotonicNowNs();
-    changes.append({moveAsked, window.movePointer(place.center()), 0x2020c0u});
+    changes.append({moveAsked, painted.movePointer(place.center()), 0x2020c0u});
     QTest::qWait(500);
     QVERIFY(stopAndWait(stream));
 
@@ -629,9 +643,11 @@ class CaptureStreamSessionTest : public QObject {
              qPrintable(QStringLiteral("%1 pictures in %2 frames").arg(pictures.size()).arg(seen.size())));
     for (int k = 0; k < changes.size(); ++k) {
       const int64_t until = k + 1 < changes.size() ? changes[k + 1].asked : std::numeric_limits<int64_t>::max();
-      uint64_t before = 0;  // the picture of the last tick before the change was asked for
+      // The picture handed on last before the change was asked for (a tick stamped before it but
+      // late on a busy machine may have read the change already).
+      uint64_t before = 0;
       for (const ProbedFrames::Seen& frame : seen)
-        if (frame.at < changes[k].asked) before = frame.picture;
+        if (frame.arrived < changes[k].asked) before = frame.picture;
       bool first = true;
       for (const ProbedFrames::Seen& frame : seen) {
         if (frame.at < changes[k].done || frame.at >= until) continue;
@@ -758,9 +774,9 @@ class CaptureStreamSessionTest : public QObject {
     QVERIFY(stopAndWait(stream));
 
     const QList<ProbedFrames::Seen> seen = probed.taken();
-    uint64_t before = 0;  // the picture of the last tick before the change
+    uint64_t before = 0;  // the picture handed on last before the change was asked for
     for (const ProbedFrames::Seen& frame : seen)
-      if (frame.at < asked) before = frame.picture;
+      if (frame.arrived < asked) before = frame.picture;
     int after = 0;
     bool fresh = false;
     for (const ProbedFrames::Seen& frame : seen) {

@@ -279,6 +279,121 @@ class MovieWriterRepeatsTest : public QObject {
     }
     QCOMPARE(order, std::vector<int>({0, 1, 2, 3, 4, 5}));
   }
+
+  // A screen that stops, moves again and stops once more: a still spell is written by an encoder
+  // that holds no picture back, a moving one by the one with a lookahead, each change of encoder at
+  // a key frame. The movie is one stream through every change: each tick's picture at its time,
+  // decoded without a complaint by FFmpeg at its strictest and by GStreamer.
+  void aScreenThatStopsAndMovesAgainKeepsEveryPictureAtItsTick() {
+    constexpr int fps = 30;  // a key frame every 60 ticks
+    struct Run {
+      bool moving;  // a new picture every tick, else one picture throughout
+      int ticks;
+    };
+    const std::vector<Run> runs = {{true, 70}, {false, 130}, {true, 130}, {false, 120}, {false, 30}};
+    // Pictures told apart by the colour of their plain half: six levels a channel.
+    const auto colourOf = [](int p) {
+      return 0xff000000u | uint32_t(20 + 40 * (p % 6)) << 16 | uint32_t(20 + 40 * (p / 6 % 6)) << 8 |
+             uint32_t(20 + 40 * (p / 36 % 6));
+    };
+    std::vector<int> expected;  // the picture of each tick
+    int pictures = 0;
+    for (const Run& r : runs) {
+      for (int i = 0; i < r.ticks; ++i) expected.push_back(r.moving || i == 0 ? pictures++ : pictures - 1);
+    }
+    QVERIFY(pictures <= 216);
+
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.expectedFrameRate = fps;
+    auto video = MovieWriterInput::video(settings);
+    writer->addInput(video);
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    writer->startSession(MediaTime::zero());
+    PixelBuffer shown;
+    for (int tick = 0; tick < int(expected.size()); ++tick) {
+      if (tick == 0 || expected[size_t(tick)] != expected[size_t(tick) - 1])
+        shown = picture(colourOf(expected[size_t(tick)]), expected[size_t(tick)]);
+      bool taken = false;
+      for (int tries = 0; tries < 20000 && !taken; ++tries) {
+        taken = video->isReadyForMoreMediaData() && video->appendPixelBuffer(shown, MediaTime(tick * 20LL, 600));
+        if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      QVERIFY2(taken, "the writer stopped taking pictures");
+    }
+    video->markAsFinished();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    writer->finishWriting([&] {
+      std::lock_guard lock(mutex);
+      finished = true;
+      done.notify_all();
+    });
+    {
+      std::unique_lock lock(mutex);
+      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
+    }
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+    const QString path = writer->path();
+
+    // x264 states its options in the first picture it writes: the still spells' encoder and the
+    // moving spells' each wrote twice, or the checks below would not cover a change of encoder.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(bytes.count("mbtree=0 ") == 2 && bytes.count("mbtree=1 ") == 2,
+             qPrintable(QStringLiteral("still encoder %1 times, moving one %2 times")
+                            .arg(bytes.count("mbtree=0 "))
+                            .arg(bytes.count("mbtree=1 "))));
+
+    QCOMPARE(run(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-err_detect"),
+                                                     QStringLiteral("explode"), QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                     QStringLiteral("null"), QStringLiteral("-")}),
+             QString());
+    int gstExit = 0;
+    const QString gst = run(QStringLiteral("/usr/bin/gst-launch-1.0"),
+                            {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + path,
+                             QStringLiteral("!"), QStringLiteral("qtdemux"), QStringLiteral("!"), QStringLiteral("h264parse"),
+                             QStringLiteral("!"), QStringLiteral("avdec_h264"), QStringLiteral("!"), QStringLiteral("fakesink")},
+                            &gstExit);
+    QVERIFY2(gstExit == 0 && gst.trimmed().isEmpty(), qPrintable(gst));
+
+    const QStringList times = run(QStringLiteral("/usr/bin/ffprobe"),
+                                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                   QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time"),
+                                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(times.size(), int(expected.size()));
+    for (int k = 0; k < times.size(); ++k)
+      QVERIFY2(std::abs(times[k].toDouble() - k / double(fps)) < 1e-3,
+               qPrintable(QStringLiteral("sample %1 at %2 s").arg(k).arg(times[k])));
+
+    QProcess pixels;
+    pixels.setStandardInputFile(QProcess::nullDevice());
+    pixels.start(QStringLiteral("/usr/bin/ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-vf"),
+                  QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(kWidth / 4).arg(kHeight / 2), QStringLiteral("-fps_mode"),
+                  QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                  QStringLiteral("rgb24"), QStringLiteral("-")});
+    QVERIFY(pixels.waitForFinished(60000));
+    const QByteArray rgb = pixels.readAllStandardOutput();
+    QCOMPARE(rgb.size(), int(expected.size()) * 3);
+    for (int k = 0; k < int(expected.size()); ++k) {
+      const QRgb got = qRgb(uchar(rgb[3 * k]), uchar(rgb[3 * k + 1]), uchar(rgb[3 * k + 2]));
+      QVERIFY2(near(got, colourOf(expected[size_t(k)])),
+               qPrintable(QStringLiteral("tick %1: %2, not picture %3's %4")
+                              .arg(k)
+                              .arg(got, 8, 16)
+                              .arg(expected[size_t(k)])
+                              .arg(colourOf(expected[size_t(k)]), 8, 16)));
+    }
+  }
 };
 
 QUILLORA_TEST_MAIN(MovieWriterRepeatsTest)
