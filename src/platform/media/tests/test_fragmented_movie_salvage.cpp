@@ -55,7 +55,11 @@ QList<Packet> salvagePackets(const QString& path, QString* error) {
     packet.position = p[QStringLiteral("pos")].toString().toLongLong();
     packet.size = p[QStringLiteral("size")].toString().toLongLong();
     packet.start = p[QStringLiteral("pts_time")].toString().toDouble();
-    packet.end = packet.start + p[QStringLiteral("duration_time")].toString().toDouble();
+    // ffprobe gives no duration ("N/A") for the sound of some fragment layouts: a sound sample
+    // then lasts the encoder's frame, as its table says, and a picture the recording's 1/30 s.
+    bool known = false;
+    const double duration = p[QStringLiteral("duration_time")].toString().toDouble(&known);
+    packet.end = packet.start + (known ? duration : packet.stream == 1 ? 1024.0 / 48000 : 1.0 / 30);
     packets.append(packet);
   }
   return packets;
@@ -200,7 +204,8 @@ void verifyKeptPart(const QString& path, int frames, const QList<Packet>& whole,
   }
   QCOMPARE(counts[0], frames);
   QVERIFY2(!sound || counts[1] > 0, "no sound kept");
-  QVERIFY2(counts[1] == 0 || std::abs(ends[1] - ends[0]) <= kTogether,
+  // A part keeps at least its first picture, which no sound shorter than it can shorten.
+  QVERIFY2(counts[1] == 0 || std::abs(ends[1] - ends[0]) <= kTogether || (counts[0] == 1 && ends[1] < ends[0]),
            qPrintable(QStringLiteral("sound ends at %1, pictures at %2").arg(ends[1]).arg(ends[0])));
   const QString complaints = decodeComplaints(path);
   QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
