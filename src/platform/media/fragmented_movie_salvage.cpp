@@ -114,15 +114,21 @@ struct Traf {
   std::vector<Trun> truns;
 };
 
-struct Sample {
+// Samples of one table that follow one another with the same size and duration, as one record:
+// a table of countless samples without entries of their own costs what one of them does.
+struct Run {
   int fragment = 0;
   int traf = 0;
   int trun = 0;
-  int64_t position = 0;
-  int64_t size = 0;
-  int64_t start = 0;  // decode time, in the track's timescale
-  int64_t duration = 0;
-  bool onDisk = false;
+  int64_t first = 0;     // the track's index of its first sample
+  int64_t count = 0;
+  int64_t position = 0;  // of its first sample
+  int64_t size = 0;      // of each
+  int64_t start = 0;     // its first sample's decode time, in the track's timescale
+  int64_t duration = 0;  // of each
+  int64_t onDisk = 0;    // how many of its first samples are wholly on disk
+  int64_t end() const { return first + count; }
+  int64_t startOf(int64_t index) const { return start + (index - first) * duration; }
 };
 
 struct Fragment {
@@ -189,7 +195,7 @@ bool readMovieHeader(const QByteArray& moov, int headerLength, std::map<uint32_t
 
 // Reads one fragment's tables into `fragment` and its samples into `samples` (per track).
 bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment* fragment,
-                  std::map<uint32_t, Track>* tracks, std::map<uint32_t, std::vector<Sample>>* samples) {
+                  std::map<uint32_t, Track>* tracks, std::map<uint32_t, std::vector<Run>>* runs) {
   const auto* data = reinterpret_cast<const unsigned char*>(moof.constData());
   std::vector<Child> parts;
   if (!salvageChildren(data + headerLength, size_t(moof.size() - headerLength), &parts)) return false;
@@ -247,7 +253,7 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
     traf.boxes.append(reinterpret_cast<const char*>(tfhd.start), int(tfhd.size));
     int64_t time = track.end;
     int64_t position = base;
-    std::vector<Sample>& trackSamples = (*samples)[traf.trackId];
+    std::vector<Run>& trackRuns = (*runs)[traf.trackId];
     for (size_t b = 1; b < boxes.size(); ++b) {
       const Child& box = boxes[b];
       if (box.is("tfdt")) {
@@ -281,27 +287,62 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
       trun.head = QByteArray(reinterpret_cast<const char*>(box.payload), 4) +
                   QByteArray(reinterpret_cast<const char*>(box.payload + 8), int(at - 8));
       trun.entries = QByteArray(reinterpret_cast<const char*>(box.payload + at), int(trun.count) * trun.entryLength);
-      const unsigned char* entry = box.payload + at;
-      for (uint32_t i = 0; i < trun.count; ++i, entry += trun.entryLength) {
-        int field32 = 0;
-        const uint32_t duration = (flags & 0x100) ? salvageBigEndian32(entry + 4 * field32++) : defaultDuration;
-        const uint32_t size = (flags & 0x200) ? salvageBigEndian32(entry + 4 * field32++) : defaultSize;
-        Sample sample;
-        sample.fragment = index;
-        sample.traf = int(fragment->trafs.size());
-        sample.trun = int(traf.truns.size());
-        sample.position = position;
-        sample.size = size;
-        sample.start = time;
-        sample.duration = duration;
+      // `count` samples of `size` bytes and `duration` each, from `position` and `time` on; false
+      // for places or times beyond the range. The first sample that cannot be on disk is kept
+      // (it stays unkept) and ends what is read: `ended`.
+      bool ended = false;
+      const auto takeSamples = [&](int64_t count, int64_t size, int64_t duration) -> bool {
         const bool inData = position >= fragment->dataStart && position <= fragment->dataInFile;
-        const bool past = taken++ >= roomInFile || !inData || int64_t(size) > fragment->dataInFile - position;
-        if (past && inData) sample.size = std::max<int64_t>(sample.size, fragment->dataInFile - position + 1);
-        trackSamples.push_back(sample);
-        if (past) break;
-        if (__builtin_add_overflow(position, int64_t(size), &position) ||
-            __builtin_add_overflow(time, int64_t(duration), &time))
-          return false;
+        int64_t fit = inData ? count : 0;
+        if (inData && size > 0) fit = std::min(fit, (fragment->dataInFile - position) / size);
+        fit = std::min<int64_t>(fit, int64_t(roomInFile > taken ? std::min<uint64_t>(roomInFile - taken, uint64_t(count)) : 0));
+        const auto append = [&](int64_t n, int64_t bytes) {
+          Run* last = trackRuns.empty() ? nullptr : &trackRuns.back();
+          if (last && last->fragment == index && last->traf == int(fragment->trafs.size()) &&
+              last->trun == int(traf.truns.size()) && last->size == bytes && last->duration == duration &&
+              last->position + last->count * last->size == position && last->startOf(last->end()) == time) {
+            last->count += n;
+            return;
+          }
+          Run run;
+          run.fragment = index;
+          run.traf = int(fragment->trafs.size());
+          run.trun = int(traf.truns.size());
+          run.first = last ? last->end() : 0;
+          run.count = n;
+          run.position = position;
+          run.size = bytes;
+          run.start = time;
+          run.duration = duration;
+          trackRuns.push_back(run);
+        };
+        if (fit > 0) {
+          append(fit, size);
+          int64_t bytes = 0;
+          int64_t span = 0;
+          if (__builtin_mul_overflow(fit, size, &bytes) || __builtin_mul_overflow(fit, duration, &span) ||
+              __builtin_add_overflow(position, bytes, &position) || __builtin_add_overflow(time, span, &time))
+            return false;
+          taken += uint64_t(fit);
+        }
+        if (fit == count) return true;
+        // Past what the file holds: recorded as not on disk, and nothing after it is read.
+        const bool stillInData = position >= fragment->dataStart && position <= fragment->dataInFile;
+        append(1, stillInData ? std::max<int64_t>(size, fragment->dataInFile - position + 1) : size);
+        ++taken;
+        ended = true;
+        return true;
+      };
+      if (trun.entryLength == 0) {
+        if (trun.count > 0 && !takeSamples(trun.count, defaultSize, defaultDuration)) return false;
+      } else {
+        const unsigned char* entry = box.payload + at;
+        for (uint32_t i = 0; i < trun.count && !ended; ++i, entry += trun.entryLength) {
+          int field32 = 0;
+          const uint32_t duration = (flags & 0x100) ? salvageBigEndian32(entry + 4 * field32++) : defaultDuration;
+          const uint32_t size = (flags & 0x200) ? salvageBigEndian32(entry + 4 * field32++) : defaultSize;
+          if (!takeSamples(1, size, duration)) return false;
+        }
       }
       traf.truns.push_back(std::move(trun));
     }
@@ -353,7 +394,7 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
   for (const auto& [id, track] : tracks)
     if (track.picture) layout->pictureTrack = true;
   std::vector<Fragment> fragments;
-  std::map<uint32_t, std::vector<Sample>> samples;
+  std::map<uint32_t, std::vector<Run>> runs;
   int64_t firstFragment = -1;
   for (size_t i = 0; i < boxes.size(); ++i) {
     const TopBox& box = boxes[i];
@@ -379,18 +420,19 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     // Tables that cannot be read (or point outside a whole fragment's data) end what is kept:
     // the fragments before them stay as they are.
     const std::map<uint32_t, Track> tracksBefore = tracks;
-    std::map<uint32_t, size_t> samplesBefore;
-    for (const auto& [id, list] : samples) samplesBefore[id] = list.size();
+    std::map<uint32_t, size_t> runsBefore;
+    for (const auto& [id, list] : runs) runsBefore[id] = list.size();
     QByteArray moof;
     bool usable = readBox(fd, box, &moof) &&
-                  readFragment(moof, box.headerLength, int(fragments.size()), &fragment, &tracks, &samples);
-    for (auto& [id, list] : samples) {
-      for (size_t s = samplesBefore[id]; usable && !fragment.cut && s < list.size(); ++s)
-        usable = list[s].position >= fragment.dataStart && list[s].position + list[s].size <= fragment.dataEnd;
+                  readFragment(moof, box.headerLength, int(fragments.size()), &fragment, &tracks, &runs);
+    for (auto& [id, list] : runs) {
+      for (size_t r = runsBefore[id]; usable && !fragment.cut && r < list.size(); ++r)
+        usable = list[r].position >= fragment.dataStart &&
+                 list[r].position + list[r].count * list[r].size <= fragment.dataEnd;
     }
     if (!usable) {
       tracks = tracksBefore;
-      for (auto& [id, list] : samples) list.resize(samplesBefore[id]);
+      for (auto& [id, list] : runs) list.resize(runsBefore[id]);
       break;
     }
     fragments.push_back(std::move(fragment));
@@ -398,37 +440,55 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
   }
   if (fragments.empty()) return false;
 
-  // On disk: inside its fragment's data and before the end of the file.
-  for (auto& [id, list] : samples) {
-    for (Sample& sample : list) {
-      const Fragment& fragment = fragments[size_t(sample.fragment)];
-      const int64_t end = sample.position + sample.size;
-      if (sample.position < fragment.dataStart || end > fragment.dataEnd) continue;
-      sample.onDisk = end <= layout->fileSize;
+  // On disk: inside its fragment's data and before the end of the file. A run's places only grow,
+  // so its samples on disk are its first ones.
+  for (auto& [id, list] : runs) {
+    for (Run& run : list) {
+      const Fragment& fragment = fragments[size_t(run.fragment)];
+      const int64_t limit = std::min(fragment.dataEnd, layout->fileSize);
+      if (run.position < fragment.dataStart || run.position > limit) continue;
+      run.onDisk = run.size == 0 ? run.count : std::min(run.count, (limit - run.position) / run.size);
     }
   }
-  std::map<uint32_t, size_t> kept;
-  const auto endOf = [&](uint32_t id, size_t count) {
-    const std::vector<Sample>& list = samples[id];
-    return count == 0 ? 0.0 : double(list[count - 1].start + list[count - 1].duration) / tracks[id].timescale;
+  std::map<uint32_t, int64_t> kept;
+  // The end of a track's first `count` samples, in seconds.
+  const auto endOf = [&](uint32_t id, int64_t count) {
+    if (count <= 0) return 0.0;
+    const std::vector<Run>& list = runs[id];
+    const auto run = std::prev(std::upper_bound(list.begin(), list.end(), count - 1,
+                                                [](int64_t index, const Run& r) { return index < r.first; }));
+    return double(run->startOf(count - 1) + run->duration) / tracks[id].timescale;
+  };
+  // The smallest count in [lo, hi] for which `holds` (which holds from some count on), else hi + 1.
+  const auto firstCount = [](int64_t lo, int64_t hi, const auto& holds) {
+    int64_t end = hi + 1;
+    while (lo < end) {
+      const int64_t middle = lo + (end - lo) / 2;
+      if (holds(middle)) end = middle;
+      else lo = middle + 1;
+    }
+    return end;
   };
   bool pictures = false;
-  for (auto& [id, list] : samples) {
-    size_t count = 0;
-    while (count < list.size() && list[count].onDisk) ++count;
+  for (auto& [id, list] : runs) {
+    int64_t count = 0;
+    for (const Run& run : list) {
+      count += run.onDisk;
+      if (run.onDisk < run.count) break;
+    }
     kept[id] = count;
     if (!list.empty() && tracks[id].picture) pictures = true;
   }
   double keptEnd = 0;
   if (pictures) {
     double lastPicture = 0;
-    for (auto& [id, list] : samples)
+    for (auto& [id, list] : runs)
       if (tracks[id].picture) lastPicture = std::max(lastPicture, endOf(id, kept[id]));
     // The sound is written behind its pictures (a microphone's comes late and in bursts), so the
     // disk ends it early: the pictures after its end go too, to the picture that ends nearest it.
     // A track whose sound stopped long before (its source went away) keeps the pictures after it.
     double soundEnd = lastPicture;
-    for (auto& [id, list] : samples) {
+    for (auto& [id, list] : runs) {
       if (tracks[id].picture || kept[id] == 0) continue;
       const double end = endOf(id, kept[id]);
       // Sound that ends where it begins (an empty first buffer) says nothing of where it stopped.
@@ -437,23 +497,36 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     }
     if (soundEnd < lastPicture) {
       lastPicture = 0;
-      for (auto& [id, list] : samples) {
+      for (auto& [id, list] : runs) {
         if (!tracks[id].picture) continue;
-        size_t& count = kept[id];
-        while (count > 1 && std::abs(endOf(id, count - 1) - soundEnd) <= std::abs(endOf(id, count) - soundEnd)) --count;
+        int64_t& count = kept[id];
+        if (count > 1) {
+          // The picture ending nearest the sound's end (the earlier of two as near, the first of
+          // pictures ending together): the ends only grow with the count.
+          int64_t nearest = std::min(count, firstCount(1, count, [&](int64_t n) { return endOf(id, n) >= soundEnd; }));
+          if (nearest > 1 && std::abs(endOf(id, nearest - 1) - soundEnd) <= std::abs(endOf(id, nearest) - soundEnd))
+            --nearest;
+          const double end = endOf(id, nearest);
+          count = firstCount(1, nearest, [&](int64_t n) { return endOf(id, n) >= end; });
+        }
         lastPicture = std::max(lastPicture, endOf(id, count));
       }
     }
-    // Sound ends within half a sound frame of the last picture's end.
-    for (auto& [id, list] : samples) {
-      if (tracks[id].picture) continue;
-      size_t& count = kept[id];
+    // Sound ends within half a sound frame of the last picture's end: it keeps the samples whose
+    // middle comes before it (the middles only grow).
+    for (auto& [id, list] : runs) {
+      if (tracks[id].picture || kept[id] == 0) continue;
       const double scale = tracks[id].timescale;
-      while (count > 0 && (list[count - 1].start + list[count - 1].duration / 2.0) / scale >= lastPicture) --count;
+      const auto middleAfter = [&](int64_t n) {
+        const auto run = std::prev(std::upper_bound(list.begin(), list.end(), n,
+                                                    [](int64_t index, const Run& r) { return index < r.first; }));
+        return (double(run->startOf(n)) + double(run->duration) / 2.0) / scale >= lastPicture;
+      };
+      kept[id] = firstCount(0, kept[id] - 1, middleAfter);
     }
     keptEnd = lastPicture;
   } else {
-    for (const auto& [id, list] : samples) keptEnd = std::max(keptEnd, endOf(id, kept[id]));
+    for (const auto& [id, list] : runs) keptEnd = std::max(keptEnd, endOf(id, kept[id]));
   }
 
   // What each fragment keeps.
@@ -462,17 +535,17 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
   std::vector<int64_t> keptDataEnd(fragments.size(), 0);
   layout->keptSamples = 0;
   layout->keptPictures = 0;
-  for (auto& [id, list] : samples) {
-    for (size_t i = 0; i < list.size(); ++i) {
-      const Sample& sample = list[i];
-      ++total[size_t(sample.fragment)];
-      if (i >= kept[id]) continue;
-      ++keptIn[size_t(sample.fragment)];
-      ++fragments[size_t(sample.fragment)].trafs[size_t(sample.traf)].truns[size_t(sample.trun)].kept;
-      keptDataEnd[size_t(sample.fragment)] =
-          std::max(keptDataEnd[size_t(sample.fragment)], sample.position + sample.size);
-      ++layout->keptSamples;
-      if (tracks[id].picture) ++layout->keptPictures;
+  for (auto& [id, list] : runs) {
+    for (const Run& run : list) {
+      const size_t f = size_t(run.fragment);
+      total[f] += run.count;
+      const int64_t here = std::clamp<int64_t>(kept[id] - run.first, 0, run.count);
+      if (here == 0) continue;
+      keptIn[f] += here;
+      fragments[f].trafs[size_t(run.traf)].truns[size_t(run.trun)].kept += uint32_t(here);
+      keptDataEnd[f] = std::max(keptDataEnd[f], run.position + here * run.size);
+      layout->keptSamples += here;
+      if (tracks[id].picture) layout->keptPictures += here;
     }
   }
   int last = -1;

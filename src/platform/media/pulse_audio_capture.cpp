@@ -48,6 +48,12 @@ struct PulseAudioCapture::Private {
   // What the source itself says it holds back (some hand over seconds at once).
   std::atomic<int64_t> sourceLatencyNs{0};
   std::atomic<uint64_t> streamGeneration{0};
+  // The source in use went away: its time is handed over as silence as it passes (a timer), from
+  // where its sound ended until a stream that took its place delivers, or until the stop.
+  bool bridging = false;
+  int64_t bridgeFromNs = -1;  // where the silence starts when nothing was handed over before
+  pa_time_event* bridgeTimer = nullptr;
+  static constexpr pa_usec_t kBridgeIntervalUs = 100000;
 
   using Lock = PulseAudioConnection::MainloopLock;
 
@@ -78,8 +84,45 @@ struct PulseAudioCapture::Private {
   void noteCaptureTime();
   void emitBuffers();
   void emitSilence(int64_t fromNs, int64_t untilNs);
-  void disconnectStreamLocked();
+  // Keeping the timeline: the stream goes, and what was handed over so far (and the silence
+  // standing in for a lost source) still says where the next sound continues.
+  void disconnectStreamLocked(bool keepTimeline = false);
+  bool connectStreamLocked(const QString& sourceName, QString* error, bool keepTimeline);
+  static void onBridge(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* userdata);
+  void startBridgeLocked();
+  void bridgeUntil(int64_t untilNs);
+  void stopBridgeLocked();
 };
+
+void PulseAudioCapture::Private::startBridgeLocked() {
+  if (bridging) return;
+  emitBuffers();  // whole buffers read before the source went
+  bridging = true;
+  bridgeFromNs = streamStartNs >= 0 ? streamStartNs : MediaTime::hostNow().value();
+  bridgeUntil(MediaTime::hostNow().value());
+  if (!bridgeTimer) bridgeTimer = pa_context_rttime_new(context, pa_rtclock_now() + kBridgeIntervalUs, &Private::onBridge, this);
+}
+
+void PulseAudioCapture::Private::bridgeUntil(int64_t untilNs) {
+  const int64_t from = nextStartNs >= 0 ? nextStartNs : bridgeFromNs;
+  if (from >= 0 && untilNs > from) emitSilence(from, untilNs);
+}
+
+void PulseAudioCapture::Private::onBridge(pa_mainloop_api*, pa_time_event* event, const struct timeval*, void* userdata) {
+  auto* d = static_cast<Private*>(userdata);
+  if (!d->bridging || event != d->bridgeTimer) return;
+  d->bridgeUntil(MediaTime::hostNow().value());
+  pa_context_rttime_restart(d->context, event, pa_rtclock_now() + kBridgeIntervalUs);
+}
+
+void PulseAudioCapture::Private::stopBridgeLocked() {
+  bridging = false;
+  bridgeFromNs = -1;
+  if (bridgeTimer) {
+    pa_threaded_mainloop_get_api(mainloop)->time_free(bridgeTimer);
+    bridgeTimer = nullptr;
+  }
+}
 
 void PulseAudioCapture::Private::onSubscription(pa_context* c, pa_subscription_event_type_t t, uint32_t index,
                                                 void* userdata) {
@@ -220,7 +263,17 @@ void PulseAudioCapture::Private::emitBuffers() {
     const size_t takeValues = std::min(perBuffer, (pending.size() - offset) / bufferValues) * bufferValues;
     const int64_t takeFrames = int64_t(takeValues / 2);
     int64_t estimateNs = endNs - framesBefore * 1000000000LL / int64_t(sampleRate);
-    if (lastStartNs < 0 && silenceBeforeLateFirstSound && streamStartNs >= 0 &&
+    const bool afterLostSource = bridging;
+    if (afterLostSource) {
+      // The first sound of the stream that took a lost source's place: the silence standing in
+      // ends here, and this sound takes its own moment, as a new stream's does while it settles
+      // (the writer cuts what of it the silence already covered).
+      stopBridgeLocked();
+      if (nextStartNs >= 0 && estimateNs - nextStartNs > kLateFirstSoundToleranceNs) emitSilence(nextStartNs, estimateNs);
+      firstDeliveredNs = -1;
+      lastStartNs = -1;
+    }
+    if (!afterLostSource && lastStartNs < 0 && silenceBeforeLateFirstSound && streamStartNs >= 0 &&
         estimateNs - streamStartNs > kLateFirstSoundToleranceNs) {
       emitSilence(streamStartNs, estimateNs);
       firstSoundCameLate = true;
@@ -263,7 +316,8 @@ void PulseAudioCapture::Private::emitBuffers() {
   pending.erase(pending.begin(), pending.begin() + long(offset));
 }
 
-void PulseAudioCapture::Private::disconnectStreamLocked() {
+void PulseAudioCapture::Private::disconnectStreamLocked(bool keepTimeline) {
+  if (!keepTimeline) stopBridgeLocked();
   if (!stream) return;
   streaming = false;
   pa_stream_set_state_callback(stream, nullptr, nullptr);
@@ -279,15 +333,16 @@ void PulseAudioCapture::Private::disconnectStreamLocked() {
   }
   pending.clear();
   pendingEndNs = -1;
-  deliveredUntilNs = -1;
   firstDeliveredNs = -1;
   smoothedDriftNs = 0;
-  nextStartNs = -1;
-  lastStartNs = -1;
   streamStartNs = -1;
   lastReadNs = -1;
   firstSoundCameLate = false;
   currentSourceIndex = PA_INVALID_INDEX;
+  if (keepTimeline) return;
+  deliveredUntilNs = -1;
+  nextStartNs = -1;
+  lastStartNs = -1;
 }
 
 PulseAudioCapture::PulseAudioCapture(double sampleRate, Callbacks callbacks) : d(std::make_unique<Private>()) {
@@ -354,59 +409,80 @@ bool PulseAudioCapture::startStream(const QString& sourceName, QString* error) {
     return false;
   }
   Private::Lock lock(d->mainloop);
-  d->disconnectStreamLocked();
-  pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(d->sampleRate + 0.5), 2};
-  d->stream = pa_stream_new(d->context, "Quillora recording", &spec, nullptr);
-  if (!d->stream) {
-    if (error) *error = QString::fromUtf8(pa_strerror(pa_context_errno(d->context)));
+  return d->connectStreamLocked(sourceName, error, false);
+}
+
+bool PulseAudioCapture::replaceStream(const QString& sourceName, QString* error) {
+  if (!d->context) {
+    if (error) *error = QStringLiteral("not connected to the sound server");
     return false;
   }
-  pa_stream_set_state_callback(d->stream, &Private::onStreamState, d.get());
-  pa_stream_set_read_callback(d->stream, &Private::onStreamRead, d.get());
-  pa_stream_set_moved_callback(d->stream, &Private::onStreamMoved, d.get());
+  Private::Lock lock(d->mainloop);
+  d->startBridgeLocked();
+  return d->connectStreamLocked(sourceName, error, true);
+}
+
+void PulseAudioCapture::continueInSilence() {
+  if (!d->mainloop) return;
+  Private::Lock lock(d->mainloop);
+  d->startBridgeLocked();
+  d->disconnectStreamLocked(true);  // nothing more comes from it
+}
+
+bool PulseAudioCapture::Private::connectStreamLocked(const QString& sourceName, QString* error, bool keepTimeline) {
+  disconnectStreamLocked(keepTimeline);
+  pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, uint32_t(sampleRate + 0.5), 2};
+  stream = pa_stream_new(context, "Quillora recording", &spec, nullptr);
+  if (!stream) {
+    if (error) *error = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+    return false;
+  }
+  pa_stream_set_state_callback(stream, &Private::onStreamState, this);
+  pa_stream_set_read_callback(stream, &Private::onStreamRead, this);
+  pa_stream_set_moved_callback(stream, &Private::onStreamMoved, this);
   pa_stream_set_overflow_callback(
-      d->stream, [](pa_stream*, void* userdata) { static_cast<Private*>(userdata)->overflowed = true; }, d.get());
+      stream, [](pa_stream*, void* userdata) { static_cast<Private*>(userdata)->overflowed = true; }, this);
   pa_buffer_attr attr;
   std::memset(&attr, 0xff, sizeof attr);
   attr.fragsize = uint32_t(kFramesPerBuffer * 2 * sizeof(float));
-  d->requestedSource = sourceName;
+  requestedSource = sourceName;
   const QByteArray device = sourceName.toUtf8();
   const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                        PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_DONT_MOVE);
-  if (pa_stream_connect_record(d->stream, sourceName.isEmpty() ? nullptr : device.constData(), &attr, flags) < 0) {
-    if (error) *error = QString::fromUtf8(pa_strerror(pa_context_errno(d->context)));
-    d->disconnectStreamLocked();
+  if (pa_stream_connect_record(stream, sourceName.isEmpty() ? nullptr : device.constData(), &attr, flags) < 0) {
+    if (error) *error = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+    disconnectStreamLocked(keepTimeline);
     return false;
   }
   QElapsedTimer timer;
   timer.start();
   for (;;) {
-    const pa_stream_state_t state = pa_stream_get_state(d->stream);
+    const pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) break;
     if (!PA_STREAM_IS_GOOD(state) || timer.elapsed() > 3000) {
       if (error) *error = QStringLiteral("cannot record from ") +
                           (sourceName.isEmpty() ? QStringLiteral("the default source") : sourceName) +
-                          QStringLiteral(" (") + QString::fromUtf8(pa_strerror(pa_context_errno(d->context))) +
+                          QStringLiteral(" (") + QString::fromUtf8(pa_strerror(pa_context_errno(context))) +
                           QStringLiteral(")");
-      d->disconnectStreamLocked();
+      disconnectStreamLocked(keepTimeline);
       return false;
     }
-    pa_threaded_mainloop_unlock(d->mainloop);
+    pa_threaded_mainloop_unlock(mainloop);
     QThread::usleep(2000);
-    pa_threaded_mainloop_lock(d->mainloop);
+    pa_threaded_mainloop_lock(mainloop);
   }
-  d->streamStartNs = MediaTime::hostNow().value();
-  d->sourceLatencyNs = 0;
-  d->sourceIsMonitor = false;
-  d->waitFor(pa_context_get_source_info_by_index(
-      d->context, pa_stream_get_device_index(d->stream),
+  streamStartNs = MediaTime::hostNow().value();
+  sourceLatencyNs = 0;
+  sourceIsMonitor = false;
+  waitFor(pa_context_get_source_info_by_index(
+      context, pa_stream_get_device_index(stream),
       [](pa_context*, const pa_source_info* info, int eol, void* userdata) {
         if (eol || !info) return;
         auto* p = static_cast<Private*>(userdata);
         p->sourceLatencyNs = int64_t(std::max(info->latency, info->configured_latency)) * 1000;
         p->sourceIsMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
       },
-      d.get()));
+      this));
   return true;
 }
 
@@ -433,7 +509,13 @@ bool PulseAudioCapture::waitUntilDelivered(int64_t hostNs) {
     streamStartNs = d->streamStartNs;
   }
   for (;;) {
-    if (!d->streaming) return false;
+    if (!d->streaming) {
+      Private::Lock lock(d->mainloop);
+      if (!d->bridging) return false;
+      // The source went away and nothing took its place: its time up to the stop is silence.
+      d->bridgeUntil(hostNs + 1'000'000'000LL / int64_t(d->sampleRate));
+      return true;
+    }
     if (d->deliveredUntilNs >= hostNs) return true;
     // The latency may only become known (or grow) while waiting: the bound follows it.
     const int64_t now = MediaTime::hostNow().value();

@@ -58,6 +58,17 @@ class PulseAudioCapture {
 
   // Records from `sourceName` (empty: the server's default). Replaces a running stream.
   bool startStream(const QString& sourceName, QString* error);
+  // Within the same recording, records from `sourceName` in place of the stream in use (its
+  // source went away, or it failed), on the same timeline: from the end of the sound handed over
+  // so far, silence is handed over as time passes until the new stream's first sound, which keeps
+  // its own moment. When the new stream cannot start (false, with `error`) the silence goes on as
+  // after continueInSilence().
+  bool replaceStream(const QString& sourceName, QString* error);
+  // The source went away and none takes its place: from the end of the sound handed over so far,
+  // silence is handed over as time passes, until stopStream(). A recording cut off meanwhile (a
+  // killed process, a full disk) then has its sound on disk up to about that moment, like its
+  // pictures, rather than only up to the moment the source went.
+  void continueInSilence();
   void stopStream();
   bool isStreaming() const;
   // Host time (CLOCK_MONOTONIC ns) at which the newest sample handed over was captured; -1
@@ -71,7 +82,8 @@ class PulseAudioCapture {
   // onBuffer (what the server still holds arrives a latency late), at most the stream's latency
   // plus half a second. True when it all came, or when the source was idle (it read nothing for
   // longer than that): its time up to `hostNs` is then handed over as silence, as it is after
-  // the bound. Never call it from a callback.
+  // the bound, and as it is at once for a source that went away (continueInSilence). Never call
+  // it from a callback.
   bool waitUntilDelivered(int64_t hostNs);
   // The source the stream reads (resolved once the stream runs).
   QString currentSourceName() const;

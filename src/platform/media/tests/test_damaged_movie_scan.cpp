@@ -8,6 +8,8 @@
 #include "platform/testing/test_build_paths.h"
 
 #include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <csignal>
 #include <new>
@@ -99,6 +101,43 @@ class DamagedMovieScanTest : public QObject {
     QVERIFY2(result.keptSamples >= 0 && result.keptSamples < result.fileSize,
              qPrintable(QStringLiteral("%1 samples kept of %2 bytes").arg(result.keptSamples).arg(result.fileSize)));
     QVERIFY(result.keepLength <= result.fileSize);
+  }
+
+  // A run whose samples have no entries of their own and a size of 0 or 1 byte, its data box cut
+  // with 20 MiB of zeros on disk: every byte there can be a sample, and the scan still costs a few
+  // records, not one for each of them. It keeps what it kept before: a sample per byte of data
+  // that is really in the file (for 1-byte samples each of them whole on disk), and no byte past
+  // the file's end.
+  void aRunOfCountlessUniformSamplesCostsWhatOneDoes_data() {
+    QTest::addColumn<quint32>("size");
+    QTest::newRow("samples of 0 bytes") << 0u;
+    QTest::newRow("samples of 1 byte") << 1u;
+  }
+  void aRunOfCountlessUniformSamplesCostsWhatOneDoes() {
+    QFETCH(quint32, size);
+    QFile source(testBuildPath(DAMAGED_MOVIES_DIR) + QStringLiteral("/claims-billions-of-samples.mp4"));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // The fragment's header (at 818) gives the track's default sample size at 846; its run has
+    // no entries and starts at the data box's payload (930).
+    constexpr int kDefaultSize = 846;
+    constexpr qint64 kDataStart = 930;
+    QCOMPARE(bytes.mid(822, 4), QByteArray("tfhd"));
+    QCOMPARE(qFromBigEndian<quint32>(bytes.constData() + kDefaultSize), 1233u);
+    qToBigEndian<quint32>(size, bytes.data() + kDefaultSize);
+    bytes.append(QByteArray(20 << 20, '\0'));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("uniform.mp4"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    // A record for each of its twenty million samples would take more than a gigabyte.
+    const DamagedScanResult result = damagedScanInChild(path, rlim_t(64) << 20);
+    QVERIFY2(result.finished, qPrintable(QStringLiteral("the scan did not finish: %1").arg(result.how)));
+    QVERIFY(result.readable);
+    QCOMPARE(result.fileSize, qint64(bytes.size()));
+    QCOMPARE(result.keptSamples, result.fileSize - kDataStart);
+    QCOMPARE(result.keepLength, size == 0 ? kDataStart : result.fileSize);
   }
 };
 

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,7 +55,11 @@ QList<Packet> salvagePackets(const QString& path, QString* error) {
     packet.position = p[QStringLiteral("pos")].toString().toLongLong();
     packet.size = p[QStringLiteral("size")].toString().toLongLong();
     packet.start = p[QStringLiteral("pts_time")].toString().toDouble();
-    packet.end = packet.start + p[QStringLiteral("duration_time")].toString().toDouble();
+    // ffprobe gives no duration ("N/A") for the sound of some fragment layouts: a sound sample
+    // then lasts the encoder's frame, as its table says, and a picture the recording's 1/30 s.
+    bool known = false;
+    const double duration = p[QStringLiteral("duration_time")].toString().toDouble(&known);
+    packet.end = packet.start + (known ? duration : packet.stream == 1 ? 1024.0 / 48000 : 1.0 / 30);
     packets.append(packet);
   }
   return packets;
@@ -175,8 +180,10 @@ QString decodeComplaints(const QString& path) {
 }
 
 // What a kept part must be: `frames` pictures, every stream's times strictly increasing, the
-// sound ending within a sound buffer of the pictures' end, no complaint.
-void verifyKeptPart(const QString& path, int frames, bool sound = true) {
+// sound ending within a sound buffer of the pictures' end, no complaint. A picture lasts until the
+// next one of the whole recording (`whole`) starts: the first one lasts longer than the others, as
+// the muxer starts the track at zero by lengthening it rather than with an edit list.
+void verifyKeptPart(const QString& path, int frames, const QList<Packet>& whole, bool sound = true) {
   QString error;
   const QList<Packet> packets = salvagePackets(path, &error);
   QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -188,13 +195,17 @@ void verifyKeptPart(const QString& path, int frames, bool sound = true) {
     QVERIFY2(packet.start > last[packet.stream],
              qPrintable(QStringLiteral("stream %1 at %2 after %3").arg(packet.stream).arg(packet.start).arg(last[packet.stream])));
     last[packet.stream] = packet.start;
-    // A fragment's tables give each sample's start; its last picture lasts the recording's 1/30 s.
-    ends[packet.stream] = packet.start + (packet.stream == 0 ? 1.0 / 30 : 1024.0 / 48000);
+    // A fragment's tables give each sample's start; the last picture of all lasts 1/30 s.
+    double end = packet.stream == 0 ? std::numeric_limits<double>::max() : packet.start + 1024.0 / 48000;
+    for (const Packet& next : whole)
+      if (packet.stream == 0 && next.stream == 0 && next.start > packet.start) end = std::min(end, next.start);
+    ends[packet.stream] = end == std::numeric_limits<double>::max() ? packet.start + 1.0 / 30 : end;
     ++counts[packet.stream];
   }
   QCOMPARE(counts[0], frames);
   QVERIFY2(!sound || counts[1] > 0, "no sound kept");
-  QVERIFY2(counts[1] == 0 || std::abs(ends[1] - ends[0]) <= kTogether,
+  // A part keeps at least its first picture, which no sound shorter than it can shorten.
+  QVERIFY2(counts[1] == 0 || std::abs(ends[1] - ends[0]) <= kTogether || (counts[0] == 1 && ends[1] < ends[0]),
            qPrintable(QStringLiteral("sound ends at %1, pictures at %2").arg(ends[1]).arg(ends[0])));
   const QString complaints = decodeComplaints(path);
   QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
@@ -316,7 +327,7 @@ class FragmentedMovieSalvageTest : public QObject {
     verifyPicturesKept(layout.keptPictures, m_packets, cut);
     if (QTest::currentTestFailed()) return;
     const int kept = int(layout.keptPictures);
-    verifyKeptPart(path, kept);
+    verifyKeptPart(path, kept, m_packets);
     if (QTest::currentTestFailed()) return;
     // Rescanned, the kept part is whole: nothing more to cut.
     const FragmentedMovieSalvage::Layout again = FragmentedMovieSalvage::scanFile(path);
@@ -328,7 +339,7 @@ class FragmentedMovieSalvageTest : public QObject {
                                                &error),
              qPrintable(error));
     QVERIFY(!MediaTools::hasTopLevelBox(path, "moof"));
-    verifyKeptPart(path, kept);
+    verifyKeptPart(path, kept, m_packets);
   }
 
   // Sound that stopped seconds before the pictures did (its source went away) does not take the
@@ -362,18 +373,29 @@ class FragmentedMovieSalvageTest : public QObject {
   // pictures with the sound that reached the disk: none of the pictures before that is lost.
   void lateBurstySoundEndsWithItsPictures_data() {
     QTest::addColumn<double>("share");  // of the samples, in file order, after which it is cut
+    QTest::addColumn<int>("sounds");    // or after this many sound samples (the share then 0)
     QTest::addColumn<double>("into");   // of the next sample's bytes
     for (int i = 1; i <= 16; ++i)
       for (const double into : {0.0, 0.5})
         QTest::newRow(qPrintable(QStringLiteral("%1 % of the samples, %2 % into the next").arg(i * 6 - 1).arg(into * 100)))
-            << (i * 6 - 1) / 100.0 << into;
+            << (i * 6 - 1) / 100.0 << 0 << into;
+    // The first sound reaches the disk behind many pictures: the part is cut to its first picture.
+    for (const int sounds : {2, 3})
+      QTest::newRow(qPrintable(QStringLiteral("after the first %1 sound samples").arg(sounds))) << 0.0 << sounds << 0.0;
   }
   void lateBurstySoundEndsWithItsPictures() {
     QFETCH(double, share);
+    QFETCH(int, sounds);
     QFETCH(double, into);
     QList<Packet> inFile = m_latePackets;
     std::sort(inFile.begin(), inFile.end(), [](const Packet& a, const Packet& b) { return a.position < b.position; });
-    const qsizetype index = std::min<qsizetype>(inFile.size() - 2, qsizetype(share * double(inFile.size())));
+    qsizetype index = std::min<qsizetype>(inFile.size() - 2, qsizetype(share * double(inFile.size())));
+    for (qsizetype i = 0, seen = 0; sounds > 0 && i + 1 < inFile.size(); ++i) {
+      if (inFile[i].stream == 1 && ++seen == sounds) {
+        index = i;
+        break;
+      }
+    }
     const Packet& last = inFile[index];
     const Packet& next = inFile[index + 1];
     const qint64 cut = into == 0 ? last.position + last.size : next.position + qint64(into * double(next.size));
@@ -389,7 +411,7 @@ class FragmentedMovieSalvageTest : public QObject {
     if (written == 0) return;
     verifyPicturesKept(layout.keptPictures, m_latePackets, cut);
     if (QTest::currentTestFailed()) return;
-    verifyKeptPart(path, int(layout.keptPictures), false);
+    verifyKeptPart(path, int(layout.keptPictures), m_latePackets, false);
   }
 
   // Tables no writer of ours makes (a damaged file): the scan neither aborts nor takes memory for

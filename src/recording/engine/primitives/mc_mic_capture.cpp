@@ -173,9 +173,10 @@ void MCMicCapture::handleRuntimeError(const std::optional<QString>& message) {
     switchToDefaultDevice();
     return;
   }
-  m_pulse->stopStream();
+  // The time between the failure and the new stream's first sound is silence, handed over as it
+  // passes: a recording cut off meanwhile keeps its pictures.
   QString error;
-  if (!m_pulse->startStream(device, &error)) qlog(QStringLiteral("⚠️ MCMicCapture: Restart failed - ") + error);
+  if (!m_pulse->replaceStream(device, &error)) qlog(QStringLiteral("⚠️ MCMicCapture: Restart failed - ") + error);
   qlog(QStringLiteral("🔄 MCMicCapture: Session restarted after error"));
 }
 
@@ -216,16 +217,26 @@ void MCMicCapture::handleStreamMoved(const QString& from, const QString& to) {
 
 void MCMicCapture::switchToDefaultDevice() {
   qlog(QStringLiteral("🔄 MCMicCapture: Switching to default audio device"));
-  m_pulse->stopStream();
   const QString name = m_pulse->defaultSourceName();
   const auto info = name.isEmpty() ? std::nullopt : m_pulse->source(name);
-  if (!info) return;  // no default source: stays without input until the owner stops
+  // While the recording runs, the time from the lost source's last sound on is silence, handed
+  // over as it passes (until the default source's first sound, or the stop when there is none):
+  // a recording cut off meanwhile (killed, a full disk) has its sound on disk as far as its
+  // pictures, so what is kept of it is not cut back to the moment the source went.
+  if (!info) {
+    qlog(QStringLiteral("⚠️ MCMicCapture: No default audio device; the recording goes on in silence"));
+    if (m_running) m_pulse->continueInSilence();
+    else m_pulse->stopStream();
+    return;
+  }
   if (m_running) {
     QString error;
-    if (!m_pulse->startStream(name, &error)) {
+    if (!m_pulse->replaceStream(name, &error)) {
       qlog(QStringLiteral("⚠️ MCMicCapture: Could not start capture - ") + error);
       return;
     }
+  } else {
+    m_pulse->stopStream();
   }
   setDeviceUniqueID(name);
   qlog(QStringLiteral("🎤 MCMicCapture: Switched to device - ") + info->description);

@@ -6,6 +6,7 @@
 #include "recording/engine/primitives/mc_mic_capture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
 #include <cmath>
@@ -17,15 +18,64 @@ struct Sink {
   std::atomic<int> buffers{0};
   std::atomic<int> loud{0};
   std::atomic<int64_t> lastPtsNs{0};
+  std::atomic<int64_t> endNs{0};  // where the latest sound handed over ends
   std::atomic<bool> ordered{true};
   void take(const AudioSampleBuffer& b) {
     ++buffers;
+    endNs = std::max<int64_t>(endNs, b.presentationTime().convertScale(MediaTime::kHostTimescale).value() +
+                                         int64_t(b.frameCount()) * 1000000000LL / int64_t(b.sampleRate()));
     double sum = 0;
     for (float v : b.samples()) sum += double(v) * v;
     if (std::sqrt(sum / double(b.samples().size())) > 0.05) ++loud;
     const int64_t pts = b.presentationTime().convertScale(MediaTime::kHostTimescale).value();
     if (pts <= lastPtsNs - 50000000) ordered = false;  // tolerate jitter, not reordering
     lastPtsNs = pts;
+  }
+};
+
+// A sound server of the test's own whose only source is a clocked silent one: once it goes,
+// there is no source at all to fall back to.
+struct LoneSourceServer {
+  QTemporaryDir dir;
+  QProcess server;
+  QString address;
+  ~LoneSourceServer() {
+    server.kill();
+    server.waitForFinished(5000);
+  }
+  bool start() {
+    if (!dir.isValid()) return false;
+    address = QStringLiteral("unix:") + dir.filePath(QStringLiteral("native"));
+    QFile script(dir.filePath(QStringLiteral("lone.pa")));
+    if (!script.open(QIODevice::WriteOnly)) return false;
+    script.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
+                                "load-module module-null-source source_name=quillora_lone\n")
+                     .arg(dir.filePath(QStringLiteral("native")))
+                     .toUtf8());
+    script.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("PULSE_STATE_PATH"), dir.filePath(QStringLiteral("state")));
+    // Off the session's bus, where the session's own server holds the sound server's name.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.filePath(QStringLiteral("no-bus")));
+    env.remove(QStringLiteral("DISPLAY"));
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QStringLiteral("pulseaudio"),
+                 {"--daemonize=no", "--exit-idle-time=-1", "--system=false", "-n", "-F", script.fileName(),
+                  "--use-pid-file=no", "--realtime=no", "--high-priority=no", "--log-target=stderr"});
+    if (!server.waitForStarted()) return false;
+    for (int i = 0; i < 200; ++i) {
+      if (pactl({"list", "short", "sources"}).contains(QStringLiteral("quillora_lone"))) return true;
+      QTest::qWait(50);
+    }
+    return false;
+  }
+  QString pactl(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral("pactl"), QStringList{"-s", address} + args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
 };
 
@@ -79,6 +129,43 @@ class MCMicCaptureSessionTest : public QObject {
     const int atSwitch = sink.buffers;
     QTRY_VERIFY_WITH_TIMEOUT(sink.buffers >= atSwitch + 20, 10000);  // the sound goes on
     QCOMPARE(log.count(QStringLiteral("Switching to default audio device")), 1);
+    mic->stop();
+  }
+
+  // The microphone goes away and no other source is there: the recording's sound goes on as
+  // silence, handed over as time passes (a recording killed meanwhile keeps its pictures, its
+  // sound reaching as far), and up to the stop.
+  void aMicrophoneGoneWithNoOtherSourceGoesOnInSilence() {
+    LoneSourceServer server;
+    QVERIFY(server.start());
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", server.address.toUtf8());
+    SerialQueue audioQ(QStringLiteral("test.mic.audio"));
+    Sink sink;
+    LogCapture log;
+    auto made = MCMicCapture::make(&audioQ, std::nullopt, [&](const AudioSampleBuffer& b) { sink.take(b); }, 48000);
+    qputenv("PULSE_SERVER", saved);
+    QVERIFY2(made, made ? "" : qPrintable(made.failure().description()));
+    auto mic = made.value();
+    QCOMPARE(mic->deviceUniqueID(), QStringLiteral("quillora_lone"));
+    mic->start();
+    QTRY_VERIFY_WITH_TIMEOUT(sink.buffers >= 10, 10000);
+    const QString module = server.pactl({"list", "short", "modules"}).split(QLatin1Char('\n')).filter(QStringLiteral("module-null-source")).value(0).section(QLatin1Char('\t'), 0, 0);
+    QVERIFY(!module.isEmpty());
+    server.pactl({"unload-module", module});
+    const int64_t goneNs = MediaTime::hostNow().value();
+    QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("🔄 MCMicCapture: Switching to default audio device")), 10000);
+    // Silence follows the time, whatever the machine's load: wait until a second has passed and
+    // the sound handed over reaches most of it.
+    QTRY_VERIFY2_WITH_TIMEOUT(sink.endNs >= goneNs + 1000000000LL,
+                              qPrintable(QStringLiteral("the sound ends %1 ms after the source went, %2 ms ago")
+                                             .arg((sink.endNs - goneNs) / 1000000)
+                                             .arg((MediaTime::hostNow().value() - goneNs) / 1000000)),
+                              20000);
+    QVERIFY(sink.ordered);
+    const MediaTime stop = MediaTime::hostNow();
+    mic->drainUntil(stop);
+    QVERIFY2(sink.endNs >= stop.value(), qPrintable(QStringLiteral("%1 ms short of the stop").arg((stop.value() - sink.endNs) / 1000000)));
     mic->stop();
   }
 
