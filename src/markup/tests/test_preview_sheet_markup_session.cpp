@@ -584,6 +584,9 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QPointer<QMessageBox> box;
     QTRY_VERIFY_WITH_TIMEOUT((box = rig.content()->lossQuestion()), 10000);
     QTRY_VERIFY(box->isVisible());
+    // The keys below are the user's answer, typed once the question has the keyboard (until then
+    // they would reach the editor's own Escape, under the question).
+    QVERIFY(QTest::qWaitForWindowActive(box, 30000));
     QCOMPARE(HistoryFixture::read(rig.shot), before);  // nothing written while asking
     QVERIFY2(box->informativeText().contains(QStringLiteral("progressive")), qPrintable(box->informativeText()));
     QCOMPARE(box->textFormat(), Qt::PlainText);
