@@ -403,7 +403,9 @@ void RecentCapturePreviewContent::writeEditedScreenshot(
     int errorNumber = 0;
     const std::optional<QString> written =
         editing.writeImage ? editing.writeImage(image, target, !asCopy, original, &errorNumber) : std::nullopt;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+    // The save stays pending until the main thread has recorded it or started its next try: a
+    // quit in between would end the process with the edit unwritten.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [=, pending = pending] {
       // The file left its name while it was being written: it is looked for again, a few times.
       if (!written && !asCopy && errorNumber == ENOENT && locate && attempt < 3) {
         writeEditedScreenshot(image, original, asCopy, record, locate, done, attempt + 1);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <optional>
@@ -27,7 +28,7 @@ namespace {
 bool leftoversRun(const QString& program, const QStringList& arguments) {
   QProcess run;
   run.start(program, arguments);
-  return run.waitForFinished(120000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
+  return run.waitForFinished(400000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
 }
 
 // Our working folders directly inside `folder`.
@@ -40,7 +41,20 @@ QStringList workingFolders(const QString& folder) {
 class ArchiverLeftoversSessionTest : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() { QUILLORA_REQUIRE_SESSION(); }
+  // The archives every row extracts, made once: compressing the big one is the slowest step of
+  // the test on a busy machine and has nothing to do with what is checked.
+  void initTestCase() {
+    QUILLORA_REQUIRE_SESSION();
+    QVERIFY(m_archives.isValid());
+    QVERIFY(QDir().mkpath(m_archives.filePath("src")));
+    QVERIFY(ArchiverRunnerFixtures::writeWordsFile(m_archives.filePath("src/big.bin"), kBigSize));
+    QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", m_archives.filePath("big.tar.gz"), "-C", m_archives.filePath("src"), "big.bin"}));
+    QFile small(m_archives.filePath("src/small.txt"));
+    QVERIFY(small.open(QIODevice::WriteOnly) && small.write("small") == 5);
+    small.close();
+    QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", m_archives.filePath("small.tar.gz"), "-C", m_archives.filePath("src"), "small.txt"}));
+    QFile::remove(m_archives.filePath("src/big.bin"));
+  }
 
   void aKilledRunsWorkingFolderIsGoneAfterTheNextStart() {
     TestEnvironment::IsolatedHome home;
@@ -96,15 +110,9 @@ class ArchiverLeftoversSessionTest : public QObject {
     }
     const QString downloads = StandardFolders::downloads();  // the archiver's first destination
     QVERIFY(QDir().mkpath(downloads));
-    const qint64 size = 160 * 1024 * 1024;
-    QVERIFY(QDir().mkpath(home.filePath("src")));
-    QVERIFY(ArchiverRunnerFixtures::writeWordsFile(home.filePath("src/big.bin"), size));
-    QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", home.filePath("big.tar.gz"), "-C", home.filePath("src"), "big.bin"}));
-    QFile small(home.filePath("src/small.txt"));
-    QVERIFY(small.open(QIODevice::WriteOnly) && small.write("small") == 5);
-    small.close();
-    QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", home.filePath("small.tar.gz"), "-C", home.filePath("src"), "small.txt"}));
-    QFile::remove(home.filePath("src/big.bin"));
+    const qint64 size = kBigSize;
+    for (const char* name : {"big.tar.gz", "small.tar.gz"})
+      QVERIFY(QFile::copy(m_archives.filePath(name), home.filePath(name)));
 
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
@@ -145,6 +153,10 @@ class ArchiverLeftoversSessionTest : public QObject {
     QCOMPARE(workingFolders(downloads), QStringList());
     QVERIFY(!QFileInfo::exists(downloads + "/big.bin"));
   }
+
+ private:
+  static constexpr qint64 kBigSize = 160 * 1024 * 1024;
+  QTemporaryDir m_archives;
 };
 
 QUILLORA_TEST_MAIN(ArchiverLeftoversSessionTest)

@@ -227,12 +227,14 @@ struct PreviewWindowRig {
 struct HeldWrites {
   HeldWrites() : real(RecentCaptureScreenshotEditing::installed()) {
     RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real = real, gate = gate, started = started](const QImage& image, const QString& path,
-                                                                   bool inPlace, const QString& original,
-                                                                   int* errorNumber) {
+    held.writeImage = [real = real, gate = gate, started = started, returned = returned](
+                          const QImage& image, const QString& path, bool inPlace, const QString& original,
+                          int* errorNumber) {
       started->store(true);
       gate->acquire();
-      return real.writeImage(image, path, inPlace, original, errorNumber);
+      const std::optional<QString> written = real.writeImage(image, path, inPlace, original, errorNumber);
+      ++*returned;
+      return written;
     };
     RecentCaptureScreenshotEditing::install(held);
   }
@@ -245,6 +247,7 @@ struct HeldWrites {
   const RecentCaptureScreenshotEditing real;
   const std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
   const std::shared_ptr<std::atomic<bool>> started = std::make_shared<std::atomic<bool>>(false);
+  const std::shared_ptr<std::atomic<int>> returned = std::make_shared<std::atomic<int>>(0);
 };
 
 class PreviewSheetMarkupSessionTest : public QObject {
@@ -476,6 +479,12 @@ class PreviewSheetMarkupSessionTest : public QObject {
       QVERIFY(QFile::rename(rig.shot, renamed));
       held->release();
       held->release();  // the write looked for the file again
+      // Between the write that found its file gone and the next try the save still counts as
+      // pending: a quit then would end the process with the edit unwritten. Held here without
+      // turning the event loop, the next try cannot start.
+      for (int waited = 0; held->returned->load() == 0 && waited < 20000; waited += 5) QTest::qSleep(5);
+      QTest::qSleep(200);
+      QVERIFY2(PendingSaves::count() >= 1, "the save stopped counting as pending before it was written");
     }
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     QVERIFY(!QFileInfo::exists(rig.shot));
@@ -584,6 +593,9 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QPointer<QMessageBox> box;
     QTRY_VERIFY_WITH_TIMEOUT((box = rig.content()->lossQuestion()), 10000);
     QTRY_VERIFY(box->isVisible());
+    // The keys below are the user's answer, typed once the question has the keyboard (until then
+    // they would reach the editor's own Escape, under the question).
+    QVERIFY(QTest::qWaitForWindowActive(box, 30000));
     QCOMPARE(HistoryFixture::read(rig.shot), before);  // nothing written while asking
     QVERIFY2(box->informativeText().contains(QStringLiteral("progressive")), qPrintable(box->informativeText()));
     QCOMPARE(box->textFormat(), Qt::PlainText);

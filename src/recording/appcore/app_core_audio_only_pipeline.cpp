@@ -65,6 +65,16 @@ void AppCoreAudioOnlyPipeline::setEndHostTime(MediaTime end) {
   m_endHostNs = end.convertScale(MediaTime::kHostTimescale).value();
 }
 
+double AppCoreAudioOnlyPipeline::recordedSeconds() const {
+  const int64_t endNs = m_endHostNs;
+  if (endNs < 0) return 0;
+  const MediaTime end(endNs, MediaTime::kHostTimescale);
+  MediaTime ran = end - m_anchorHostTime - m_pauseTimeline.pausedHostBefore(end);
+  if (const std::optional<MediaTime> pausedAt = m_pauseTimeline.pauseStartedHost(); pausedAt && *pausedAt < end)
+    ran = ran - (end - *pausedAt);
+  return std::max(0.0, ran.seconds());
+}
+
 void AppCoreAudioOnlyPipeline::appendMicrophoneSample(const AudioSampleBuffer& delivered) {
   if (!m_micAudioFeeder) return;
   // A buffer that straddles a pause's edge keeps what it captured outside the pause.

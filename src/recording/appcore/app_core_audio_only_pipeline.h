@@ -40,6 +40,9 @@ class AppCoreAudioOnlyPipeline {
   void appendMicrophoneSample(const AudioSampleBuffer& buffer);
   // The host time the recording stopped at; later sound still arriving is not part of it.
   void setEndHostTime(MediaTime end);
+  // The time the recording ran, from its anchor to the end host time with the pauses left out:
+  // what the file's sound spans. 0 before an end is set.
+  double recordedSeconds() const;
   // Finishes the file; `completion(written)` runs once, on the writer's thread.
   void finish(std::function<void(bool written)> completion);
 

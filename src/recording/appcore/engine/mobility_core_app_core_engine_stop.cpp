@@ -150,7 +150,12 @@ void MobilityCoreAppCoreEngine::finalizePipeline(const std::shared_ptr<Pipeline>
 
 void MobilityCoreAppCoreEngine::stopAudioOnly(const std::shared_ptr<AppCoreAudioOnlyPipeline>& pipeline) {
   setState(MobilityCoreState::stopping);
-  pipeline->setEndHostTime(MediaTime::hostNow());
+  const MediaTime stopHost = MediaTime::hostNow();
+  pipeline->setEndHostTime(stopHost);
+  // The sound server hands the sound over a latency late (more on a busy machine): what was
+  // captured up to the stop is waited for, or the file ends that much before the user stopped.
+  if (m_micCap) m_micCap->drainUntil(stopHost);
+  qlog(QStringLiteral("🎙️ AppCore: audio-only recording ran %1 s, pauses left out").arg(pipeline->recordedSeconds(), 0, 'f', 3));
   if (m_perAppVirtualInputAudioCapture) {
     m_perAppVirtualInputAudioCapture->stop();
     m_perAppVirtualInputAudioCapture.reset();

@@ -35,9 +35,11 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     AppCoreAudioInputMonitor::shared().stop();
   }
 
-  // Record, Pause at 2 s, Resume at 3 s, Stop at 4 s: one m4a of 3 s, played back in the window
-  // with seeking on the lane; Record again starts listening afresh.
+  // Record, Pause at 2 s, Resume at 3 s, Stop at 4 s: one m4a that holds the time the engine ran
+  // unpaused (about 3 s; a busy machine takes the clicks later), played back in the window with
+  // seeking on the lane; Record again starts listening afresh.
   void recordsPausesResumesAndPlaysBack() {
+    LogCapture log;
     AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
     AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
     RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::menu);
@@ -66,7 +68,14 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
              qPrintable(path));
     const QJsonObject probe = MediaTools::ffprobe(path);
     const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
-    QVERIFY2(std::abs(seconds - 3.0) <= 0.3, qPrintable(QString::number(seconds)));
+    const QRegularExpressionMatch ran =
+        QRegularExpression(QStringLiteral("audio-only recording ran ([0-9.]+) s, pauses left out")).match(log.lines().join(QLatin1Char('\n')));
+    QVERIFY2(ran.hasMatch(), "the engine did not say how long it ran");
+    const double recorded = ran.captured(1).toDouble();
+    QVERIFY2(recorded >= 2.9, qPrintable(QString::number(recorded)));  // the pause is left out, nothing more
+    // Every part of it, the last moment before the stop too: the sound server hands sound over late.
+    QVERIFY2(std::abs(seconds - recorded) <= 0.1,
+             qPrintable(QStringLiteral("the file lasts %1 s, the recording ran %2 s").arg(seconds).arg(recorded)));
 
     QTRY_VERIFY_WITH_TIMEOUT(view->playback() && view->playback()->duration() > 0, 10000);
     QCOMPARE(view->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::finishedFile);

@@ -63,29 +63,41 @@ class TestWebRecordingCaptureEngineAudioSession : public QObject {
     QFETCH(int, pauseForMs);
     EngineRig rig;
     auto engine = rig.makeEngine();
+    // Each step (start, pause, resume, stop) happens somewhere between the call and its answer,
+    // which a busy machine spreads apart: the picture lasts between the shortest and the longest
+    // time those allow, less the pause.
     QElapsedTimer wall;
     wall.start();
     QCOMPARE(startEngine(*engine, rig.tab, QStringLiteral("Sound"), false, true).has_value(), false);
-    qint64 pausedAt = 0;
-    qint64 resumedAt = 0;
+    const qint64 startedBy = wall.elapsed();
+    qint64 pausedAt = 0, pausedBy = 0;
+    qint64 resumedAt = 0, resumedBy = 0;
     if (pauseAtMs >= 0) {
       QTest::qWait(pauseAtMs);
       pausedAt = wall.elapsed();
       QVERIFY(answerOf([&](auto answer) { engine->pauseRecording(answer); }));
+      pausedBy = wall.elapsed();
       QTest::qWait(pauseForMs);
       resumedAt = wall.elapsed();
       QVERIFY(answerOf([&](auto answer) { engine->resumeRecording(answer); }));
+      resumedBy = wall.elapsed();
     }
     QTest::qWait(int(recordMs - wall.elapsed()));
     const qint64 stoppedAt = wall.elapsed();
     stopEngine(*engine);
+    const qint64 stoppedBy = wall.elapsed();
     QTRY_COMPARE_WITH_TIMEOUT(rig.reports.finalised.size(), 1, 30000);
     const FinalisedFile file = rig.reports.finalised.first();
     QVERIFY2(file.success, qPrintable(file.error));
     const Tracks tracks = probeTracks(file.url.toLocalFile());
-    const double expected = double(stoppedAt - (resumedAt - pausedAt)) / 1000.0;
-    const QString durations = QStringLiteral("video %1 s, sound %2 s, expected %3 s").arg(tracks.video).arg(tracks.audio).arg(expected);
-    QVERIFY2(std::abs(tracks.video - expected) <= 0.3, qPrintable(durations));
+    const double shortest = double((stoppedAt - startedBy) - (resumedBy - pausedAt)) / 1000.0;
+    const double longest = double(stoppedBy - (resumedAt - pausedBy)) / 1000.0;
+    const QString durations = QStringLiteral("video %1 s, sound %2 s, expected %3 to %4 s")
+                                  .arg(tracks.video)
+                                  .arg(tracks.audio)
+                                  .arg(shortest)
+                                  .arg(longest);
+    QVERIFY2(tracks.video >= shortest - 0.3 && tracks.video <= longest + 0.3, qPrintable(durations));
     QVERIFY2(std::abs(tracks.audio - tracks.video) <= 0.3, qPrintable(durations));
     QCOMPARE(tracks.channels, 2);
     QCOMPARE(tracks.sampleRate, QStringLiteral("48000"));

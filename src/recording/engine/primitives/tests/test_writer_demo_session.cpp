@@ -91,25 +91,34 @@ class WriterDemoSessionTest : public QObject {
              qPrintable(QStringLiteral("the sound ends at %1 s, the picture at %2 s").arg(soundEnd).arg(pictureEnd)));
   }
 
+  // Killed once its file holds two seconds of pictures (by what is on disk, not by the clock: a
+  // busy machine encodes later), the movie decodes cleanly and keeps every picture it held.
   void aKilledRecordingStillPlays() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("killed.mp4"));
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
-    // A smaller picture keeps the encoder in real time on a loaded test machine: what is
-    // checked here is how much of the recording survives, not encoding speed.
-    p.start(demo(), {"--output", path, "--seconds", "10", "--width", "640", "--height", "360", "--mic", "quillora_sine"});
+    p.start(demo(), {"--output", path, "--seconds", "120", "--width", "640", "--height", "360", "--mic", "quillora_sine"});
     QVERIFY(p.waitForStarted());
-    QVERIFY(p.waitForReadyRead(20000));  // the file is open and recording begins
-    QTest::qWait(4000);
+    QVERIFY(p.waitForReadyRead(60000));  // the file is open and recording begins
+    auto picturesOnDisk = [&path] {
+      const Run r = run(QStringLiteral("/usr/bin/ffprobe"), {"-v", "quiet", "-count_packets", "-select_streams", "v:0",
+                                                             "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path});
+      return r.out.trimmed().toInt();
+    };
+    int held = 0;
+    QVERIFY2(QTest::qWaitFor([&] { return (held = picturesOnDisk()) >= 2 * 30 || p.state() != QProcess::Running; }, 100000),
+             qPrintable(QStringLiteral("%1 pictures on disk").arg(held)));
+    QCOMPARE(p.state(), QProcess::Running);
     ::kill(pid_t(p.processId()), SIGKILL);
-    QVERIFY(p.waitForFinished(5000));
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::CrashExit);
     const Run decode = run(QStringLiteral("/usr/bin/ffmpeg"), {"-v", "error", "-i", path, "-f", "null", "-"});
     QVERIFY2(decode.exitCode == 0, qPrintable(decode.err));
     const Run frames = run(QStringLiteral("/usr/bin/ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0",
                                                                "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
     const int decoded = frames.out.trimmed().toInt();
-    QVERIFY2(decoded >= 2 * 30, qPrintable(QStringLiteral("%1 frames").arg(decoded)));
+    QVERIFY2(decoded >= held, qPrintable(QStringLiteral("%1 frames, %2 were on disk before the kill").arg(decoded).arg(held)));
   }
 
   void systemAudioAndMicrophoneOnTwoTracks() {
