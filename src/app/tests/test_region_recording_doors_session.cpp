@@ -179,11 +179,11 @@ class RegionRecordingDoorsSessionTest : public QObject {
       }
       QVERIFY2(clicked, "the tray's menu shows no Stop while the region is chosen");
     }
+    app.pump(1500);
+    QCOMPARE(app.count(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on")), 1);  // not opened again
     QVERIFY2(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), {}).isEmpty(), qPrintable(app.log()));
-    QVERIFY2(app.waitForLine(QStringLiteral("the start is withdrawn")), qPrintable(app.log()));
-    app.pump(500);
-    QCOMPARE(app.count(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on")), 1);
     QVERIFY(!app.contains(QStringLiteral("Not currently recording")));
+    QVERIFY2(app.contains(QStringLiteral("the start is withdrawn")), qPrintable(app.log()));
 
     regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), overlays), overlays);
