@@ -9,6 +9,7 @@ set(quillora_test_costs
   quillora_app_test_recording_faults_session 140
   quillora_app_test_still_faults_session 120
   quillora_app_test_still_busy_quit_session 200
+  quillora_app_test_recording_timing_session 280
   quillora_recording_appcore_engine_test_app_core_record_session 89
   quillora_web_capture_test_web_capture_probe_session 85
   quillora_camera_controller_test_camera_record_session 83
@@ -95,6 +96,9 @@ set(quillora_bound_waiting_tests
 foreach(name IN LISTS quillora_bound_waiting_tests)
   set(QUILLORA_TEST_TIMEOUT_${name} 600)
 endforeach()
+
+# Fifteen held pauses by three doors, each movie read frame by frame, after the timing rows.
+set(QUILLORA_TEST_TIMEOUT_quillora_app_test_recording_timing_session 600)
 
 # The camera door walks of the fixed table: four walks each, slower when the machine is loaded.
 foreach(part RANGE 1 5)

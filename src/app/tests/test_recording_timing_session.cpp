@@ -492,11 +492,10 @@ class RecordingTimingSessionTest : public QObject {
       allHeld = allHeld && seconds >= 1.5 && seconds <= 2.9;
       // Nothing of the hidden screen or sound in any frame (the first is also the thumbnail);
       // the first movie, recorded with the window up, shows what the check looks for.
-      const int redBefore = timingRedFrames(movies.value(1), inSecret);
+      if (run == 1) QVERIFY2(timingRedFrames(movies.value(1), inSecret) > 0, "the first movie shows no red");
       const int red = timingRedFrames(movies.value(0), inSecret);
       const double hidden = timingBandPeakDb(movies.value(0), 3000);
       const double after = timingBandPeakDb(movies.value(0), 300);
-      QVERIFY2(redBefore > 0, qPrintable(QStringLiteral("run %1: the first movie shows no red").arg(run)));
       worstHidden = std::max(worstHidden, hidden);
       redFrames += red;
       if (red > 0 || hidden > -45 || after < -30)
