@@ -250,21 +250,27 @@ class TonedMicrophone {
   QProcess m_mark;
 };
 
-// The loudest the first audio track of `path` is around `hz` (two narrow band-passes), in dB;
-// -200 when ffmpeg says nothing.
-double timingBandPeakDb(const QString& path, int hz) {
+// The loudest audio track `track` of `path` is around `hz` (two narrow band-passes), in dB;
+// -200 when ffmpeg says nothing (no such track).
+double timingTrackBandPeakDb(const QString& path, int hz, int track) {
   QProcess ffmpeg;
   ffmpeg.setStandardInputFile(QProcess::nullDevice());
   ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
   const QString band = QStringLiteral("bandpass=f=%1:width_type=q:w=20").arg(hz);
   ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
-                                          QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-af"),
+                                          QStringLiteral("-map"), QStringLiteral("0:a:%1").arg(track), QStringLiteral("-af"),
                                           band + QLatin1Char(',') + band + QStringLiteral(",volumedetect"),
                                           QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
   if (!ffmpeg.waitForFinished(60000)) return -200;
   static const QRegularExpression peak(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB"));
   const QRegularExpressionMatch m = peak.match(QString::fromUtf8(ffmpeg.readAll()));
   return m.hasMatch() && m.captured(1) != QLatin1String("-inf") ? m.captured(1).toDouble() : -200;
+}
+
+// The same over the first two audio tracks (an AppCore movie keeps the screen's sound and the
+// microphone apart), the loudest.
+double timingBandPeakDb(const QString& path, int hz) {
+  return std::max(timingTrackBandPeakDb(path, hz, 0), timingTrackBandPeakDb(path, hz, 1));
 }
 
 // The frames of `path` in which the point `at` of the 1920x1080 picture is the test's red.
@@ -433,17 +439,23 @@ class RecordingTimingSessionTest : public QObject {
   // The next recording started while the last one is still being saved, and paused at once: the
   // pause waits with the start and holds from its first instant, so the movie keeps only what
   // follows the resume: no frame of the screen shown meanwhile (the first frame is also the
-  // thumbnail) and none of the sound. Five times by each door, in one run of the application.
+  // thumbnail) and none of the sound. Five times by each door (twice with AppCore), in one run
+  // of the application.
   void aPausePressedWhileTheNextStartWaitsForTheSaveHolds_data() {
     QTest::addColumn<QString>("door");
-    QTest::newRow("bus") << "bus";
-    QTest::newRow("hot key") << "hotkey";
-    QTest::newRow("tray") << "tray";
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("bus") << "bus" << "sc" << 5;
+    QTest::newRow("hot key") << "hotkey" << "sc" << 5;
+    QTest::newRow("tray") << "tray" << "sc" << 5;
+    QTest::newRow("bus, AppCore") << "bus" << "appcore" << 2;
   }
   void aPausePressedWhileTheNextStartWaitsForTheSaveHolds() {
     QFETCH(QString, door);
+    QFETCH(QString, engine);
+    QFETCH(int, runs);
     TestEnvironment::IsolatedHome home;
-    QVERIFY(timingSeed(QStringLiteral("sc"), true));
+    QVERIFY(timingSeed(engine, true));
     // What the user means to hide: a red window on the screen and a 3 kHz tone in the
     // microphone, both gone a second before the resume; a 300 Hz tone plays all along.
     TonedMicrophone microphone;
@@ -465,7 +477,7 @@ class RecordingTimingSessionTest : public QObject {
     double worstHidden = -200;
     int redFrames = 0;
     bool allHeld = true;
-    for (int run = 1; run <= 5; ++run) {
+    for (int run = 1; run <= runs; ++run) {
       timingDoorPress(door, tray, QStringLiteral("start"));
       QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 2 * run - 1), qPrintable(app.log()));
       secret.show();
@@ -508,9 +520,10 @@ class RecordingTimingSessionTest : public QObject {
       app.pump(500);
     }
     const int parked = app.count(QStringLiteral("the new one starts once it is saved"));
-    qInfo("%s: the second movies last %s s; %d of 5 starts waited for the save; %d red frames, the hidden tone at most "
-          "%.1f dB",
-          qPrintable(door), qPrintable(lengths.join(QStringLiteral(", "))), parked, redFrames, worstHidden);
+    qInfo("%s, %s: the second movies last %s s; %d of %d starts waited for the save; %d red frames, the hidden tone at "
+          "most %.1f dB",
+          qPrintable(door), qPrintable(engine), qPrintable(lengths.join(QStringLiteral(", "))), parked, runs, redFrames,
+          worstHidden);
     QStringList ignored;
     for (const QString& line : app.log().split(QLatin1Char('\n')))
       if (line.contains(QLatin1String("ignored")) && (line.contains(QLatin1String("Pause")) || line.contains(QLatin1String("Resume"))))
