@@ -159,7 +159,7 @@ class RegionRecordingDoorsSessionTest : public QObject {
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
     QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log().right(4000)));
     QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
     const QString tray = watcher.items().first();
     const QStringList overlays{QStringLiteral("0,0,1920,1080"), QStringLiteral("1920,0,1920,1080")};
@@ -168,7 +168,7 @@ class RegionRecordingDoorsSessionTest : public QObject {
     QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), overlays), overlays);
     regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+p")});
     QVERIFY2(app.waitForLine(QStringLiteral("Pause held until the recording whose target is being chosen starts")),
-             qPrintable(app.log()));
+             qPrintable(app.log().right(4000)));
     if (door == QLatin1String("hotkey")) {
       regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
     } else {
@@ -181,18 +181,18 @@ class RegionRecordingDoorsSessionTest : public QObject {
     }
     app.pump(1500);
     QCOMPARE(app.count(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on")), 1);  // not opened again
-    QVERIFY2(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), {}).isEmpty(), qPrintable(app.log()));
+    QVERIFY2(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), {}).isEmpty(), qPrintable(app.log().right(4000)));
     QVERIFY(!app.contains(QStringLiteral("Not currently recording")));
-    QVERIFY2(app.contains(QStringLiteral("the start is withdrawn")), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("the start is withdrawn")), qPrintable(app.log().right(4000)));
 
     regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), overlays), overlays);
     regionDoorDrag(app, {300, 300}, {700, 600});
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log().right(4000)));
     app.pump(1500);
     regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
-    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
-    QVERIFY2(!app.contains(QStringLiteral("Screen recording paused")), qPrintable(app.log()));
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    QVERIFY2(!app.contains(QStringLiteral("Screen recording paused")), qPrintable(app.log().right(4000)));
     QCOMPARE(regionDoorMovies().size(), 1);
   }
 
