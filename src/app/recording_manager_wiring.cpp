@@ -141,6 +141,10 @@ void installRecordingManagerServices() {
           done(RecordingManagerEnvironment::DisplayPick{result->displayID, result->outputFileNameSegment});
         });
   };
+  env.cancelDisplayRecordingPicker = [] {
+    DisplayRecordingPickerController& picker = DisplayRecordingPickerController::shared();
+    if (picker.isPresenting()) picker.cancelSelection();
+  };
   env.isWindowPickerActive = [] { return WindowManagerOverlayController::shared().isSelectionActive(); };
   env.dismissWindowPicker = [] { WindowManagerOverlayController::shared().dismissPicker(); };
   // The region selections and their kill switches: the selector installs itself as the window
@@ -163,7 +167,8 @@ void installRecordingManagerServices() {
               done(RecordingManagerEnvironment::MultiRegionPick{std::move(*regions), micSlot});
             });
       };
-  env.cancelRegionSelection = [] { MobilityCoreRegionSelector::shared().cancelSelection(); };
+  // A multi-region session as well as a single selection.
+  env.cancelRegionSelection = [] { MobilityCoreRegionSelector::shared().cancelMultiRegionSelection(); };
   env.isRegionKillSwitchVisible = [] { return RegionKillSwitchPresenter::shared().isAnyPanelVisible(); };
   // The control bar and the paused panel. Hiding from the manager also drops a presentation in
   // progress.

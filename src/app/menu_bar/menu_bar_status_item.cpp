@@ -128,6 +128,9 @@ void MenuBarManager::registerStatusItemObservers() {
   // A pause held for a start under way shows as paused before anything records.
   connect(m_services.recording, &RecordingManager::pauseHeldChanged, this, &MenuBarManager::refreshRecordingStatus,
           Qt::UniqueConnection);
+  // So does a start whose target is being chosen: its Stop closes the picker.
+  connect(m_services.recording, &RecordingManager::startUnderWayChanged, this, &MenuBarManager::refreshRecordingStatus,
+          Qt::UniqueConnection);
   m_statusItemObservers.add(QStringLiteral("RecordingStateChanged"), [=](const Notification& n) {
     if (!hasMenu()) return;
     const QVariant object = n.object;

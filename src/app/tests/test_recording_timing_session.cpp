@@ -9,6 +9,7 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"
+#include "platform/testing/solid_colour_window.h"
 #include "platform/testing/status_notifier_menu.h"
 #include "platform/testing/status_notifier_watcher.h"
 #include "platform/testing/test_environment.h"
@@ -196,6 +197,104 @@ class ZeroLatencyMicrophone {
   QProcess m_tone;
 };
 
+// A microphone the test speaks into: a remap of a null sink's monitor, the session's default
+// source while it lives, with a steady 300 Hz tone and the marks played into it.
+class TonedMicrophone {
+ public:
+  TonedMicrophone() {
+    MediaTools::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                       QStringLiteral("sink_name=quillora_toned_sink")},
+                      &m_sinkModule);
+    MediaTools::pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                       QStringLiteral("master=quillora_toned_sink.monitor"), QStringLiteral("source_name=quillora_toned")},
+                      &m_remapModule);
+    MediaTools::pactl({QStringLiteral("set-default-source"), QStringLiteral("quillora_toned")});
+    // A second queued in the server: a loaded machine that holds the player up does not make
+    // the tone itself fall silent.
+    start(m_steady, QStringLiteral("sine=frequency=300:sample_rate=48000"), {QStringLiteral("-buffer_duration"), QStringLiteral("1000")});
+  }
+  ~TonedMicrophone() {
+    m_steady.kill();
+    m_steady.waitForFinished(3000);
+    finishMark();
+    MediaTools::pactl({QStringLiteral("set-default-source"), QStringLiteral("quillora_sine")});
+    if (!m_remapModule.isEmpty()) MediaTools::pactl({QStringLiteral("unload-module"), m_remapModule});
+    if (!m_sinkModule.isEmpty()) MediaTools::pactl({QStringLiteral("unload-module"), m_sinkModule});
+  }
+  bool isReady() const { return !m_sinkModule.isEmpty() && !m_remapModule.isEmpty() && m_steady.state() == QProcess::Running; }
+  // A tone of `hz` for `seconds` over the steady one, from now.
+  void mark(int hz, double seconds) {
+    finishMark();
+    start(m_mark, QStringLiteral("sine=frequency=%1:duration=%2:sample_rate=48000").arg(hz).arg(seconds), {});
+  }
+  void finishMark() {
+    if (m_mark.state() == QProcess::NotRunning) return;
+    if (!m_mark.waitForFinished(15000)) m_mark.kill(), m_mark.waitForFinished(3000);
+  }
+
+ private:
+  static void start(QProcess& player, const QString& source, const QStringList& output) {
+    player.setStandardInputFile(QProcess::nullDevice());
+    player.start(QStringLiteral("ffmpeg"), QStringList{QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                                                       QStringLiteral("error"), QStringLiteral("-re"), QStringLiteral("-f"),
+                                                       QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                                                       QStringLiteral("-f"), QStringLiteral("pulse")} +
+                                               output +
+                                               QStringList{QStringLiteral("-device"), QStringLiteral("quillora_toned_sink"),
+                                                           QStringLiteral("tone")});
+    player.waitForStarted();
+  }
+  QString m_sinkModule;
+  QString m_remapModule;
+  QProcess m_steady;
+  QProcess m_mark;
+};
+
+// The loudest audio track `track` of `path` is around `hz` (two narrow band-passes), in dB;
+// -200 when ffmpeg says nothing (no such track).
+double timingTrackBandPeakDb(const QString& path, int hz, int track) {
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+  const QString band = QStringLiteral("bandpass=f=%1:width_type=q:w=20").arg(hz);
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), path,
+                                          QStringLiteral("-map"), QStringLiteral("0:a:%1").arg(track), QStringLiteral("-af"),
+                                          band + QLatin1Char(',') + band + QStringLiteral(",volumedetect"),
+                                          QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+  if (!ffmpeg.waitForFinished(60000)) return -200;
+  static const QRegularExpression peak(QStringLiteral("max_volume: (-?[0-9.]+|-inf) dB"));
+  const QRegularExpressionMatch m = peak.match(QString::fromUtf8(ffmpeg.readAll()));
+  return m.hasMatch() && m.captured(1) != QLatin1String("-inf") ? m.captured(1).toDouble() : -200;
+}
+
+// The same over the first two audio tracks (an AppCore movie keeps the screen's sound and the
+// microphone apart), the loudest.
+double timingBandPeakDb(const QString& path, int hz) {
+  return std::max(timingTrackBandPeakDb(path, hz, 0), timingTrackBandPeakDb(path, hz, 1));
+}
+
+// The frames of `path` in which the point `at` of the 1920x1080 picture is the test's red.
+int timingRedFrames(const QString& path, QPoint at) {
+  constexpr int kW = 96, kH = 54;  // each pixel a 20x20 block of the picture
+  QProcess ffmpeg;
+  ffmpeg.setStandardInputFile(QProcess::nullDevice());
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                          QStringLiteral("-i"), path, QStringLiteral("-vf"),
+                                          QStringLiteral("scale=%1:%2:flags=area").arg(kW).arg(kH), QStringLiteral("-f"),
+                                          QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+                                          QStringLiteral("-")});
+  if (!ffmpeg.waitForFinished(60000)) return -1;
+  const QByteArray raw = ffmpeg.readAllStandardOutput();
+  const int frameBytes = kW * kH * 3;
+  const int offset = ((at.y() / 20) * kW + at.x() / 20) * 3;
+  int red = 0;
+  for (int f = 0; (f + 1) * frameBytes <= raw.size(); ++f) {
+    const auto* px = reinterpret_cast<const uchar*>(raw.constData() + f * frameBytes + offset);
+    if (px[0] > 150 && px[1] < 90 && px[2] < 90) ++red;
+  }
+  return red;
+}
+
 }  // namespace
 
 class RecordingTimingSessionTest : public QObject {
@@ -338,18 +437,32 @@ class RecordingTimingSessionTest : public QObject {
   }
 
   // The next recording started while the last one is still being saved, and paused at once: the
-  // pause waits with the start and holds once it runs, so the movie keeps only what follows the
-  // resume. Five times by each door, in one run of the application.
+  // pause waits with the start and holds from its first instant, so the movie keeps only what
+  // follows the resume: no frame of the screen shown meanwhile (the first frame is also the
+  // thumbnail) and none of the sound. Five times by each door (twice with AppCore), in one run
+  // of the application.
   void aPausePressedWhileTheNextStartWaitsForTheSaveHolds_data() {
     QTest::addColumn<QString>("door");
-    QTest::newRow("bus") << "bus";
-    QTest::newRow("hot key") << "hotkey";
-    QTest::newRow("tray") << "tray";
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("bus") << "bus" << "sc" << 5;
+    QTest::newRow("hot key") << "hotkey" << "sc" << 5;
+    QTest::newRow("tray") << "tray" << "sc" << 5;
+    QTest::newRow("bus, AppCore") << "bus" << "appcore" << 2;
   }
   void aPausePressedWhileTheNextStartWaitsForTheSaveHolds() {
     QFETCH(QString, door);
+    QFETCH(QString, engine);
+    QFETCH(int, runs);
     TestEnvironment::IsolatedHome home;
-    QVERIFY(timingSeed(QStringLiteral("sc"), false));
+    QVERIFY(timingSeed(engine, true));
+    // What the user means to hide: a red window on the screen and a 3 kHz tone in the
+    // microphone, both gone a second before the resume; a 300 Hz tone plays all along.
+    TonedMicrophone microphone;
+    QVERIFY(microphone.isReady());
+    SolidColourWindow secret(QColor(220, 30, 30));
+    secret.setGeometry(300, 200, 600, 400);
+    const QPoint inSecret(600, 400);
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
     QuilloraAppProcess app;
@@ -360,34 +473,63 @@ class RecordingTimingSessionTest : public QObject {
       tray = watcher.items().first();
     }
     QStringList lengths;
+    QStringList leaks;
+    double worstHidden = -200;
+    int redFrames = 0;
     bool allHeld = true;
-    for (int run = 1; run <= 5; ++run) {
+    for (int run = 1; run <= runs; ++run) {
       timingDoorPress(door, tray, QStringLiteral("start"));
       QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 2 * run - 1), qPrintable(app.log()));
+      secret.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&secret));
+      QTest::qWait(200);  // painted on the server
       app.pump(3000);
       timingDoorPress(door, tray, QStringLiteral("stop"));
       timingDoorPress(door, tray, QStringLiteral("start"));
       timingDoorPress(door, tray, QStringLiteral("pause"));
-      app.pump(4000);
+      microphone.mark(3000, 3);
+      app.pump(3000);
+      secret.hide();
+      QTest::qWait(200);  // gone from the server
+      microphone.finishMark();
+      app.pump(1000);
       timingDoorPress(door, tray, QStringLiteral("pause"));
       app.pump(2000);
       timingDoorPress(door, tray, QStringLiteral("stop"));
       QVERIFY2(timingWaitForCount(app, kSaved, 2 * run), qPrintable(app.log()));
-      const double seconds = timingSeconds(timingMovies().value(0));
+      const QStringList movies = timingMovies();
+      const double seconds = timingSeconds(movies.value(0));
       lengths << QString::number(seconds, 'f', 2);
       // About 2 s; the 4 s the user paused for would make it 4 s or more.
       allHeld = allHeld && seconds >= 1.5 && seconds <= 2.9;
+      // Nothing of the hidden screen or sound in any frame (the first is also the thumbnail);
+      // the first movie, recorded with the window up, shows what the check looks for.
+      if (run == 1) QVERIFY2(timingRedFrames(movies.value(1), inSecret) > 0, "the first movie shows no red");
+      const int red = timingRedFrames(movies.value(0), inSecret);
+      const double hidden = timingBandPeakDb(movies.value(0), 3000);
+      const double after = timingBandPeakDb(movies.value(0), 300);
+      worstHidden = std::max(worstHidden, hidden);
+      redFrames += red;
+      if (red > 0 || hidden > -45 || after < -30)
+        leaks << QStringLiteral("run %1: %2 red frames, the hidden tone at %3 dB, the steady tone at %4 dB")
+                     .arg(run)
+                     .arg(red)
+                     .arg(hidden, 0, 'f', 1)
+                     .arg(after, 0, 'f', 1);
       timingWaitForCount(app, QStringLiteral("State changed to idle"), 2 * run, 10000);
       app.pump(500);
     }
     const int parked = app.count(QStringLiteral("the new one starts once it is saved"));
-    qInfo("%s: the second movies last %s s; %d of 5 starts waited for the save", qPrintable(door),
-          qPrintable(lengths.join(QStringLiteral(", "))), parked);
+    qInfo("%s, %s: the second movies last %s s; %d of %d starts waited for the save; %d red frames, the hidden tone at "
+          "most %.1f dB",
+          qPrintable(door), qPrintable(engine), qPrintable(lengths.join(QStringLiteral(", "))), parked, runs, redFrames,
+          worstHidden);
     QStringList ignored;
     for (const QString& line : app.log().split(QLatin1Char('\n')))
       if (line.contains(QLatin1String("ignored")) && (line.contains(QLatin1String("Pause")) || line.contains(QLatin1String("Resume"))))
         ignored << line;
     QVERIFY2(ignored.isEmpty(), qPrintable(ignored.join(QLatin1Char('\n'))));
+    QVERIFY2(leaks.isEmpty(), qPrintable(leaks.join(QLatin1Char('\n'))));
     QVERIFY2(allHeld, qPrintable(lengths.join(QStringLiteral(", "))));
     QVERIFY(parked >= 1);
   }

@@ -6,11 +6,14 @@
 #include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/solid_colour_window.h"
+#include "platform/testing/status_notifier_menu.h"
+#include "platform/testing/status_notifier_watcher.h"
 #include "platform/testing/test_build_paths.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_windows.h"
 #include "recording/overlays/region_recording_finder_thumbnail.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -139,6 +142,58 @@ class RegionRecordingDoorsSessionTest : public QObject {
     QCOMPARE(regionDoorVideoSize(movies.first()), QSize(300, 200));
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(RegionRecordingFinderThumbnail::thumbnailPath(QUrl::fromLocalFile(movies.first()))), 10000);
+  }
+
+  // The selector is open and a pause is held for its start: Stop (the tray's) and the recording
+  // hot key pressed again each withdraw the start and close the selector, once, and the pause
+  // goes with its start: the next recording runs unpaused.
+  void aStopWhileTheRegionIsChosenClosesTheSelector_data() {
+    QTest::addColumn<QString>("door");
+    QTest::newRow("the hot key again") << "hotkey";
+    QTest::newRow("the tray's Stop") << "tray";
+  }
+  void aStopWhileTheRegionIsChosenClosesTheSelector() {
+    QFETCH(QString, door);
+    TestEnvironment::IsolatedHome home;
+    seedRegionDoorSettings(QStringLiteral("region"));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log().right(4000)));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+    const QString tray = watcher.items().first();
+    const QStringList overlays{QStringLiteral("0,0,1920,1080"), QStringLiteral("1920,0,1920,1080")};
+
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), overlays), overlays);
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QVERIFY2(app.waitForLine(QStringLiteral("Pause held until the recording whose target is being chosen starts")),
+             qPrintable(app.log().right(4000)));
+    if (door == QLatin1String("hotkey")) {
+      regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    } else {
+      bool clicked = false;
+      for (QDeadlineTimer deadline(5000); !clicked && !deadline.hasExpired();) {
+        clicked = StatusNotifierMenu::clickEntry(tray, StatusNotifierMenu::menuPath(tray), QStringLiteral("Stop Recording"));
+        if (!clicked) app.pump(100);
+      }
+      QVERIFY2(clicked, "the tray's menu shows no Stop while the region is chosen");
+    }
+    app.pump(1500);
+    QCOMPARE(app.count(QStringLiteral("📺 MobilityCoreRegionSelector: Created overlays on")), 1);  // not opened again
+    QVERIFY2(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), {}).isEmpty(), qPrintable(app.log().right(4000)));
+    QVERIFY(!app.contains(QStringLiteral("Not currently recording")));
+    QVERIFY2(app.contains(QStringLiteral("the start is withdrawn")), qPrintable(app.log().right(4000)));
+
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QCOMPARE(regionDoorWindowsOnceThey(app, QStringLiteral("RegionSelectionOverlay"), overlays), overlays);
+    regionDoorDrag(app, {300, 300}, {700, 600});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log().right(4000)));
+    app.pump(1500);
+    regionDoorXdo({QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(4000)));
+    QVERIFY2(!app.contains(QStringLiteral("Screen recording paused")), qPrintable(app.log().right(4000)));
+    QCOMPARE(regionDoorMovies().size(), 1);
   }
 
   // No compositing manager runs: the selector shows the screen as it was, dimmed outside the

@@ -237,6 +237,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   void isRecordingChanged(bool recording);
   void stateChanged();  // any published field changed
   void pauseHeldChanged();  // a pause was held for a start under way, or let go
+  void startUnderWayChanged();  // a start's picker opened or closed
 
  private:
   AppSettings& settings() const;
@@ -282,8 +283,13 @@ class RecordingManager : public QObject, public RecordingActivity {
   void runPauseOrResume(bool pause);
   void setPauseHeld(bool held);
   void applyHeldPause(int attempt);
+  void resumeWhatOpenedPaused(int attempt);
   // A picker the start opened was closed without a choice: the start ends here.
   void pickerCancelled(const QString& line);
+  // The user ended the start while its picker was open: the picker closes, its answer (whatever
+  // it is) starts nothing, and a pause held for the start goes with it.
+  void withdrawStartInPicker(const QString& why);
+  void setStartInPicker(bool inPicker);
 
   void scheduleCameraCoreAutoStart();
   void attemptCameraCoreAutoStart();
@@ -355,7 +361,10 @@ class RecordingManager : public QObject, public RecordingActivity {
   // The start that waited for the last save is on its way (posted, not yet run).
   bool m_parkedStartLeaving = false;
   bool m_pauseHeld = false;
+  // The running recording opened paused and was never resumed: nothing of it is meant to be kept.
+  bool m_pausedSinceItsStart = false;
   bool m_startInPicker = false;  // a start waits for the user's pick of its target
+  quint64 m_pickGeneration = 0;  // the latest picker a start opened; older answers are stale
   std::function<void()> m_startAfterStop;
   std::optional<QString> m_startRefusal;  // why no start is taken any more (the quit under way)
   // The user stopped while the start still waited (on Wayland, for the desktop's chooser): the

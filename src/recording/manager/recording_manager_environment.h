@@ -87,7 +87,8 @@ struct RecordingManagerEnvironment {
   std::function<void(std::function<void(std::optional<MultiRegionPick>)>)> startMultiRegionSelection;
   std::function<bool()> isWindowPickerActive;
   std::function<void()> dismissWindowPicker;
-  std::function<void()> cancelRegionSelection;
+  std::function<void()> cancelRegionSelection;  // a single-region selection or a multi-region session
+  std::function<void()> cancelDisplayRecordingPicker;  // when one is open
 
   // The recording control bar and the paused overlay.
   std::function<void()> showControlBar;

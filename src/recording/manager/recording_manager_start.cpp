@@ -42,6 +42,19 @@ void RecordingManager::startScreenRecording(RecordingSource source) {
     return;
   }
   if (waitForTheStopUnderWay([this, source] { startScreenRecording(source); })) return;
+  if (m_startInPicker) {
+    // The recording key pressed again while the start's picker is open ends that start, as it
+    // would end the recording; a start by another door leaves the picker to its answer.
+    if (source == RecordingSource::hotkey) {
+      withdrawStartInPicker(QStringLiteral("The recording toggle was pressed again while the target was being chosen"));
+      return;
+    }
+    qlog(QStringLiteral("⚠️ RecordingManager: New recording not started — the last start's target is being chosen"));
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(QStringLiteral("Recording Not Started"),
+                                    QStringLiteral("Choose what to record in the selection that is open, or cancel it first."));
+    return;
+  }
   enum class Next { refuse, pick, askPermission } next;
   {
     std::lock_guard<std::mutex> lock(m_recordingLock);
@@ -172,14 +185,17 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
   const AppSettings& s = settings();
   const QString target = s.recordingTarget();
   std::weak_ptr<bool> alive = m_alive;
+  // The answer of a picker whose start was withdrawn (stopped while it was open) starts nothing.
+  const quint64 generation = ++m_pickGeneration;
+  const auto outlived = [this, generation] { return generation != m_pickGeneration; };
   const bool sc = engine == QLatin1String("sc");
   const bool appCore = engine == QLatin1String("appcore");
   RecordingIntegrationBridge* bridge = integration();
 
   if (target == QLatin1String("multiRegion") && sc) {
     qlog(QStringLiteral("🎬 Multi-region recording selected - showing multi-region selector"));
-    auto done = [this, alive, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::MultiRegionPick> pick) {
-      if (alive.expired()) return;
+    auto done = [this, alive, outlived, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::MultiRegionPick> pick) {
+      if (alive.expired() || outlived()) return;
       if (!pick) return pickerCancelled(QStringLiteral("🎬 Multi-region selection cancelled"));
       if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingMultiRegionTargets(pick->regions, pick->micSlot);
@@ -187,22 +203,22 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
       beginRecordingForEngine(engine, source);
     };
     // Until the region selector is built a region target has nothing to record: cancelled.
-    m_startInPicker = true;
+    setStartInPicker(true);
     if (m_env.startMultiRegionSelection) m_env.startMultiRegionSelection(done);
     else pickerCancelled(QStringLiteral("🎬 Multi-region selection cancelled"));
     return;
   }
   if (target == QLatin1String("multiWindow") && sc) {
     qlog(QStringLiteral("🎬 Multi-window recording selected - showing multi-window selector"));
-    auto done = [this, alive, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::MultiWindowPick> pick) {
-      if (alive.expired()) return;
+    auto done = [this, alive, outlived, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::MultiWindowPick> pick) {
+      if (alive.expired() || outlived()) return;
       if (!pick) return pickerCancelled(QStringLiteral("🎬 Multi-window selection cancelled"));
       if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingMultiWindowIDs(pick->windowIDs, pick->micSlot);
       if (m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
       beginRecordingForEngine(engine, source);
     };
-    m_startInPicker = true;
+    setStartInPicker(true);
     if (m_env.presentMultiWindowRecordingPicker) m_env.presentMultiWindowRecordingPicker(done);
     else pickerCancelled(QStringLiteral("🎬 Multi-window selection cancelled"));
     return;
@@ -215,8 +231,8 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
     }
     qlog(appCore ? QStringLiteral("🎬 AppCore window recording selected - showing window selector")
                  : QStringLiteral("🎬 Window recording selected - showing window selector"));
-    auto done = [this, alive, engine, target, source, bridge, appCore](std::optional<quint32> windowID) {
-      if (alive.expired()) return;
+    auto done = [this, alive, outlived, engine, target, source, bridge, appCore](std::optional<quint32> windowID) {
+      if (alive.expired() || outlived()) return;
       if (!windowID) {
         pickerCancelled(appCore ? QStringLiteral("🎬 AppCore window selection cancelled")
                                 : QStringLiteral("🎬 Window selection cancelled"));
@@ -227,34 +243,34 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
       if (!appCore && m_env.showControlBarForWindowRecording) m_env.showControlBarForWindowRecording();
       beginRecordingForEngine(engine, source);
     };
-    m_startInPicker = true;
+    setStartInPicker(true);
     if (m_env.presentWindowRecordingPicker) m_env.presentWindowRecordingPicker(appCore, done);
     else pickerCancelled(appCore ? QStringLiteral("🎬 AppCore window selection cancelled") : QStringLiteral("🎬 Window selection cancelled"));
     return;
   }
   if (target == QLatin1String("region") && sc) {
     qlog(QStringLiteral("🎬 Region recording selected - showing region selector"));
-    auto done = [this, alive, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::RegionPick> pick) {
-      if (alive.expired()) return;
+    auto done = [this, alive, outlived, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::RegionPick> pick) {
+      if (alive.expired() || outlived()) return;
       if (!pick) return pickerCancelled(QStringLiteral("🎬 Region selection cancelled"));
       if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingRegion(pick->rect, pick->displayID);
       beginRecordingForEngine(engine, source);
     };
-    m_startInPicker = true;
+    setStartInPicker(true);
     if (m_env.startRegionSelection) m_env.startRegionSelection(done);
     else pickerCancelled(QStringLiteral("🎬 Region selection cancelled"));
     return;
   }
   if (target == QLatin1String("current") && RecordingTargetCatalog::needsDisplayPickerForCurrentTarget(s)) {
-    auto done = [this, alive, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::DisplayPick> pick) {
-      if (alive.expired()) return;
+    auto done = [this, alive, outlived, engine, target, source, bridge](std::optional<RecordingManagerEnvironment::DisplayPick> pick) {
+      if (alive.expired() || outlived()) return;
       if (!pick) return pickerCancelled(QString());
       if (pickOutlivedItsStart(engine, target)) return;
       if (bridge) bridge->setPendingDisplay(pick->displayID, pick->fileNameSegment);
       beginRecordingForEngine(engine, source);
     };
-    m_startInPicker = true;
+    setStartInPicker(true);
     if (m_env.presentDisplayRecordingPicker) m_env.presentDisplayRecordingPicker(done);
     else pickerCancelled(QStringLiteral("🎬 The display picker is not available"));
     return;
@@ -262,8 +278,26 @@ void RecordingManager::presentTargetPicker(const QString& engine, RecordingSourc
   beginRecordingForEngine(engine, source);
 }
 
+void RecordingManager::setStartInPicker(bool inPicker) {
+  if (m_startInPicker == inPicker) return;
+  m_startInPicker = inPicker;
+  emit stateChanged();
+  emit startUnderWayChanged();  // the tray's Pause and Stop follow a start under way
+}
+
+void RecordingManager::withdrawStartInPicker(const QString& why) {
+  setStartInPicker(false);
+  ++m_pickGeneration;
+  qlog(QStringLiteral("🎬 RecordingManager: ") + why + QStringLiteral(": the start is withdrawn"));
+  // The start it belonged to ends here: so does a pause held for it.
+  setPauseHeld(false);
+  if (m_env.isWindowPickerActive && m_env.isWindowPickerActive() && m_env.dismissWindowPicker) m_env.dismissWindowPicker();
+  if (m_env.cancelRegionSelection) m_env.cancelRegionSelection();
+  if (m_env.cancelDisplayRecordingPicker) m_env.cancelDisplayRecordingPicker();
+}
+
 void RecordingManager::pickerCancelled(const QString& line) {
-  m_startInPicker = false;
+  setStartInPicker(false);
   if (!line.isEmpty()) qlog(line);
   // The start it belonged to ends here: a pause held for it goes quietly.
   setPauseHeld(false);
@@ -286,7 +320,7 @@ bool RecordingManager::pickOutlivedItsStart(const QString& engine, const QString
 }
 
 void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingSource source) {
-  m_startInPicker = false;
+  setStartInPicker(false);
   // A picker answered after the quit began.
   if (refusedStart()) return;
   // Only the screen engines take a held pause.
@@ -297,6 +331,7 @@ void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingS
   // say by then.
   m_runEngine = engine;
   m_runTarget = target;
+  m_pausedSinceItsStart = false;
   const bool regionTarget = target == QLatin1String("region") || target == QLatin1String("multiRegion");
   if (regionTarget && m_env.hideControlBar) m_env.hideControlBar();
   if (isScreenEngine(engine)) {
@@ -410,6 +445,8 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
   openCaptureRunIfNeeded(label + QStringLiteral(" recording started"));
   setRecording(true);
   if (pauseHeld) applyHeldPause(0);
+  else if (facadeState() == MobilityCoreState::paused || m_mobilityCoreState == MobilityCoreState::paused)
+    resumeWhatOpenedPaused(0);
   if (m_env.showCaptureNotification)
     m_env.showCaptureNotification(QStringLiteral("Screen Recording Started"), QStringLiteral("Recording in progress..."));
   qlog(QStringLiteral("✅ ") + label + QStringLiteral(" recording started successfully"));

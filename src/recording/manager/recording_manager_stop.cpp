@@ -20,6 +20,8 @@
 void RecordingManager::stopRecording() {
   // A stop asked for while a start waits for the last save: the user changed their mind.
   dropStartWaitingForStop(QStringLiteral("It was stopped before it began."));
+  // A stop while the start's target is still being chosen: the picker closes and nothing starts.
+  if (m_startInPicker) return withdrawStartInPicker(QStringLiteral("Stopped while the target was being chosen"));
   // An AppCore start counts as recording only once its engine answers (on Wayland, once the
   // desktop's chooser is closed): until then its stop withdraws it, as a screen-engine start's does.
   if (!m_isRecording && !m_startAwaitingEngine) {
@@ -187,8 +189,12 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     finalizeInterruptedStop(result.ok() ? result.value() : QList<QUrl>(), cutShort, reason, engine, frames);
     return;
   }
-  const QString notSavedTitle = QStringLiteral("Recording Not Saved");
-  const QString notSavedBody = QStringLiteral("Recording was not saved (file missing).");
+  // Paused before it began and never resumed: there was nothing to keep, and nothing failed.
+  const bool nothingRecorded = std::exchange(m_pausedSinceItsStart, false);
+  const QString notSavedTitle = nothingRecorded ? QStringLiteral("Nothing Recorded") : QStringLiteral("Recording Not Saved");
+  const QString notSavedBody = nothingRecorded
+                                   ? QStringLiteral("The recording was paused from its start to its stop, so there is nothing to save.")
+                                   : QStringLiteral("Recording was not saved (file missing).");
   if (!result.ok()) {
     const QString desc = result.failure().description();
     qlog(QStringLiteral("❌ Failed to finalize ") + name + QStringLiteral(" recording: ") + desc);
@@ -240,6 +246,10 @@ bool RecordingManager::resumeRecording() { return pauseOrResume(false); }
 void RecordingManager::setPauseHeld(bool held) {
   if (m_pauseHeld == held) return;
   m_pauseHeld = held;
+  // The start on its way takes it too: its engine opens the recording paused at its first
+  // instant, so not one picture (the movie's first is also its thumbnail) nor any sound of what
+  // the user meant to hide gets in before the pause would reach a running engine.
+  if (RecordingIntegrationBridge* bridge = integration()) bridge->engine().holdPauseForStart(held);
   emit stateChanged();
   emit pauseHeldChanged();
 }
@@ -303,6 +313,14 @@ void RecordingManager::applyHeldPause(int attempt) {
   // doors keep reading it as paused) for those few milliseconds.
   constexpr int kRetryMs = 10;
   constexpr int kAttempts = 300;
+  if (facadeState() == MobilityCoreState::paused) {
+    // The engine took the pause with its start and opened the recording paused.
+    setPauseHeld(false);
+    m_pausedSinceItsStart = true;
+    qlog(QStringLiteral("⏸️ RecordingManager: Screen recording paused"));
+    appendRunEvent(QStringLiteral("paused"), QStringLiteral("Screen recording paused"));
+    return;
+  }
   if (facadeState() == MobilityCoreState::recording || attempt >= kAttempts) {
     setPauseHeld(false);
     runPauseOrResume(true);
@@ -318,6 +336,21 @@ void RecordingManager::applyHeldPause(int attempt) {
   });
 }
 
+void RecordingManager::resumeWhatOpenedPaused(int attempt) {
+  // The pause was let go after the engine had opened the recording paused: the resume goes to
+  // the engine once the facade runs it.
+  constexpr int kRetryMs = 10;
+  constexpr int kAttempts = 300;
+  if (!m_isRecording || isStopInProgress() || m_pauseHeld) return;
+  const MobilityCoreState facade = facadeState();
+  if (facade == MobilityCoreState::recording) return;
+  if (facade == MobilityCoreState::paused || attempt >= kAttempts) return runPauseOrResume(false);
+  std::weak_ptr<bool> alive = m_alive;
+  scheduler().after(kRetryMs, [this, alive, attempt] {
+    if (!alive.expired()) resumeWhatOpenedPaused(attempt + 1);
+  });
+}
+
 void RecordingManager::runPauseOrResume(bool pause) {
   const QString engine = runEngine();
   const QString target = runTarget();
@@ -330,6 +363,7 @@ void RecordingManager::runPauseOrResume(bool pause) {
     else
       qlog(done ? QStringLiteral("▶️ RecordingManager: Screen recording resumed")
                 : QStringLiteral("⚠️ RecordingManager: Resume request ignored"));
+    if (done && !pause) m_pausedSinceItsStart = false;
     if (done && target != QLatin1String("webRecording"))
       appendRunEvent(pause ? QStringLiteral("paused") : QStringLiteral("resumed"),
                      pause ? QStringLiteral("Screen recording paused") : QStringLiteral("Screen recording resumed"));

@@ -305,9 +305,9 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
   const QString engine = settings.recordingEngine();
   const bool recording = m_context.recording && m_context.recording->isRecording();
   // A start parked behind the last save takes a pause and a stop as a running recording would.
-  // So does one waiting for its engine (an AppCore start is not counted as recording until then).
-  const bool parked = m_context.recording &&
-                      (m_context.recording->hasStartWaitingForStop() || m_context.recording->isStartAwaitingEngine());
+  // So does one waiting for its engine (an AppCore start is not counted as recording until then),
+  // and one whose target is being chosen (its stop closes the picker).
+  const bool parked = m_context.recording && m_context.recording->hasStartUnderWay();
   const bool screenOrAppCore = isEngine(engine, "sc") || isEngine(engine, "appcore");
 
   if (QAction* bring = StatusMenuItem::withIdentifier(menu, kBringItem)) refreshBringRecordingWindowItem(bring);
@@ -322,10 +322,8 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
   if (QAction* pause = StatusMenuItem::withIdentifier(menu, kPauseItem)) {
     const bool applies = isEngine(engine, "appcore") ||
                          (isEngine(engine, "sc") && settings.recordingTarget() != QLatin1String("webRecording"));
-    // And one whose target is being chosen (its stop is the picker's own Cancel).
-    const bool underWay = parked || (m_context.recording && m_context.recording->hasStartUnderWay());
-    pause->setVisible(applies && (recording || underWay));
-    pause->setEnabled(applies && (recording || underWay));
+    pause->setVisible(applies && (recording || parked));
+    pause->setEnabled(applies && (recording || parked));
     const bool enginePaused = m_context.recording && (m_context.recording->mobilityCoreState() == MobilityCoreState::paused ||
                                                       m_context.recording->isPauseHeld());
     StatusMenuItem::setTitle(pause, enginePaused ? QStringLiteral("Resume Recording") : QStringLiteral("Pause Recording"));

@@ -76,7 +76,8 @@ bool MobilityCoreAppCoreEngine::hasFinalizingWork() const {
 qint64 MobilityCoreAppCoreEngine::framesReceived() const {
   if (auto audioOnly = audioOnlyPipeline()) return audioOnly->buffersIn();
   qint64 total = 0;
-  for (const auto& pipeline : pipelines()) total += pipeline->sink->frameCount.load();
+  // Paused from its start, a recording's frames still arrive: its streams are alive.
+  for (const auto& pipeline : pipelines()) total += pipeline->sink->frameCount.load() + pipeline->sink->pausedFrames.load();
   return total;
 }
 
@@ -297,7 +298,7 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startWindowPipeline(cons
   rebaseAnchor();
   if (options.captureMicrophone) flushPendingMicBuffers(pipeline);
   if (auto failure = startPipelines()) return failure;
-  setState(MobilityCoreState::recording);
+  setState(openingState());
   appendDiagnostics(QStringLiteral("appcore.start"), ownRegion ? QStringLiteral("AppCore own-app region pipeline started; state=.recording")
                                                                : QStringLiteral("AppCore window pipeline started; state=.recording"));
   return std::nullopt;
@@ -329,7 +330,7 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(co
   rebaseAnchor();
   if (options.captureMicrophone) flushPendingMicBuffers(nullptr);
   if (auto failure = startPipelines()) return failure;
-  setState(MobilityCoreState::recording);
+  setState(openingState());
   appendDiagnostics(QStringLiteral("appcore.start"), QStringLiteral("AppCore pipelines started; state=.recording"));
   return std::nullopt;
 }
@@ -368,7 +369,14 @@ void MobilityCoreAppCoreEngine::rebaseAnchor() {
   const MediaTime now = MediaTime::hostNow();
   m_anchorNs.store(now.convertScale(MediaTime::kHostTimescale).value());
   for (const auto& pipeline : pipelines()) pipeline->rebase(now);
+  m_startPause.takeTimeZero(m_pauseTimeline, now);
   m_anchored = true;
+}
+
+MobilityCoreState MobilityCoreAppCoreEngine::openingState() {
+  if (!m_startPause.settle()) return MobilityCoreState::recording;
+  qlog(QStringLiteral("⏸️ AppCore: Screen recording opens paused (paused before it began)"));
+  return MobilityCoreState::paused;
 }
 
 bool MobilityCoreAppCoreEngine::displayCarriesAudio(quint32 displayID) const {

@@ -78,6 +78,9 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   void stop(std::function<void()> completion);
   // The recording cannot go on: the delegate hears it once per recording (any thread).
   void reportInterruption(const QString& reason);
+  // A pause pressed while the recording still starts (any thread, until the start is over): the
+  // screen recording opens paused at its time zero.
+  void holdPauseAtStart(bool held) { m_startPause.hold(held); }
   // True when the recording paused (resumed); any thread but the engine's queues.
   bool pause();
   bool resume();
@@ -148,6 +151,8 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   bool pauseAudioOnly();
   bool resumeAudioOnly();
   void setState(MobilityCoreState state);
+  // The state a screen start that is over opens in: paused when the user paused before it began.
+  MobilityCoreState openingState();
   void notifyStateChange();
   void appendDiagnostics(const QString& event, const QString& message, const QString& detail = {});
   std::optional<ShareableContent> fetchContent(QString* error);
@@ -173,6 +178,7 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;  // audio queue, as captured
   std::atomic<int64_t> m_anchorNs{0};
   MCPauseTimeline m_pauseTimeline;
+  MCStartPause m_startPause;
   std::atomic<bool> m_interrupted{false};
   std::atomic<int64_t> m_soundEndNs{0};
   std::atomic<bool> m_anchored{false};  // time zero is set: the applications' sound is kept from now  // host time the stop cut the sound at; 0 while recording

@@ -23,6 +23,7 @@ class MobilityCoreAppCoreEngineBackend final : public CaptureEngineBackend {
   }
   void start(const MobilityCoreCaptureMode& mode, StartCompletion completion) override;
   void stop(Completion completion) override { m_engine->stop(std::move(completion)); }
+  void holdPauseAtStart(bool held) override { m_engine->holdPauseAtStart(held); }
   void pause(Answer answer) override { answer(m_engine->pause()); }
   void resume(Answer answer) override { answer(m_engine->resume()); }
   MobilityCoreState state() const override { return m_engine->state(); }

@@ -40,6 +40,11 @@ class CaptureEngineBackend {
   // Stops and finishes what the engine records; files still being finished after the
   // completion are reported through the delegate (hasFinalizingWork() says so meanwhile).
   virtual void stop(Completion completion) = 0;
+  // A pause the user pressed (let go) while the start is under way: the engine opens the
+  // recording paused at its time zero, so nothing of the screen or the sound before the resume is
+  // in it. Called before start() and any time until its completion; afterwards pause() and
+  // resume() serve. An engine without it opens recording, and is paused once it runs.
+  virtual void holdPauseAtStart(bool held) { (void)held; }
   // True when the engine paused (resumed).
   virtual void pause(Answer answer) = 0;
   virtual void resume(Answer answer) = 0;

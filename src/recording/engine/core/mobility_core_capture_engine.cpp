@@ -81,6 +81,7 @@ void MobilityCoreCaptureEngine::start(const MobilityCoreCaptureMode& mode, Compl
   }
   engine->setOptions(m_options);
   engine->setDelegate(m_delegate);
+  if (m_pauseForStart) engine->holdPauseAtStart(true);
   if (kind == Kind::appCore) engine->setSessionRecordingAudioState(m_appCoreSessionAudioState);
   s_sharedFacade = this;
 
@@ -95,6 +96,8 @@ void MobilityCoreCaptureEngine::start(const MobilityCoreCaptureMode& mode, Compl
 void MobilityCoreCaptureEngine::engineStartSettled(Kind kind, const MobilityCoreCaptureMode& mode,
                                                    const std::optional<EngineFailure>& failure, Completion done) {
   std::unique_ptr<CaptureEngineBackend> engine = std::move(m_starting);
+  // Taken by this start (or gone with it): the next one begins unpaused unless asked again.
+  if (engine) m_pauseForStart = false;
   std::vector<Completion> stopsAfterStart = std::move(m_stopsAfterStart);
   m_stopsAfterStart.clear();
   if (!engine) return;  // answered twice: the first answer counted
@@ -215,6 +218,12 @@ void MobilityCoreCaptureEngine::pauseOrResume(Kind kind, bool pause, Answer answ
     m_current->engine->pause(settled);
   else
     m_current->engine->resume(settled);
+}
+
+void MobilityCoreCaptureEngine::holdPauseForStart(bool held) {
+  if (m_pauseForStart == held) return;
+  m_pauseForStart = held;
+  if (m_starting) m_starting->holdPauseAtStart(held);
 }
 
 void MobilityCoreCaptureEngine::pauseSCK(Answer answer) { pauseOrResume(Kind::sck, true, std::move(answer)); }

@@ -67,6 +67,11 @@ class MobilityCoreCaptureEngine {
   // the engine is still starting waits for the start to settle; a second stop joins the first.
   void stop(Completion done = {});
 
+  // A pause the user pressed (let go) before the recording runs: the next start, or the one under
+  // way, opens paused at its time zero (its engine says so with the paused state). Nothing else:
+  // once the start has settled, pauseSCK/pauseAppCore serve, and the next start forgets it.
+  void holdPauseForStart(bool held);
+  bool isPauseHeldForStart() const { return m_pauseForStart; }
   // Pause and resume of the engine of that kind, with the state synchronised after its answer;
   // false, and nothing happens, when another engine or none runs.
   void pauseSCK(Answer answer);
@@ -116,6 +121,7 @@ class MobilityCoreCaptureEngine {
   std::unique_ptr<MobilityCoreExclusiveLock> m_lock;
 
   std::unique_ptr<CaptureEngineBackend> m_starting;  // engine whose start has not answered yet
+  bool m_pauseForStart = false;
   std::vector<Completion> m_stopsAfterStart;
   bool m_stopping = false;
   std::vector<Completion> m_stopWaiters;

@@ -222,8 +222,16 @@ void QuilloraMobilityCoreIntegration::captureEngineStateDidChange(MobilityCoreCa
     case MobilityCoreState::recording: onMain([this] { handleRecordingEntered(); }); break;
     case MobilityCoreState::stopping:
     case MobilityCoreState::finalizing: onMain([this, state] { recordStateTransition(state); }); break;
-    case MobilityCoreState::ready:
-    case MobilityCoreState::paused: break;
+    case MobilityCoreState::paused:
+      // A start the user paused before it began opens paused: that answers it as well.
+      onMain([this] {
+        if (!m_startCompletion) return;
+        appendLine(int(SubsystemDiagnosticsBuffer::Level::info), QStringLiteral("state.paused"),
+                   QStringLiteral("Engine entered .paused (paused before it began)"));
+        std::exchange(m_startCompletion, nullptr)(std::nullopt);
+      });
+      break;
+    case MobilityCoreState::ready: break;
   }
 }
 

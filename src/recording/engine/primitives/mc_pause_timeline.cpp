@@ -102,3 +102,24 @@ MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused) {
   if (t.isValid() && t.value() < 0) t = MediaTime(0, t.timescale());
   return t.convertScale(600);
 }
+
+void MCStartPause::hold(bool held) {
+  QMutexLocker lock(&m_mutex);
+  if (m_settled || m_held == held) return;
+  m_held = held;
+  if (!m_timeline) return;
+  if (held) m_timeline->pause(MediaTime::hostNow());
+  else m_timeline->resume(MediaTime::hostNow());
+}
+
+void MCStartPause::takeTimeZero(MCPauseTimeline& timeline, MediaTime t0) {
+  QMutexLocker lock(&m_mutex);
+  m_timeline = &timeline;
+  if (m_held) timeline.pause(t0);
+}
+
+bool MCStartPause::settle() {
+  QMutexLocker lock(&m_mutex);
+  m_settled = true;
+  return m_timeline ? m_timeline->isPaused() : false;
+}

@@ -53,6 +53,26 @@ class MCPauseTimeline {
   std::optional<MediaTime> m_pauseStartedHost;
 };
 
+// A pause the user asked for while the recording was still starting. The timeline opens paused
+// at the recording's time zero, so nothing captured before the user's resume is in it, not even
+// its first picture (which is also its thumbnail); a change of mind between time zero and the end
+// of the start is applied to the timeline at once. Once the start is over the engine's own pause
+// and resume take over, and hold() changes nothing. Any thread.
+class MCStartPause {
+ public:
+  void hold(bool held);
+  // The start's time zero for `timeline` (which must outlive this).
+  void takeTimeZero(MCPauseTimeline& timeline, MediaTime t0);
+  // The start is over: true when the recording opens paused.
+  bool settle();
+
+ private:
+  mutable QMutex m_mutex;
+  bool m_held = false;
+  bool m_settled = false;
+  MCPauseTimeline* m_timeline = nullptr;
+};
+
 // One timing entry moved onto the recording's own clock: minus the anchor and the completed
 // pauses, never below zero, at timescale 600 rounded half away from zero.
 MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused);

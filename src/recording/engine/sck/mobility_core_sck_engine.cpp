@@ -76,7 +76,8 @@ qint64 MobilityCoreSCKEngine::framesReceived() const {
   if (auto seamless = multiStreamEngine()) return seamless->framesReceived();
   qint64 total = 0;
   for (const auto& pipeline : pipelines())
-    if (pipeline->sink) total += pipeline->sink->frameCount.load();
+    // Paused from its start, a recording's frames still arrive: its stream is alive.
+    if (pipeline->sink) total += pipeline->sink->frameCount.load() + pipeline->sink->pausedFrames.load();
   return total;
 }
 
@@ -258,6 +259,7 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const Share
   }
   // The movie starts now: the desktop's answer (it may have asked the user) is not in it.
   const MediaTime t0 = MediaTime::hostNow();
+  m_startPause.takeTimeZero(m_pauseTimeline, t0);
   if (options.captureMicrophone) {
     if (auto failure = setupMicrophone(t0)) {
       const MobilityCoreError* error = failure->coreError();
@@ -289,8 +291,14 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const Share
   m_exclusionMonitor.startMonitoring();
   if (options.captureMicrophone) flushPendingAudioToAllPipelines();
   if (auto failure = startAllStreams()) return failure;
-  setState(MobilityCoreState::recording);
+  setState(openingState());
   return std::nullopt;
+}
+
+MobilityCoreState MobilityCoreSCKEngine::openingState() {
+  if (!m_startPause.settle()) return MobilityCoreState::recording;
+  qlog(QStringLiteral("⏸️ MobilityCoreSCKEngine: Recording opens paused (paused before it began)"));
+  return MobilityCoreState::paused;
 }
 
 EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEngine::bringUp(

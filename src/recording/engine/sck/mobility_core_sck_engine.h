@@ -71,7 +71,7 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   MobilityCoreState state() const { return m_state.load(); }
   MobilityCoreCaptureMode mode() const;
   bool hasFinalizingWork() const;
-  // Frames taken for the writers since the start, over every pipeline.
+  // Frames that arrived for the writers since the start, over every pipeline (those of a pause too).
   qint64 framesReceived() const;
 
   // `completion` runs once on the main thread: no failure once every stream runs.
@@ -81,6 +81,9 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   void stop(std::function<void()> completion);
   // The recording cannot go on: the delegate hears it once per recording (any thread).
   void reportInterruption(const QString& reason);
+  // A pause pressed while the recording still starts (any thread, until the start is over): the
+  // recording opens paused at its time zero.
+  void holdPauseAtStart(bool held) { m_startPause.hold(held); }
   // Main thread; true when the pause began (ended).
   bool pause();
   bool resume();
@@ -139,6 +142,8 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   void runStop(std::function<void()> completion);
   void finishAndVerify(const std::shared_ptr<Pipeline>& pipeline);
   void setState(MobilityCoreState state);
+  // The state a start that is over opens in: paused when the user paused before it began.
+  MobilityCoreState openingState();
   void notifyStateChange();
   void onMain(std::function<void(MobilityCoreSCKEngine&)> work);
   std::optional<ShareableContent> fetchContent(QString* error);
@@ -162,6 +167,7 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   MediaTime m_t0Host;
   std::shared_ptr<MCMicCapture> m_micCap;
   MCPauseTimeline m_pauseTimeline;
+  MCStartPause m_startPause;
   std::atomic<bool> m_interrupted{false};
   // Host time the stop ended the recording at (0 while recording): nothing captured at or after
   // it is written, picture or sound.

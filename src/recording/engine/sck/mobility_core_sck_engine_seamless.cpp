@@ -36,6 +36,7 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startSeamlessActiveDisplay()
   hooks.fetchContent = m_hooks.fetchContent;
   hooks.coordinator = m_hooks.activeDisplayCoordinator;
   hooks.allowPointerMonitor = m_hooks.activeDisplayPointerMonitor;
+  hooks.startPause = &m_startPause;
   std::weak_ptr<MobilityCoreSCKEngine> weak = weak_from_this();
   hooks.onInterrupted = [weak](const QString& reason) {
     if (auto self = weak.lock()) self->reportInterruption(reason);
@@ -52,7 +53,7 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startSeamlessActiveDisplay()
     m_multiStreamEngine.reset();
     return failure;
   }
-  setState(MobilityCoreState::recording);
+  setState(openingState());
   qlog(QStringLiteral("🎬 MobilityCoreSCK: Seamless Active Display recording started"));
   return std::nullopt;
 }

@@ -197,6 +197,7 @@ std::optional<EngineFailure> ActiveDisplayMultiStreamEngine::start(const QList<S
   if (!prepared.value()->didStart) prepared.value()->startIfNeeded();
   m_t0Host = MediaTime::hostNow();
   m_writerHelper->t0Host = m_t0Host;
+  if (m_hooks.startPause) m_hooks.startPause->takeTimeZero(m_writerHelper->pauseTimeline, m_t0Host);
   m_writerHelper->startFeeding();
   std::weak_ptr<MultiStreamWriterHelper> weakWriter = m_writerHelper;
   m_router->setOnWriteFrame([weakWriter](const PixelBuffer& frame, MediaTime time) {

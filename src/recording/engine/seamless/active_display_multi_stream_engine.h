@@ -5,6 +5,7 @@
 #include "platform/media/media_time.h"
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/seamless/active_display_switch_debouncer.h"
 #include "recording/engine/seamless/seamless_display_pipeline.h"
 
@@ -49,6 +50,8 @@ class ActiveDisplayMultiStreamEngine : public std::enable_shared_from_this<Activ
     bool allowPointerMonitor = true;
     // The recording cannot go on (its writer failed): the reason in a user's words. Any thread.
     std::function<void(const QString& reason)> onInterrupted;
+    // A pause pressed while the recording still starts: the timeline opens paused at time zero.
+    MCStartPause* startPause = nullptr;
   };
 
   static std::shared_ptr<ActiveDisplayMultiStreamEngine> make(const MobilityCoreOptions& options,

@@ -500,10 +500,14 @@ class TestRecordingManager : public QObject {
     QTest::addColumn<bool>("startFails");
     QTest::addColumn<bool>("answeredFirst");  // the start's answer arrives before the facade runs the engine
     QTest::addColumn<QList<QString>>("engineCalls");
-    QTest::newRow("one press: paused once it runs") << 1 << false << false << QList<QString>{"start", "pause"};
-    QTest::newRow("one press, answer first") << 1 << false << true << QList<QString>{"start", "pause"};
+    // The engine opens the recording paused: not one picture of the screen before the resume.
+    QTest::newRow("one press: opened paused") << 1 << false << false << QList<QString>{"start", "opened paused"};
+    QTest::newRow("one press, answer first") << 1 << false << true << QList<QString>{"start", "opened paused"};
     QTest::newRow("two presses: withdrawn") << 2 << false << false << QList<QString>{"start"};
     QTest::newRow("the start fails") << 1 << true << false << QList<QString>{};
+    // The second press lands after the engine opened paused but before its answer reached us.
+    QTest::newRow("two presses, the second late: resumed")
+        << 3 << false << false << QList<QString>{"start", "opened paused", "resume"};
   }
   void aPauseDuringTheStartWaitsForTheEngine() {
     QFETCH(int, presses);
@@ -532,12 +536,14 @@ class TestRecordingManager : public QObject {
       rig.scheduler.advance(50);
     } else {
       rig.startFacade();
+      if (presses == 3) QVERIFY(rig.manager->resumeRecording());
       rig.answerStart();
     }
     QVERIFY(!rig.manager->isPauseHeld());
     QCOMPARE(rig.script->calls, engineCalls);
-    const bool paused = engineCalls.contains(QStringLiteral("pause"));
+    const bool paused = !engineCalls.isEmpty() && engineCalls.last() == QStringLiteral("opened paused");
     QCOMPARE(rig.integration->facade.state() == MobilityCoreState::paused, paused);
+    QVERIFY(!rig.integration->facade.isPauseHeldForStart());  // the next start opens unpaused
     QCOMPARE(log.contains("⏸️ RecordingManager: Screen recording paused"), paused);
     QVERIFY(!log.contains("Pause ignored") && !log.contains("Pause request ignored"));
   }
@@ -549,12 +555,12 @@ class TestRecordingManager : public QObject {
     QTest::addColumn<QString>("then");
     QTest::addColumn<QList<QString>>("engineCalls");
     QTest::addColumn<QString>("notice");  // the last notice, when the start does not go ahead
-    QTest::newRow("applied once it runs") << "run" << QList<QString>{"start", "pause"} << QString();
+    QTest::newRow("opened paused once it runs") << "run" << QList<QString>{"start", "opened paused"} << QString();
     QTest::newRow("withdrawn by a resume") << "resume" << QList<QString>{"start"} << QString();
     QTest::newRow("dropped with it by a stop") << "stop" << QList<QString>{}
                                                << "New Recording Not Started | It was stopped before it began.";
     QTest::newRow("dropped with it by the quit") << "quit" << QList<QString>{} << "New Recording Not Started | Quitting.";
-    QTest::newRow("held through its region picker") << "pick" << QList<QString>{"start", "pause"} << QString();
+    QTest::newRow("held through its region picker") << "pick" << QList<QString>{"start", "opened paused"} << QString();
     QTest::newRow("dropped with its cancelled picker") << "cancel" << QList<QString>{} << QString();
   }
   void aPauseWhileTheStartWaitsForTheSaveIsHeld() {
@@ -595,7 +601,7 @@ class TestRecordingManager : public QObject {
     QVERIFY(!rig.manager->isPauseHeld());
     QCOMPARE(rig.script->calls, engineCalls);
     if (!notice.isEmpty()) QVERIFY2(rig.notifications.contains(notice), qPrintable(rig.notifications.join(QLatin1Char('\n'))));
-    QCOMPARE(log.contains("⏸️ RecordingManager: Screen recording paused"), engineCalls.contains(QStringLiteral("pause")));
+    QCOMPARE(log.contains("⏸️ RecordingManager: Screen recording paused"), engineCalls.contains(QStringLiteral("opened paused")));
     QVERIFY(!log.contains("ignored"));
   }
 
@@ -605,9 +611,9 @@ class TestRecordingManager : public QObject {
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("picked");
     QTest::addColumn<QList<QString>>("engineCalls");
-    QTest::newRow("region, picked") << "region" << true << QList<QString>{"start", "pause"};
+    QTest::newRow("region, picked") << "region" << true << QList<QString>{"start", "opened paused"};
     QTest::newRow("region, cancelled") << "region" << false << QList<QString>{};
-    QTest::newRow("window, picked") << "window" << true << QList<QString>{"start", "pause"};
+    QTest::newRow("window, picked") << "window" << true << QList<QString>{"start", "opened paused"};
   }
   void aPauseWhileTheTargetIsChosenIsHeld() {
     QFETCH(QString, target);
@@ -637,6 +643,121 @@ class TestRecordingManager : public QObject {
     QVERIFY(!rig.manager->isPauseHeld());
     QCOMPARE(rig.script->calls, engineCalls);
     QVERIFY2(!log.contains("ignored"), qPrintable(log.lines().join('\n')));
+  }
+
+  // A recording paused before it began and stopped without a resume has nothing in it: the engine
+  // keeps no file, and the notice says why rather than calling it a failure.
+  void aRecordingPausedFromItsStartToItsStopSaysNothingWasRecorded_data() {
+    QTest::addColumn<bool>("resumed");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("never resumed") << false
+                                   << "Nothing Recorded | The recording was paused from its start to its stop, so there is "
+                                      "nothing to save.";
+    QTest::newRow("resumed, then the file is missing") << true << "Recording Not Saved | Recording was not saved (file missing).";
+  }
+  void aRecordingPausedFromItsStartToItsStopSaysNothingWasRecorded() {
+    QFETCH(bool, resumed);
+    QFETCH(QString, notice);
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->pauseRecording());
+    rig.runAskedStart();
+    QCOMPARE(rig.integration->facade.state(), MobilityCoreState::paused);
+    if (resumed) {
+      QVERIFY(rig.manager->resumeRecording());
+      rig.scheduler.runPending();
+      QCOMPARE(rig.integration->facade.state(), MobilityCoreState::recording);
+    }
+    rig.manager->stopRecording();
+    rig.answerStop(QList<QUrl>{});
+    QCOMPARE(rig.notifications.last(), notice);
+  }
+
+  // A press while the start's picker is open: Stop (the tray's, the bar's) and the recording
+  // toggle pressed again withdraw the start and close the picker, and a pause held for it goes
+  // with it, even when the closed picker answers after; a start by another door is refused with
+  // a notice and leaves the picker, and its held pause, to the user's choice.
+  void aPressWhileTheTargetIsChosenIsTakenOrRefused_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<QString>("closed");  // the picker's close hook, or none when the picker stays
+    QTest::newRow("region, stop") << "region" << "stop" << "cancelRegionSelection";
+    QTest::newRow("region, the toggle again") << "region" << "toggle" << "cancelRegionSelection";
+    QTest::newRow("window, stop") << "window" << "stop" << "dismissWindowPicker";
+    QTest::newRow("display, the toggle again") << "current" << "toggle" << "cancelDisplayRecordingPicker";
+    QTest::newRow("region, a start from the menu") << "region" << "menu" << QString();
+  }
+  void aPressWhileTheTargetIsChosenIsTakenOrRefused() {
+    QFETCH(QString, target);
+    QFETCH(QString, press);
+    QFETCH(QString, closed);
+    LogCapture log;
+    RecordingManagerRig rig;
+    int presented = 0;
+    std::function<void(bool)> answer;
+    rig.env.startRegionSelection = [&](auto done) {
+      ++presented;
+      answer = [done](bool pick) { done(pick ? std::optional(RecordingManagerEnvironment::RegionPick{}) : std::nullopt); };
+    };
+    rig.env.presentWindowRecordingPicker = [&](bool, auto done) {
+      ++presented;
+      answer = [done](bool pick) { done(pick ? std::optional<quint32>(7) : std::nullopt); };
+    };
+    rig.env.presentDisplayRecordingPicker = [&](auto done) {
+      ++presented;
+      answer = [done](bool pick) {
+        done(pick ? std::optional(RecordingManagerEnvironment::DisplayPick{1, std::nullopt}) : std::nullopt);
+      };
+    };
+    rig.env.isWindowPickerActive = [] { return true; };
+    rig.env.dismissWindowPicker = [&] { rig.hooks << QStringLiteral("dismissWindowPicker"); };
+    rig.env.cancelDisplayRecordingPicker = [&] { rig.hooks << QStringLiteral("cancelDisplayRecordingPicker"); };
+    rig.reinstall();
+    rig.settings->setRecordingTarget(target);
+    if (target == QLatin1String("current")) rig.settings->setDisplayMode(QStringLiteral("multi"));
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QCOMPARE(presented, 1);
+    QVERIFY(rig.manager->pauseRecording());
+    QVERIFY(rig.manager->isPauseHeld());
+    if (press == QLatin1String("stop")) rig.manager->stopRecording();
+    else if (press == QLatin1String("toggle")) rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    else rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
+    rig.scheduler.runPending();
+    QCOMPARE(presented, 1);  // never opened again over itself
+    if (closed.isEmpty()) {
+      QVERIFY(rig.manager->hasStartUnderWay());
+      QVERIFY(rig.manager->isPauseHeld());
+      QVERIFY2(rig.notifications.contains(
+                   "Recording Not Started | Choose what to record in the selection that is open, or cancel it first."),
+               qPrintable(rig.notifications.join('\n')));
+      answer(true);
+      rig.scheduler.runPending();
+      rig.runAskedStart();
+      QCOMPARE(rig.script->calls, (QList<QString>{"start", "opened paused"}));
+      return;
+    }
+    QVERIFY2(rig.hooks.contains(closed), qPrintable(rig.hooks.join(' ')));
+    QVERIFY(!rig.manager->hasStartUnderWay());
+    QVERIFY(!rig.manager->isPauseHeld());
+    QVERIFY(!rig.manager->isCurrentRecordingPaused());
+    QVERIFY2(log.contains("the start is withdrawn"), qPrintable(log.lines().join('\n')));
+    QVERIFY(!log.contains("Not currently recording"));
+    // The closed picker's answer, whatever it is, starts nothing.
+    answer(true);
+    rig.scheduler.runPending();
+    QVERIFY(rig.engine.starts.isEmpty());
+    QVERIFY(rig.integration->picks.isEmpty());
+    QVERIFY(!rig.manager->isPauseHeld());
+    // And the next start is the user's own, unpaused.
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QCOMPARE(presented, 2);
+    answer(true);
+    rig.scheduler.runPending();
+    rig.runAskedStart();
+    QCOMPARE(rig.script->calls, (QList<QString>{"start"}));
   }
 
   // An AppCore start is not counted as recording until its engine answers (on Wayland, while the
@@ -688,7 +809,7 @@ class TestRecordingManager : public QObject {
     if (!answered) rig.answerStart();
     rig.scheduler.advance(50);
     QVERIFY(!rig.manager->isPauseHeld());
-    QCOMPARE(rig.script->calls, (QList<QString>{"start", "pause"}));
+    QCOMPARE(rig.script->calls, (QList<QString>{"start", "opened paused"}));
     QCOMPARE(rig.integration->facade.state(), MobilityCoreState::paused);
     QVERIFY(!log.contains("ignored"));
   }

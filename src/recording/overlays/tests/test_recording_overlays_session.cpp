@@ -4,6 +4,7 @@
 
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/capture/xcb_still_capture.h"
+#include "platform/desktop/x11_application_connection.h"
 #include "platform/desktop/x11_global_hotkeys.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/testing/log_capture.h"
@@ -113,6 +114,35 @@ class RecordingOverlaysSessionTest : public QObject {
     OverlayTestRig::flushDeletes();
     QVERIFY(!CaptureExclusionRegistry::shared().windows().contains(id));
     QCOMPARE(presenter->positionStore().savedOrigin(), std::optional<QPointF>(QPointF(1580, 20)));
+  }
+
+  // No compositing manager runs (the session's openbox alone): the bar's rounded corners show the
+  // screen under them, not the black of a window that cannot be translucent.
+  void withoutACompositorTheBarsCornersShowTheScreen() {
+    if (X11ApplicationConnection::compositingManagerRunning()) QSKIP("a compositing manager runs");
+    SolidColourWindow beneath(QColor(0, 200, 0));
+    beneath.setGeometry(1500, 0, 420, 300);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    presenter->show();
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QTest::qWait(300);
+    const QRect frame = bar->geometry();
+    XcbStillCapture capture;
+    QVERIFY(capture.isConnected());
+    const QImage still = capture.grabScreenRect(frame, false, {});
+    QVERIFY(!still.isNull());
+    QVERIFY2(QColor(still.pixel(frame.width() / 2, frame.height() / 2)) != QColor(0, 200, 0), "the bar is not in the grab");
+    QStringList wrong;
+    for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
+                                QPoint(frame.width() - 2, frame.height() - 2)})
+      if (QColor(still.pixel(corner)) != QColor(0, 200, 0))
+        wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(QColor(still.pixel(corner)).name());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+    // Still the card: a pixel just inside each rounded edge is the bar's own.
+    QVERIFY(QColor(still.pixel(20, 1)) != QColor(0, 200, 0));
   }
 
   void edgeDragResizesAndStoresOnce() {

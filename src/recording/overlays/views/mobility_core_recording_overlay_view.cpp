@@ -1,5 +1,7 @@
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 
+#include "platform/desktop/x11_application_connection.h"
+
 #include "colour_vision/colour_vision_mapping.h"
 #include "platform/capture/display_helpers.h"
 #include "platform/foundation/log.h"
@@ -16,6 +18,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -458,6 +461,7 @@ QStringList MobilityCoreRecordingOverlayView::shownTargetLines() const {
 void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (m_empty) return;
+  cutWindowToCard();
   m_isPulsing = true;
   // The clock starts with the recording: the bar may come up while the engine is still starting.
   if (!m_isSizePreview && !m_clock.isStarted() && engineIsRecording(recordingState())) startTimer();
@@ -527,13 +531,37 @@ void MobilityCoreRecordingOverlayView::settingChanged() {
   refresh();
 }
 
+double MobilityCoreRecordingOverlayView::cardRadius() const {
+  return ThemeEnvironment::context(this).theme == QuilloraUITheme::highContrast ? 8 : 14;
+}
+
+void MobilityCoreRecordingOverlayView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  cutWindowToCard();
+}
+
+void MobilityCoreRecordingOverlayView::cutWindowToCard() {
+  QWidget* top = window();
+  if (m_empty || !top || top == this || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  QRegion mask;
+  if (!X11ApplicationConnection::compositingManagerRunning()) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(mapTo(top, QPoint(0, 0))), QSizeF(size())), cardRadius(), cardRadius());
+    mask = QRegion(shape.toFillPolygon().toPolygon());
+  }
+  if (mask == m_windowMask) return;
+  m_windowMask = mask;
+  if (mask.isEmpty()) top->clearMask();
+  else top->setMask(mask);
+}
+
 void MobilityCoreRecordingOverlayView::paintEvent(QPaintEvent*) {
   if (m_empty) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ThemeContext ctx = ThemeEnvironment::context(this);
   const bool highContrast = ctx.theme == QuilloraUITheme::highContrast;
-  const double radius = highContrast ? 8 : 14;
+  const double radius = cardRadius();
   const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath shape;
   shape.addRoundedRect(card, radius, radius);

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -86,9 +87,15 @@ class MobilityCoreRecordingOverlayView : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The card's corner radius in the current theme.
+  double cardRadius() const;
+  // Without a compositing manager the window's transparent corners show black: it is cut to the
+  // card's rounded shape instead, so the screen shows there.
+  void cutWindowToCard();
   void buildContent();
   void refresh();
   void startTimer();
@@ -98,6 +105,7 @@ class MobilityCoreRecordingOverlayView : public QWidget {
   void scheduleTick();
   void handleEngineStateChange();
   void settingChanged();
+  QRegion m_windowMask;
   void setHelpRequested(bool requested);
   void presentHelp();
   void showHelpPopover();

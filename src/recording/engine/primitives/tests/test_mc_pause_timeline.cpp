@@ -74,6 +74,41 @@ class MCPauseTimelineTest : public QObject {
     QCOMPARE(t.totalPausedHost(), MediaTime::zero());
   }
 
+  // A pause pressed before the recording's time zero opens the timeline paused at it: the first
+  // picture and sound the movie keeps are those after the resume. Let go before the start is
+  // over, it never was; pressed between time zero and the end of the start, it holds from the
+  // press; once the start is over, only the engine's own pause and resume change the timeline.
+  void aPauseHeldForTheStartOpensTheTimelinePaused() {
+    MCPauseTimeline timeline;
+    MCStartPause held;
+    held.hold(true);
+    held.takeTimeZero(timeline, sec(10));
+    QVERIFY(held.settle());
+    QVERIFY(timeline.isPausedAt(sec(10)));  // the very first tick is not the movie's
+    QVERIFY(timeline.resume(sec(14)));
+    QCOMPARE(timeline.pausedHostBeforeUnpaused(sec(14)), std::optional<MediaTime>(sec(4)));  // placed at time zero
+    held.hold(false);  // after the start: the engine's resume serves, this changes nothing
+    QVERIFY(!timeline.isPaused());
+
+    MCPauseTimeline untouched;
+    MCStartPause withdrawn;
+    withdrawn.hold(true);
+    withdrawn.hold(false);
+    withdrawn.takeTimeZero(untouched, sec(10));
+    QVERIFY(!withdrawn.settle());
+    QVERIFY(!untouched.isPausedAt(sec(10)));
+    withdrawn.hold(true);  // after the start: nothing
+    QVERIFY(!untouched.isPaused());
+
+    MCPauseTimeline late;
+    MCStartPause pressedLate;
+    pressedLate.takeTimeZero(late, sec(10));
+    pressedLate.hold(true);  // while the streams come up: from the press on
+    QVERIFY(pressedLate.settle());
+    QVERIFY(!late.isPausedAt(sec(10)));
+    QVERIFY(late.isPaused());
+  }
+
   // At a tick rate a pause lasts whole ticks: the capture clock's frames on either side of it
   // follow each other one tick apart on the file's clock, and the sound resumes exactly where
   // the picture does.
