@@ -49,6 +49,9 @@ function(quillora_register_test test exe test_name)
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QUILLORA_TEST_HOST=1")
+  # QtTest's own five minutes per function would cut a heavy function short on a busy machine
+  # before CTest's limit for the whole test is reached.
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=900000")
   # A hang is caught long before CI's own limit; a heavy test on a busy two-core machine is not.
   set_tests_properties(${test} PROPERTIES TIMEOUT 600)
   if(DEFINED QUILLORA_TEST_TIMEOUT_${test})
