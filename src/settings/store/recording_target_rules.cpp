@@ -202,8 +202,11 @@ bool AppSettings::refusesRecordingTargetChange(const QString& target) {
   const QString current = recordingTarget();
   if (target == current || isApplyingRecordingEngineChange) return false;
   // The rules correcting a target that no longer fits (an empty one, one the new display mode or
-  // audio mode does not offer) put the recording nowhere new.
-  if (!allowedTargetsForSettings().contains(current)) return false;
+  // audio mode does not offer) put the recording on a display, never on something picked on
+  // screen: a pick asked for then (an import that also brings a display mode) is refused.
+  if (!allowedTargetsForSettings().contains(current) &&
+      (current.isEmpty() || !RecordingTargetCatalog::isSelectionTarget(target)))
+    return false;
   if (!RecordingActivity::recordingRunsOrStarts()) return false;
   // Taken now, the new target would hide a region's control bar or switch its camera off while
   // the recording goes on with what it started with.
