@@ -218,13 +218,14 @@ QImage decodeHeifFile(const QString& path) {
   return HeifDecoding::decode(file.readAll());
 }
 
-// A PNG is inflated and read pixel by pixel, whatever size it is shown at: one of more pixels
-// than the image reader may allocate bytes for a whole picture (256 MiB: more than it would hold
-// even at a byte a pixel) is unreadable, at 8 bits as at 16, rather than decoded for minutes. A
-// few bytes of header and a compressed stream of zeros can make one that large.
+// A PNG is inflated and read pixel by pixel, whatever size it is shown at: one of more than
+// 16,384 × 16,384 pixels is unreadable, at 8 bits as at 16, rather than decoded for minutes. A few
+// bytes of header and a compressed stream of zeros can make one that large. The bound is fixed:
+// the image reader's allocation limit differs between toolkit versions (128 MiB here), and a
+// picture read row by row never needs that much.
 bool hasMorePixelsThanAPngMayHave(const QSize& size) {
-  const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-  return limit > 0 && qint64(size.width()) * qint64(size.height()) > limit;
+  constexpr qint64 mostPixels = qint64(16384) * 16384;
+  return qint64(size.width()) * qint64(size.height()) > mostPixels;
 }
 
 std::optional<DocumentRaster> rasterizeImage(const QString& path, bool autoOrient) {

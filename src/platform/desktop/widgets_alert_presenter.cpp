@@ -34,11 +34,12 @@ AlertLook& installedLook() {
   return look;
 }
 
-// Return and Enter that no widget took press the default button, whatever kind of button the
-// look made it (a dialog finds only push buttons by itself).
+// Return and Enter that no widget took press the answer the keyboard is on (Tab moved it there),
+// else the default one, whatever kind of button the look made them (a dialog finds only push
+// buttons by itself).
 class DefaultButtonOnReturn final : public QObject {
  public:
-  DefaultButtonOnReturn(QMessageBox* box, QAbstractButton* button) : QObject(box), m_button(button) {
+  DefaultButtonOnReturn(QMessageBox* box, QAbstractButton* button) : QObject(box), m_box(box), m_button(button) {
     box->installEventFilter(this);
   }
 
@@ -48,11 +49,16 @@ class DefaultButtonOnReturn final : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
-    if (m_button && m_button->isEnabled()) m_button->click();
+    QAbstractButton* answer = m_button;
+    if (auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        focused && m_box && m_box->buttons().contains(focused))
+      answer = focused;
+    if (answer && answer->isEnabled()) answer->click();
     return true;
   }
 
  private:
+  QPointer<QMessageBox> m_box;
   QPointer<QAbstractButton> m_button;
 };
 

@@ -174,6 +174,9 @@ class AppSettings : public QObject {
   // chosen now (by any door) is refused with an alert. The rules' own corrections of a target
   // the engine, display mode or audio mode no longer allows are not refused.
   bool refusesRecordingTargetChange(const QString& target);
+  // Audio Only, or the screen again, chosen while an AppCore recording runs or starts: refused
+  // as the target is.
+  bool refusesCaptureShapeChange(const QString& shape);
 
  signals:
   // Just before any setting changes; then the setting with the value about to be stored.
@@ -213,6 +216,7 @@ class AppSettings : public QObject {
   std::vector<QVariant> m_values;
   QString m_lastMobilityCoreRecordingTarget;
   QString m_lastAppCoreRecordingTarget;
+  void sayTargetChangeRefused();
   bool m_targetRefusalShowing = false;  // one alert for the refusals of one turn
   QSizeF m_floatingToolkitMeasuredSize{0, 0};
 };

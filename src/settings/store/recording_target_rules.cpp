@@ -202,14 +202,34 @@ bool AppSettings::refusesRecordingTargetChange(const QString& target) {
   const QString current = recordingTarget();
   if (target == current || isApplyingRecordingEngineChange) return false;
   // The rules correcting a target that no longer fits (an empty one, one the new display mode or
-  // audio mode does not offer) put the recording nowhere new.
-  if (!allowedTargetsForSettings().contains(current)) return false;
+  // audio mode does not offer) put the recording on a display, never on something picked on
+  // screen: a pick asked for then (an import that also brings a display mode) is refused.
+  if (!allowedTargetsForSettings().contains(current) &&
+      (current.isEmpty() || !RecordingTargetCatalog::isSelectionTarget(target)))
+    return false;
   if (!RecordingActivity::recordingRunsOrStarts()) return false;
   // Taken now, the new target would hide a region's control bar or switch its camera off while
   // the recording goes on with what it started with.
   qlog(QStringLiteral("🚫 AppSettings: Recording target change to ") + quoted(target) +
        QStringLiteral(" blocked - a recording is running or starting"));
-  if (m_targetRefusalShowing) return true;
+  sayTargetChangeRefused();
+  return true;
+}
+
+bool AppSettings::refusesCaptureShapeChange(const QString& shape) {
+  // Audio Only takes the target's place (the toolkit shows it instead of the target menu): an
+  // AppCore recording on its way or running keeps the shape it started with, and so its control
+  // bar.
+  if (shape == appCoreCaptureShape() || recordingEngine() != kAppCore) return false;
+  if (!RecordingActivity::recordingRunsOrStarts()) return false;
+  qlog(QStringLiteral("🚫 AppSettings: AppCore capture shape change to ") + quoted(shape) +
+       QStringLiteral(" blocked - a recording is running or starting"));
+  sayTargetChangeRefused();
+  return true;
+}
+
+void AppSettings::sayTargetChangeRefused() {
+  if (m_targetRefusalShowing) return;
   m_targetRefusalShowing = true;
   QPointer<AppSettings> weak(this);
   m_scheduler.async([weak] {
@@ -222,7 +242,6 @@ bool AppSettings::refusesRecordingTargetChange(const QString& target) {
     alert.style = AlertRequest::Style::warning;
     AlertPresenter::current().present(alert, [](int) {});
   });
-  return true;
 }
 
 void AppSettings::recordingTargetWriteHook(const QString& previousTarget) {

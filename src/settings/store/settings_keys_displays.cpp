@@ -74,6 +74,9 @@ void describeDisplaysSettings(SettingDescriptorTable& t) {
       .defaults(QStringLiteral("screen"))
       .loadWith(&loadCaptureShape)
       .normalizeWith(&normalizeCaptureShape)
+      .refusesWhen([](AppSettings& s, const QVariant& shape) {
+        return s.refusesCaptureShapeChange(normalizeCaptureShape(shape).toString());
+      })
       .forgetsPreset(PresetRule::appCoreWhileAppCore)
       .posts(kRecordingConfigChanged);
   t[SettingId::appCoreAudioOnlySourceSelection]

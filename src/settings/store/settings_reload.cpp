@@ -273,6 +273,9 @@ void AppSettings::reloadCapturePreferences(UserDefaults& store) {
   QString target = store.stringOr(keyOf(SettingId::recordingTarget), QStringLiteral("current"));
   if (target.isEmpty()) target = QStringLiteral("current");
   if (target != recordingTarget()) setRecordingTarget(target);
+  // Refused (a recording runs or starts): the store keeps the target in use, which the import
+  // had written over.
+  if (target != recordingTarget()) persist(settingDescriptors()[SettingId::recordingTarget]);
 
   adjustRecordingTargetAfterInit();
   if (auto* recordingFolders = RecordingOutputDirectoryAccess::installed()) recordingFolders->reloadBookmarks(store);

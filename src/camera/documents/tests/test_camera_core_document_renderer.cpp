@@ -396,6 +396,33 @@ class CameraCoreDocumentRendererTest : public QObject {
     QCOMPARE(outcome.error, CameraCoreDocumentThumbnailRendererError::unreadable);
   }
 
+  // The bound is 16,384 square whatever the toolkit's own allocation limit is (128 MiB here,
+  // half of that): a picture of exactly that many pixels shows, downscaled, at 8 bits as at 16;
+  // one column more does not.
+  void aPictureOfExactlyTheMostPixelsShows_data() {
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("colourType");
+    QTest::newRow("8 bits, colour") << 8 << 2;
+    QTest::newRow("16 bits, grey") << 16 << 0;
+  }
+  void aPictureOfExactlyTheMostPixelsShows() {
+    QFETCH(int, depth);
+    QFETCH(int, colourType);
+    for (const int width : {16384, 16385}) {
+      const QString path = m_dir.filePath(QStringLiteral("edge-%1-%2.png").arg(width).arg(depth));
+      QVERIFY(writeGreyPng(path, width, 16384, depth, colourType));
+      const auto outcome = CameraCoreDocumentThumbnailRenderer::render(path);
+      QFile::remove(path);
+      if (width == 16384) {
+        QVERIFY2(outcome.result, "16384 × 16384 was not shown");
+        QCOMPARE(std::max(outcome.result->image.width(), outcome.result->image.height()), 1920);
+        QVERIFY(qAbs(qGray(outcome.result->image.pixel(outcome.result->image.width() / 2, 100)) - 0x80) <= 2);
+      } else {
+        QVERIFY2(!outcome.result, "16385 × 16384 was decoded");
+      }
+    }
+  }
+
   // A 27 MB text shows its first page; the rest is never laid out. The start stays whole: the
   // first line is drawn, and text cut inside a multi-byte character is not taken for Latin-1.
   void aHugeTextShowsItsFirstPage() {

@@ -152,6 +152,43 @@ class WidgetsAlertPresenterTest : public QObject {
     QTRY_COMPARE(answers, QList<int>{expected});
   }
 
+  // Return presses the answer the keyboard is on (moved there by Tab), as the toolkit's own push
+  // buttons do: a user who tabbed to Cancel is not answered with the default Quit.
+  void returnPressesTheFocusedAnswer_data() {
+    QTest::addColumn<bool>("withLook");
+    QTest::newRow("toolkit's buttons") << false;
+    QTest::newRow("the look's buttons") << true;
+  }
+  void returnPressesTheFocusedAnswer() {
+    QFETCH(bool, withLook);
+    if (withLook) {
+      AlertLook look;
+      look.makeButton = [](const AlertLook::Button& button, QMessageBox* box) -> QAbstractButton* {
+        auto* tool = new QToolButton(box);
+        tool->setText(button.title);
+        return tool;
+      };
+      WidgetsAlertPresenter::setLook(look);
+    }
+    auto restore = qScopeGuard([] { WidgetsAlertPresenter::setLook({}); });
+    WidgetsAlertPresenter presenter;
+    AlertRequest alert{QStringLiteral("Quit?"), QStringLiteral("The recording stops."),
+                       {QStringLiteral("Quit"), QStringLiteral("Keep Recording"), QStringLiteral("Cancel")}};
+    alert.defaultButton = 0;
+    alert.cancelButton = 2;
+    QList<int> answers;
+    presenter.present(alert, [&](int index) { answers.append(index); });
+    QMessageBox* box = openBox();
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QAbstractButton* keep = buttonTitled(box, QStringLiteral("Keep Recording"));
+    QVERIFY(keep);
+    keep->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), keep);
+    QTest::keyClick(keep, Qt::Key_Return);
+    QTRY_COMPARE(answers, QList<int>{1});
+  }
+
   void markupIsShownLiterally() {
     WidgetsAlertPresenter presenter;
     presenter.present({QStringLiteral("<b>Open</b> failed"), QStringLiteral("<h1>x</h1>.qve"), {}}, [](int) {});

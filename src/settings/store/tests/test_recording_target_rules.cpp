@@ -336,6 +336,28 @@ class RecordingTargetRulesTest : public QObject {
     QCOMPARE(camera.calls, QStringList{"MobilityCore off SuppressedRecordingTarget"});
   }
 
+  // "Audio Only" stands in the target's place: chosen while an AppCore recording runs or starts,
+  // it would take the control bar down while the screen goes on being recorded. It is refused
+  // as the target is, and can be chosen again once nothing records.
+  void audioOnlyIsRefusedWhileAnAppCoreRecordingRunsOrStarts() {
+    SettingsFixture f;
+    FakeRecordingActivity activity;
+    RecordingAlertPresenter alerts;
+    auto settings = createWith(f, {{"RecordingEngine", "appcore"}, {"RecordingTarget", "main"}});
+    for (const bool pending : {false, true}) {
+      activity.recording = !pending;
+      activity.startPending = pending;
+      settings->setAppCoreCaptureShape(QStringLiteral("audioOnly"));
+      QCOMPARE(settings->appCoreCaptureShape(), QString("screen"));
+      QVERIFY(!isAppCoreAudioOnlyCapture(*settings));
+      f.scheduler.runPending();
+    }
+    QCOMPARE(alerts.titles(), (QStringList{"Cannot Change Recording Target", "Cannot Change Recording Target"}));
+    activity.recording = activity.startPending = false;
+    settings->setAppCoreCaptureShape(QStringLiteral("audioOnly"));
+    QVERIFY(isAppCoreAudioOnlyCapture(*settings));
+  }
+
   void displayModeChangeAdjustsTheTargetUnlessAPresetIsApplied() {
     SettingsFixture f;
     auto settings = createWith(f, {{"DisplayMode", "multi"}, {"LastMobilityCoreRecordingTarget", "all"}});

@@ -252,6 +252,41 @@ class SettingsReloadTest : public QObject {
     QCOMPARE(alerts.titles().size(), 1);
   }
 
+  // An import during a recording is refused its target like any other door (a region would hide
+  // the running recording's control bar and switch its camera off), also when it brings a display
+  // mode that no longer offers the target in use: that one is corrected to a display. The store
+  // keeps the target in use.
+  void anImportDuringARecordingKeepsItsTarget_data() {
+    QTest::addColumn<QString>("displayMode");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("same display mode") << "multi" << "current";
+    QTest::newRow("display mode without the target") << "single" << "main";
+  }
+  void anImportDuringARecordingKeepsItsTarget() {
+    QFETCH(QString, displayMode);
+    QFETCH(QString, kept);
+    ReloadCollaborators collaborators;
+    FakeRecordingActivity activity;
+    RecordingAlertPresenter alerts;
+    SettingsFixture f;
+    for (const auto& [key, value] : std::initializer_list<std::pair<QString, QVariant>>{
+             {"RecordingEngine", "sc"}, {"DisplayMode", "multi"}, {"RecordingTarget", "current"}, {"CameraEnabled", true}})
+      f.defaults->set(key, value);
+    auto settings = createQuiet(f);
+    QCOMPARE(settings->recordingTarget(), QString("current"));
+    QVERIFY(settings->cameraEnabled());
+    activity.recording = true;
+    const QVariantMap imported{{"DisplayMode", displayMode}, {"RecordingTarget", "region"}};
+    for (auto it = imported.cbegin(); it != imported.cend(); ++it) f.defaults->set(it.key(), it.value());
+    settings->reloadFromUserDefaults(imported.keys());
+    f.scheduler.runPending();
+    QCOMPARE(settings->displayMode(), displayMode);
+    QCOMPARE(settings->recordingTarget(), kept);
+    QCOMPARE(f.stored("RecordingTarget"), QVariant(kept));
+    QVERIFY(settings->cameraEnabled());
+    QCOMPARE(alerts.titles(), QStringList{"Cannot Change Recording Target"});
+  }
+
   void groupsHoldTheirSettingsOnce() {
     QCOMPARE(interfacePreferenceSettings().size(), 38);
     QCOMPARE(capturePreferenceSettings().size(), 29);
