@@ -239,15 +239,15 @@ void MovieVideoEncoder::configure(AVCodecContext* context, bool still) const {
   if (m_format->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(context->priv_data, "preset", "veryfast", 0);
   if (s.codec == VideoCodec::h264) {
-    // Frames reach the file (and survive a crash) sooner: no sync lookahead. force-cfr: the
-    // stream's own timing (its parameter sets' VUI) states the recording's rate instead of the
-    // 1/600 time base the timestamps use; a player that reads the bare stream would otherwise
-    // show each frame for 1/600 s. A moving stream's encoder keeps its rate-control lookahead. A
-    // still stream's holds no picture back: without a lookahead, and with its threads sharing out
-    // each picture instead of taking several at once, every picture's packet comes out as it goes
-    // in, so its repeats are written at once and nothing has to be sent after it to bring it out
-    // (which a held-back encoder needs a lookahead's worth of pictures for, every time the screen
-    // changes).
+    // Frames reach the file (and survive a crash) sooner; the rate-control lookahead stays.
+    // force-cfr: the stream's own timing (its parameter sets' VUI) states the recording's rate
+    // instead of the 1/600 time base the timestamps use; a player that reads the bare stream
+    // would otherwise show each frame for 1/600 s.
+    // A still stream's encoder holds no picture back: without a lookahead, and with its threads
+    // sharing out each picture instead of taking several at once, every picture's packet comes
+    // out as it goes in, so its repeats are written at once and nothing has to be sent after
+    // it to bring it out (which a held-back encoder needs a lookahead's worth of pictures for,
+    // every time the screen changes).
     av_opt_set(context->priv_data, "x264-params",
                still ? "sync-lookahead=0:force-cfr=1:rc-lookahead=0:mbtree=0:sliced-threads=1"
                      : "sync-lookahead=0:force-cfr=1",
