@@ -188,11 +188,37 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   const char* name = s.codec == VideoCodec::hevc ? "libx265" : "libx264";
   const AVCodec* codec = allocateTrack(format, name, &m_frame, error);
   if (!codec) return false;
-  m_encoder = codec;
-  m_settings = s;
   const int fps = std::clamp(s.expectedFrameRate, 1, 600);
   m_frameDuration = std::max<int64_t>(1, (600 + fps / 2) / fps);
-  configure(m_codec, false);
+  // A key frame at least every two seconds: a crash loses at most the open fragment.
+  int keyInterval = 2 * fps;
+  if (s.maxKeyFrameInterval) keyInterval = std::min(keyInterval, std::max(1, *s.maxKeyFrameInterval));
+
+  m_codec->width = s.width;
+  m_codec->height = s.height;
+  m_codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  m_codec->time_base = AVRational{1, kMovieVideoTimescale};
+  m_codec->framerate = AVRational{fps, 1};
+  m_codec->bit_rate = s.averageBitRate;
+  m_codec->gop_size = keyInterval;
+  m_codec->thread_count = FFmpegSupport::availableCores();
+  // No reordered frames: a fragment then ends exactly at a key frame and timestamps stay simple.
+  m_codec->max_b_frames = 0;
+  if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  av_opt_set(m_codec->priv_data, "preset", "veryfast", 0);
+  if (s.codec == VideoCodec::h264) {
+    // Frames reach the file (and survive a crash) sooner; the rate-control lookahead stays.
+    // force-cfr: the stream's own timing (its parameter sets' VUI) states the recording's rate
+    // instead of the 1/600 time base the timestamps use; a player that reads the bare stream
+    // would otherwise show each frame for 1/600 s.
+    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0:force-cfr=1", 0);
+  }
+  if (s.codec == VideoCodec::h264) {
+    if (s.highProfile) av_opt_set(m_codec->priv_data, "profile", "high", 0);
+  } else {
+    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error", 0);
+    m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
+  }
   // The encoder starts its worker threads as it opens; they inherit the opening thread's priority.
   m_yieldsToCapture = s.yieldsToCapture;
   bool opened = false;
@@ -202,7 +228,7 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   if (s.codec == VideoCodec::hevc) m_stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
   m_stream->time_base = AVRational{1, kMovieVideoTimescale};
   m_stream->avg_frame_rate = AVRational{fps, 1};
-  m_keyIntervalPts = int64_t(m_codec->gop_size) * m_frameDuration;
+  m_keyIntervalPts = int64_t(keyInterval) * m_frameDuration;
   // x264 without reordering, one reference picture: a repeat is a picture of skipped macroblocks
   // written here, for a few bytes and no encoding at all.
   if (s.codec == VideoCodec::h264 && m_codec->max_b_frames == 0)
@@ -216,87 +242,6 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     *error = errorText(rc);
     return false;
   }
-  return true;
-}
-
-void MovieVideoEncoder::configure(AVCodecContext* context, bool still) const {
-  const MovieVideoSettings& s = m_settings;
-  const int fps = std::clamp(s.expectedFrameRate, 1, 600);
-  // A key frame at least every two seconds: a crash loses at most the open fragment.
-  int keyInterval = 2 * fps;
-  if (s.maxKeyFrameInterval) keyInterval = std::min(keyInterval, std::max(1, *s.maxKeyFrameInterval));
-
-  context->width = s.width;
-  context->height = s.height;
-  context->pix_fmt = AV_PIX_FMT_YUV420P;
-  context->time_base = AVRational{1, kMovieVideoTimescale};
-  context->framerate = AVRational{fps, 1};
-  context->bit_rate = s.averageBitRate;
-  context->gop_size = keyInterval;
-  context->thread_count = FFmpegSupport::availableCores();
-  // No reordered frames: a fragment then ends exactly at a key frame and timestamps stay simple.
-  context->max_b_frames = 0;
-  if (m_format->oformat->flags & AVFMT_GLOBALHEADER) context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  av_opt_set(context->priv_data, "preset", "veryfast", 0);
-  if (s.codec == VideoCodec::h264) {
-    // Frames reach the file (and survive a crash) sooner: no sync lookahead. force-cfr: the
-    // stream's own timing (its parameter sets' VUI) states the recording's rate instead of the
-    // 1/600 time base the timestamps use; a player that reads the bare stream would otherwise
-    // show each frame for 1/600 s. A moving stream's encoder keeps its rate-control lookahead. A
-    // still stream's holds no picture back: without a lookahead, and with its threads sharing out
-    // each picture instead of taking several at once, every picture's packet comes out as it goes
-    // in, so its repeats are written at once and nothing has to be sent after it to bring it out
-    // (which a held-back encoder needs a lookahead's worth of pictures for, every time the screen
-    // changes).
-    av_opt_set(context->priv_data, "x264-params",
-               still ? "sync-lookahead=0:force-cfr=1:rc-lookahead=0:mbtree=0:sliced-threads=1"
-                     : "sync-lookahead=0:force-cfr=1",
-               0);
-    if (s.highProfile) av_opt_set(context->priv_data, "profile", "high", 0);
-  } else {
-    av_opt_set(context->priv_data, "x265-params", "log-level=error", 0);
-    context->codec_tag = MKTAG('h', 'v', 'c', '1');
-  }
-}
-
-// At each key frame the interval that ends chooses the encoder for the one that begins: a stream
-// of mostly repeats (a still screen, a clock, typing) gets the encoder that holds nothing back,
-// a moving one the encoder whose lookahead spends its bits best. Apart enough that a stream near
-// the line does not go back and forth.
-bool MovieVideoEncoder::chooseEncoder() {
-  const int64_t ticks = m_intervalPictures + m_intervalRepeats;
-  const bool still = m_still ? m_intervalPictures * 4 <= ticks : m_intervalPictures * 8 <= ticks;
-  m_intervalPictures = m_intervalRepeats = 0;
-  if (still == m_still || m_reopenRefused || m_settings.codec != VideoCodec::h264) return true;
-  return reopen(still);
-}
-
-bool MovieVideoEncoder::reopen(bool still) {
-  AVCodecContext* next = avcodec_alloc_context3(m_encoder);
-  if (!next) return true;  // the encoder it has goes on
-  configure(next, still);
-  int rc = AVERROR(EINVAL);
-  const auto open = [&] { rc = avcodec_open2(next, m_encoder, nullptr); };
-  if (m_yieldsToCapture) EncoderThreadPriority::runLowered(open);
-  else open();
-  // The movie states its parameter sets once, up front: an encoder that would write others
-  // is not taken, and none is tried again.
-  const bool same = rc >= 0 && next->extradata_size == m_codec->extradata_size && next->extradata_size > 0 &&
-                    std::equal(next->extradata, next->extradata + next->extradata_size, m_codec->extradata);
-  if (!same) {
-    avcodec_free_context(&next);
-    m_reopenRefused = true;
-    return true;
-  }
-  // What the old encoder holds reaches the file first, with the repeats that follow it.
-  if (!sendAndWrite(nullptr) || !packetWritten(INT64_MAX, false)) {
-    avcodec_free_context(&next);
-    return false;
-  }
-  avcodec_free_context(&m_codec);
-  m_codec = next;
-  m_still = still;
-  m_fillers = 0;
   return true;
 }
 
@@ -347,7 +292,6 @@ bool MovieVideoEncoder::encode(const PixelBuffer& pixels, int64_t pts600) {
   }
   m_lastConverted.reset();
   m_lastPicture = pixels.pictureId();
-  ++m_intervalPictures;
   return sendAt(m_frame, nextPts(pts600));
 }
 
@@ -356,7 +300,6 @@ bool MovieVideoEncoder::encodeConverted(const std::shared_ptr<AVFrame>& frame, i
   if (frame == m_lastConverted) return repeat(frame.get(), pts600);
   m_lastConverted = frame;
   m_lastPicture = 0;
-  ++m_intervalPictures;
   return sendAt(frame.get(), nextPts(pts600));
 }
 
@@ -395,7 +338,6 @@ bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
   // The encoder counts its key frame interval in the pictures it sees, which a still screen
   // leaves far apart: the interval is kept in movie time here.
   if (pts - m_lastKeyPts >= m_keyIntervalPts) {
-    if (!chooseEncoder()) return false;
     frame->pict_type = AV_PICTURE_TYPE_I;
     m_lastKeyPts = pts;
   }
@@ -410,7 +352,6 @@ bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
   // A tick whose time a picture moved to the next tick has taken: the repeat adds nothing, and
   // the picture's sample lasts into its place.
   if (m_lastPts >= 0 && pts600 + m_leadIn <= m_lastPts) return true;
-  ++m_intervalRepeats;
   const int64_t previous = std::max<int64_t>(0, m_lastPts);
   const int64_t pts = nextPts(pts600);
   if (!m_repeats.active()) return sendAt(last, pts);

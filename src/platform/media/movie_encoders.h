@@ -109,19 +109,6 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   int scale(const PixelBuffer& pixels);
   bool sendAt(AVFrame* frame, int64_t pts600);
   int64_t nextPts(int64_t pts600);
-  // The encoder's options, for a stream of mostly repeats (`still`) or not.
-  void configure(AVCodecContext* context, bool still) const;
-  // At a key frame: the encoder for the interval it begins; false when the file could not be written.
-  bool chooseEncoder();
-  // Brings out what the encoder holds and goes on with one opened for `still`, where that one
-  // writes the same parameter sets; false when the file could not be written.
-  bool reopen(bool still);
-  const AVCodec* m_encoder = nullptr;
-  MovieVideoSettings m_settings;
-  bool m_still = false;
-  bool m_reopenRefused = false;
-  int64_t m_intervalPictures = 0;  // since the last key frame: new pictures sent
-  int64_t m_intervalRepeats = 0;   // and ticks that repeated the one before
   SwsContext* m_sws = nullptr;
   AVFrame* m_frame = nullptr;
   int m_srcWidth = 0, m_srcHeight = 0;
