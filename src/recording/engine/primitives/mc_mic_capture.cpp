@@ -223,7 +223,10 @@ void MCMicCapture::switchToDefaultDevice() {
   // over as it passes (until the default source's first sound, or the stop when there is none):
   // a recording cut off meanwhile (killed, a full disk) has its sound on disk as far as its
   // pictures, so what is kept of it is not cut back to the moment the source went.
-  if (!info) {
+  // A sink's monitor is what the machine plays, not a microphone: the server names one as its
+  // default source once the last microphone is gone, and recording it would put the user's
+  // speakers into what they meant as their voice.
+  if (!info || info->isMonitor) {
     qlog(QStringLiteral("⚠️ MCMicCapture: No default audio device; the recording goes on in silence"));
     if (m_running) m_pulse->continueInSilence();
     else m_pulse->stopStream();

@@ -43,15 +43,19 @@ struct LoneSourceServer {
     server.kill();
     server.waitForFinished(5000);
   }
-  bool start() {
+  // With a speaker as well, the server's default source once the microphone is gone is that
+  // speaker's monitor.
+  bool start(bool withSpeaker = false) {
     if (!dir.isValid()) return false;
     address = QStringLiteral("unix:") + dir.filePath(QStringLiteral("native"));
     QFile script(dir.filePath(QStringLiteral("lone.pa")));
     if (!script.open(QIODevice::WriteOnly)) return false;
     script.write(QStringLiteral("load-module module-native-protocol-unix socket=%1 auth-anonymous=1\n"
-                                "load-module module-null-source source_name=quillora_lone\n")
+                                "load-module module-null-source source_name=quillora_lone\n"
+                                "set-default-source quillora_lone\n")
                      .arg(dir.filePath(QStringLiteral("native")))
                      .toUtf8());
+    if (withSpeaker) script.write("load-module module-null-sink sink_name=quillora_lone_speaker\n");
     script.close();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir.filePath(QStringLiteral("runtime")));
@@ -135,9 +139,17 @@ class MCMicCaptureSessionTest : public QObject {
   // The microphone goes away and no other source is there: the recording's sound goes on as
   // silence, handed over as time passes (a recording killed meanwhile keeps its pictures, its
   // sound reaching as far), and up to the stop.
+  // A sink's monitor is no microphone: falling back to it would record what the machine plays.
+  void aMicrophoneGoneWithNoOtherSourceGoesOnInSilence_data() {
+    QTest::addColumn<bool>("withSpeaker");
+    QTest::newRow("no other source") << false;
+    QTest::newRow("only a speaker's monitor") << true;
+  }
+
   void aMicrophoneGoneWithNoOtherSourceGoesOnInSilence() {
+    QFETCH(bool, withSpeaker);
     LoneSourceServer server;
-    QVERIFY(server.start());
+    QVERIFY(server.start(withSpeaker));
     const QByteArray saved = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", server.address.toUtf8());
     SerialQueue audioQ(QStringLiteral("test.mic.audio"));
@@ -163,6 +175,7 @@ class MCMicCaptureSessionTest : public QObject {
                                              .arg((MediaTime::hostNow().value() - goneNs) / 1000000)),
                               20000);
     QVERIFY(sink.ordered);
+    QVERIFY2(!mic->deviceUniqueID().endsWith(QStringLiteral(".monitor")), qPrintable(mic->deviceUniqueID()));
     const MediaTime stop = MediaTime::hostNow();
     mic->drainUntil(stop);
     QVERIFY2(sink.endNs >= stop.value(), qPrintable(QStringLiteral("%1 ms short of the stop").arg((stop.value() - sink.endNs) / 1000000)));
