@@ -4,11 +4,14 @@
 #include "platform/testing/test_registry.h"
 
 #include "capture/screenshot/image_io_encoding.h"
+#include "capture/screenshot/screenshot_flow_support.h"
 #include "platform/foundation/pending_saves.h"
 
 #include <QDir>
 #include <QImage>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 namespace {
@@ -60,6 +63,24 @@ class StillsTheQuitLetGoTest : public QObject {
     const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     QCOMPARE(left.size(), formats.size());
     for (const QString& entry : left) QVERIFY2(entry.startsWith(QLatin1String("before.")), qPrintable(entry));
+  }
+
+  // A still still being captured or encoded when the quit lets go of it (a slow encoder on a busy
+  // processor, a disk that hangs) does not hold the process: the toolkit's end waits for every
+  // task of the shared pool, which is where the stills' work must not be.
+  void aStillUnderWayDoesNotHoldTheApplicationsEnd() {
+    auto release = std::make_shared<QSemaphore>();
+    auto stage = std::make_shared<std::atomic<int>>(0);  // 1: working, 2: done
+    ScreenshotFlow::runOffInterfaceThread([release, stage] {
+      *stage = 1;
+      release->acquire();
+      *stage = 2;
+    });
+    QTRY_COMPARE(stage->load(), 1);
+    const bool free = QThreadPool::globalInstance()->waitForDone(2000);  // what the end of the application waits for
+    release->release();
+    QTRY_COMPARE(stage->load(), 2);
+    QVERIFY2(free, "the application's end would wait for the still");
   }
 };
 
