@@ -196,7 +196,7 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
         const QString path =
             save(byID.value(display.displayID), QDir(directory).filePath(name), format, 100, quality, &error,
                  &errorNumbers[i]);
-        if (!path.isEmpty() && !(awaitingListing[i] = PendingSaves::awaitingListing(path)))
+        if (!path.isEmpty() && !(awaitingListing[i] = PendingSaves::removedIfLetGo(path)))
           error = QStringLiteral("Quillora quit before the file was saved.");
         if (path.isEmpty() || !awaitingListing[i]) {
           qlog(QStringLiteral("❌ Failed to save ") + display.intelligentName + QStringLiteral(": ") + error);

@@ -192,7 +192,7 @@ quint64 lastUnlisted = 0;
 
 void removeLeftFile(const QString& path) {
   if (QFile::remove(path))
-    qlog(QStringLiteral("🗑️ Quit: removed %1, written for a screenshot the quit let go of before it was listed")
+    qlog(QStringLiteral("🗑️ Quit: removed %1, of a screenshot the quit let go of")
              .arg(QFileInfo(path).fileName()));
 }
 
@@ -209,7 +209,7 @@ void leaveUnfinished() {
 }
 bool leavingUnfinished() { return leaving.load(); }
 
-Token awaitingListing(const QString& path) {
+Token removedIfLetGo(const QString& path) {
   {
     QMutexLocker locker(&unlistedLock);
     if (!leaving) {

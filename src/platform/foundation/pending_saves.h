@@ -77,11 +77,12 @@ class HelperThreads {
 void leaveUnfinished();
 bool leavingUnfinished();
 
-// A still's file already in place whose history record is made only later, with the rest of its
-// set (each display of an all-displays capture): until the token goes, a quit that lets go of the
-// set removes it (the user is told the screenshot was not saved) rather than leave a file nothing
-// lists. Null, and the file already removed, once the quit has let go. Any thread.
-Token awaitingListing(const QString& path);
+// A file of a still that a quit letting go of it must not leave behind: one already in place
+// whose history record is made only later, with the rest of its set (each display of an
+// all-displays capture), or a hidden staging file an encoder is still filling. Until the token
+// goes, the quit's letting go removes it (the user is told the screenshot was not saved). Null,
+// and the file already removed, once the quit has let go. Any thread.
+Token removedIfLetGo(const QString& path);
 
 // Runs `work` on the saves' own threads, marked working (above). They are not the shared pool's:
 // the toolkit's end waits for every task of that pool, and a Save the quit has given up on (its
