@@ -46,7 +46,7 @@ inline QString conversionFailedBody() { return QStringLiteral("Screenshot was no
 // workers and come back through the environment's scheduler. Not the shared pool: the toolkit's
 // end waits for every task of that one, so a still the quit has let go of (a slow encoder on a
 // busy processor, a disk that hangs) would keep the process from leaving until it ended.
-inline void runOffInterfaceThread(std::function<void()> work) { PendingSaves::start(std::move(work)); }
+inline void runOffInterfaceThread(std::function<void()> work) { PendingSaves::startUnmarked(std::move(work)); }
 
 // The final-format writer over an environment's encoders; safe on any thread.
 // `errorNumber` (when given): the failed write's errno, 0 when it succeeded or none was known.

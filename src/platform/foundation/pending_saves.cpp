@@ -305,7 +305,9 @@ WorkingHere::~WorkingHere() {
     }
 }
 
-void start(std::function<void()> work) {
+namespace {
+
+QThreadPool& savesThreads() {
   // Never destroyed: a worker stuck in a Save outlives the application object, and the process
   // ends without joining it.
   static QThreadPool* const pool = [] {
@@ -313,11 +315,19 @@ void start(std::function<void()> work) {
     threads->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     return threads;
   }();
-  pool->start([work = std::move(work)] {
+  return *pool;
+}
+
+}  // namespace
+
+void start(std::function<void()> work) {
+  savesThreads().start([work = std::move(work)] {
     const WorkingHere working;
     work();
   });
 }
+
+void startUnmarked(std::function<void()> work) { savesThreads().start(std::move(work)); }
 
 quint64 progress() {
   QMutexLocker locker(&workersLock);

@@ -88,6 +88,9 @@ Token removedIfLetGo(const QString& path);
 // the toolkit's end waits for every task of that pool, and a Save the quit has given up on (its
 // encoder stopped, its disk hung) would keep the process from ever leaving. Any thread.
 void start(std::function<void()> work);
+// The same threads, the work not marked working: a still, whose encoders are watched where they
+// run (an outside program, libheif's threads). Any thread.
+void startUnmarked(std::function<void()> work);
 
 // Changes whenever a thread marked working does work (writes bytes, or spends more processor
 // time than looking now and then at something outside that does nothing), or finishes its part:
