@@ -182,6 +182,9 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
     // One writer per display, concurrently; the results are checked in capture order.
     QList<QString> written(displays.size());
     QList<int> errorNumbers(displays.size(), 0);
+    // Each file is listed only once the whole set is written: a quit that lets go of the set
+    // meanwhile removes those already in place, as it says the screenshot was not saved.
+    QList<PendingSaves::Token> awaitingListing(displays.size());
     QThreadPool pool;
     for (int i = 0; i < displays.size(); ++i) {
       pool.start([&, i] {
@@ -193,7 +196,9 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
         const QString path =
             save(byID.value(display.displayID), QDir(directory).filePath(name), format, 100, quality, &error,
                  &errorNumbers[i]);
-        if (path.isEmpty()) {
+        if (!path.isEmpty() && !(awaitingListing[i] = PendingSaves::removedIfLetGo(path)))
+          error = QStringLiteral("Quillora quit before the file was saved.");
+        if (path.isEmpty() || !awaitingListing[i]) {
           qlog(QStringLiteral("❌ Failed to save ") + display.intelligentName + QStringLiteral(": ") + error);
         } else {
           qlog(QStringLiteral("✅ Saved ") + display.intelligentName + QStringLiteral(" to ") + QFileInfo(path).fileName());
@@ -214,10 +219,15 @@ void DisplayCaptureEngine::saveImages(const QList<QPair<DisplayInfo, QImage>>& i
         if (outcome.errorNumber == 0) outcome.errorNumber = errorNumbers[i];
       }
     }
-    scheduler->async([self, outcome, completion] {
+    scheduler->async([self, outcome, completion, awaitingListing] {
       if (self) {
         self->m_isSaving = false;
         emit self->stateChanged();
+      }
+      // Let go of by the quit, which said it was not saved (and removed what was in place).
+      if (PendingSaves::leavingUnfinished()) {
+        qlog(QStringLiteral("🛑 DisplayCaptureEngine: the quit let go of this set of screenshots; nothing of it is listed"));
+        return;
       }
       completion(outcome);
     });

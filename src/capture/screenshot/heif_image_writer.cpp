@@ -50,6 +50,12 @@ heif_error writeToSink(heif_context*, const void* data, size_t size, void* userd
 }
 
 bool writeFile(heif_context* context, const QString& path, QString* error, int* errorNumber) {
+  // An encoding that ends after the quit let go of its still makes no file: the process may be
+  // gone before whoever called could take it away.
+  if (PendingSaves::leavingUnfinished()) {
+    if (error) *error = QStringLiteral("Quillora quit before the file was saved.");
+    return false;
+  }
   FileSink sink;
   sink.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (sink.fd < 0) {

@@ -170,8 +170,13 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     }
     return result;
   }
+  // Once the quit lets go of this still its staging file goes at once: the process may leave
+  // before this writer ends, and nothing would take it away then.
+  const PendingSaves::Token staging = PendingSaves::removedIfLetGo(staged);
   bool written = false;
-  if (format == ImageFormat::tiff && (kept.tiffCompression || image.depth() == 64 || !kept.tiffPagesFrom.isEmpty())) {
+  if (!staging) {
+    problem = quitBeforeSaved();
+  } else if (format == ImageFormat::tiff && (kept.tiffCompression || image.depth() == 64 || !kept.tiffPagesFrom.isEmpty())) {
     // libtiff keeps what Qt's writer cannot: the compression, 16-bit samples and the other pages.
     written = TiffImageWriter::write(image, staged, kept.tiffCompression.value_or(TiffImageWriter::Compression{}), &problem);
     if (written && !kept.tiffPagesFrom.isEmpty())

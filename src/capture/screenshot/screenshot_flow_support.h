@@ -3,6 +3,7 @@
 // Small pieces every screenshot flow of ScreenshotManager shares (the flows live in several files).
 
 #include "capture/screenshot/screenshot_manager.h"
+#include "platform/foundation/pending_saves.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 
 #include <QFileInfo>
@@ -41,9 +42,11 @@ inline QString captureFailedBody(const QString& reason) {
 }
 inline QString conversionFailedBody() { return QStringLiteral("Screenshot was not saved (conversion failed)."); }
 
-// Capturing, decoding and encoding never run on the interface thread: they go to the shared
-// worker pool and come back through the environment's scheduler.
-inline void runOffInterfaceThread(std::function<void()> work) { QThreadPool::globalInstance()->start(std::move(work)); }
+// Capturing, decoding and encoding never run on the interface thread: they go to the saves' own
+// workers and come back through the environment's scheduler. Not the shared pool: the toolkit's
+// end waits for every task of that one, so a still the quit has let go of (a slow encoder on a
+// busy processor, a disk that hangs) would keep the process from leaving until it ended.
+inline void runOffInterfaceThread(std::function<void()> work) { PendingSaves::startUnmarked(std::move(work)); }
 
 // The final-format writer over an environment's encoders; safe on any thread.
 // `errorNumber` (when given): the failed write's errno, 0 when it succeeded or none was known.

@@ -1,5 +1,7 @@
 #include "platform/foundation/pending_saves.h"
 
+#include "platform/foundation/log.h"
+
 #include <QList>
 #include <QMutex>
 #include <QSemaphore>
@@ -7,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QThread>
@@ -180,8 +183,47 @@ HelperThreads::~HelperThreads() {
     }
 }
 
-void leaveUnfinished() { leaving = true; }
+namespace {
+
+// Files put in place whose record is still to be made (under unlistedLock, as `leaving` is set).
+QMutex unlistedLock;
+QHash<quint64, QString> unlisted;
+quint64 lastUnlisted = 0;
+
+void removeLeftFile(const QString& path) {
+  if (QFile::remove(path))
+    qlog(QStringLiteral("🗑️ Quit: removed %1, of a screenshot the quit let go of")
+             .arg(QFileInfo(path).fileName()));
+}
+
+}  // namespace
+
+void leaveUnfinished() {
+  QHash<quint64, QString> left;
+  {
+    QMutexLocker locker(&unlistedLock);
+    leaving = true;
+    left.swap(unlisted);
+  }
+  for (const QString& path : std::as_const(left)) removeLeftFile(path);
+}
 bool leavingUnfinished() { return leaving.load(); }
+
+Token removedIfLetGo(const QString& path) {
+  {
+    QMutexLocker locker(&unlistedLock);
+    if (!leaving) {
+      const quint64 id = ++lastUnlisted;
+      unlisted.insert(id, path);
+      return Token(static_cast<const void*>(&unlisted), [id](const void*) {
+        QMutexLocker locker(&unlistedLock);
+        unlisted.remove(id);
+      });
+    }
+  }
+  removeLeftFile(path);
+  return {};
+}
 
 Token begin() {
   pending.fetch_add(1);
@@ -263,7 +305,9 @@ WorkingHere::~WorkingHere() {
     }
 }
 
-void start(std::function<void()> work) {
+namespace {
+
+QThreadPool& savesThreads() {
   // Never destroyed: a worker stuck in a Save outlives the application object, and the process
   // ends without joining it.
   static QThreadPool* const pool = [] {
@@ -271,11 +315,19 @@ void start(std::function<void()> work) {
     threads->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
     return threads;
   }();
-  pool->start([work = std::move(work)] {
+  return *pool;
+}
+
+}  // namespace
+
+void start(std::function<void()> work) {
+  savesThreads().start([work = std::move(work)] {
     const WorkingHere working;
     work();
   });
 }
+
+void startUnmarked(std::function<void()> work) { savesThreads().start(std::move(work)); }
 
 quint64 progress() {
   QMutexLocker locker(&workersLock);

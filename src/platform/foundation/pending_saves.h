@@ -77,10 +77,20 @@ class HelperThreads {
 void leaveUnfinished();
 bool leavingUnfinished();
 
+// A file of a still that a quit letting go of it must not leave behind: one already in place
+// whose history record is made only later, with the rest of its set (each display of an
+// all-displays capture), or a hidden staging file an encoder is still filling. Until the token
+// goes, the quit's letting go removes it (the user is told the screenshot was not saved). Null,
+// and the file already removed, once the quit has let go. Any thread.
+Token removedIfLetGo(const QString& path);
+
 // Runs `work` on the saves' own threads, marked working (above). They are not the shared pool's:
 // the toolkit's end waits for every task of that pool, and a Save the quit has given up on (its
 // encoder stopped, its disk hung) would keep the process from ever leaving. Any thread.
 void start(std::function<void()> work);
+// The same threads, the work not marked working: a still, whose encoders are watched where they
+// run (an outside program, libheif's threads). Any thread.
+void startUnmarked(std::function<void()> work);
 
 // Changes whenever a thread marked working does work (writes bytes, or spends more processor
 // time than looking now and then at something outside that does nothing), or finishes its part:
