@@ -253,9 +253,10 @@ QString bandsText(const QList<QPair<int, int>>& found) {
 }
 
 // A 6,000-point page with a round "back to top" button in the corner that the page shows only
-// below scrollY 400: by its inline display, or by a class that fades it in.
+// below scrollY 400: by its inline display, or by a class that fades it in (with its visibility,
+// or by its opacity alone, which is still 0 as the class changes).
 constexpr QRgb kBackToTopColour = 0xffe0208a;
-QString backToTopPage(bool byClass) {
+QString backToTopPage(bool byClass, bool opacityOnly = false) {
   const QString button = QStringLiteral(
       "<button id=\"top\" style=\"position: fixed; right: 24px; bottom: 24px; width: 42px; height: 42px;"
       " border-radius: 21px; border: 0; background: #e0208a%1\"></button>")
@@ -263,12 +264,15 @@ QString backToTopPage(bool byClass) {
   const QString toggle =
       byClass ? QStringLiteral("document.getElementById('top').classList.toggle('shown', scrollY > 400);")
               : QStringLiteral("document.getElementById('top').style.display = scrollY > 400 ? 'block' : 'none';");
-  return QStringLiteral(
+  const QString page = QStringLiteral(
              "<!doctype html><html><head><title>Back to top</title><style>#top { opacity: 0; visibility: hidden;"
              " transition: opacity 0.3s; } #top.shown { opacity: 1; visibility: visible; }%1</style></head>"
              "<body style=\"margin: 0\"><div style=\"height: 6000px; background: linear-gradient(#dfe8f0, #f4f4f4)\">"
              "</div>%2<script>addEventListener('scroll', function () { %3 });</script></body></html>")
       .arg(byClass ? QString() : QStringLiteral(" #top { opacity: 1; visibility: visible; }"), button, toggle);
+  return opacityOnly ? QString(page).replace(QStringLiteral(" visibility: hidden;"), QString())
+                                    .replace(QStringLiteral(" visibility: visible;"), QString())
+                     : page;
 }
 
 // The same page with a full-width notice fixed to the window's bottom that the page shows by a
@@ -344,6 +348,30 @@ QString collapsingBannerPage(bool slowPicture) {
       QStringLiteral("<style>#banner { height: 400px; background: #333399; } #banner.compact { height: 80px; }</style>"
                      "<div id=\"banner\"></div><script>addEventListener('scroll', function () {"
                      " document.getElementById('banner').classList.toggle('compact', scrollY > 0); });</script><div>"));
+}
+
+// The forty blocks under boxes that move on their own and outnumber the page's: a ticker whose
+// 300 lines a timer moves up inside its 600-point clipped box, above the blocks; or five lines in
+// every block that the page's scroll handler moves at half the scroll's speed (parallax).
+QString movingBoxesPage(bool parallax) {
+  QString page = blocksPage();
+  if (parallax) {
+    QString lines;
+    for (int k = 0; k < 5; ++k) lines += QStringLiteral("<span class=\"p\" style=\"display:block;height:30px\">line</span>");
+    page.replace(QStringLiteral("</div>"), lines + QStringLiteral("</div>"));
+    return page.replace(QStringLiteral("</body>"),
+                        QStringLiteral("<script>addEventListener('scroll', function () {"
+                                       " for (const line of document.querySelectorAll('.p'))"
+                                       " line.style.transform = 'translateY(' + scrollY * 0.5 + 'px)'; });</script></body>"));
+  }
+  QString ticker;
+  for (int k = 0; k < 300; ++k) ticker += QStringLiteral("<div style=\"height:20px\">line %1</div>").arg(k);
+  return page.replace(QStringLiteral("<div style=\"min-width:1280px\">"),
+                      QStringLiteral("<div style=\"height:600px;overflow:hidden\"><div id=\"track\">%1</div></div>"
+                                     "<script>var offset = 0; setInterval(function () { offset -= 20;"
+                                     " document.getElementById('track').style.transform = 'translateY(' + offset + 'px)';"
+                                     " }, 100);</script><div style=\"min-width:1280px\">")
+                          .arg(ticker));
 }
 
 // Debian's GTK reference: a long class page with a "back to top" button the page shows below
@@ -547,21 +575,29 @@ class TestWebCapturePinnedChromeSession : public QObject {
   // not at all (Chromium's full-page render has none either), with one note that says so.
   void aButtonShownOnlyAfterScrollingIsNotDrawn_data() {
     QTest::addColumn<bool>("byClass");
-    QTest::newRow("inline display") << false;
-    QTest::newRow("a class fades it in") << true;
+    QTest::addColumn<bool>("opacityOnly");
+    QTest::addColumn<int>("height");
+    QTest::newRow("inline display") << false << false << 6000;
+    QTest::newRow("a class fades it in") << true << false << 6000;
+    // Two tiles: the one scroll that shows the button is the last.
+    QTest::newRow("a class fades in its opacity alone") << true << true << 4800;
   }
   void aButtonShownOnlyAfterScrollingIsNotDrawn() {
     QFETCH(bool, byClass);
+    QFETCH(bool, opacityOnly);
+    QFETCH(int, height);
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/top"), backToTopPage(byClass));
+    server.routeHtml(QStringLiteral("/top"), backToTopPage(byClass, opacityOnly)
+                                                 .replace(QStringLiteral("height: 6000px"),
+                                                          QStringLiteral("height: %1px").arg(height)));
     const WebCaptureProbeRun run = runWebCaptureProbe({server.url(QStringLiteral("/top")).toString(), QStringLiteral("--save"),
                                                        QStringLiteral("--size"), QStringLiteral("1280x1000")});
     QVERIFY2(run.succeeded(), qPrintable(run.failure()));
     QImageReader::setAllocationLimit(0);
     const QImage ours = QImage(run.out.section(QStringLiteral("saved "), 1).trimmed()).convertToFormat(QImage::Format_RGB32);
     QVERIFY2(!ours.isNull(), qPrintable(run.out));
-    QCOMPARE(ours.height(), 6000);
+    QCOMPARE(ours.height(), height);
     QCOMPARE(bandsText(bands(ours, ours.width() - 24 - 21, kBackToTopColour)), QString());
     const QStringList notes = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("problem: "));
     QVERIFY2(notes.size() == 1 && notes.first().contains(QStringLiteral("only once it is scrolled")),
@@ -636,6 +672,30 @@ class TestWebCapturePinnedChromeSession : public QObject {
     for (int i = 0; i < 40; ++i) {
       const QList<QPair<int, int>> block = bands(ours, ours.width() - 20, blockColour(i));  // clear of its label
       QVERIFY2(bandsText(block) == QStringLiteral("%1+300").arg(400 + i * 300),
+               qPrintable(QStringLiteral("block %1: %2").arg(i).arg(bandsText(block))));
+    }
+  }
+
+  // Boxes that move on their own say nothing of where the page's content lies, however many
+  // they are: every block is at its rows, as at rest.
+  void boxesThatMoveOnTheirOwnDoNotPlaceTheTiles_data() {
+    QTest::addColumn<bool>("parallax");
+    QTest::addColumn<int>("firstBlockTop");
+    QTest::newRow("a ticker moved by a timer") << false << 600;
+    QTest::newRow("parallax lines moved by the scrolling") << true << 0;
+  }
+  void boxesThatMoveOnTheirOwnDoNotPlaceTheTiles() {
+    QFETCH(bool, parallax);
+    QFETCH(int, firstBlockTop);
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/moving"), movingBoxesPage(parallax));
+    QString failure;
+    const QImage ours = captured(server.url(QStringLiteral("/moving")), &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    for (int i = 0; i < 40; ++i) {
+      const QList<QPair<int, int>> block = bands(ours, ours.width() - 20, blockColour(i));
+      QVERIFY2(bandsText(block) == QStringLiteral("%1+300").arg(firstBlockTop + i * 300),
                qPrintable(QStringLiteral("block %1: %2").arg(i).arg(bandsText(block))));
     }
   }
