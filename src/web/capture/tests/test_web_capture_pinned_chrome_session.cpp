@@ -351,11 +351,25 @@ QString collapsingBannerPage(bool slowPicture) {
 }
 
 // The forty blocks under boxes that move on their own and outnumber the page's: a ticker whose
-// 300 lines a timer moves up inside its 600-point clipped box, above the blocks; or five lines in
-// every block that the page's scroll handler moves at half the scroll's speed (parallax).
-QString movingBoxesPage(bool parallax) {
+// 300 lines a timer moves up inside its 600-point clipped box, above the blocks; five lines in
+// every block that the page's scroll handler moves at half the scroll's speed (parallax); or 300
+// flakes placed on the page that a timer moves down (falling snow).
+QString movingBoxesPage(const QString& kind) {
   QString page = blocksPage();
-  if (parallax) {
+  if (kind == QLatin1String("snow")) {
+    QString flakes;
+    for (int k = 0; k < 300; ++k)
+      flakes += QStringLiteral("<i class=\"f\" style=\"position:absolute;left:%1px;top:%2px;width:6px;height:6px;"
+                               "background:#fff\"></i>")
+                    .arg((k * 53) % 1200)
+                    .arg((k * 97) % 12000);
+    return page.replace(QStringLiteral("</body>"),
+                        flakes + QStringLiteral("<script>setInterval(function () {"
+                                                " for (const f of document.querySelectorAll('.f'))"
+                                                " f.style.top = (parseFloat(f.style.top) + 20) % 12000 + 'px'; }, 100);"
+                                                "</script></body>"));
+  }
+  if (kind == QLatin1String("parallax")) {
     QString lines;
     for (int k = 0; k < 5; ++k) lines += QStringLiteral("<span class=\"p\" style=\"display:block;height:30px\">line</span>");
     page.replace(QStringLiteral("</div>"), lines + QStringLiteral("</div>"));
@@ -679,17 +693,18 @@ class TestWebCapturePinnedChromeSession : public QObject {
   // Boxes that move on their own say nothing of where the page's content lies, however many
   // they are: every block is at its rows, as at rest.
   void boxesThatMoveOnTheirOwnDoNotPlaceTheTiles_data() {
-    QTest::addColumn<bool>("parallax");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("firstBlockTop");
-    QTest::newRow("a ticker moved by a timer") << false << 600;
-    QTest::newRow("parallax lines moved by the scrolling") << true << 0;
+    QTest::newRow("a ticker moved by a timer") << QStringLiteral("ticker") << 600;
+    QTest::newRow("parallax lines moved by the scrolling") << QStringLiteral("parallax") << 0;
+    QTest::newRow("snow moved by a timer") << QStringLiteral("snow") << 0;
   }
   void boxesThatMoveOnTheirOwnDoNotPlaceTheTiles() {
-    QFETCH(bool, parallax);
+    QFETCH(QString, kind);
     QFETCH(int, firstBlockTop);
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/moving"), movingBoxesPage(parallax));
+    server.routeHtml(QStringLiteral("/moving"), movingBoxesPage(kind));
     QString failure;
     const QImage ours = captured(server.url(QStringLiteral("/moving")), &failure);
     QVERIFY2(!ours.isNull(), qPrintable(failure));

@@ -1,11 +1,11 @@
 (function () {
   // Whether a box can move without the page's layout moving: by a transform (parallax layers, a
-  // ticker's or a carousel's track), inside a box that scrolls or clips its own content, or fixed
-  // or sticky to the window. Such boxes say nothing of where the page's content lies: a page
+  // ticker's or a carousel's track), inside a box that scrolls or clips its own content, fixed or
+  // sticky to the window, or out of the flow (falling snow a timer moves). Such boxes say nothing of where the page's content lies: a page
   // whose many moving boxes outvoted the rest would have every tile misplaced by their motion.
   function ownMotion(style) {
     return style.transform !== "none" || (style.translate !== undefined && style.translate !== "none") ||
-           style.position === "fixed" || style.position === "sticky";
+           style.position === "fixed" || style.position === "sticky" || style.position === "absolute";
   }
   function contentMoves(element, known) {  // the boxes inside `element` can
     if (!element || element === document.body || element === document.documentElement) return false;
