@@ -338,8 +338,11 @@ QString blocksPage() {
 // A 400-point banner at the top that collapses to 80 points once the page is scrolled, over the
 // forty blocks: a page-tall window, which never scrolls, shows it whole.
 constexpr QRgb kBannerColour = 0xff333399;
-QString collapsingBannerPage(bool slowPicture) {
+QString collapsingBannerPage(bool slowPicture, const QString& wrapperStyle = QString()) {
   QString page = blocksPage();
+  if (!wrapperStyle.isEmpty())
+    page.replace(QStringLiteral("<body style=\"margin:0\">"), QStringLiteral("<body style=\"margin:0\"><div style=\"%1\">").arg(wrapperStyle))
+        .replace(QStringLiteral("</body>"), QStringLiteral("</div></body>"));
   // A picture still loading when its tile is taken, so that the tile is taken again afterwards.
   if (slowPicture)
     page.replace(QStringLiteral("Block 30</div>"), QStringLiteral("Block 30<img loading=\"lazy\" src=\"/slow.png\" width=\"100\" height=\"100\"></div>"));
@@ -663,15 +666,19 @@ class TestWebCapturePinnedChromeSession : public QObject {
   // the banner whole, every block at its rows, as tall as the render.
   void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest_data() {
     QTest::addColumn<bool>("slowPicture");
-    QTest::newRow("every tile taken once") << false;
-    QTest::newRow("a tile taken again") << true;
+    QTest::addColumn<QString>("wrapperStyle");
+    QTest::newRow("every tile taken once") << false << QString();
+    QTest::newRow("a tile taken again") << true << QString();
+    // A layer of its own for the whole page, which moves nothing.
+    QTest::newRow("in a wrapper with translateZ(0)") << false << QStringLiteral("transform: translateZ(0)");
   }
   void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest() {
     QFETCH(bool, slowPicture);
+    QFETCH(QString, wrapperStyle);
     if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/collapsing"), collapsingBannerPage(slowPicture));
+    server.routeHtml(QStringLiteral("/collapsing"), collapsingBannerPage(slowPicture, wrapperStyle));
     server.route(QStringLiteral("/slow.png"), {404, "text/plain", QByteArray("gone"), {}, 12000});
     const QUrl url = server.url(QStringLiteral("/collapsing"));
     QString failure;

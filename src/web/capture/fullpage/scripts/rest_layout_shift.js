@@ -9,10 +9,10 @@
   var movesOnItsOwn = window.__quilloraMovesOnItsOwn;
   tops.forEach(function (restTop, element) {
     if (!element.isConnected) return;
-    // A box the page has since set moving (a parallax layer once scrolled) is left out too.
-    if (movesOnItsOwn && movesOnItsOwn(element, known)) return;
     var r = element.getBoundingClientRect();
     if (!(r.height > 0) || r.bottom <= 0 || r.top >= h) return;
+    // A box the page has since set moving (a parallax layer once scrolled) is left out too.
+    if (movesOnItsOwn && movesOnItsOwn(element, known)) return;
     var shift = Math.round((restTop - (r.top + y)) * ratio) / ratio;
     counts[shift] = (counts[shift] || 0) + 1;
     ++seen;
