@@ -762,7 +762,8 @@ class TestWebCapturePinnedChromeSession : public QObject {
     QStringList problems;
     const QImage ours = captured(url, &failure, QStringLiteral("1280x1000"), &problems);
     QVERIFY2(!ours.isNull(), qPrintable(failure));
-    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, 6000);
+    // Taken once the page's 200 ms timer has fired, however soon the page loads.
+    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, 6000, 120000, 2000);
     QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
     QCOMPARE(bandsText(bands(reference.image, 20, kNoticeColour)), QStringLiteral("5940+60"));
     // Drawn once, as the page's last 60 rows.
