@@ -253,9 +253,10 @@ QString bandsText(const QList<QPair<int, int>>& found) {
 }
 
 // A 6,000-point page with a round "back to top" button in the corner that the page shows only
-// below scrollY 400: by its inline display, or by a class that fades it in.
+// below scrollY 400: by its inline display, or by a class that fades it in (with its visibility,
+// or by its opacity alone, which is still 0 as the class changes).
 constexpr QRgb kBackToTopColour = 0xffe0208a;
-QString backToTopPage(bool byClass) {
+QString backToTopPage(bool byClass, bool opacityOnly = false) {
   const QString button = QStringLiteral(
       "<button id=\"top\" style=\"position: fixed; right: 24px; bottom: 24px; width: 42px; height: 42px;"
       " border-radius: 21px; border: 0; background: #e0208a%1\"></button>")
@@ -263,12 +264,15 @@ QString backToTopPage(bool byClass) {
   const QString toggle =
       byClass ? QStringLiteral("document.getElementById('top').classList.toggle('shown', scrollY > 400);")
               : QStringLiteral("document.getElementById('top').style.display = scrollY > 400 ? 'block' : 'none';");
-  return QStringLiteral(
+  const QString page = QStringLiteral(
              "<!doctype html><html><head><title>Back to top</title><style>#top { opacity: 0; visibility: hidden;"
              " transition: opacity 0.3s; } #top.shown { opacity: 1; visibility: visible; }%1</style></head>"
              "<body style=\"margin: 0\"><div style=\"height: 6000px; background: linear-gradient(#dfe8f0, #f4f4f4)\">"
              "</div>%2<script>addEventListener('scroll', function () { %3 });</script></body></html>")
       .arg(byClass ? QString() : QStringLiteral(" #top { opacity: 1; visibility: visible; }"), button, toggle);
+  return opacityOnly ? QString(page).replace(QStringLiteral(" visibility: hidden;"), QString())
+                                    .replace(QStringLiteral(" visibility: visible;"), QString())
+                     : page;
 }
 
 // The same page with a full-width notice fixed to the window's bottom that the page shows by a
@@ -334,8 +338,11 @@ QString blocksPage() {
 // A 400-point banner at the top that collapses to 80 points once the page is scrolled, over the
 // forty blocks: a page-tall window, which never scrolls, shows it whole.
 constexpr QRgb kBannerColour = 0xff333399;
-QString collapsingBannerPage(bool slowPicture) {
+QString collapsingBannerPage(bool slowPicture, const QString& wrapperStyle = QString()) {
   QString page = blocksPage();
+  if (!wrapperStyle.isEmpty())
+    page.replace(QStringLiteral("<body style=\"margin:0\">"), QStringLiteral("<body style=\"margin:0\"><div style=\"%1\">").arg(wrapperStyle))
+        .replace(QStringLiteral("</body>"), QStringLiteral("</div></body>"));
   // A picture still loading when its tile is taken, so that the tile is taken again afterwards.
   if (slowPicture)
     page.replace(QStringLiteral("Block 30</div>"), QStringLiteral("Block 30<img loading=\"lazy\" src=\"/slow.png\" width=\"100\" height=\"100\"></div>"));
@@ -344,6 +351,44 @@ QString collapsingBannerPage(bool slowPicture) {
       QStringLiteral("<style>#banner { height: 400px; background: #333399; } #banner.compact { height: 80px; }</style>"
                      "<div id=\"banner\"></div><script>addEventListener('scroll', function () {"
                      " document.getElementById('banner').classList.toggle('compact', scrollY > 0); });</script><div>"));
+}
+
+// The forty blocks under boxes that move on their own and outnumber the page's: a ticker whose
+// 300 lines a timer moves up inside its 600-point clipped box, above the blocks; five lines in
+// every block that the page's scroll handler moves at half the scroll's speed (parallax); or 300
+// flakes placed on the page that a timer moves down (falling snow).
+QString movingBoxesPage(const QString& kind) {
+  QString page = blocksPage();
+  if (kind == QLatin1String("snow")) {
+    QString flakes;
+    for (int k = 0; k < 300; ++k)
+      flakes += QStringLiteral("<i class=\"f\" style=\"position:absolute;left:%1px;top:%2px;width:6px;height:6px;"
+                               "background:#fff\"></i>")
+                    .arg((k * 53) % 1200)
+                    .arg((k * 97) % 12000);
+    return page.replace(QStringLiteral("</body>"),
+                        flakes + QStringLiteral("<script>setInterval(function () {"
+                                                " for (const f of document.querySelectorAll('.f'))"
+                                                " f.style.top = (parseFloat(f.style.top) + 20) % 12000 + 'px'; }, 100);"
+                                                "</script></body>"));
+  }
+  if (kind == QLatin1String("parallax")) {
+    QString lines;
+    for (int k = 0; k < 5; ++k) lines += QStringLiteral("<span class=\"p\" style=\"display:block;height:30px\">line</span>");
+    page.replace(QStringLiteral("</div>"), lines + QStringLiteral("</div>"));
+    return page.replace(QStringLiteral("</body>"),
+                        QStringLiteral("<script>addEventListener('scroll', function () {"
+                                       " for (const line of document.querySelectorAll('.p'))"
+                                       " line.style.transform = 'translateY(' + scrollY * 0.5 + 'px)'; });</script></body>"));
+  }
+  QString ticker;
+  for (int k = 0; k < 300; ++k) ticker += QStringLiteral("<div style=\"height:20px\">line %1</div>").arg(k);
+  return page.replace(QStringLiteral("<div style=\"min-width:1280px\">"),
+                      QStringLiteral("<div style=\"height:600px;overflow:hidden\"><div id=\"track\">%1</div></div>"
+                                     "<script>var offset = 0; setInterval(function () { offset -= 20;"
+                                     " document.getElementById('track').style.transform = 'translateY(' + offset + 'px)';"
+                                     " }, 100);</script><div style=\"min-width:1280px\">")
+                          .arg(ticker));
 }
 
 // Debian's GTK reference: a long class page with a "back to top" button the page shows below
@@ -547,21 +592,29 @@ class TestWebCapturePinnedChromeSession : public QObject {
   // not at all (Chromium's full-page render has none either), with one note that says so.
   void aButtonShownOnlyAfterScrollingIsNotDrawn_data() {
     QTest::addColumn<bool>("byClass");
-    QTest::newRow("inline display") << false;
-    QTest::newRow("a class fades it in") << true;
+    QTest::addColumn<bool>("opacityOnly");
+    QTest::addColumn<int>("height");
+    QTest::newRow("inline display") << false << false << 6000;
+    QTest::newRow("a class fades it in") << true << false << 6000;
+    // Two tiles: the one scroll that shows the button is the last.
+    QTest::newRow("a class fades in its opacity alone") << true << true << 4800;
   }
   void aButtonShownOnlyAfterScrollingIsNotDrawn() {
     QFETCH(bool, byClass);
+    QFETCH(bool, opacityOnly);
+    QFETCH(int, height);
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/top"), backToTopPage(byClass));
+    server.routeHtml(QStringLiteral("/top"), backToTopPage(byClass, opacityOnly)
+                                                 .replace(QStringLiteral("height: 6000px"),
+                                                          QStringLiteral("height: %1px").arg(height)));
     const WebCaptureProbeRun run = runWebCaptureProbe({server.url(QStringLiteral("/top")).toString(), QStringLiteral("--save"),
                                                        QStringLiteral("--size"), QStringLiteral("1280x1000")});
     QVERIFY2(run.succeeded(), qPrintable(run.failure()));
     QImageReader::setAllocationLimit(0);
     const QImage ours = QImage(run.out.section(QStringLiteral("saved "), 1).trimmed()).convertToFormat(QImage::Format_RGB32);
     QVERIFY2(!ours.isNull(), qPrintable(run.out));
-    QCOMPARE(ours.height(), 6000);
+    QCOMPARE(ours.height(), height);
     QCOMPARE(bandsText(bands(ours, ours.width() - 24 - 21, kBackToTopColour)), QString());
     const QStringList notes = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("problem: "));
     QVERIFY2(notes.size() == 1 && notes.first().contains(QStringLiteral("only once it is scrolled")),
@@ -613,15 +666,19 @@ class TestWebCapturePinnedChromeSession : public QObject {
   // the banner whole, every block at its rows, as tall as the render.
   void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest_data() {
     QTest::addColumn<bool>("slowPicture");
-    QTest::newRow("every tile taken once") << false;
-    QTest::newRow("a tile taken again") << true;
+    QTest::addColumn<QString>("wrapperStyle");
+    QTest::newRow("every tile taken once") << false << QString();
+    QTest::newRow("a tile taken again") << true << QString();
+    // A layer of its own for the whole page, which moves nothing.
+    QTest::newRow("in a wrapper with translateZ(0)") << false << QStringLiteral("transform: translateZ(0)");
   }
   void aPageThatShrinksOnceScrolledIsCapturedAsItIsAtRest() {
     QFETCH(bool, slowPicture);
+    QFETCH(QString, wrapperStyle);
     if (ChromiumReference::executable().isEmpty()) QSKIP("needs Debian's chromium (scripts/bootstrap installs it)");
     TestEnvironment::IsolatedHome home;
     LoopbackHttpServer server;
-    server.routeHtml(QStringLiteral("/collapsing"), collapsingBannerPage(slowPicture));
+    server.routeHtml(QStringLiteral("/collapsing"), collapsingBannerPage(slowPicture, wrapperStyle));
     server.route(QStringLiteral("/slow.png"), {404, "text/plain", QByteArray("gone"), {}, 12000});
     const QUrl url = server.url(QStringLiteral("/collapsing"));
     QString failure;
@@ -636,6 +693,31 @@ class TestWebCapturePinnedChromeSession : public QObject {
     for (int i = 0; i < 40; ++i) {
       const QList<QPair<int, int>> block = bands(ours, ours.width() - 20, blockColour(i));  // clear of its label
       QVERIFY2(bandsText(block) == QStringLiteral("%1+300").arg(400 + i * 300),
+               qPrintable(QStringLiteral("block %1: %2").arg(i).arg(bandsText(block))));
+    }
+  }
+
+  // Boxes that move on their own say nothing of where the page's content lies, however many
+  // they are: every block is at its rows, as at rest.
+  void boxesThatMoveOnTheirOwnDoNotPlaceTheTiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("firstBlockTop");
+    QTest::newRow("a ticker moved by a timer") << QStringLiteral("ticker") << 600;
+    QTest::newRow("parallax lines moved by the scrolling") << QStringLiteral("parallax") << 0;
+    QTest::newRow("snow moved by a timer") << QStringLiteral("snow") << 0;
+  }
+  void boxesThatMoveOnTheirOwnDoNotPlaceTheTiles() {
+    QFETCH(QString, kind);
+    QFETCH(int, firstBlockTop);
+    TestEnvironment::IsolatedHome home;
+    LoopbackHttpServer server;
+    server.routeHtml(QStringLiteral("/moving"), movingBoxesPage(kind));
+    QString failure;
+    const QImage ours = captured(server.url(QStringLiteral("/moving")), &failure);
+    QVERIFY2(!ours.isNull(), qPrintable(failure));
+    for (int i = 0; i < 40; ++i) {
+      const QList<QPair<int, int>> block = bands(ours, ours.width() - 20, blockColour(i));
+      QVERIFY2(bandsText(block) == QStringLiteral("%1+300").arg(firstBlockTop + i * 300),
                qPrintable(QStringLiteral("block %1: %2").arg(i).arg(bandsText(block))));
     }
   }
@@ -680,7 +762,8 @@ class TestWebCapturePinnedChromeSession : public QObject {
     QStringList problems;
     const QImage ours = captured(url, &failure, QStringLiteral("1280x1000"), &problems);
     QVERIFY2(!ours.isNull(), qPrintable(failure));
-    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, 6000);
+    // Taken once the page's 200 ms timer has fired, however soon the page loads.
+    const ChromiumReference::Render reference = ChromiumReference::render(url, 1280, 6000, 120000, 2000);
     QVERIFY2(!reference.image.isNull(), qPrintable(reference.error));
     QCOMPARE(bandsText(bands(reference.image, 20, kNoticeColour)), QStringLiteral("5940+60"));
     // Drawn once, as the page's last 60 rows.

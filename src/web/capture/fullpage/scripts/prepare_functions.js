@@ -80,11 +80,21 @@ var STASH = "data-quillora-capture-stash";
   function hideScrollShown() {
     // At the top nothing was shown by scrolling; what shows there is decided at rest.
     var marked = scrollOffsets().y < 1 ? [] : document.querySelectorAll("[" + REST_HIDDEN + "]");
+    if (marked.length) addStyleBlock(restCheckRules);
     for (var i = 0; i < marked.length; i++) {
-      if (marked[i].hasAttribute(SCROLL_SHOWN) || !isShown(marked[i])) continue;
-      marked[i].setAttribute(SCROLL_SHOWN, "");
-      window.__quilloraScrollShownCount = (window.__quilloraScrollShownCount || 0) + 1;
-      window.__quilloraScrollShownUnchecked = true;
+      if (marked[i].hasAttribute(SCROLL_SHOWN)) continue;
+      // Judged as the page's handler leaves it, not as its fade begins: a box fading in is still
+      // transparent when its class changes, and shown a moment later with nothing to notice it.
+      // It is hidden before its transition comes back, so that it does not fade out either.
+      marked[i].setAttribute(REST_CHECK, "");
+      if (isShown(marked[i])) {
+        marked[i].setAttribute(SCROLL_SHOWN, "");
+        window.__quilloraScrollShownCount = (window.__quilloraScrollShownCount || 0) + 1;
+        window.__quilloraScrollShownUnchecked = true;
+        addStyleBlock(scrollShownRules);
+        getComputedStyle(marked[i]).visibility;
+      }
+      marked[i].removeAttribute(REST_CHECK);
     }
     // A preparation run again writes the capture's style anew: the rule goes back in.
     if (window.__quilloraScrollShownCount) addStyleBlock(scrollShownRules);

@@ -89,6 +89,7 @@
   delete window.__quilloraShownAtRest;
   delete window.__quilloraScrollShownUnchecked;
   delete window.__quilloraRestTops;
+  delete window.__quilloraMovesOnItsOwn;
   each("data-quillora-rest-hidden", function (element) { element.removeAttribute("data-quillora-rest-hidden"); });
   each("data-quillora-scroll-shown", function (element) { element.removeAttribute("data-quillora-scroll-shown"); });
   delete window.__quilloraViewportCapped;
