@@ -213,10 +213,12 @@ QWidget* FeatureGuideCataloguePage::readyWidget(const QString& name) {
   if (isUpToDate()) return find();
   if (m_inSlices) {
     // A pick while a theme change remakes the page: done at once for every section, that would
-    // hold the interface for the whole page's rows.
+    // hold the interface for the whole page's rows. Only once every section is built, though:
+    // a section still empty above the row would put it higher than it will be.
     if (m_updatePending) refreshTarget();
     if (m_restylePending) beginRestyle();
-    for (qsizetype i = 0; i < m_target.size(); ++i) {
+    const bool allBuilt = std::all_of(m_built.begin(), m_built.end(), [](const auto& built) { return built.has_value(); });
+    for (qsizetype i = 0; allBuilt && i < m_target.size(); ++i) {
       const QuilloraFeatureSection& section = m_target[i];
       const bool holds = std::any_of(section.items.begin(), section.items.end(), [&](const QuilloraFeatureItem& item) {
         return name == FeatureGuideRows::itemScrollTarget(section.id, item.id);

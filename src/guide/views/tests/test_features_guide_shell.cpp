@@ -398,6 +398,13 @@ class FeaturesGuideShellTest : public QObject {
     QWidget* nowFirst = rig.view->scrollTargetWidget(first);
     QVERIFY(nowFirst && nowFirst != oldFirst.data() && !nowFirst->isHidden());
     QCOMPARE(rig.view->scrollTargetWidget(last), asked);
+
+    // While the page is first built, the sections above a row asked for are built with it, or
+    // the row would be placed higher than it ends up.
+    FeaturesGuideRig building;
+    QVERIFY(!building.view->cataloguePage()->isUpToDate());
+    QVERIFY(building.view->scrollTargetWidget(last));
+    QVERIFY(building.view->cataloguePage()->isUpToDate());
   }
 
   // A step of a breadcrumb stays on one line while the line has room for it: "Export
