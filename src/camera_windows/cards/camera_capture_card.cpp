@@ -103,9 +103,10 @@ class CameraCardStatusBadge : public QWidget {
     p.setBrush(status);
     p.drawEllipse(dot, 4, 4);
     p.setFont(badgeFont());
-    // The word reads on its capsule (the status colour's faint tint over the card) at 4.5:1, with
-    // room for the shades the card's own fill adds beneath it.
-    p.setPen(ThemePaint::readableText(status, ThemePaint::composited(a, theme.d.colors.cardBackground), 5.2));
+    // The word reads on its capsule (the status colour's faint tint over the card) at 4.5:1, 7:1
+    // under High Contrast, with room for the shades the card's own fill adds beneath it.
+    const double ratio = theme.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.7 : 5.2;
+    p.setPen(ThemePaint::readableText(status, ThemePaint::composited(a, theme.d.colors.cardBackground), ratio));
     p.drawText(QRectF(12 + 12 + 8, 0, width() - 32, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
   }
 

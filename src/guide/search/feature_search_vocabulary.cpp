@@ -17,7 +17,8 @@ struct VocabularyRow {
 // has elsewhere would only blur them. Text to Speech has a row so that "read aloud" finds it.
 const VocabularyRow kItemPhraseRows[] = {
     {"display-setup", "multi-screen; dual monitor; display setup"},
-    {"recording-targets", "what to record; record whole screen; recording target; choose what to record"},
+    {"recording-targets", "what to record; record whole screen; recording target; choose what to record; "
+                          "=record screen; =record my screen; =record the screen"},
     {"web-recording", "record a web page; browser recording; recording browser; web recording"},
     {"web-capture", "web capture; full page screenshot; web page screenshot; capture a website"},
     {"active-display-recording", "active display; follow my mouse; second screen; record the screen i am on"},
@@ -44,7 +45,7 @@ const VocabularyRow kItemPhraseRows[] = {
     {"saveLocation.outputFolder", "=save folder; save folder; =where are my screenshots; where are my screenshots; where are my recordings; "
                                   "where files are saved; output folder; =save location; =output folder; "
                                   "=where are my recordings; =where are my files; =where are screenshots saved; =change save folder; "
-                                  "=save directory"},
+                                  "=save directory; =where do screenshots go; =where do recordings go"},
     {"support.legal", "privacy policy; terms of use; legal"},
     {"support.openSourceLicenses", "open source licenses; licenses; support"},
     {"hotkeys.quickActions", "quick actions; shortcut list; clickable shortcuts"},
@@ -79,7 +80,7 @@ const VocabularyRow kItemPhraseRows[] = {
     {"settingsWindowStyle", "settings window look; dropdown style; tab strip; title bar"},
     {"colorVision", "colorblind; color blind; colour vision; accessible colours"},
     {"booleanControls", "toggle; switch; on off; circles; checkboxes"},
-    {"interfaceTheme", "dark mode; light mode; theme; look and feel"},
+    {"interfaceTheme", "dark mode; light mode; theme; look and feel; =themes; =change theme; change the theme"},
     {"focus-display-picker", "display picker; monitor picker; choose a screen; second screen"},
     {"tool-magnifier", "magnifier; zoom lens; zoom in on the screen; screen magnifier"},
     {"tool-media-studio", "media studio; batch converter; convert videos; convert files"},

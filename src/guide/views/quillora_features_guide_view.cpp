@@ -199,6 +199,41 @@ void FeatureGuideCataloguePage::completeNow() {
 
 bool FeatureGuideCataloguePage::isUpToDate() const { return !m_working && !m_updatePending && !m_restylePending; }
 
+QWidget* FeatureGuideCataloguePage::readyWidget(const QString& name) {
+  const auto find = [this, &name]() -> QWidget* {
+    QWidget* page = content();
+    if (!page) return nullptr;
+    if (page->objectName() == name) return page;
+    // A row made again leaves its old widget, hidden, until it is deleted.
+    const QList<QWidget*> named = page->findChildren<QWidget*>(name);
+    for (QWidget* widget : named)
+      if (!widget->isHidden()) return widget;
+    return named.value(0);
+  };
+  if (isUpToDate()) return find();
+  if (m_inSlices) {
+    // A pick while a theme change remakes the page: done at once for every section, that would
+    // hold the interface for the whole page's rows. Only once every section is built, though:
+    // a section still empty above the row would put it higher than it will be.
+    if (m_updatePending) refreshTarget();
+    if (m_restylePending) beginRestyle();
+    const bool allBuilt = std::all_of(m_built.begin(), m_built.end(), [](const auto& built) { return built.has_value(); });
+    for (qsizetype i = 0; allBuilt && i < m_target.size(); ++i) {
+      const QuilloraFeatureSection& section = m_target[i];
+      const bool holds = std::any_of(section.items.begin(), section.items.end(), [&](const QuilloraFeatureItem& item) {
+        return name == FeatureGuideRows::itemScrollTarget(section.id, item.id);
+      });
+      if (!holds) continue;
+      while (workOnSection(i)) {
+      }
+      if (m_working) scheduleSlice();
+      return find();
+    }
+  }
+  completeNow();
+  return find();
+}
+
 void FeatureGuideCataloguePage::runSlice() {
   m_slicePending = false;
   if (m_updatePending) refreshTarget();
@@ -424,11 +459,7 @@ bool QuilloraFeaturesGuideView::isSearching() const { return !normalizedSearchTe
 QWidget* QuilloraFeaturesGuideView::scrollTargetWidget(const QString& target) const {
   if (target.isEmpty()) return nullptr;
   // What is asked for may be in a section still waiting for its slice.
-  if (!m_catalogue->isUpToDate()) m_catalogue->completeNow();
-  QWidget* content = m_catalogue->content();
-  if (!content) return nullptr;
-  if (content->objectName() == target) return content;
-  return content->findChild<QWidget*>(target);
+  return m_catalogue->readyWidget(target);
 }
 
 void QuilloraFeaturesGuideView::handleSearchQueryChange(const QString& query) {

@@ -46,6 +46,9 @@ class FeatureGuideCataloguePage : public GuideRebuildingView {
   void completeNow();
   // Every section is built and shows the catalogue as last asked, in the current theme.
   bool isUpToDate() const;
+  // The header or row of that name, up to date; only its own section's waiting work is done now
+  // (the rest keeps to its slices).
+  QWidget* readyWidget(const QString& name);
   // In slices: each section's header and rows are made again in the new look, in place, a few
   // at a time (the page holds thousands of widgets; building or dropping them all at once would
   // hold the interface up). At once: the page is built again.

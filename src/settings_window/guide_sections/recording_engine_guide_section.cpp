@@ -336,9 +336,16 @@ void RecordingEngineGuideSection::EngineCard::applyColours() {
     bullet->setStyleSheet(QStringLiteral("color: %1;").arg(colourCss(withOpacity(ctx.k.textPrimary, 0.85))));
   const QColor accentColour = accent();
   const QColor tint = withOpacity(accentColour, tintOpacity(this));
-  // The accent as text on its own tint: deepened (or lightened) until it reads at 4.5:1.
-  // (5:1 against the tint over the card: the engine card's own wash lies between them.)
-  const QColor text = ThemePaint::readableText(accentColour, ThemePaint::composited(tint, ctx.d.colors.cardBackground), 5.0);
+  // The accent as text on its own tint: deepened (or lightened) until it reads at 4.5:1 (5:1, for
+  // a margin), 7:1 under High Contrast, on the tint over the card and over the engine card's own
+  // wash, as painted.
+  const double ratio = ctx.profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.0 : 5.0;
+  const QColor window = ThemePaint::composited(ctx.d.colors.windowBackground, ctx.dark() ? Qt::black : Qt::white);
+  const QColor card = ThemePaint::composited(ctx.d.colors.cardBackground, window);
+  const QColor wash = ThemePaint::composited(withOpacity(ctx.k.textPrimary, ctx.dark() ? 0.06 : 0.035), card);
+  QColor text = accentColour;
+  for (const QColor& surface : {ThemePaint::composited(tint, card), ThemePaint::composited(tint, wash)})
+    if (ThemePaint::contrastRatio(text, surface) < ratio) text = ThemePaint::readableText(text, surface, ratio);
   m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 7px;")
                              .arg(colourCss(text), colourCss(tint)));
 }

@@ -11,7 +11,9 @@
 #include "recording/presets/recording_preset_applicator.h"
 #include "recording/presets/recording_preset_lists.h"
 #include "recording/presets/recording_quick_setup_baseline_store.h"
+#include "ui/theme/theme_paint.h"
 #include "ui/theme/theme_symbol.h"
+#include "ui/theme/views/themed_root.h"
 #include "ui/theme/views/themed_buttons.h"
 
 #include <QHBoxLayout>
@@ -256,9 +258,20 @@ QWidget* RecordingQuickSetupSheetView::makeRow(const RecordingSetupPreset& prese
     badge->setObjectName(QStringLiteral("activeBadge"));
     QColor wash = accent;
     wash.setAlphaF(0.2f);
+    // The accent as text on its wash over the row's fill (as the row paints it, in the window's
+    // colours): deepened or lightened to 4.5:1 (5:1, for a margin), 7:1 under High Contrast.
+    const QPalette colours = palette();
+    const bool dark = colours.color(QPalette::Window).lightnessF() < 0.5;
+    QColor rowFill = colours.color(QPalette::Button);
+    rowFill.setAlphaF(dark ? 0.35f : 0.65f);
+    const QColor window = ThemePaint::composited(colours.color(QPalette::Window), dark ? Qt::black : Qt::white);
+    const double ratio = ThemeEnvironment::context(this).profile() == QuilloraUIThemeChromeProfile::highContrast ? 7.7 : 5.0;
+    QColor text = accent;
+    for (const QColor& ground : {ThemePaint::composited(wash, window), ThemePaint::composited(wash, ThemePaint::composited(rowFill, window))})
+      if (ThemePaint::contrastRatio(text, ground) < ratio) text = ThemePaint::readableText(text, ground, ratio);
     badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 6px; "
                                         "font-weight: 600; }")
-                             .arg(accent.name(), wash.name(QColor::HexArgb)));
+                             .arg(text.name(), wash.name(QColor::HexArgb)));
     titleLine->addWidget(badge);
   }
   titleLine->addStretch(1);

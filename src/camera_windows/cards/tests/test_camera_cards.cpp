@@ -345,7 +345,8 @@ class CameraCardsTest : public QObject {
       const QRect area = QRect(text->mapTo(&window, QPoint(0, 0)), text->size()).adjusted(1, 1, -1, -1);
       const QColor fill = PixelContrast::dominantColour(grab, area);
       const double ratio = PixelContrast::strongestContrast(grab, area, fill);
-      QVERIFY2(ratio + 0.05 >= 4.5, qPrintable(QStringLiteral("%1: %2:1 on %3").arg(text->objectName()).arg(ratio, 0, 'f', 2).arg(fill.name())));
+      const double needed = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+      QVERIFY2(ratio + 0.05 >= needed, qPrintable(QStringLiteral("%1: %2:1 on %3").arg(text->objectName()).arg(ratio, 0, 'f', 2).arg(fill.name())));
     }
   }
 
@@ -383,7 +384,8 @@ class CameraCardsTest : public QObject {
         area = part == badge ? area.adjusted(32, 4, -4, -4) : area.adjusted(8, 4, -8, -6);
         const QColor fill = PixelContrast::dominantColour(grab, area);
         const double ratio = PixelContrast::strongestContrast(grab, area, fill);
-        QVERIFY2(ratio + 0.05 >= 4.5, qPrintable(QStringLiteral("%1 (%2): %3:1 on %4")
+        const double needed = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+        QVERIFY2(ratio + 0.05 >= needed, qPrintable(QStringLiteral("%1 (%2): %3:1 on %4")
                                                      .arg(part->objectName())
                                                      .arg(engine == CameraCaptureCard::Engine::screen ? "screen" : "appcore")
                                                      .arg(ratio, 0, 'f', 2)

@@ -157,6 +157,11 @@ class FeatureSearchEverydayQueriesTest : public QObject {
         {"avif", "screenshot-formats"},
         {"heic", "screenshot-formats"},
         {"gif", "cameracore-documents"},
+        {"change theme", "interfaceTheme"},
+        {"themes", "interfaceTheme"},
+        {"record screen", "recording-targets"},
+        {"record my screen", "recording-targets"},
+        {"where do screenshots go", "saveLocation.outputFolder"},
     };
     for (const auto& row : rows)
       QTest::newRow(row.first) << QString::fromUtf8(row.first) << QString::fromUtf8(row.second) << QString();

@@ -375,6 +375,38 @@ class FeaturesGuideShellTest : public QObject {
     QVERIFY2(texts.contains("Ctrl+Shift+4") && !texts.contains("Ctrl+Shift+3"), qPrintable(texts));
   }
 
+  // A row asked for during a theme change (a result picked, the outline placed) is in the new
+  // look at once, and only its own section is made again for it: the rest of the page keeps to
+  // its slices rather than holding the interface while every row is made.
+  void aRowAskedForDuringARestyleLeavesTheRestToItsSlices() {
+    FeaturesGuideRig rig;
+    rig.show();
+    FeatureGuideCataloguePage* page = rig.view->cataloguePage();
+    const QList<QuilloraFeatureSection> sections = rig.sections();
+    QVERIFY(sections.size() > 2 && !sections.last().items.isEmpty());
+    const QString last = FeatureGuideRows::itemScrollTarget(sections.last().id, sections.last().items.last().id);
+    const QString first = FeatureGuideRows::itemScrollTarget(sections.first().id, sections.first().items.first().id);
+    QPointer<QWidget> oldLast = rig.view->scrollTargetWidget(last);
+    QPointer<QWidget> oldFirst = rig.view->scrollTargetWidget(first);
+    QVERIFY(oldLast && oldFirst);
+
+    rig.settings->setUiTheme(QuilloraUITheme::highContrast);
+    QWidget* asked = rig.view->scrollTargetWidget(last);
+    QVERIFY(asked && asked != oldLast.data() && !asked->isHidden());
+    QVERIFY2(!page->isUpToDate(), "every section was made again for one row");
+    QTRY_VERIFY(page->isUpToDate());
+    QWidget* nowFirst = rig.view->scrollTargetWidget(first);
+    QVERIFY(nowFirst && nowFirst != oldFirst.data() && !nowFirst->isHidden());
+    QCOMPARE(rig.view->scrollTargetWidget(last), asked);
+
+    // While the page is first built, the sections above a row asked for are built with it, or
+    // the row would be placed higher than it ends up.
+    FeaturesGuideRig building;
+    QVERIFY(!building.view->cataloguePage()->isUpToDate());
+    QVERIFY(building.view->scrollTargetWidget(last));
+    QVERIFY(building.view->cataloguePage()->isUpToDate());
+  }
+
   // A step of a breadcrumb stays on one line while the line has room for it: "Export
   // Preferences…" is one chip, not two lines.
   void aBreadcrumbStepWrapsOnlyForWantOfRoom() {

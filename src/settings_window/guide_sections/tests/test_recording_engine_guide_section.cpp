@@ -7,10 +7,13 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_scheduler.h"
 #include "settings/store/app_settings.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/views/themed_root.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
+#include <QImage>
 #include <memory>
 
 namespace {
@@ -95,6 +98,41 @@ class RecordingEngineGuideSectionTest : public QObject {
     RecordingEngineGuideSection again(relaunched);
     QVERIFY(!again.isExpanded());
     QVERIFY(again.engineRow()->isHidden());
+  }
+
+  // The selected engine's "Active" badge, read from pixels on its own tint in every theme: 4.5:1,
+  // 7:1 under High Contrast.
+  void theActiveBadgeReadsInEveryTheme_data() {
+    QTest::addColumn<int>("theme");
+    const QList<QPair<const char*, QuilloraUITheme>> themes{
+        {"modern", QuilloraUITheme::modern},           {"classic", QuilloraUITheme::classic},
+        {"folio", QuilloraUITheme::folio},             {"performance", QuilloraUITheme::performance},
+        {"essential", QuilloraUITheme::essential},     {"terrace", QuilloraUITheme::terrace},
+        {"highContrast", QuilloraUITheme::highContrast}};
+    QTest::addColumn<QString>("engine");
+    for (const auto& [name, theme] : themes)
+      for (const char* engine : {"sc", "cameracore", "appcore"})
+        QTest::addRow("%s, %s", name, engine) << int(theme) << QString::fromLatin1(engine);
+  }
+  void theActiveBadgeReadsInEveryTheme() {
+    QFETCH(int, theme);
+    QFETCH(QString, engine);
+    GuideRig rig({{"RecordingEngine", engine}});
+    ThemedRoot* root = ThemedRoot::install(rig.section.get(), *rig.settings);
+    root->applyUITheme(QuilloraUITheme(theme));
+    QCoreApplication::processEvents();
+    QLabel* badge = nullptr;
+    for (auto* card : rig.section->cards())
+      if (card->info().id == engine) badge = card->badge();
+    QVERIFY(badge && badge->isVisible());
+    const QImage image = rig.section->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double dpr = image.devicePixelRatio();
+    const QRect box(badge->mapTo(rig.section.get(), QPoint(0, 0)), badge->size());
+    const QRect pixels = QRectF(box.x() * dpr, box.y() * dpr, box.width() * dpr, box.height() * dpr).toAlignedRect();
+    const QColor ground = PixelContrast::dominantColour(image, pixels.adjusted(3, 3, -3, -3));
+    const double contrast = PixelContrast::strongestContrast(image, pixels.adjusted(3, 3, -3, -3), ground);
+    const double needed = QuilloraUITheme(theme) == QuilloraUITheme::highContrast ? 7.0 : 4.5;
+    QVERIFY2(contrast >= needed, qPrintable(QStringLiteral("%1:1 on %2, needs %3:1").arg(contrast).arg(ground.name()).arg(needed)));
   }
 };
 

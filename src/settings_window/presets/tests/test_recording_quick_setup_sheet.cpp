@@ -12,9 +12,12 @@
 #include "recording/presets/recording_quick_setup_baseline_store.h"
 #include "settings_window/presets/recording_quick_setup_sheet_view.h"
 #include "ui/theme/views/themed_buttons.h"
+#include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/quillora_ui_theme.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScrollArea>
 #include <QtTest>
 #include <memory>
 
@@ -143,6 +146,37 @@ class RecordingQuickSetupSheetTest : public QObject {
     GuideWindowController::openControllers().value(GuideWindowID::quickSetup)->close();
     QVERIFY(!RecordingQuickSetupBaselineStore::isSessionActive());
     QVERIFY(!m_defaults->hasStoredValue(QStringLiteral("QuickSetupBaseline_appCore_multi")));
+  }
+
+  // The applied row's "Active" badge reads on its wash in every theme: 4.5:1, 7:1 under High
+  // Contrast.
+  void theActiveBadgeReadsInEveryTheme_data() {
+    QTest::addColumn<QString>("theme");
+    for (QuilloraUITheme theme : QuilloraUIThemes::allCases())
+      QTest::newRow(qPrintable(QuilloraUIThemes::rawValue(theme))) << QuilloraUIThemes::rawValue(theme);
+  }
+  void theActiveBadgeReadsInEveryTheme() {
+    QFETCH(QString, theme);
+    m_settings->setUiTheme(theme);
+    RecordingQuickSetupSheetView* sheet = openSheet();
+    QVERIFY(sheet);
+    QWidget* window = sheet->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    sheet->applyButtons()[sheet->rowPresetIDs().indexOf(QStringLiteral("mc_window"))]->click();
+    QTRY_VERIFY(!sheet->activeRowIDs().isEmpty());
+    QLabel* badge = nullptr;
+    QTRY_VERIFY((badge = window->findChild<QLabel*>(QStringLiteral("activeBadge"))) && badge->isVisible());
+    for (QWidget* up = badge->parentWidget(); up; up = up->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(up)) scroll->ensureWidgetVisible(badge, 0, 40);
+    QTest::qWait(50);
+    const QImage grab = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const double dpr = grab.devicePixelRatio();
+    const QRect box = QRect(badge->mapTo(window, QPoint(0, 0)), badge->size()).adjusted(3, 3, -3, -3);
+    const QRect area = QRectF(box.x() * dpr, box.y() * dpr, box.width() * dpr, box.height() * dpr).toAlignedRect();
+    const QColor fill = PixelContrast::dominantColour(grab, area);
+    const double ratio = PixelContrast::strongestContrast(grab, area, fill);
+    const double needed = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    QVERIFY2(ratio >= needed, qPrintable(QStringLiteral("%1:1 on %2, needs %3:1").arg(ratio, 0, 'f', 2).arg(fill.name()).arg(needed)));
   }
 
   // While a recording runs nothing can be applied or restored; a refusal alerts.
