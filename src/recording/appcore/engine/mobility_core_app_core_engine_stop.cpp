@@ -150,7 +150,10 @@ void MobilityCoreAppCoreEngine::finalizePipeline(const std::shared_ptr<Pipeline>
 
 void MobilityCoreAppCoreEngine::stopAudioOnly(const std::shared_ptr<AppCoreAudioOnlyPipeline>& pipeline) {
   setState(MobilityCoreState::stopping);
-  pipeline->setEndHostTime(MediaTime::hostNow());
+  const MediaTime stopHost = MediaTime::hostNow();
+  pipeline->setEndHostTime(stopHost);
+  // The sound up to the stop is still on its way from the microphone (a latency late).
+  if (m_micCap) m_micCap->drainUntil(stopHost);
   if (m_perAppVirtualInputAudioCapture) {
     m_perAppVirtualInputAudioCapture->stop();
     m_perAppVirtualInputAudioCapture.reset();
