@@ -15,6 +15,9 @@
 #include "fixtures/overlay_test_rig.h"
 
 #include <QKeyEvent>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -143,6 +146,50 @@ class RecordingOverlaysSessionTest : public QObject {
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     // Still the card: a pixel just inside each rounded edge is the bar's own.
     QVERIFY(QColor(still.pixel(20, 1)) != QColor(0, 200, 0));
+  }
+
+  // A compositing manager that goes away while the bar shows (it was shown translucent): the
+  // corners it leaves are cut away too, not left black.
+  void whenTheCompositorGoesTheBarsCornersShowTheScreen() {
+    if (X11ApplicationConnection::compositingManagerRunning()) QSKIP("a compositing manager runs");
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) QSKIP("xcompmgr is not installed");
+    SolidColourWindow beneath(QColor(0, 200, 0));
+    beneath.setGeometry(1500, 0, 420, 300);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), QStringList{});
+    QVERIFY(compositor.waitForStarted());
+    const auto guard = qScopeGuard([&] {
+      if (compositor.state() != QProcess::NotRunning) {
+        compositor.terminate();
+        compositor.waitForFinished(5000);
+      }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(X11ApplicationConnection::compositingManagerRunning(), 10000);
+    presenter->show();
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QTest::qWait(300);
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!X11ApplicationConnection::compositingManagerRunning(), 5000);
+    const QRect frame = bar->geometry();
+    XcbStillCapture capture;
+    QVERIFY(capture.isConnected());
+    QStringList wrong;
+    const auto cornersShowTheScreen = [&] {
+      QTest::qWait(200);
+      const QImage still = capture.grabScreenRect(frame, false, {});
+      wrong.clear();
+      for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
+                                  QPoint(frame.width() - 2, frame.height() - 2)})
+        if (still.isNull() || QColor(still.pixel(corner)) != QColor(0, 200, 0))
+          wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(still.isNull() ? QStringLiteral("no grab") : QColor(still.pixel(corner)).name());
+      return wrong.isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(cornersShowTheScreen(), qPrintable(wrong.join(QStringLiteral(", "))), 8000);
   }
 
   void edgeDragResizesAndStoresOnce() {
