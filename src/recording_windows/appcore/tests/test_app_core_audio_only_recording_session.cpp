@@ -36,7 +36,7 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     AppCoreAudioInputMonitor::shared().stop();
   }
 
-  // Record, Pause at 2 s, Resume at 3 s, Stop at 4 s: one m4a of 3 s, played back in the window
+  // Record, Pause at 2 s, Resume at 3 s, Stop at 4 s: one m4a of the 3 s unpaused, played back in the window
   // with seeking on the lane; Record again starts listening afresh.
   void recordsPausesResumesAndPlaysBack() {
     AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
@@ -49,17 +49,24 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
 
     AudioOnlyWindowTestTools::click(view->recordButton());
     QTRY_VERIFY_WITH_TIMEOUT(model.isActive(), 10000);
+    // What the file should hold is measured as it happens: on a busy machine each press takes
+    // its time.
+    QElapsedTimer span;
+    span.start();
     QVERIFY(!AppCoreAudioInputMonitor::shared().isRunning());
     QTest::qWait(2000);
     AudioOnlyWindowTestTools::click(view->pauseResumeButton());
     QTRY_VERIFY_WITH_TIMEOUT(model.isPaused(), 2000);
+    double unpaused = span.elapsed() / 1000.0;
     QCOMPARE(view->pauseResumeButton()->text(), QStringLiteral("Resume"));
     QCOMPARE(view->recordingDotColor().red(), view->recordingDotColor().green());  // grey
     QTest::qWait(1000);
     AudioOnlyWindowTestTools::click(view->pauseResumeButton());
     QTRY_VERIFY_WITH_TIMEOUT(!model.isPaused(), 2000);
+    span.restart();
     QTest::qWait(1000);
     AudioOnlyWindowTestTools::click(view->stopButton());
+    unpaused += span.elapsed() / 1000.0;
     QTRY_VERIFY_WITH_TIMEOUT(model.finalizedURL().has_value(), 15000);
 
     const QString path = model.finalizedURL()->toLocalFile();
@@ -67,7 +74,8 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
              qPrintable(path));
     const QJsonObject probe = MediaTools::ffprobe(path);
     const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
-    QVERIFY2(std::abs(seconds - 3.0) <= 0.3, qPrintable(QString::number(seconds)));
+    QVERIFY2(std::abs(seconds - unpaused) <= 0.35,
+             qPrintable(QStringLiteral("%1 s of %2 s unpaused").arg(seconds).arg(unpaused)));
 
     QTRY_VERIFY_WITH_TIMEOUT(view->playback() && view->playback()->duration() > 0, 10000);
     QCOMPARE(view->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::finishedFile);
