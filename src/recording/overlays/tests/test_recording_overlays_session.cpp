@@ -12,6 +12,8 @@
 #include "platform/testing/solid_colour_window.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
+#include "recording/overlays/views/recording_paused_overlay.h"
+#include "recording/overlays/views/recording_paused_overlay_controller.h"
 #include "fixtures/overlay_test_rig.h"
 
 #include <QKeyEvent>
@@ -190,6 +192,41 @@ class RecordingOverlaysSessionTest : public QObject {
       return wrong.isEmpty();
     };
     QTRY_VERIFY2_WITH_TIMEOUT(cornersShowTheScreen(), qPrintable(wrong.join(QStringLiteral(", "))), 8000);
+  }
+
+  // The paused panel without a compositing manager: its rounded corners show the screen too.
+  void withoutACompositorThePausedPanelsCornersShowTheScreen() {
+    if (X11ApplicationConnection::compositingManagerRunning()) QSKIP("a compositing manager runs");
+    RecordingPausedOverlayController::Services services;
+    services.scheduler = &rig->scheduler;
+    services.exclusions = &rig->exclusions;
+    services.mover = rig->mover.get();
+    services.screens = overlayTestScreens;
+    services.resumeRecording = [] {};
+    RecordingPausedOverlayController paused(std::move(services));
+    paused.setVisible(true);
+    RecordingPausedOverlay* panel = paused.overlay();
+    QVERIFY(panel);
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const QRect frame = panel->geometry();
+    SolidColourWindow beneath(QColor(0, 200, 0));
+    beneath.setGeometry(frame.adjusted(-40, -40, 40, 40));
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    panel->raise();
+    QTest::qWait(500);  // the panel fades in
+    XcbStillCapture capture;
+    QVERIFY(capture.isConnected());
+    const QImage still = capture.grabScreenRect(frame, false, {});
+    QVERIFY(!still.isNull());
+    QVERIFY2(QColor(still.pixel(frame.width() / 2, frame.height() / 2)) != QColor(0, 200, 0), "the panel is not in the grab");
+    QStringList wrong;
+    for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
+                                QPoint(frame.width() - 2, frame.height() - 2)})
+      if (QColor(still.pixel(corner)) != QColor(0, 200, 0))
+        wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(QColor(still.pixel(corner)).name());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+    paused.setVisible(false);
   }
 
   void edgeDragResizesAndStoresOnce() {
