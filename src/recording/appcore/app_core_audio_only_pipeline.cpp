@@ -77,6 +77,7 @@ double AppCoreAudioOnlyPipeline::recordedSeconds() const {
 
 void AppCoreAudioOnlyPipeline::appendMicrophoneSample(const AudioSampleBuffer& delivered) {
   if (!m_micAudioFeeder) return;
+  ++m_buffersHeard;
   // A buffer that straddles a pause's edge keeps what it captured outside the pause.
   const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(delivered, m_pauseTimeline);
   if (!unpaused) return;

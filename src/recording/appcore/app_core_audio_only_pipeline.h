@@ -50,6 +50,8 @@ class AppCoreAudioOnlyPipeline {
   static QString fileName(const MobilityCoreOptions& options, const QDateTime& now);
   QUrl outputURL() const;
   int64_t buffersIn() const;
+  // Buffers the microphone delivered, those of a pause too: its source is alive.
+  int64_t buffersHeard() const { return m_buffersHeard.load(); }
   MCPauseTimeline& pauseTimeline() { return m_pauseTimeline; }
   MCAudioFeeder* micAudioFeeder() const { return m_micAudioFeeder.get(); }
   // Where the feeder queues for the writer and hands over (read its counts there).
@@ -72,4 +74,5 @@ class AppCoreAudioOnlyPipeline {
   std::atomic<int64_t> m_endHostNs{-1};
   mutable QMutex m_counterLock;
   int64_t m_buffersIn = 0;
+  std::atomic<int64_t> m_buffersHeard{0};
 };

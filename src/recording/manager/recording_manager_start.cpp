@@ -436,9 +436,12 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
     return;
   }
   if (stoppedBeforeStart) {
-    // The desktop answered just as the user stopped: what started stops at once.
+    // The desktop answered just as the user stopped: what started stops at once. Opened paused
+    // (the user paused before the stop), it holds nothing, and its notice says so, not a failure.
     openCaptureRunIfNeeded(label + QStringLiteral(" recording started"));
     setRecording(true);
+    m_pausedSinceItsStart =
+        pauseHeld && (facadeState() == MobilityCoreState::paused || m_mobilityCoreState == MobilityCoreState::paused);
     stopRecording();
     return;
   }

@@ -74,7 +74,7 @@ bool MobilityCoreAppCoreEngine::hasFinalizingWork() const {
 }
 
 qint64 MobilityCoreAppCoreEngine::framesReceived() const {
-  if (auto audioOnly = audioOnlyPipeline()) return audioOnly->buffersIn();
+  if (auto audioOnly = audioOnlyPipeline()) return audioOnly->buffersHeard();
   qint64 total = 0;
   // Paused from its start, a recording's frames still arrive: its streams are alive.
   for (const auto& pipeline : pipelines()) total += pipeline->sink->frameCount.load() + pipeline->sink->pausedFrames.load();
@@ -375,7 +375,8 @@ void MobilityCoreAppCoreEngine::rebaseAnchor() {
 
 MobilityCoreState MobilityCoreAppCoreEngine::openingState() {
   if (!m_startPause.settle()) return MobilityCoreState::recording;
-  qlog(QStringLiteral("⏸️ AppCore: Screen recording opens paused (paused before it began)"));
+  qlog(options.audioOnly ? QStringLiteral("⏸️ AppCore: Audio-only recording opens paused (paused before it began)")
+                         : QStringLiteral("⏸️ AppCore: Screen recording opens paused (paused before it began)"));
   return MobilityCoreState::paused;
 }
 
@@ -485,13 +486,20 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startAudioOnly() {
   }
   if (model) Scheduler::main().async([model] { model->beginRecording(QStringLiteral("Microphone")); });
   pipeline->start();
+  // A pause held for the start covers the sound from its first buffer, as it covers a screen
+  // recording's first picture: the microphone opens below, after time zero is paused.
+  m_startPause.takeTimeZero(pipeline->pauseTimeline(), anchor);
   const QUrl url = pipeline->outputURL();
   onMain([url](MobilityCoreAppCoreEngine& engine) {
     if (engine.delegate) engine.delegate->captureEngineDidStartFile(&MobilityCoreCaptureEngine::shared(), url, 0);
   });
   if (auto failure = setupMicrophone(anchor)) return failure;
-  setState(MobilityCoreState::recording);
-  appendDiagnostics(QStringLiteral("appcore.start"), QStringLiteral("AppCore audio-only pipeline started; state=.recording"));
+  const MobilityCoreState opening = openingState();
+  if (opening == MobilityCoreState::paused && model) Scheduler::main().async([model] { model->setPaused(true); });
+  setState(opening);
+  appendDiagnostics(QStringLiteral("appcore.start"), opening == MobilityCoreState::paused
+                                                         ? QStringLiteral("AppCore audio-only pipeline started; state=.paused")
+                                                         : QStringLiteral("AppCore audio-only pipeline started; state=.recording"));
   return std::nullopt;
 }
 

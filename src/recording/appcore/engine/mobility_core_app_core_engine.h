@@ -79,7 +79,7 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   // The recording cannot go on: the delegate hears it once per recording (any thread).
   void reportInterruption(const QString& reason);
   // A pause pressed while the recording still starts (any thread, until the start is over): the
-  // screen recording opens paused at its time zero.
+  // recording (screen or sound only) opens paused at its time zero.
   void holdPauseAtStart(bool held) { m_startPause.hold(held); }
   // True when the recording paused (resumed); any thread but the engine's queues.
   bool pause();

@@ -649,27 +649,36 @@ class TestRecordingManager : public QObject {
   // keeps no file, and the notice says why rather than calling it a failure.
   void aRecordingPausedFromItsStartToItsStopSaysNothingWasRecorded_data() {
     QTest::addColumn<bool>("resumed");
+    QTest::addColumn<bool>("stoppedBeforeItBegan");  // the stop came while the engine still started
     QTest::addColumn<QString>("notice");
-    QTest::newRow("never resumed") << false
-                                   << "Nothing Recorded | The recording was paused from its start to its stop, so there is "
-                                      "nothing to save.";
-    QTest::newRow("resumed, then the file is missing") << true << "Recording Not Saved | Recording was not saved (file missing).";
+    const QString nothing =
+        QStringLiteral("Nothing Recorded | The recording was paused from its start to its stop, so there is nothing to save.");
+    QTest::newRow("never resumed") << false << false << nothing;
+    QTest::newRow("stopped before it began") << false << true << nothing;
+    QTest::newRow("resumed, then the file is missing") << true << false
+                                                       << "Recording Not Saved | Recording was not saved (file missing).";
   }
   void aRecordingPausedFromItsStartToItsStopSaysNothingWasRecorded() {
     QFETCH(bool, resumed);
+    QFETCH(bool, stoppedBeforeItBegan);
     QFETCH(QString, notice);
     RecordingManagerRig rig;
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.scheduler.runPending();
     QVERIFY(rig.manager->pauseRecording());
+    if (stoppedBeforeItBegan) rig.manager->stopRecording();
     rig.runAskedStart();
-    QCOMPARE(rig.integration->facade.state(), MobilityCoreState::paused);
-    if (resumed) {
-      QVERIFY(rig.manager->resumeRecording());
-      rig.scheduler.runPending();
-      QCOMPARE(rig.integration->facade.state(), MobilityCoreState::recording);
+    if (stoppedBeforeItBegan) {
+      rig.scheduler.runPending();  // what opened (paused) stops at once
+    } else {
+      QCOMPARE(rig.integration->facade.state(), MobilityCoreState::paused);
+      if (resumed) {
+        QVERIFY(rig.manager->resumeRecording());
+        rig.scheduler.runPending();
+        QCOMPARE(rig.integration->facade.state(), MobilityCoreState::recording);
+      }
+      rig.manager->stopRecording();
     }
-    rig.manager->stopRecording();
     rig.answerStop(QList<QUrl>{});
     QCOMPARE(rig.notifications.last(), notice);
   }

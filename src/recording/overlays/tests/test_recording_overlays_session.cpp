@@ -12,9 +12,14 @@
 #include "platform/testing/solid_colour_window.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
+#include "recording/overlays/views/recording_paused_overlay.h"
+#include "recording/overlays/views/recording_paused_overlay_controller.h"
 #include "fixtures/overlay_test_rig.h"
 
 #include <QKeyEvent>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 #include <memory>
 
@@ -143,6 +148,85 @@ class RecordingOverlaysSessionTest : public QObject {
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     // Still the card: a pixel just inside each rounded edge is the bar's own.
     QVERIFY(QColor(still.pixel(20, 1)) != QColor(0, 200, 0));
+  }
+
+  // A compositing manager that goes away while the bar shows (it was shown translucent): the
+  // corners it leaves are cut away too, not left black.
+  void whenTheCompositorGoesTheBarsCornersShowTheScreen() {
+    if (X11ApplicationConnection::compositingManagerRunning()) QSKIP("a compositing manager runs");
+    if (QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()) QSKIP("xcompmgr is not installed");
+    SolidColourWindow beneath(QColor(0, 200, 0));
+    beneath.setGeometry(1500, 0, 420, 300);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), QStringList{});
+    QVERIFY(compositor.waitForStarted());
+    const auto guard = qScopeGuard([&] {
+      if (compositor.state() != QProcess::NotRunning) {
+        compositor.terminate();
+        compositor.waitForFinished(5000);
+      }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(X11ApplicationConnection::compositingManagerRunning(), 10000);
+    presenter->show();
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QTest::qWait(300);
+    compositor.terminate();
+    QVERIFY(compositor.waitForFinished(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(!X11ApplicationConnection::compositingManagerRunning(), 5000);
+    const QRect frame = bar->geometry();
+    XcbStillCapture capture;
+    QVERIFY(capture.isConnected());
+    QStringList wrong;
+    const auto cornersShowTheScreen = [&] {
+      QTest::qWait(200);
+      const QImage still = capture.grabScreenRect(frame, false, {});
+      wrong.clear();
+      for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
+                                  QPoint(frame.width() - 2, frame.height() - 2)})
+        if (still.isNull() || QColor(still.pixel(corner)) != QColor(0, 200, 0))
+          wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(still.isNull() ? QStringLiteral("no grab") : QColor(still.pixel(corner)).name());
+      return wrong.isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(cornersShowTheScreen(), qPrintable(wrong.join(QStringLiteral(", "))), 8000);
+  }
+
+  // The paused panel without a compositing manager: its rounded corners show the screen too.
+  void withoutACompositorThePausedPanelsCornersShowTheScreen() {
+    if (X11ApplicationConnection::compositingManagerRunning()) QSKIP("a compositing manager runs");
+    RecordingPausedOverlayController::Services services;
+    services.scheduler = &rig->scheduler;
+    services.exclusions = &rig->exclusions;
+    services.mover = rig->mover.get();
+    services.screens = overlayTestScreens;
+    services.resumeRecording = [] {};
+    RecordingPausedOverlayController paused(std::move(services));
+    paused.setVisible(true);
+    RecordingPausedOverlay* panel = paused.overlay();
+    QVERIFY(panel);
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const QRect frame = panel->geometry();
+    SolidColourWindow beneath(QColor(0, 200, 0));
+    beneath.setGeometry(frame.adjusted(-40, -40, 40, 40));
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    panel->raise();
+    QTest::qWait(500);  // the panel fades in
+    XcbStillCapture capture;
+    QVERIFY(capture.isConnected());
+    const QImage still = capture.grabScreenRect(frame, false, {});
+    QVERIFY(!still.isNull());
+    QVERIFY2(QColor(still.pixel(frame.width() / 2, frame.height() / 2)) != QColor(0, 200, 0), "the panel is not in the grab");
+    QStringList wrong;
+    for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
+                                QPoint(frame.width() - 2, frame.height() - 2)})
+      if (QColor(still.pixel(corner)) != QColor(0, 200, 0))
+        wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(QColor(still.pixel(corner)).name());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+    paused.setVisible(false);
   }
 
   void edgeDragResizesAndStoresOnce() {

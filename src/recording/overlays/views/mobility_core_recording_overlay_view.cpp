@@ -19,6 +19,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -275,6 +276,10 @@ MobilityCoreRecordingOverlayView::MobilityCoreRecordingOverlayView(RecordingCont
     : QWidget(parent), m_ctx(std::move(context)), m_isSizePreview(isSizePreview), m_observers(*m_ctx.center) {
   setObjectName(QStringLiteral("MobilityCoreRecordingOverlayView"));
   setAttribute(Qt::WA_TranslucentBackground);
+  // A compositing manager may come or go while the bar shows: its corners follow (one X round
+  // trip a second while it is on screen).
+  m_shapeWatch.setInterval(1000);
+  connect(&m_shapeWatch, &QTimer::timeout, this, [this] { cutWindowToCard(); });
   m_shownTarget = m_ctx.settings->recordingTarget();
   m_empty = !m_isSizePreview && isRegionTargetValue(m_shownTarget);
   m_lastState = recordingState();
@@ -462,6 +467,7 @@ void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (m_empty) return;
   cutWindowToCard();
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) m_shapeWatch.start();
   m_isPulsing = true;
   // The clock starts with the recording: the bar may come up while the engine is still starting.
   if (!m_isSizePreview && !m_clock.isStarted() && engineIsRecording(recordingState())) startTimer();
@@ -471,6 +477,7 @@ void MobilityCoreRecordingOverlayView::showEvent(QShowEvent* event) {
 
 void MobilityCoreRecordingOverlayView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  m_shapeWatch.stop();
   setHelpRequested(false);
 }
 

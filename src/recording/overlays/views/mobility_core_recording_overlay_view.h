@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -106,6 +107,7 @@ class MobilityCoreRecordingOverlayView : public QWidget {
   void handleEngineStateChange();
   void settingChanged();
   QRegion m_windowMask;
+  QTimer m_shapeWatch;
   void setHelpRequested(bool requested);
   void presentHelp();
   void showHelpPopover();

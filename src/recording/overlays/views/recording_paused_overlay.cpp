@@ -1,5 +1,7 @@
 #include "recording/overlays/views/recording_paused_overlay.h"
 
+#include "platform/desktop/x11_application_connection.h"
+
 #include "colour_vision/colour_vision_mapping.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
@@ -10,7 +12,11 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -146,8 +152,36 @@ void RecordingPausedOverlay::tick() {
   const qint64 phase = (m_scheduler.monotonicMs() - m_pausedAtMs) / 900;
   static_cast<PauseSymbol*>(m_symbol)->opacity = phase % 2 ? 0.55 : 1.0;
   m_symbol->update();
+  if (isVisible()) cutWindowToPanel();
   m_scheduler.after(
       1000 - int((m_scheduler.monotonicMs() - m_pausedAtMs) % 1000), [this] { tick(); }, this);
+}
+
+void RecordingPausedOverlay::cutWindowToPanel() {
+  if (!isWindow() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  // Without a compositing manager the transparent corners show black: the window is cut to the
+  // panel's rounded shape instead, so the screen shows there. Checked again each second, as a
+  // compositing manager may come or go while the panel shows.
+  QRegion mask;
+  if (!X11ApplicationConnection::compositingManagerRunning()) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 14, 14);
+    mask = QRegion(shape.toFillPolygon().toPolygon());
+  }
+  if (mask == m_windowMask) return;
+  m_windowMask = mask;
+  if (mask.isEmpty()) clearMask();
+  else setMask(mask);
+}
+
+void RecordingPausedOverlay::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  cutWindowToPanel();
+}
+
+void RecordingPausedOverlay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  cutWindowToPanel();
 }
 
 void RecordingPausedOverlay::paintEvent(QPaintEvent*) {

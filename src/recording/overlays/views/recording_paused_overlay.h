@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 
@@ -27,9 +28,13 @@ class RecordingPausedOverlay : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void tick();
+  void cutWindowToPanel();
+  QRegion m_windowMask;
 
   Scheduler& m_scheduler;
   qint64 m_pausedAtMs;

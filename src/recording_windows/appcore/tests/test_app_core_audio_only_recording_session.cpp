@@ -13,6 +13,7 @@
 #include "ui/windows/views/immersive_window_style.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -91,6 +92,36 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     QTRY_VERIFY(AppCoreAudioInputMonitor::shared().isRunning());
     QCOMPARE(view->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
     QVERIFY(view->lane()->levelMeter()->isVisible());
+  }
+
+  // Pause pressed in the window at once after Record, while the engine still starts: the press is
+  // held for the start, which opens paused, so the file keeps only the sound after the Resume.
+  void aPausePressedWhileTheStartIsUnderWayIsHeld() {
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
+    RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::menu);
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    AppCoreAudioOnlyWaveformView* view = controller.waveformView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->recordButton()->isVisible(), 5000);
+    view->recordButton()->click();
+    view->pauseResumeButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(model.isActive() && model.isPaused(), 10000);
+    QTest::qWait(1500);
+    QElapsedTimer unpaused;
+    AudioOnlyWindowTestTools::click(view->pauseResumeButton());
+    unpaused.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isPaused(), 2000);
+    QTest::qWait(2000);
+    AudioOnlyWindowTestTools::click(view->stopButton());
+    const double recorded = unpaused.elapsed() / 1000.0;
+    QTRY_VERIFY_WITH_TIMEOUT(model.finalizedURL().has_value(), 15000);
+    const QJsonObject probe = MediaTools::ffprobe(model.finalizedURL()->toLocalFile());
+    const double seconds = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    // The 1.5 s held paused would be in a file that let it in; a busy machine's late presses are
+    // well inside the margin.
+    QVERIFY2(std::abs(seconds - recorded) <= 0.75, qPrintable(QStringLiteral("%1 s of %2 s unpaused").arg(seconds).arg(recorded)));
+    AudioOnlyWindowTestTools::click(view->recordAgainButton());
+    QTRY_VERIFY(!model.finalizedURL().has_value());
   }
 
   // The close button during a recording stops it; the next opening shows the finished file and

@@ -11,9 +11,7 @@
 #include "recording/appcore/app_core_audio_waveform_model.h"
 #include "recording_windows/appcore/views/app_core_audio_only_waveform_view.h"
 #include "recording_windows/appcore/views/app_core_audio_only_window_chrome.h"
-#include "recording/engine/core/mobility_core_capture_engine.h"
 #include "recording/engine/core/mobility_core_permissions.h"
-#include "recording/engine/integration/quillora_mobility_core_integration.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_keys_displays.h"
@@ -94,13 +92,13 @@ AppCoreAudioOnlyWindowController::Services AppCoreAudioOnlyWindowController::sta
   services.isAudioOnlyCapture = [] { return isAppCoreAudioOnlyCapture(AppSettings::shared()); };
   services.stopRecording = [] { RecordingManager::shared().stopRecording(); };
   services.startEngineRecording = [] { RecordingManager::shared().startEngineRecording(); };
+  // Through the manager, as the hot key and the tray go: a press while the start is still under
+  // way (the window shows the recording before its engine answers) is held for it, not dropped,
+  // and a held pause reads as paused, so the next press lets it go.
   services.pauseOrResumeEngine = [](bool paused) {
-    MobilityCoreCaptureEngine& engine = QuilloraMobilityCoreIntegration::shared().engine();
-    if (engine.currentKind() != MobilityCoreCaptureEngine::Kind::appCore) return;
-    // The facade copies the engine's state once the engine answered.
-    auto answered = [](bool) {};
-    if (paused) engine.resumeAppCore(answered);
-    else engine.pauseAppCore(answered);
+    RecordingManager& recording = RecordingManager::shared();
+    if (paused || recording.isPauseHeld()) recording.resumeRecording();
+    else recording.pauseRecording();
   };
   services.ensureMicAuthorized = [](std::function<void(bool)> done) {
     MobilityCorePermissions::ensureMicAuthorized(true, std::move(done));

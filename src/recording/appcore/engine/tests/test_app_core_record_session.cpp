@@ -405,6 +405,51 @@ class AppCoreRecordSessionTest : public QObject {
                qPrintable(QStringLiteral("silence from %1 s to %2 s of %3 s").arg(from).arg(to).arg(duration)));
   }
 
+  // A pause held while a sound-only recording starts covers it from its first buffer: nothing the
+  // microphone heard before the resume is in the file, while its source still counts as alive (a
+  // recording that is paused is not a dead one).
+  void anAudioOnlyStartPausedBeforeItBeganKeepsOnlySoundAfterTheResume() {
+    TestEnvironment::IsolatedHome home;
+    RecordingDelegateLog log;
+    MobilityCoreAppCoreEngineBackend backend;
+    MobilityCoreOptions options;
+    options.outputDirectory = QUrl::fromLocalFile(home.path());
+    options.audioOnly = true;
+    options.captureMicrophone = true;
+    options.preferredMicUniqueID = QStringLiteral("quillora_sine");
+    options.useAppCoreEngine = true;
+    backend.setOptions(options);
+    backend.setDelegate(&log);
+    backend.holdPauseAtStart(true);
+    std::optional<bool> started;
+    backend.start(MobilityCoreCaptureMode::currentDisplay(),
+                  [&](const std::optional<EngineFailure>& failure) { started = !failure; });
+    QVERIFY(QTest::qWaitFor([&] { return started.has_value(); }, 20000));
+    QVERIFY(*started);
+    QCOMPARE(backend.state(), MobilityCoreState::paused);
+    const std::shared_ptr<AppCoreAudioOnlyPipeline> pipeline = backend.engine()->audioOnlyPipeline();
+    QVERIFY(pipeline);
+    QVERIFY(QTest::qWaitFor([&] { return backend.framesReceived() > 0; }, 10000));
+    QTest::qWait(1500);
+    QCOMPARE(pipeline->buffersIn(), 0);
+    QElapsedTimer recording;
+    recording.start();
+    std::optional<bool> resumed;
+    backend.resume([&](bool done) { resumed = done; });
+    QVERIFY(resumed.value_or(false));
+    QTest::qWait(2000);
+    const qint64 recorded = recording.elapsed();
+    bool stopped = false;
+    backend.stop([&] { stopped = true; });
+    QVERIFY(QTest::qWaitFor([&] { return stopped; }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !log.events.filter(QStringLiteral("file:")).isEmpty(); }, 10000));
+    const QStringList files = QDir(home.path()).entryList({QStringLiteral("*.m4a")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const double duration = recordDuration(MediaTools::ffprobe(QDir(home.path()).filePath(files.first())));
+    QVERIFY2(std::abs(duration - recorded / 1000.0) <= 0.3,
+             qPrintable(QStringLiteral("%1 s of sound, %2 s unpaused").arg(duration).arg(recorded / 1000.0)));
+  }
+
   // Window mode records one window with one application's sound from its own input, and leaves
   // where everything plays as it was; without per-application audio it is refused.
   void aWindowIsRecordedWithItsApplicationsSound() {
