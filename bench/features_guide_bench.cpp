@@ -18,6 +18,8 @@
 #include "ui/theme/quillora_ui_theme.h"
 #include "ui/theme/views/themed_root.h"
 
+#include "bus_ping_watch.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -86,48 +88,6 @@ class PingObject : public QObject {
   Q_SCRIPTABLE void Ping() {}
 };
 
-// Calls Ping every 5 ms from its own thread and keeps the longest wait since the last reset.
-class Pinger {
- public:
-  explicit Pinger(const QString& service) : m_service(service) {
-    m_thread.reset(QThread::create([this] { run(); }));
-    m_thread->start();
-  }
-  ~Pinger() {
-    m_stop = true;
-    m_thread->wait();
-  }
-  void reset() {
-    m_longestNs = 0;
-    m_count = 0;
-  }
-  double longestMs() const { return double(m_longestNs.load()) / 1e6; }
-  int count() const { return m_count.load(); }
-
- private:
-  void run() {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("bench-pinger"));
-    QElapsedTimer clock;
-    while (!m_stop) {
-      clock.start();
-      const QDBusMessage call = QDBusMessage::createMethodCall(m_service, kPingPath, kPingInterface, QStringLiteral("Ping"));
-      bus.call(call, QDBus::Block, 10000);
-      const qint64 waited = clock.nsecsElapsed();
-      qint64 longest = m_longestNs.load();
-      while (waited > longest && !m_longestNs.compare_exchange_weak(longest, waited)) {
-      }
-      ++m_count;
-      QThread::msleep(5);
-    }
-    QDBusConnection::disconnectFromBus(QStringLiteral("bench-pinger"));
-  }
-  QString m_service;
-  std::unique_ptr<QThread> m_thread;
-  std::atomic<bool> m_stop{false};
-  std::atomic<qint64> m_longestNs{0};
-  std::atomic<int> m_count{0};
-};
-
 // Processor time of the calling thread.
 double threadCpuMs() {
   timespec now{};
@@ -148,7 +108,7 @@ struct Phase {
 // Runs `start` as an event of the event loop, then the loop until `done` (and a little longer, for
 // the last layout and paint), keeping the longest event.
 Phase runPhase(TimingApplication& app, const std::function<void()>& start, const std::function<bool()>& done,
-               Pinger* pinger) {
+               BusPingWatch* pinger) {
   Phase phase;
   QEventLoop loop;
   QElapsedTimer wall;
@@ -210,10 +170,10 @@ int main(int argc, char** argv) {
   services.settings = &settings;
 
   PingObject pingObject;
-  std::unique_ptr<Pinger> pinger;
+  std::unique_ptr<BusPingWatch> pinger;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected() && bus.registerObject(kPingPath, &pingObject, QDBusConnection::ExportScriptableSlots))
-    pinger = std::make_unique<Pinger>(bus.baseService());
+    pinger = std::make_unique<BusPingWatch>(bus.baseService(), kPingPath, kPingInterface);
   else
     std::printf("(no session bus: no D-Bus pings)\n");
 

@@ -15,6 +15,8 @@
 #include "settings/store/unpublished_settings.h"
 #include "ui/theme/quillora_ui_theme.h"
 
+#include "bus_ping_watch.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -78,48 +80,6 @@ class PingObject : public QObject {
   Q_SCRIPTABLE void Ping() {}
 };
 
-// Calls Ping every 5 ms from its own thread and keeps the longest wait since the last reset.
-class Pinger {
- public:
-  explicit Pinger(const QString& service) : m_service(service) {
-    m_thread.reset(QThread::create([this] { run(); }));
-    m_thread->start();
-  }
-  ~Pinger() {
-    m_stop = true;
-    m_thread->wait();
-  }
-  void reset() {
-    m_longestNs = 0;
-    m_count = 0;
-  }
-  double longestMs() const { return double(m_longestNs.load()) / 1e6; }
-  int count() const { return m_count.load(); }
-
- private:
-  void run() {
-    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("theme-bench-pinger"));
-    QElapsedTimer clock;
-    while (!m_stop) {
-      clock.start();
-      bus.call(QDBusMessage::createMethodCall(m_service, kPingPath, kPingInterface, QStringLiteral("Ping")), QDBus::Block,
-               10000);
-      const qint64 waited = clock.nsecsElapsed();
-      qint64 longest = m_longestNs.load();
-      while (waited > longest && !m_longestNs.compare_exchange_weak(longest, waited)) {
-      }
-      ++m_count;
-      QThread::msleep(5);
-    }
-    QDBusConnection::disconnectFromBus(QStringLiteral("theme-bench-pinger"));
-  }
-  QString m_service;
-  std::unique_ptr<QThread> m_thread;
-  std::atomic<bool> m_stop{false};
-  std::atomic<qint64> m_longestNs{0};
-  std::atomic<int> m_count{0};
-};
-
 void runFor(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -133,7 +93,7 @@ struct Round {
 };
 
 // One theme change made from the event loop, then 400 ms of the loop for what it left to do.
-Round change(TimingApplication& app, Pinger* pinger, QuilloraUITheme theme) {
+Round change(TimingApplication& app, BusPingWatch* pinger, QuilloraUITheme theme) {
   runFor(150);
   if (pinger) pinger->reset();
   app.longestNs = 0;
@@ -147,7 +107,7 @@ Round change(TimingApplication& app, Pinger* pinger, QuilloraUITheme theme) {
   return round;
 }
 
-void series(TimingApplication& app, Pinger* pinger, const char* what, int rounds) {
+void series(TimingApplication& app, BusPingWatch* pinger, const char* what, int rounds) {
   const QuilloraUITheme themes[] = {QuilloraUITheme::classic,   QuilloraUITheme::folio,   QuilloraUITheme::performance,
                                     QuilloraUITheme::essential, QuilloraUITheme::terrace, QuilloraUITheme::highContrast,
                                     QuilloraUITheme::modern};
@@ -181,10 +141,10 @@ int main(int argc, char** argv) {
   installInterfaceTheme();
 
   PingObject pingObject;
-  std::unique_ptr<Pinger> pinger;
+  std::unique_ptr<BusPingWatch> pinger;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (bus.isConnected() && bus.registerObject(kPingPath, &pingObject, QDBusConnection::ExportScriptableSlots))
-    pinger = std::make_unique<Pinger>(bus.baseService());
+    pinger = std::make_unique<BusPingWatch>(bus.baseService(), kPingPath, kPingInterface);
   else
     std::printf("(no session bus: no D-Bus pings)\n");
 
