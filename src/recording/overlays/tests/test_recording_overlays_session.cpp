@@ -54,6 +54,17 @@ class ClickCounter : public QWidget {
   }
 };
 
+// The corners of a grab that are not the screen's colour beneath, as "(x,y) #colour".
+QStringList cornersNotShowing(const QImage& still, const QColor& beneath) {
+  if (still.isNull()) return {QStringLiteral("no grab")};
+  QStringList wrong;
+  for (const QPoint corner : {QPoint(1, 1), QPoint(still.width() - 2, 1), QPoint(1, still.height() - 2),
+                              QPoint(still.width() - 2, still.height() - 2)})
+    if (QColor(still.pixel(corner)) != beneath)
+      wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(QColor(still.pixel(corner)).name());
+  return wrong;
+}
+
 }  // namespace
 
 class RecordingOverlaysSessionTest : public QObject {
@@ -140,11 +151,7 @@ class RecordingOverlaysSessionTest : public QObject {
     const QImage still = capture.grabScreenRect(frame, false, {});
     QVERIFY(!still.isNull());
     QVERIFY2(QColor(still.pixel(frame.width() / 2, frame.height() / 2)) != QColor(0, 200, 0), "the bar is not in the grab");
-    QStringList wrong;
-    for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
-                                QPoint(frame.width() - 2, frame.height() - 2)})
-      if (QColor(still.pixel(corner)) != QColor(0, 200, 0))
-        wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(QColor(still.pixel(corner)).name());
+    const QStringList wrong = cornersNotShowing(still, QColor(0, 200, 0));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     // Still the card: a pixel just inside each rounded edge is the bar's own.
     QVERIFY(QColor(still.pixel(20, 1)) != QColor(0, 200, 0));
@@ -183,12 +190,7 @@ class RecordingOverlaysSessionTest : public QObject {
     QStringList wrong;
     const auto cornersShowTheScreen = [&] {
       QTest::qWait(200);
-      const QImage still = capture.grabScreenRect(frame, false, {});
-      wrong.clear();
-      for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
-                                  QPoint(frame.width() - 2, frame.height() - 2)})
-        if (still.isNull() || QColor(still.pixel(corner)) != QColor(0, 200, 0))
-          wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(still.isNull() ? QStringLiteral("no grab") : QColor(still.pixel(corner)).name());
+      wrong = cornersNotShowing(capture.grabScreenRect(frame, false, {}), QColor(0, 200, 0));
       return wrong.isEmpty();
     };
     QTRY_VERIFY2_WITH_TIMEOUT(cornersShowTheScreen(), qPrintable(wrong.join(QStringLiteral(", "))), 8000);
@@ -220,11 +222,7 @@ class RecordingOverlaysSessionTest : public QObject {
     const QImage still = capture.grabScreenRect(frame, false, {});
     QVERIFY(!still.isNull());
     QVERIFY2(QColor(still.pixel(frame.width() / 2, frame.height() / 2)) != QColor(0, 200, 0), "the panel is not in the grab");
-    QStringList wrong;
-    for (const QPoint corner : {QPoint(1, 1), QPoint(frame.width() - 2, 1), QPoint(1, frame.height() - 2),
-                                QPoint(frame.width() - 2, frame.height() - 2)})
-      if (QColor(still.pixel(corner)) != QColor(0, 200, 0))
-        wrong << QStringLiteral("(%1,%2) %3").arg(corner.x()).arg(corner.y()).arg(QColor(still.pixel(corner)).name());
+    const QStringList wrong = cornersNotShowing(still, QColor(0, 200, 0));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     paused.setVisible(false);
   }
