@@ -7,6 +7,7 @@
 #include "archiver/interface/views/archiver_completion_options_view.h"
 #include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "archiver/interface/views/archiver_options_window.h"
+#include "fixtures/archiver_view_rig.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -176,6 +178,60 @@ class TestArchiverMenuAndOptions : public QObject {
     ArchiverOptionsWindowController* small = ArchiverOptionsWindowController::present(ArchiverOptionsPanelID::completion, store);
     QCOMPARE(small->window()->size(), QSize(440, 520));
     QCOMPARE(small->window()->geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+  }
+
+  // File → Extract Archive… by its keys, two archives chosen together: the one summary tells
+  // what each of them left out or kept, as each would alone. The first holds a link and then a
+  // file through it, and a link with a file of its name after it; the second a file named like
+  // the first one's link, which the destination keeps.
+  void archivesChosenTogetherTellWhatEachLeftOutOrKept() {
+    ArchiverViewRig rig;
+    MenuHostWindow window;
+    window.resize(480, 320);
+    window.show();
+    window.activateWindow();
+    QTRY_VERIFY(window.isActiveWindow());
+    ArchiverMainMenuController::shared().activate(*rig.store, &window);
+    QVERIFY(window.shown);
+    window.shown->show();  // under the title bar, as the Media Studio shows it
+    const QString outside = rig.home.filePath("outside");
+    QVERIFY(QDir().mkpath(outside));
+    QProcess made;
+    made.start("/usr/bin/python3",
+               {"-c",
+                "import io, sys, tarfile\n"
+                "def tar(path, entries):\n"
+                "    with tarfile.open(path, 'w:gz') as t:\n"
+                "        for n, d in entries:\n"
+                "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
+                "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+                "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n"
+                "out = sys.argv[3]\n"
+                "tar(sys.argv[1], [('safe.txt', b'safe'), ('evil', out), ('evil/pwn.txt', b'pwned'),\n"
+                "                  ('over', out + '/victim'), ('over', b'through')])\n"
+                "tar(sys.argv[2], [('a.txt', b'a'), ('evil', b'E')])\n",
+                rig.home.filePath("biA.tar.gz"), rig.home.filePath("coAE.tar.gz"), outside});
+    QVERIFY(made.waitForFinished(30000) && made.exitCode() == 0);
+    rig.chooser.answer = {rig.home.filePath("biA.tar.gz"), rig.home.filePath("coAE.tar.gz")};
+
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(rig.chooser.requests.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.store->extractWorkflow().viewState().isOperating(), 60000);
+    QCOMPARE(rig.alerts.titles(), QStringList{"Extracted with a Warning"});
+    QCOMPARE(rig.store->extractWorkflow().viewState().successMessage(), QString("Extracted 2 archives."));
+    const QStringList lines = rig.alerts.alerts.first().message.split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith("biA.tar.gz: 2 items were left out") &&
+                 lines[0].contains("“evil/pwn.txt” tries to write outside the destination folder.") &&
+                 lines[0].contains("“over” tries to write outside the destination folder."),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith("coAE.tar.gz: One item was already in the destination and was kept") &&
+                 lines[1].contains("“evil”"),
+             qPrintable(lines[1]));
+    const QString downloads = rig.home.filePath("Downloads");
+    QVERIFY(QFileInfo(downloads + "/evil").isSymLink());
+    QVERIFY(QFileInfo::exists(downloads + "/a.txt") && QFileInfo::exists(downloads + "/safe.txt"));
+    QVERIFY(QDir(outside).isEmpty());
   }
 
   void pinningFloatsTheWindowAndIsAnnounced() {
