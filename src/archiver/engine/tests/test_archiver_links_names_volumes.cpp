@@ -244,17 +244,26 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QTest::addColumn<QString>("entries");
     QTest::addColumn<bool>("sevenZip");
     QTest::addColumn<QString>("warning");  // what the summary says, when anything
+    QTest::addColumn<QString>("existing");  // a file the destination holds before, kept (bsdtar -k)
     const QString appended = "[('f.txt', b'old'), ('g.txt', b'g'), ('f.txt', b'new')]";
+    const QString coAE = "[('a.txt', b'old'), ('evil', 'OUT'), ('evil/pwn.txt', b'pwned'), ('a.txt', b'new'), ('e.txt', b'e')]";
+    const QString refused = "“evil/pwn.txt” tries to write outside the destination folder.";
     for (const bool sevenZip : {true, false}) {
       const QString tool = sevenZip ? ", 7-Zip" : ", --no-7zip";
-      QTest::newRow(qPrintable("dup.tar" + tool)) << "dup.tar" << appended << sevenZip << "";
-      QTest::newRow(qPrintable("dup.zip" + tool)) << "dup.zip" << appended << sevenZip << "";
-      QTest::newRow(qPrintable("coAE.tar.gz" + tool))
-          << "coAE.tar.gz"
-          << "[('a.txt', b'old'), ('evil', 'OUT'), ('evil/pwn.txt', b'pwned'), ('a.txt', b'new'), ('e.txt', b'e')]"
-          << sevenZip << "“evil/pwn.txt” tries to write outside the destination folder.";
+      QTest::newRow(qPrintable("dup.tar" + tool)) << "dup.tar" << appended << sevenZip << "" << "";
+      QTest::newRow(qPrintable("dup.zip" + tool)) << "dup.zip" << appended << sevenZip << "" << "";
+      QTest::newRow(qPrintable("coAE.tar.gz" + tool)) << "coAE.tar.gz" << coAE << sevenZip << refused << "";
       QTest::newRow(qPrintable("linkfile.zip" + tool))
-          << "linkfile.zip" << "[('f', 'OUT/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << sevenZip << "";
+          << "linkfile.zip" << "[('f', 'OUT/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << sevenZip << ""
+          << "";
+      // Kept: the destination's own a.txt (named), whichever copy of the archive's came last;
+      // the refused entry costs only itself.
+      for (const char* kind : {"coAE.tar.gz", "coAE.zip"})
+        QTest::newRow(qPrintable(QString(kind) + tool + ", a.txt kept"))
+            << kind << coAE << sevenZip
+            << refused + " One item was already in the destination and was kept as it was; the archive's copy was not "
+                         "placed: “a.txt”."
+            << "a.txt";
     }
   }
   void repeatedNamesGiveTheNewestCopy() {
@@ -262,11 +271,18 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QFETCH(QString, entries);
     QFETCH(bool, sevenZip);
     QFETCH(QString, warning);
+    QFETCH(QString, existing);
     const QString root = path(QString("repeated/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
     QDir().mkpath(root + "/outside");
     QVERIFY(writeEntriesArchive(root + "/" + name, entries, root + "/outside"));
     QDir().mkpath(root + "/peer");
-    runCapturedTool("/usr/bin/bsdtar", {"-xf", root + "/" + name, "-C", root + "/peer"});
+    QStringList peer{"-xf", root + "/" + name, "-C", root + "/peer"};
+    if (!existing.isEmpty()) {
+      writeFile(root + "/peer/" + existing, "mine");
+      writeFile(root + "/out/" + existing, "mine");
+      peer.prepend("-k");
+    }
+    runCapturedTool("/usr/bin/bsdtar", peer);
 
     QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
