@@ -76,7 +76,7 @@ std::optional<ArchiverOperationError> placeArchivedLinks(const ArchiverExtractJo
                                                          const std::shared_ptr<ArchiverListProbeToken>& token,
                                                          const std::function<bool()>& isCancelled, SevenZipLocator& locator) {
   SevenZipArchiveReader::LinkTargetRequest request{job.archiveURL, job.password, census.links,
-                                                   archiverEntriesThroughLinks(census.names, census.linkNames), token,
+                                                   archiverEntriesThroughLinks(census), token,
                                                    isCancelled};
   const auto targets = SevenZipArchiveReader::readLinkTargets(request, locator);
   if (!targets.ok()) {
@@ -462,7 +462,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
 
   // Entries that would be written through a link the archive makes are left out by name; the
   // others are extracted, as the peers do.
-  const QStringList throughLinks = census ? archiverEntriesThroughLinks(census->names, census->linkNames) : QStringList();
+  const QStringList throughLinks = census ? archiverEntriesThroughLinks(*census) : QStringList();
   if (!throughLinks.isEmpty())
     qlog(QStringLiteral("📦 Archiver: %1 entries would be written through a link of the archive: left out").arg(throughLinks.size()));
   QStringList leftOut = throughLinks;

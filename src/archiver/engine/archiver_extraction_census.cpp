@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -153,6 +154,31 @@ QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringL
     const QString landed = archiverLandedName(name);
     if (std::any_of(links.begin(), links.end(), [&](const QString& link) { return landed.startsWith(link); }))
       through << name;
+  }
+  return through;
+}
+
+QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census) {
+  QStringList through = archiverEntriesThroughLinks(census.names, census.linkNames);
+  QSet<QString> named(through.begin(), through.end());
+  QSet<QString> links;  // the landed names that are links at this point of the archive
+  for (const auto& [name, link] : census.inOrder) {
+    const QString landed = archiverLandedName(name);
+    if (landed.isEmpty()) continue;
+    bool onTheWay = false;
+    for (qsizetype slash = landed.indexOf(QLatin1Char('/')); slash > 0 && !onTheWay;
+         slash = landed.indexOf(QLatin1Char('/'), slash + 1))
+      onTheWay = links.contains(landed.left(slash));
+    if (onTheWay) {
+      // Left out, it writes nothing, and changes nothing of what a later entry finds.
+      if (!named.contains(name)) {
+        named.insert(name);
+        through << name;
+      }
+      continue;
+    }
+    if (link) links.insert(landed);
+    else links.remove(landed);
   }
   return through;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 // What an extraction will write, learnt from the archive's listing before anything is written:
 // how many entries, how many bytes, and (from 7-Zip's listings) which entries are symbolic links,
@@ -24,11 +25,18 @@ struct ArchiverExtractionCensus {
   QList<Link> links;            // in archive order
   QStringList names;            // the entries' names as listed (the chosen ones)
   QStringList linkNames;        // those of them that are symbolic links
+  // Every chosen entry in archive order, and whether it is a symbolic link (a name may be a link
+  // for a while, until a later entry of its name replaces it); empty when the listing does not
+  // give the order.
+  QList<std::pair<QString, bool>> inOrder;
 };
 
 // The entries of `names` that would be written through one of `linkNames` (links the archive
 // makes itself, "evil" then "evil/file"): out of the destination, wherever the link points.
 QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringList& linkNames);
+// The same for a whole census; with the entries' order known, also those written through a link
+// that a later entry of its name replaces ("l" a link, "l/x", then "l" a file).
+QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census);
 // The summary of a run that left out `leftOut` (entries that would have written outside the
 // destination folder) and extracted everything else.
 QString archiverLeftOutMessage(const QStringList& leftOut);

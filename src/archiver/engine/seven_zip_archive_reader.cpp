@@ -226,6 +226,7 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
     if (!archiverMemberSelected(entry.path, selection)) return;
     ++census.entries;
     census.names << entry.path;
+    census.inOrder.append({entry.path, entry.symbolicLink});
     const qint64 before = bytesOfName.value(entry.path);
     bytesOfName[entry.path] = before + (entry.folder ? 0 : entry.size.value_or(0));
     if (census.linkNames.contains(entry.path)) {

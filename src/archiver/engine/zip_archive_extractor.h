@@ -95,7 +95,9 @@ struct ZipDetail {
   std::optional<QDateTime> modified;
   bool link = false;  // a symbolic link (its mode's type letter)
 };
-QHash<QString, ZipDetail> readZipinfoDetails(const QString& output);
+// Each name once, its last entry's details; with `inOrder`, also every entry in archive order
+// and whether it is a link.
+QHash<QString, ZipDetail> readZipinfoDetails(const QString& output, QList<std::pair<QString, bool>>* inOrder = nullptr);
 QStringList readUnzipShortListing(const QString& output);
 bool zipinfoReportsEncryption(const QString& output);
 

@@ -183,7 +183,7 @@ QStringList readZipinfoNames(const QString& output) {
   return names;
 }
 
-QHash<QString, ZipDetail> readZipinfoDetails(const QString& output) {
+QHash<QString, ZipDetail> readZipinfoDetails(const QString& output, QList<std::pair<QString, bool>>* inOrder) {
   QHash<QString, ZipDetail> details;
   for (const QString& raw : output.split('\n')) {
     // Leading blanks only: a name may end in spaces of its own.
@@ -199,6 +199,7 @@ QHash<QString, ZipDetail> readZipinfoDetails(const QString& output) {
     if (!line[0].isLetter() && line[0] != '-' && line[0] != '?') continue;
     if (auto entry = readDetailLine(line)) {
       entry->second.link = line[0] == 'l';
+      if (inOrder) inOrder->append({entry->first, entry->second.link});
       details.insert(entry->first, entry->second);
     }
   }
@@ -256,7 +257,10 @@ std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const
   const QStringList selection = archiverRequestedMembers(memberPaths);
   ArchiverExtractionCensus census;
   qint64 bytes = 0;
-  const QHash<QString, ZipDetail> details = readZipinfoDetails(run.outputText);
+  QList<std::pair<QString, bool>> inOrder;
+  const QHash<QString, ZipDetail> details = readZipinfoDetails(run.outputText, &inOrder);
+  for (const auto& entry : inOrder)
+    if (archiverMemberSelected(entry.first, selection)) census.inOrder.append(entry);
   for (auto detail = details.cbegin(); detail != details.cend(); ++detail) {
     if (!archiverMemberSelected(detail.key(), selection)) continue;
     ++census.entries;

@@ -256,6 +256,10 @@ class ArchiverLinksNamesVolumesTest : public QObject {
       QTest::newRow(qPrintable("linkfile.zip" + tool))
           << "linkfile.zip" << "[('f', 'OUT/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << sevenZip << ""
           << "";
+      // Written through the link while it was one, before a file of its name replaced it.
+      QTest::newRow(qPrintable("linkthrough.zip" + tool))
+          << "linkthrough.zip" << "[('l', 'OUT'), ('l/x', b'pwned'), ('l', b'newest'), ('ok', b'ok')]" << sevenZip
+          << "“l/x” tries to write outside the destination folder." << "";
       // Kept: the destination's own a.txt (named), whichever copy of the archive's came last;
       // the refused entry costs only itself.
       for (const char* kind : {"coAE.tar.gz", "coAE.zip"})
