@@ -124,6 +124,12 @@ ArchiverSpaceNeed countedGzipNeed(const ArchiverSpaceRequest& request, const Arc
 
 }  // namespace
 
+bool archiverLooksLikePlainTar(const QString& path) {
+  // Every tar GNU tar and the other tools of today write marks its first header at byte 257.
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.seek(257) && file.read(5) == QByteArray("ustar");
+}
+
 bool archiverLooksLikeGzip(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) && file.read(2) == QByteArray("\x1f\x8b", 2);
@@ -172,7 +178,11 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, cons
   const qint64 size = QFileInfo(request.archivePath).size();
   std::optional<qint64> tarBytes;  // the most the tar inside holds
   switch (request.kind) {
-    case SpaceKind::tarPlain: tarBytes = size; break;
+    case SpaceKind::tarPlain:
+      // A compressed tar under a plain name (tar reads it all the same): its own size bounds
+      // nothing, and its headers are read for what it holds.
+      if (archiverLooksLikePlainTar(request.archivePath)) tarBytes = size;
+      break;
     case SpaceKind::tarGzip: {
       // Another compressor's stream under the name: its trailer and deflate's bound say nothing.
       if (!archiverLooksLikeGzip(request.archivePath)) return listedTarNeed(request, tools);
