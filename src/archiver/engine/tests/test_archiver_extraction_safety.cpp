@@ -302,6 +302,9 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::newRow("tar.xz") << "bomb.tar.xz" << false << 50 << twoGiB;
     QTest::newRow("tar.bz2") << "bomb.tar.bz2" << false << 50 << twoGiB;
     QTest::newRow("tar.zst") << "bomb.tar.zst" << false << 50 << twoGiB;
+    // Compressed, under a plain tar's name: tar reads them all the same.
+    QTest::newRow("zstd tar named .tar") << "bomb-zst.tar" << false << 50 << twoGiB;
+    QTest::newRow("gzip tar named .tar") << "bomb-gz.tar" << false << 50 << twoGiB;
     // Past 4 GiB, where gzip's own record of the size wraps round (to 104 MiB here).
     QTest::newRow("tar.gz past 4 GiB") << "big.tar.gz" << false << 200 << (qint64(4100) << 20) + (qint64(100) << 20);
     // 7-Zip lists the wrapped size of a plain gzip: the stream is counted, up to the free space.
@@ -325,6 +328,8 @@ class ArchiverExtractionSafetyTest : public QObject {
         QFile::remove(zeros);
       } else if (archive.startsWith("bomb.tar.") || archive.startsWith("big.")) {
         QVERIFY(runPython(kTarBombScript, {bomb, archive.section('.', -1), QString::number(unpacked)}));
+      } else if (archive.startsWith("bomb-")) {
+        QVERIFY(runPython(kTarBombScript, {bomb, archive.section('-', 1).section('.', 0, 0), QString::number(unpacked)}));
       } else {
         QVERIFY(runPython(kClaimingScript, {bomb, QString::number(unpacked)}));
       }
