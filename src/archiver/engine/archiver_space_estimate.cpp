@@ -67,6 +67,7 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
   const std::function<bool()> cancelled = spaceCancelQuery(request);
   qint64 sum = 0;
   qint64 entries = 0;
+  QSet<QString> made;  // the files and folders the entries make, only where the inodes are limited
   bool over = false;
   bool enough = false;
   bool tooMany = false;
@@ -79,11 +80,12 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
     ++entries;
     sum += archiverBytesOnDisk(member->uncompressedSize.value_or(0), request.blockBytes);
     over = sum > request.freeBytes;
-    tooMany = request.freeInodes && entries > *request.freeInodes;
+    if (request.freeInodes) archiverNoteMadePaths(made, member->path);
+    tooMany = request.freeInodes && std::max<qint64>(entries, made.size()) > *request.freeInodes;
   });
   const auto tooManyEntries = [&] {
     ArchiverSpaceNeed need;
-    need.entries = entries;
+    need.entries = std::max<qint64>(entries, made.size());
     need.entriesAtLeast = true;
     return need;
   };
@@ -104,7 +106,7 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
     return {};
   }
   ArchiverSpaceNeed need = ArchiverSpaceNeed::fitting(sum);
-  need.entries = entries;
+  need.entries = std::max<qint64>(entries, made.size());
   return need;
 }
 

@@ -403,6 +403,9 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::addColumn<bool>("withoutSevenZip");
     for (const char* archive : {"many.tar.gz", "many.tar.xz", "many.zip", "many.7z"}) QTest::newRow(archive) << archive << false;
     QTest::newRow("many.zip, --no-7zip") << "many.zip" << true;
+    // 2,500 one-byte files, each in a folder of its own that the archive does not list: 5,000 inodes.
+    for (const char* archive : {"folders.tar.gz", "folders.zip"}) QTest::newRow(archive) << archive << false;
+    QTest::newRow("folders.zip, --no-7zip") << "folders.zip" << true;
   }
   void moreEntriesThanTheDiskHasInodesAreRefused() {
     QFETCH(QString, archive);
@@ -414,9 +417,11 @@ class ArchiverExtractionSafetyTest : public QObject {
           "import io, os, subprocess, sys, tarfile, zipfile\n"
           "path = sys.argv[1]\n"
           "names = ['d%02d/f%05d' % (i % 30, i) for i in range(30000)]\n"
+          "data = b''\n"
+          "if 'folders' in path: names, data = ['d%04d/f' % i for i in range(2500)], b'x'\n"
           "if path.endswith('.zip'):\n"
           "    with zipfile.ZipFile(path, 'w') as z:\n"
-          "        for n in names: z.writestr(n, b'')\n"
+          "        for n in names: z.writestr(n, data)\n"
           "elif path.endswith('.7z'):\n"
           "    tree = path + '.tree'\n"
           "    for n in names:\n"
@@ -424,7 +429,8 @@ class ArchiverExtractionSafetyTest : public QObject {
           "    subprocess.run(['/usr/bin/7zz', 'a', '-bd', '-bso0', path, '.'], cwd=tree, check=True)\n"
           "else:\n"
           "    with tarfile.open(path, 'w:gz' if path.endswith('.gz') else 'w:xz') as t:\n"
-          "        for n in names: t.addfile(tarfile.TarInfo(n))\n";
+          "        for n in names:\n"
+          "            info = tarfile.TarInfo(n); info.size = len(data); t.addfile(info, io.BytesIO(data))\n";
       QVERIFY(runPython(script, {made}));
     }
     const SmallDiskRun run = extractOnSmallDisk(made, 200, withoutSevenZip, "mkdir out && echo mine > out/mine.txt", 3000);
