@@ -433,8 +433,10 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     }
     if (need.verdict == Verdict::unknown) qlog(QStringLiteral("📦 Archiver: the size is unknown before extracting"));
   }
-  // Every entry takes an inode however small it is, and the private folder one more.
-  const std::optional<qint64> listedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
+  // Every entry takes an inode however small it is, so does every folder on the way to one
+  // (listed or not), and the private folder one more.
+  const std::optional<qint64> listedEntries =
+      census ? std::optional<qint64>(std::max(census->entries, archiverMadePathCount(census->names))) : need.entries;
   if (freeInodes && listedEntries && *listedEntries + 1 > *freeInodes) {
     qlog(QStringLiteral("📦 Archiver: %1 entries%2 to extract, %3 inodes free: refused")
              .arg(*listedEntries)

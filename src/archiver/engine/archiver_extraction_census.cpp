@@ -218,3 +218,18 @@ QString archiverLandedName(const QString& listedName) {
   }
   return kept.join(QLatin1Char('/'));
 }
+
+void archiverNoteMadePaths(QSet<QString>& made, const QString& listedName) {
+  QString path = archiverLandedName(listedName);
+  while (!path.isEmpty() && !made.contains(path)) {
+    made.insert(path);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    path = slash < 0 ? QString() : path.left(slash);
+  }
+}
+
+qint64 archiverMadePathCount(const QStringList& listedNames) {
+  QSet<QString> made;
+  for (const QString& name : listedNames) archiverNoteMadePaths(made, name);
+  return made.size();
+}

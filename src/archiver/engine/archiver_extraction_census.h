@@ -3,6 +3,7 @@
 #include "archiver/engine/archiver_supported_archive.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -93,3 +94,9 @@ QString archiverFilledTheDiskMessage(qint64 available);
 // Where a name listed in an archive lands in the destination: no leading "/" or "./", no
 // trailing "/", no "." or ".." components (the tools strip them so nothing lands outside).
 QString archiverLandedName(const QString& listedName);
+
+// Notes in `made` what a listed name makes on the disk: the entry itself and every folder on the
+// way to it, which take an inode each whether the archive lists them or not.
+void archiverNoteMadePaths(QSet<QString>& made, const QString& listedName);
+// The files and folders the names make, counted once each.
+qint64 archiverMadePathCount(const QStringList& listedNames);

@@ -67,6 +67,7 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
   const std::function<bool()> cancelled = spaceCancelQuery(request);
   qint64 sum = 0;
   qint64 entries = 0;
+  QSet<QString> made;  // the files and folders the entries make, only where the inodes are limited
   bool over = false;
   bool enough = false;
   bool tooMany = false;
@@ -79,11 +80,12 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
     ++entries;
     sum += archiverBytesOnDisk(member->uncompressedSize.value_or(0), request.blockBytes);
     over = sum > request.freeBytes;
-    tooMany = request.freeInodes && entries > *request.freeInodes;
+    if (request.freeInodes) archiverNoteMadePaths(made, member->path);
+    tooMany = request.freeInodes && std::max<qint64>(entries, made.size()) > *request.freeInodes;
   });
   const auto tooManyEntries = [&] {
     ArchiverSpaceNeed need;
-    need.entries = entries;
+    need.entries = std::max<qint64>(entries, made.size());
     need.entriesAtLeast = true;
     return need;
   };
@@ -104,7 +106,7 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
     return {};
   }
   ArchiverSpaceNeed need = ArchiverSpaceNeed::fitting(sum);
-  need.entries = entries;
+  need.entries = std::max<qint64>(entries, made.size());
   return need;
 }
 
@@ -123,6 +125,12 @@ ArchiverSpaceNeed countedGzipNeed(const ArchiverSpaceRequest& request, const Arc
 }
 
 }  // namespace
+
+bool archiverLooksLikePlainTar(const QString& path) {
+  // Every tar GNU tar and the other tools of today write marks its first header at byte 257.
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) && file.seek(257) && file.read(5) == QByteArray("ustar");
+}
 
 bool archiverLooksLikeGzip(const QString& path) {
   QFile file(path);
@@ -172,7 +180,11 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request, cons
   const qint64 size = QFileInfo(request.archivePath).size();
   std::optional<qint64> tarBytes;  // the most the tar inside holds
   switch (request.kind) {
-    case SpaceKind::tarPlain: tarBytes = size; break;
+    case SpaceKind::tarPlain:
+      // A compressed tar under a plain name (tar reads it all the same): its own size bounds
+      // nothing, and its headers are read for what it holds.
+      if (archiverLooksLikePlainTar(request.archivePath)) tarBytes = size;
+      break;
     case SpaceKind::tarGzip: {
       // Another compressor's stream under the name: its trailer and deflate's bound say nothing.
       if (!archiverLooksLikeGzip(request.archivePath)) return listedTarNeed(request, tools);

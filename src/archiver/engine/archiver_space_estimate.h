@@ -57,6 +57,9 @@ ArchiverSpaceNeed archiverTarSpaceNeed(const ArchiverSpaceRequest& request,
 ArchiverSpaceNeed archiverGzipSpaceNeed(const ArchiverSpaceRequest& request, std::optional<qint64> listedBytes,
                                         const ArchiverToolTable& tools = ArchiverToolTable::system());
 
+// Whether the file is an uncompressed tar (a name ending in ".tar" may hold a compressed one).
+bool archiverLooksLikePlainTar(const QString& path);
+
 // Whether the file begins as a gzip stream does (a name ending in ".gz" may hold anything).
 bool archiverLooksLikeGzip(const QString& path);
 

@@ -302,6 +302,9 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::newRow("tar.xz") << "bomb.tar.xz" << false << 50 << twoGiB;
     QTest::newRow("tar.bz2") << "bomb.tar.bz2" << false << 50 << twoGiB;
     QTest::newRow("tar.zst") << "bomb.tar.zst" << false << 50 << twoGiB;
+    // Compressed, under a plain tar's name: tar reads them all the same.
+    QTest::newRow("zstd tar named .tar") << "bomb-zst.tar" << false << 50 << twoGiB;
+    QTest::newRow("gzip tar named .tar") << "bomb-gz.tar" << false << 50 << twoGiB;
     // Past 4 GiB, where gzip's own record of the size wraps round (to 104 MiB here).
     QTest::newRow("tar.gz past 4 GiB") << "big.tar.gz" << false << 200 << (qint64(4100) << 20) + (qint64(100) << 20);
     // 7-Zip lists the wrapped size of a plain gzip: the stream is counted, up to the free space.
@@ -325,6 +328,8 @@ class ArchiverExtractionSafetyTest : public QObject {
         QFile::remove(zeros);
       } else if (archive.startsWith("bomb.tar.") || archive.startsWith("big.")) {
         QVERIFY(runPython(kTarBombScript, {bomb, archive.section('.', -1), QString::number(unpacked)}));
+      } else if (archive.startsWith("bomb-")) {
+        QVERIFY(runPython(kTarBombScript, {bomb, archive.section('-', 1).section('.', 0, 0), QString::number(unpacked)}));
       } else {
         QVERIFY(runPython(kClaimingScript, {bomb, QString::number(unpacked)}));
       }
@@ -398,6 +403,9 @@ class ArchiverExtractionSafetyTest : public QObject {
     QTest::addColumn<bool>("withoutSevenZip");
     for (const char* archive : {"many.tar.gz", "many.tar.xz", "many.zip", "many.7z"}) QTest::newRow(archive) << archive << false;
     QTest::newRow("many.zip, --no-7zip") << "many.zip" << true;
+    // 2,500 one-byte files, each in a folder of its own that the archive does not list: 5,000 inodes.
+    for (const char* archive : {"folders.tar.gz", "folders.zip"}) QTest::newRow(archive) << archive << false;
+    QTest::newRow("folders.zip, --no-7zip") << "folders.zip" << true;
   }
   void moreEntriesThanTheDiskHasInodesAreRefused() {
     QFETCH(QString, archive);
@@ -409,9 +417,11 @@ class ArchiverExtractionSafetyTest : public QObject {
           "import io, os, subprocess, sys, tarfile, zipfile\n"
           "path = sys.argv[1]\n"
           "names = ['d%02d/f%05d' % (i % 30, i) for i in range(30000)]\n"
+          "data = b''\n"
+          "if 'folders' in path: names, data = ['d%04d/f' % i for i in range(2500)], b'x'\n"
           "if path.endswith('.zip'):\n"
           "    with zipfile.ZipFile(path, 'w') as z:\n"
-          "        for n in names: z.writestr(n, b'')\n"
+          "        for n in names: z.writestr(n, data)\n"
           "elif path.endswith('.7z'):\n"
           "    tree = path + '.tree'\n"
           "    for n in names:\n"
@@ -419,7 +429,8 @@ class ArchiverExtractionSafetyTest : public QObject {
           "    subprocess.run(['/usr/bin/7zz', 'a', '-bd', '-bso0', path, '.'], cwd=tree, check=True)\n"
           "else:\n"
           "    with tarfile.open(path, 'w:gz' if path.endswith('.gz') else 'w:xz') as t:\n"
-          "        for n in names: t.addfile(tarfile.TarInfo(n))\n";
+          "        for n in names:\n"
+          "            info = tarfile.TarInfo(n); info.size = len(data); t.addfile(info, io.BytesIO(data))\n";
       QVERIFY(runPython(script, {made}));
     }
     const SmallDiskRun run = extractOnSmallDisk(made, 200, withoutSevenZip, "mkdir out && echo mine > out/mine.txt", 3000);

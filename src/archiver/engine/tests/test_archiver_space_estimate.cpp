@@ -164,6 +164,33 @@ class ArchiverSpaceEstimateTest : public QObject {
     QCOMPARE(need.bytes, qint64(2000) * 4096);
     QCOMPARE(need.entries, std::optional<qint64>(2000));
   }
+
+  // tar reads a compressed tar whatever its name: a tiny ".tar" may hold far more than its size.
+  void aCompressedTarUnderAPlainNameIsListed_data() {
+    QTest::addColumn<QString>("compressor");
+    QTest::newRow("zstd") << "/usr/bin/zstd";
+    QTest::newRow("gzip") << "/usr/bin/gzip";
+  }
+  void aCompressedTarUnderAPlainNameIsListed() {
+    QFETCH(QString, compressor);
+    const QString archive = path(QFileInfo(compressor).fileName() + "-inside.tar");
+    QVERIFY(runPython("import io, subprocess, sys, tarfile\n"
+                      "with open(sys.argv[1], 'wb') as out:\n"
+                      "    packer = subprocess.Popen([sys.argv[2], '-1', '-c'], stdin=subprocess.PIPE, stdout=out)\n"
+                      "    with tarfile.open(fileobj=packer.stdin, mode='w|') as t:\n"
+                      "        info = tarfile.TarInfo('zeros.bin'); info.size = 64 << 20; t.addfile(info, io.BytesIO(bytes(64 << 20)))\n"
+                      "    packer.stdin.close(); sys.exit(packer.wait())\n",
+                      {archive, compressor}));
+    QVERIFY(QFileInfo(archive).size() < (1 << 20));
+    ArchiverSpaceRequest request;
+    request.archivePath = archive;
+    request.kind = ArchiverSupportedArchive::Kind::tarPlain;
+    request.blockBytes = 4096;
+    request.freeBytes = 16 << 20;
+    const ArchiverSpaceNeed need = archiverTarSpaceNeed(request, recordingTools());
+    QCOMPARE(need.verdict, ArchiverSpaceNeed::Verdict::tooBig);
+    QVERIFY(need.bytes > request.freeBytes);
+  }
 };
 
 QUILLORA_TEST_MAIN(ArchiverSpaceEstimateTest)
