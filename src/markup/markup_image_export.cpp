@@ -122,6 +122,8 @@ struct JpegFacts {
   bool moreImages = false;   // APP2 "MPF": further images after its end (a gain map, a preview)
   bool trailer = false;      // bytes after its end (another image, a maker's data)
   bool photoshop = false;    // Photoshop data in the EXIF's first directory
+  bool makerNote = false;    // the camera maker's own data, where cameras keep previews
+  bool jfifThumbnail = false;  // a thumbnail in its JFIF header or a JFXX extension
   int components = 3;
   // Its JFIF header rebuilt without a thumbnail (which would show the picture before the edit):
   // the density and its unit (none: only the pixels' aspect) as the file had them.
@@ -162,8 +164,9 @@ int estimatedQuality(const quint16 table[64]) {
 // packet's thumbnails, Photoshop's thumbnail resource): a rewrite leaves them out.
 constexpr quint16 kExifXmp = 0x02bc, kExifPhotoshop = 0x8649;
 
-// Whether the first directory of the EXIF `segment` (marker and length first) has an entry `tag`.
-bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag) {
+// Whether the first directory of the EXIF `segment` (marker and length first) has an entry `tag`;
+// with `inExifDirectory`, the EXIF directory it links to instead.
+bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag, bool inExifDirectory = false) {
   constexpr qsizetype kTiff = 4 + 6;
   if (segment.size() < kTiff + 8) return false;
   const bool little = segment.at(kTiff) == 'I';
@@ -174,9 +177,20 @@ bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag) {
   };
   const qsizetype ifd0 = kTiff + qsizetype(little ? (read16(kTiff + 4) | (read16(kTiff + 6) << 16))
                                                   : ((read16(kTiff + 4) << 16) | read16(kTiff + 6)));
-  const quint32 entries = read16(ifd0);
+  const auto read32 = [&](qsizetype at) -> quint32 {
+    return little ? (read16(at) | (read16(at + 2) << 16)) : ((read16(at) << 16) | read16(at + 2));
+  };
+  qsizetype directory = ifd0;
+  if (inExifDirectory) {
+    directory = 0;
+    for (quint32 i = 0, entries = read16(ifd0); i < entries && i < 4096; ++i)
+      if (const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i); read16(entry) == 0x8769)
+        directory = kTiff + qsizetype(read32(entry + 8));
+    if (directory <= kTiff) return false;
+  }
+  const quint32 entries = read16(directory);
   for (quint32 i = 0; i < entries && i < 4096; ++i)
-    if (read16(ifd0 + 2 + 12 * qsizetype(i)) == tag) return true;
+    if (read16(directory + 2 + 12 * qsizetype(i)) == tag) return true;
   return false;
 }
 
@@ -205,12 +219,17 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
       facts.metadata.append(segment);
       if (marker == 0xe1 && exifFirstDirectoryHas(segment, kExifXmp)) facts.xmp = true;
       if (marker == 0xe1 && exifFirstDirectoryHas(segment, kExifPhotoshop)) facts.photoshop = true;
+      if (marker == 0xe1 && exifFirstDirectoryHas(segment, 0x927c, true)) facts.makerNote = true;
     }
     const QByteArray payload = bytes.mid(at + 4, 29);
     if (marker == 0xe1 && payload.startsWith("http://ns.adobe.com/xap/1.0/")) facts.xmp = true;
     if (marker == 0xed && payload.startsWith("Photoshop 3.0")) facts.iptc = true;
     if (marker == 0xfe && length > 2) facts.comment = true;
     if (marker == 0xe2 && payload.startsWith(QByteArray("MPF\0", 4))) facts.moreImages = true;
+    if (marker == 0xe0 && ((length >= 16 && payload.startsWith(QByteArray("JFIF\0", 5)) &&
+                            (bytes.at(at + 4 + 12) != 0 || bytes.at(at + 4 + 13) != 0)) ||
+                           payload.startsWith(QByteArray("JFXX\0", 5))))
+      facts.jfifThumbnail = true;
     if (marker == 0xe0 && length >= 16 && payload.startsWith(QByteArray("JFIF\0", 5)) && facts.jfif.isEmpty())
       facts.jfif = QByteArray::fromHex("ffe00010") + bytes.mid(at + 4, 12) + QByteArray(2, '\0');
     if (marker == 0xdb && !facts.quality) {
@@ -880,6 +899,9 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (jpeg.xmp) lost << QStringLiteral("its XMP metadata");
     if (jpeg.iptc) lost << QStringLiteral("its IPTC metadata");
     if (jpeg.photoshop) lost << QStringLiteral("its Photoshop data");
+    if (jpeg.makerNote)
+      lost << QStringLiteral("its camera maker's note (it may hold a preview of the picture before the edit)");
+    if (jpeg.jfifThumbnail) lost << QStringLiteral("its JFIF thumbnail");
     if (jpeg.comment) lost << QStringLiteral("its comment");
     if (jpeg.moreImages) lost << QStringLiteral("the further images stored after the picture");
     else if (jpeg.trailer) lost << QStringLiteral("the data stored after the picture's end");
@@ -915,6 +937,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (heif->lumaBits > 8) lost << QStringLiteral("its %1 bits a colour sample").arg(heif->lumaBits);
     if (heif->depth) lost << QStringLiteral("its depth map");
     if (heif->auxiliary) lost << QStringLiteral("its auxiliary images");
+    if (heif->thumbnails) lost << QStringLiteral("its thumbnail");
     if (heif->exif) lost << QStringLiteral("its EXIF metadata");
     if (heif->xmp) lost << QStringLiteral("its XMP metadata");
     if (heif->otherMetadata) lost << QStringLiteral("its other metadata");

@@ -562,6 +562,8 @@ class MarkupImageExportTest : public QObject {
                                   << "animation";
     QTest::newRow("JPEG with more images") << "Shot.jpg" << (picture + QStringList{"@chunk", "MPF"}) << "box"
                                            << "@chunks" << "further images";
+    QTest::newRow("TIFF with a document name") << "Shot.tif" << (picture + QStringList{"@document"}) << "box"
+                                               << "%[tiff:document]" << "document name";
     QTest::newRow("JPEG with an image after its end") << "Shot.jpg" << (picture + QStringList{"@trailer"}) << "box"
                                                       << "@after end" << "after the picture's end";
     QTest::newRow("32-bit float TIFF")
@@ -589,6 +591,10 @@ class MarkupImageExportTest : public QObject {
                                     << "EXIF";
     QTest::newRow("HEIC with XMP") << "Shot.heic" << QStringList{"@heif", "xmp.jpg"} << "box" << "@heif-info"
                                    << "XMP";
+    QTest::newRow("HEIC with a thumbnail") << "Shot.heic" << QStringList{"@heif", "-t", "64", "8.png"} << "box"
+                                           << "@heif-info" << "thumbnail";
+    QTest::newRow("JPEG with a JFIF thumbnail") << "Shot.jpg" << (picture + QStringList{"@jfif-thumbnail"}) << "box"
+                                                << "@jfif" << "JFIF thumbnail";
   }
   void aSaveInPlaceNamesWhatItCannotKeep() {
     QFETCH(QString, name);
@@ -614,7 +620,7 @@ class MarkupImageExportTest : public QObject {
       };
       QStringList kept;
       for (const QString& line : lines({}))
-        if (line.startsWith("image:") || line.contains("Exif") || line.contains("XMP"))
+        if (line.startsWith("image:") || line.contains("Exif") || line.contains("XMP") || line.contains("thumbnail"))
           kept << line.trimmed().remove(QRegularExpression(" \\(id=\\d+\\)"));
       // The primary's depth: its decoder configuration comes first.
       for (const QString& line : lines({"-d"}))
@@ -653,6 +659,22 @@ class MarkupImageExportTest : public QObject {
       QVERIFY2(encode.exitCode() == 0 && QFileInfo::exists(shot), encode.readAll().constData());
     } else if (const qsizetype as = make.indexOf("@as"); as >= 0) {
       QCOMPARE(magick("convert", make.mid(0, as) + QStringList{make.at(as + 1) + ":" + shot}), QString());
+    } else if (make.last() == "@document") {
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
+      QProcess tool;
+      tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-DocumentName=Report", shot});
+      QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
+    } else if (make.last() == "@jfif-thumbnail") {
+      // Its JFIF header with a 2 × 2 thumbnail of its own, as older writers made them.
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
+      QByteArray bytes = contents(shot);
+      QVERIFY(bytes.mid(6, 5) == QByteArray("JFIF\0", 5));
+      const qsizetype length = (quint8(bytes.at(4)) << 8) | quint8(bytes.at(5));
+      const QByteArray header = QByteArray("JFIF\0", 5) + bytes.mid(11, 7) + QByteArray::fromHex("0202") +
+                                QByteArray(12, char(0x80));
+      bytes.replace(2, 2 + length, QByteArray::fromHex("ffe0") + QByteArray(1, '\0') +
+                                       QByteArray(1, char(header.size() + 2)) + header);
+      touch(shot, bytes);
     } else if (make.last() == "@trailer") {
       // A second picture straight after the first's end, as some cameras keep a preview.
       const QString second = folder.filePath("second.jpg");
@@ -711,6 +733,7 @@ class MarkupImageExportTest : public QObject {
     const auto describe = [&](const QString& path) {
       if (layout == "@heif-info") return heifInfo(path);
       if (layout == "@chunks") return chunks(path);
+      if (layout == "@jfif") return QString::fromLatin1(contents(path).mid(18, 2).toHex());
       if (layout == "@after end") {
         const QByteArray bytes = contents(path);
         return QString::number(bytes.size() - bytes.indexOf("\xff\xd9", bytes.indexOf("\xff\xda")) - 2);
@@ -813,6 +836,8 @@ class MarkupImageExportTest : public QObject {
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!edited.isNull());
     QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
+    // The maker's note goes, and is named.
+    QVERIFY2(inPlaceSaveLosses(edited, shot).join(' ').contains("maker's note"), qPrintable(inPlaceSaveLosses(edited, shot).join("; ")));
     QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
 
     const QByteArray saved = contents(shot);
