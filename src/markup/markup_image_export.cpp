@@ -928,6 +928,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->subImages) lost << QStringLiteral("its reduced-resolution copies of the picture before the edit");
     if (page->description) lost << QStringLiteral("its description");
     if (page->documentName) lost << QStringLiteral("its document name");
+    if (TiffImageWriter::laterPagesHaveMetadata(real)) lost << QStringLiteral("the metadata of its other pages");
   } else if (format == ImageFormat::heic) {
     // A rewrite is one 8-bit picture and nothing else.
     const std::optional<HeifImageWriter::FileFacts> heif = HeifImageWriter::factsOf(real);

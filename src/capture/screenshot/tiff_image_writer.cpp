@@ -264,6 +264,25 @@ QImage storedUnassociatedRgba(const QString& path) {
   return image;
 }
 
+bool laterPagesHaveMetadata(const QString& path) {
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return false;
+  TIFF* t = tiff.get();
+  for (tdir_t page = 1; TIFFSetDirectory(t, page); ++page) {
+    uint64_t offset = 0;
+    uint32_t size = 0;
+    void* data = nullptr;
+    char* text = nullptr;
+    if (TIFFGetField(t, TIFFTAG_EXIFIFD, &offset) == 1 || TIFFGetField(t, TIFFTAG_GPSIFD, &offset) == 1 ||
+        TIFFGetField(t, TIFFTAG_XMLPACKET, &size, &data) == 1 || TIFFGetField(t, TIFFTAG_RICHTIFFIPTC, &size, &data) == 1 ||
+        TIFFGetField(t, TIFFTAG_PHOTOSHOP, &size, &data) == 1 ||
+        (TIFFGetField(t, TIFFTAG_IMAGEDESCRIPTION, &text) == 1 && text && *text) ||
+        (TIFFGetField(t, TIFFTAG_DOCUMENTNAME, &text) == 1 && text && *text))
+      return true;
+  }
+  return false;
+}
+
 int pageCount(const QString& path) {
   const TiffHandle tiff = openTiff(path, "r");
   if (!tiff) return 0;

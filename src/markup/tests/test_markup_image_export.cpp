@@ -562,6 +562,8 @@ class MarkupImageExportTest : public QObject {
                                   << "animation";
     QTest::newRow("JPEG with more images") << "Shot.jpg" << (picture + QStringList{"@chunk", "MPF"}) << "box"
                                            << "@chunks" << "further images";
+    QTest::newRow("2-page TIFF, a description on its second") << "Shot.tif" << (picture + QStringList{"@second page"})
+                                                               << "box" << "%c;" << "other pages";
     QTest::newRow("TIFF with a document name") << "Shot.tif" << (picture + QStringList{"@document"}) << "box"
                                                << "%[tiff:document]" << "document name";
     QTest::newRow("JPEG with an image after its end") << "Shot.jpg" << (picture + QStringList{"@trailer"}) << "box"
@@ -659,6 +661,12 @@ class MarkupImageExportTest : public QObject {
       QVERIFY2(encode.exitCode() == 0 && QFileInfo::exists(shot), encode.readAll().constData());
     } else if (const qsizetype as = make.indexOf("@as"); as >= 0) {
       QCOMPARE(magick("convert", make.mid(0, as) + QStringList{make.at(as + 1) + ":" + shot}), QString());
+    } else if (make.last() == "@second page") {
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{"(", "-size", "320x200", "xc:#336699", ")", shot}),
+               QString());
+      QProcess tool;
+      tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-IFD1:ImageDescription=Second", shot});
+      QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
     } else if (make.last() == "@document") {
       QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
       QProcess tool;
