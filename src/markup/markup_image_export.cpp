@@ -11,7 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QColorSpace>
+#include <QImageWriter>
+#include <QPainter>
+#include <QDateTime>
 #include <QImageReader>
 #include <QSet>
 
@@ -116,7 +120,10 @@ struct JpegFacts {
   bool comment = false;      // COM
   bool progressive = false;  // SOF2, SOF6, SOF10, SOF14
   bool moreImages = false;   // APP2 "MPF": further images after its end (a gain map, a preview)
+  bool trailer = false;      // bytes after its end (another image, a maker's data)
   bool photoshop = false;    // Photoshop data in the EXIF's first directory
+  bool makerNote = false;    // the camera maker's own data, where cameras keep previews
+  bool jfifThumbnail = false;  // a thumbnail in its JFIF header or a JFXX extension
   int components = 3;
   // Its JFIF header rebuilt without a thumbnail (which would show the picture before the edit):
   // the density and its unit (none: only the pixels' aspect) as the file had them.
@@ -157,8 +164,9 @@ int estimatedQuality(const quint16 table[64]) {
 // packet's thumbnails, Photoshop's thumbnail resource): a rewrite leaves them out.
 constexpr quint16 kExifXmp = 0x02bc, kExifPhotoshop = 0x8649;
 
-// Whether the first directory of the EXIF `segment` (marker and length first) has an entry `tag`.
-bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag) {
+// Whether the first directory of the EXIF `segment` (marker and length first) has an entry `tag`;
+// with `inExifDirectory`, the EXIF directory it links to instead.
+bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag, bool inExifDirectory = false) {
   constexpr qsizetype kTiff = 4 + 6;
   if (segment.size() < kTiff + 8) return false;
   const bool little = segment.at(kTiff) == 'I';
@@ -169,9 +177,20 @@ bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag) {
   };
   const qsizetype ifd0 = kTiff + qsizetype(little ? (read16(kTiff + 4) | (read16(kTiff + 6) << 16))
                                                   : ((read16(kTiff + 4) << 16) | read16(kTiff + 6)));
-  const quint32 entries = read16(ifd0);
+  const auto read32 = [&](qsizetype at) -> quint32 {
+    return little ? (read16(at) | (read16(at + 2) << 16)) : ((read16(at) << 16) | read16(at + 2));
+  };
+  qsizetype directory = ifd0;
+  if (inExifDirectory) {
+    directory = 0;
+    for (quint32 i = 0, entries = read16(ifd0); i < entries && i < 4096; ++i)
+      if (const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i); read16(entry) == 0x8769)
+        directory = kTiff + qsizetype(read32(entry + 8));
+    if (directory <= kTiff) return false;
+  }
+  const quint32 entries = read16(directory);
   for (quint32 i = 0; i < entries && i < 4096; ++i)
-    if (read16(ifd0 + 2 + 12 * qsizetype(i)) == tag) return true;
+    if (read16(directory + 2 + 12 * qsizetype(i)) == tag) return true;
   return false;
 }
 
@@ -181,7 +200,18 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
   qsizetype at = 2;
   while (at + 4 <= bytes.size() && quint8(bytes.at(at)) == 0xff) {
     const quint8 marker = quint8(bytes.at(at + 1));
-    if (marker == 0xd9 || marker == 0xda) break;  // the picture's data from here
+    if (marker == 0xd9) break;
+    if (marker == 0xda) {
+      // The picture's data from here to its end (EOI): a 0xff in it is always followed by 0 or a
+      // restart marker, or starts the segments of a further scan. What comes after the end is
+      // no part of the picture, and no rewrite carries it.
+      const qsizetype end = bytes.indexOf("\xff\xd9", at);
+      if (end >= 0) {
+        const QByteArray after = bytes.mid(end + 2);
+        facts.trailer = std::any_of(after.cbegin(), after.cend(), [](char c) { return c != 0; });
+      }
+      break;
+    }
     const qsizetype length = bigEndian16(bytes, at + 2);
     if (length < 2 || at + 2 + length > bytes.size()) break;
     if (isKeptMetadata(bytes, at, marker)) {
@@ -189,12 +219,17 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
       facts.metadata.append(segment);
       if (marker == 0xe1 && exifFirstDirectoryHas(segment, kExifXmp)) facts.xmp = true;
       if (marker == 0xe1 && exifFirstDirectoryHas(segment, kExifPhotoshop)) facts.photoshop = true;
+      if (marker == 0xe1 && exifFirstDirectoryHas(segment, 0x927c, true)) facts.makerNote = true;
     }
     const QByteArray payload = bytes.mid(at + 4, 29);
     if (marker == 0xe1 && payload.startsWith("http://ns.adobe.com/xap/1.0/")) facts.xmp = true;
     if (marker == 0xed && payload.startsWith("Photoshop 3.0")) facts.iptc = true;
     if (marker == 0xfe && length > 2) facts.comment = true;
     if (marker == 0xe2 && payload.startsWith(QByteArray("MPF\0", 4))) facts.moreImages = true;
+    if (marker == 0xe0 && ((length >= 16 && payload.startsWith(QByteArray("JFIF\0", 5)) &&
+                            (bytes.at(at + 4 + 12) != 0 || bytes.at(at + 4 + 13) != 0)) ||
+                           payload.startsWith(QByteArray("JFXX\0", 5))))
+      facts.jfifThumbnail = true;
     if (marker == 0xe0 && length >= 16 && payload.startsWith(QByteArray("JFIF\0", 5)) && facts.jfif.isEmpty())
       facts.jfif = QByteArray::fromHex("ffe00010") + bytes.mid(at + 4, 12) + QByteArray(2, '\0');
     if (marker == 0xdb && !facts.quality) {
@@ -217,11 +252,33 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
   return facts;
 }
 
+// `edited` at `size` as a small JPEG, what shows through white; empty for no size.
+QByteArray thumbnailJpeg(const QImage& edited, QSize size) {
+  if (size.isEmpty() || edited.isNull()) return {};
+  // Stored as the picture was before it was turned upright: the preview turns with it.
+  if ((size.width() > size.height()) != (edited.width() > edited.height())) size.transpose();
+  QImage opaque(size, QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  {
+    QPainter painter(&opaque);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(QPoint(), size), edited.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                                 .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  }
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(80);
+  return writer.write(opaque) ? jpeg : QByteArray();
+}
+
 // An EXIF segment as kept under an upright picture: its orientation says "as stored", and it
 // carries nothing that could show the picture before the edit (what a redaction hid): the second
 // directory (the small preview, compressed or not) goes with every block it refers to, and so
-// does the maker's note, where cameras keep previews of their own.
-QByteArray uprightExif(QByteArray segment) {
+// does the maker's note, where cameras keep previews of their own. A JPEG preview is drawn anew
+// from `edited` at its own size, in a second directory of its own at the segment's end.
+QByteArray uprightExif(QByteArray segment, const QImage& edited) {
   constexpr qsizetype kTiff = 4 + 6;  // marker, length, "Exif\0\0"
   if (segment.size() < kTiff + 8) return segment;
   const bool little = segment.at(kTiff) == 'I';
@@ -303,6 +360,9 @@ QByteArray uprightExif(QByteArray segment) {
       const quint32 blocks = std::min(read32(places + 4), read32(lengths + 4));
       for (quint32 k = 0; k < blocks && k < 65536; ++k) blank(kTiff + valueOf(places, k), valueOf(lengths, k));
     };
+    QSize thumbnail;
+    if (jpegAt && jpegLength)
+      thumbnail = QImage::fromData(segment.mid(kTiff + valueOf(jpegAt, 0), valueOf(jpegLength, 0))).size();
     blankBlocks(jpegAt, jpegLength);
     blankBlocks(stripsAt, stripLengths);
     blankBlocks(tilesAt, tileLengths);
@@ -313,6 +373,30 @@ QByteArray uprightExif(QByteArray segment) {
     }
     blank(ifd1, 2 + 12 * qint64(count) + 4);
     write32(next, 0);
+    if (const QByteArray redrawn = thumbnailJpeg(edited, thumbnail); !redrawn.isEmpty()) {
+      // Compression 6 (JPEG), then where the JPEG is and its length; no further directory.
+      if ((segment.size() - kTiff) % 2) segment.append('\0');
+      const qsizetype directory = segment.size();
+      constexpr qsizetype kDirectory = 2 + 3 * 12 + 4;
+      if (directory + kDirectory + redrawn.size() <= 0xffff + 2) {
+        segment.append(QByteArray(kDirectory, '\0'));
+        const quint32 jpegOffset = quint32(directory + kDirectory - kTiff);
+        write16(directory, 3);
+        const quint32 values[3][3] = {{0x0103, 3, 6}, {0x0201, 4, jpegOffset}, {0x0202, 4, quint32(redrawn.size())}};
+        for (int i = 0; i < 3; ++i) {
+          const qsizetype entry = directory + 2 + 12 * i;
+          write16(entry, values[i][0]);
+          write16(entry + 2, values[i][1]);
+          write32(entry + 4, 1);
+          if (values[i][1] == 3) write16(entry + 8, values[i][2]);
+          else write32(entry + 8, values[i][2]);
+        }
+        segment.append(redrawn);
+        write32(next, quint32(directory - kTiff));
+        segment[2] = char(((segment.size() - 2) >> 8) & 0xff);
+        segment[3] = char((segment.size() - 2) & 0xff);
+      }
+    }
   }
   // An XMP packet or Photoshop data kept in the first directory may hold a thumbnail: they go,
   // values and entry, the entries after moving up one place.
@@ -335,7 +419,8 @@ QByteArray uprightExif(QByteArray segment) {
 
 // The written JPEG with the original's EXIF and ICC segments in place of any it has, right after
 // its JFIF header.
-QByteArray withMetadata(const QByteArray& written, const QList<QByteArray>& metadata, const QByteArray& jfif) {
+QByteArray withMetadata(const QByteArray& written, const QList<QByteArray>& metadata, const QByteArray& jfif,
+                        const QImage& edited) {
   if (!written.startsWith("\xff\xd8")) return written;
   QByteArray head = written.left(2);
   QByteArray rest;
@@ -357,7 +442,7 @@ QByteArray withMetadata(const QByteArray& written, const QList<QByteArray>& meta
     at += 2 + length;
   }
   for (const QByteArray& segment : metadata)
-    head.append(segment.at(1) == char(0xe1) ? uprightExif(segment) : segment);
+    head.append(segment.at(1) == char(0xe1) ? uprightExif(segment, edited) : segment);
   return head + rest + written.mid(at);
 }
 
@@ -395,6 +480,7 @@ struct PngFacts {
   QByteArray background;      // its bKGD chunk's data
   QByteArray palette;         // its PLTE chunk's data
   bool colourChunks = false;  // sRGB or iCCP, which readers prefer to gAMA
+  bool modified = false;      // tIME: when the picture was last changed
   // pHYs in dots a metre; 0 when it has none.
   quint32 dotsPerMeterX = 0;
   quint32 dotsPerMeterY = 0;
@@ -423,6 +509,7 @@ PngFacts pngFacts(const QByteArray& bytes) {
     if (type == "bKGD") facts.background = bytes.mid(at + 8, length);
     if (type == "PLTE") facts.palette = bytes.mid(at + 8, length);
     if (type == "sRGB" || type == "iCCP") facts.colourChunks = true;
+    if (type == "tIME") facts.modified = true;
     if (type == "pHYs" && length == 9 && quint8(bytes.at(at + 16)) == 1) {
       facts.dotsPerMeterX = bigEndian32(bytes, at + 8);
       facts.dotsPerMeterY = bigEndian32(bytes, at + 12);
@@ -497,8 +584,19 @@ QByteArray withColourChunks(const QByteArray& written, const PngFacts& original)
       out += *background;
       backgroundPlaced = true;
     }
-    if (!replaced && !overridden) out += chunk;
+    if (!replaced && !overridden && type != "tIME") out += chunk;
     if (type == "IHDR") out += original.gamma + original.chromaticities;
+    // A file that says when its picture last changed says it of the edit: now.
+    if (type == "IHDR" && original.modified) {
+      const QDateTime now = QDateTime::currentDateTimeUtc();
+      const QDate day = now.date();
+      const QTime time = now.time();
+      QByteArray stamp;
+      stamp += char((day.year() >> 8) & 0xff);
+      stamp += char(day.year() & 0xff);
+      for (const int part : {day.month(), day.day(), time.hour(), time.minute(), time.second()}) stamp += char(part);
+      out += PngTextChunks::chunk("tIME", stamp);
+    }
     at += 12 + length;
   }
   return out;
@@ -712,7 +810,7 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     }
   }
   if ((!jpeg.metadata.isEmpty() || !jpeg.jfif.isEmpty()) &&
-      !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata, jpeg.jfif))) {
+      !replaceContents(staged.path, withMetadata(fileBytes(staged.path), jpeg.metadata, jpeg.jfif, kept))) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
     return false;
@@ -727,7 +825,8 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     return false;
   }
   if (const PngFacts original = format == ImageFormat::png ? pngFacts(fileBytes(source)) : PngFacts();
-      (!original.gamma.isEmpty() || !original.chromaticities.isEmpty() || !original.background.isEmpty()) &&
+      (!original.gamma.isEmpty() || !original.chromaticities.isEmpty() || !original.background.isEmpty() ||
+       original.modified) &&
       !replaceContents(staged.path, withColourChunks(fileBytes(staged.path), original))) {
     if (errorNumber) *errorNumber = errno;
     QFile::remove(staged.path);
@@ -800,8 +899,12 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (jpeg.xmp) lost << QStringLiteral("its XMP metadata");
     if (jpeg.iptc) lost << QStringLiteral("its IPTC metadata");
     if (jpeg.photoshop) lost << QStringLiteral("its Photoshop data");
+    if (jpeg.makerNote)
+      lost << QStringLiteral("its camera maker's note (it may hold a preview of the picture before the edit)");
+    if (jpeg.jfifThumbnail) lost << QStringLiteral("its JFIF thumbnail");
     if (jpeg.comment) lost << QStringLiteral("its comment");
     if (jpeg.moreImages) lost << QStringLiteral("the further images stored after the picture");
+    else if (jpeg.trailer) lost << QStringLiteral("the data stored after the picture's end");
   } else if (format == ImageFormat::tiff) {
     const std::optional<TiffImageWriter::FirstPage> page = TiffImageWriter::firstPageOf(real);
     if (!page) return lost;
@@ -825,6 +928,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->subImages) lost << QStringLiteral("its reduced-resolution copies of the picture before the edit");
     if (page->description) lost << QStringLiteral("its description");
     if (page->documentName) lost << QStringLiteral("its document name");
+    if (TiffImageWriter::laterPagesHaveMetadata(real)) lost << QStringLiteral("the metadata of its other pages");
   } else if (format == ImageFormat::heic) {
     // A rewrite is one 8-bit picture and nothing else.
     const std::optional<HeifImageWriter::FileFacts> heif = HeifImageWriter::factsOf(real);
@@ -834,6 +938,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (heif->lumaBits > 8) lost << QStringLiteral("its %1 bits a colour sample").arg(heif->lumaBits);
     if (heif->depth) lost << QStringLiteral("its depth map");
     if (heif->auxiliary) lost << QStringLiteral("its auxiliary images");
+    if (heif->thumbnails) lost << QStringLiteral("its thumbnail");
     if (heif->exif) lost << QStringLiteral("its EXIF metadata");
     if (heif->xmp) lost << QStringLiteral("its XMP metadata");
     if (heif->otherMetadata) lost << QStringLiteral("its other metadata");

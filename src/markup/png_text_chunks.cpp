@@ -103,6 +103,14 @@ QString thumbnailOf(const QImage& edited, QSize size) {
   return QString::fromLatin1(jpeg.toBase64());
 }
 
+// Whether `value` is base64 of a picture Qt can read.
+bool holdsPicture(QStringView value) {
+  constexpr qsizetype kSmallestPicture = 64;  // no shorter text decodes to one
+  if (value.trimmed().size() < kSmallestPicture) return false;
+  const QByteArray decoded = QByteArray::fromBase64(value.toLatin1());
+  return !decoded.isEmpty() && !QImage::fromData(decoded).isNull();
+}
+
 // The XMP packet with every thumbnail (an xmpGImg:image element's base64 JPEG) replaced by one of
 // `edited` at that thumbnail's size; the rest exactly as it was. None when the packet cannot be
 // read, or holds a thumbnail in a form this does not rewrite (an attribute).
@@ -116,9 +124,14 @@ std::optional<QByteArray> withThumbnailsOf(const QByteArray& xmp, const QImage& 
   };
   QList<Splice> splices;
   while (!reader.atEnd()) {
-    if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+    const QXmlStreamReader::TokenType token = reader.readNext();
+    // A picture kept anywhere else in the packet (a depth map's source, another writer's preview)
+    // may show what the edit covered, and is not one this knows how to redraw.
+    if (token == QXmlStreamReader::Characters && holdsPicture(reader.text())) return std::nullopt;
+    if (token != QXmlStreamReader::StartElement) continue;
     for (const QXmlStreamAttribute& attribute : reader.attributes())
-      if (attribute.namespaceUri() == kImageNamespace && attribute.name() == QLatin1String("image"))
+      if ((attribute.namespaceUri() == kImageNamespace && attribute.name() == QLatin1String("image")) ||
+          holdsPicture(attribute.value()))
         return std::nullopt;
     if (reader.namespaceUri() != kImageNamespace || reader.name() != QLatin1String("image")) continue;
     const qsizetype from = qsizetype(reader.characterOffset());
@@ -196,7 +209,7 @@ QStringList droppedFrom(const QByteArray& chunks) {
       QImage blank = probe;
       blank.fill(Qt::white);
       if (!xmp || !withThumbnailsOf(*xmp, blank))
-        dropped << QStringLiteral("its XMP metadata (its thumbnail of the picture cannot be redrawn)");
+        dropped << QStringLiteral("its XMP metadata (a picture of the picture in it cannot be redrawn from the edit)");
     }
   });
   dropped.removeDuplicates();

@@ -104,6 +104,7 @@ std::optional<FileFacts> factsOf(const QString& path) {
     found.depth = heif_image_handle_has_depth_image(primary) != 0;
     found.auxiliary = heif_image_handle_get_number_of_auxiliary_images(
                           primary, LIBHEIF_AUX_IMAGE_FILTER_OMIT_ALPHA | LIBHEIF_AUX_IMAGE_FILTER_OMIT_DEPTH) > 0;
+    found.thumbnails = heif_image_handle_get_number_of_thumbnails(primary) > 0;
     facts = found;
   }
   if (primary) heif_image_handle_release(primary);

@@ -29,6 +29,7 @@ struct FileFacts {
   bool iccProfile = false;
   bool depth = false;
   bool auxiliary = false;  // auxiliary images other than alpha and depth (gain maps, ...)
+  bool thumbnails = false;  // small copies of the primary
 };
 // None when libheif cannot read the file.
 std::optional<FileFacts> factsOf(const QString& path);

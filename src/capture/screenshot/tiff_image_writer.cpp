@@ -122,13 +122,41 @@ bool writeDirectory(TIFF* t, const QImage& image, const TiffImageWriter::Compres
   return true;
 }
 
+// The old subfile type of the directory `in` is at, read from the file itself: libtiff ignores
+// the tag and answers none, though older scanners mark their reduced pages with it alone.
+uint16_t oldSubfileType(TIFF* in) {
+  QFile file(QFile::decodeName(TIFFFileName(in)));
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  const bool big = TIFFIsBigTIFF(in);
+  const bool swapped = TIFFIsByteSwapped(in);
+  const auto number = [&](const QByteArray& bytes) {
+    quint64 value = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      const qsizetype at = swapped == (QSysInfo::ByteOrder == QSysInfo::LittleEndian) ? i : bytes.size() - 1 - i;
+      value = (value << 8) | quint8(bytes.at(at));
+    }
+    return value;
+  };
+  const quint64 directory = TIFFCurrentDirOffset(in);
+  if (!file.seek(qint64(directory))) return 0;
+  const quint64 entries = number(file.read(big ? 8 : 2));
+  const qsizetype entrySize = big ? 20 : 12;
+  for (quint64 i = 0; i < entries && i < 4096; ++i) {
+    const QByteArray entry = file.read(entrySize);
+    if (entry.size() != entrySize) return 0;
+    // Tag, type (SHORT), count 1, then the value itself at the start of its field.
+    if (number(entry.left(2)) == TIFFTAG_OSUBFILETYPE && number(entry.mid(2, 2)) == TIFF_SHORT)
+      return uint16_t(number(entry.mid(big ? 12 : 8, 2)));
+  }
+  return 0;
+}
+
 // Whether the page `in` is at is a reduced-resolution copy of another (a thumbnail or preview),
 // by either the new or the old subfile type.
 bool isReducedCopy(TIFF* in) {
   uint32_t newType = 0;
-  uint16_t oldType = 0;
   return (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &newType) == 1 && (newType & FILETYPE_REDUCEDIMAGE)) ||
-         (TIFFGetField(in, TIFFTAG_OSUBFILETYPE, &oldType) == 1 && oldType == OFILETYPE_REDUCEDIMAGE);
+         oldSubfileType(in) == OFILETYPE_REDUCEDIMAGE;
 }
 // Page `page` of `path` as Qt reads it, in 32-bit RGB; null when it cannot be read.
 QImage pageImage(const QString& path, int page) {
@@ -234,6 +262,25 @@ QImage storedUnassociatedRgba(const QString& path) {
   for (uint32_t y = 0; y < height; ++y)
     if (TIFFReadScanline(t, image.scanLine(int(y)), y, 0) < 0) return {};
   return image;
+}
+
+bool laterPagesHaveMetadata(const QString& path) {
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return false;
+  TIFF* t = tiff.get();
+  for (tdir_t page = 1; TIFFSetDirectory(t, page); ++page) {
+    uint64_t offset = 0;
+    uint32_t size = 0;
+    void* data = nullptr;
+    char* text = nullptr;
+    if (TIFFGetField(t, TIFFTAG_EXIFIFD, &offset) == 1 || TIFFGetField(t, TIFFTAG_GPSIFD, &offset) == 1 ||
+        TIFFGetField(t, TIFFTAG_XMLPACKET, &size, &data) == 1 || TIFFGetField(t, TIFFTAG_RICHTIFFIPTC, &size, &data) == 1 ||
+        TIFFGetField(t, TIFFTAG_PHOTOSHOP, &size, &data) == 1 ||
+        (TIFFGetField(t, TIFFTAG_IMAGEDESCRIPTION, &text) == 1 && text && *text) ||
+        (TIFFGetField(t, TIFFTAG_DOCUMENTNAME, &text) == 1 && text && *text))
+      return true;
+  }
+  return false;
 }
 
 int pageCount(const QString& path) {

@@ -48,6 +48,10 @@ std::optional<FirstPage> firstPageOf(const QString& path);
 // other page, or one not stored upright.
 QImage storedUnassociatedRgba(const QString& path);
 
+// Whether a page after the first of the TIFF at `path` has metadata of its own (EXIF, GPS, XMP,
+// IPTC, Photoshop data, a description or document name), which its copy leaves out.
+bool laterPagesHaveMetadata(const QString& path);
+
 // How many pages (directories) the TIFF at `path` has; 0 when libtiff cannot read it.
 int pageCount(const QString& path);
 

@@ -64,6 +64,11 @@ inline QString ocrText(const QImage& image) {
   const QString path = folder.filePath("page.png");
   if (!image.save(path, "PNG")) return QStringLiteral("(not saved)");
   QProcess tesseract;
+  // One thread: its threads spin while they wait, which on a machine busy with other tests
+  // makes a page take minutes.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+  tesseract.setProcessEnvironment(environment);
   tesseract.setStandardInputFile(QProcess::nullDevice());
   tesseract.start(QStringLiteral("/usr/bin/tesseract"), {path, QStringLiteral("stdout")});
   if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) return QStringLiteral("(tesseract failed)");

@@ -9,6 +9,7 @@
 #include "markup_test_support.h"
 
 #include <QColorSpace>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -129,12 +130,22 @@ QStringList picturesBeyondTheFirstPage(const QString& file, const QString& into)
     const QString out = QDir(into).filePath(QStringLiteral("page%1.png").arg(page));
     if (magick("convert", {QStringLiteral("%1[%2]").arg(file).arg(page), "-resize", "300%", out}).isEmpty()) found << out;
   }
-  QProcess list;
-  list.start(QStringLiteral("/usr/bin/exiftool"), {"-a", "-s", "-s", "-G1", "-Preview:all", file});
-  list.waitForFinished(60000);
-  const QStringList tags = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-  for (const QString& line : tags) {
-    const QString tag = line.section(':', 0, 0).remove('[').replace(']', ':').simplified().remove(' ');
+  // Every binary value exiftool finds: a preview must be a picture; any other that is one counts.
+  const auto tagsOf = [&](const QStringList& which) {
+    QProcess list;
+    list.start(QStringLiteral("/usr/bin/exiftool"), QStringList{"-a", "-s", "-s", "-G1"} + which + QStringList{file});
+    list.waitForFinished(60000);
+    QStringList tags;
+    for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+      if (which.isEmpty() ? line.contains("(Binary data") : true)
+        tags << line.section(':', 0, 0).remove('[').replace(']', ':').simplified().remove(' ');
+    return tags;
+  };
+  const QStringList previews = tagsOf({"-Preview:all"});
+  QStringList tags = previews;
+  for (const QString& tag : tagsOf({}))
+    if (!tags.contains(tag)) tags << tag;
+  for (const QString& tag : tags) {
     QProcess extract;
     extract.start(QStringLiteral("/usr/bin/exiftool"), {"-a", "-b", "-" + tag, file});
     extract.waitForFinished(60000);
@@ -142,7 +153,7 @@ QStringList picturesBeyondTheFirstPage(const QString& file, const QString& into)
     const QString out = QDir(into).filePath(QStringLiteral("embedded%1.png").arg(found.size()));
     if (!image.isNull() && image.scaled(image.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(out))
       found << out;
-    else
+    else if (previews.contains(tag))
       found << QStringLiteral("(unreadable %1)").arg(tag);
   }
   return found;
@@ -551,6 +562,12 @@ class MarkupImageExportTest : public QObject {
                                   << "animation";
     QTest::newRow("JPEG with more images") << "Shot.jpg" << (picture + QStringList{"@chunk", "MPF"}) << "box"
                                            << "@chunks" << "further images";
+    QTest::newRow("2-page TIFF, a description on its second") << "Shot.tif" << (picture + QStringList{"@second page"})
+                                                               << "box" << "%c;" << "other pages";
+    QTest::newRow("TIFF with a document name") << "Shot.tif" << (picture + QStringList{"@document"}) << "box"
+                                               << "%[tiff:document]" << "document name";
+    QTest::newRow("JPEG with an image after its end") << "Shot.jpg" << (picture + QStringList{"@trailer"}) << "box"
+                                                      << "@after end" << "after the picture's end";
     QTest::newRow("32-bit float TIFF")
         << "Shot.tif"
         << (picture + QStringList{"-depth", "32", "-define", "quantum:format=floating-point", "-compress", "zip"})
@@ -576,6 +593,10 @@ class MarkupImageExportTest : public QObject {
                                     << "EXIF";
     QTest::newRow("HEIC with XMP") << "Shot.heic" << QStringList{"@heif", "xmp.jpg"} << "box" << "@heif-info"
                                    << "XMP";
+    QTest::newRow("HEIC with a thumbnail") << "Shot.heic" << QStringList{"@heif", "-t", "64", "8.png"} << "box"
+                                           << "@heif-info" << "thumbnail";
+    QTest::newRow("JPEG with a JFIF thumbnail") << "Shot.jpg" << (picture + QStringList{"@jfif-thumbnail"}) << "box"
+                                                << "@jfif" << "JFIF thumbnail";
   }
   void aSaveInPlaceNamesWhatItCannotKeep() {
     QFETCH(QString, name);
@@ -601,7 +622,7 @@ class MarkupImageExportTest : public QObject {
       };
       QStringList kept;
       for (const QString& line : lines({}))
-        if (line.startsWith("image:") || line.contains("Exif") || line.contains("XMP"))
+        if (line.startsWith("image:") || line.contains("Exif") || line.contains("XMP") || line.contains("thumbnail"))
           kept << line.trimmed().remove(QRegularExpression(" \\(id=\\d+\\)"));
       // The primary's depth: its decoder configuration comes first.
       for (const QString& line : lines({"-d"}))
@@ -640,6 +661,34 @@ class MarkupImageExportTest : public QObject {
       QVERIFY2(encode.exitCode() == 0 && QFileInfo::exists(shot), encode.readAll().constData());
     } else if (const qsizetype as = make.indexOf("@as"); as >= 0) {
       QCOMPARE(magick("convert", make.mid(0, as) + QStringList{make.at(as + 1) + ":" + shot}), QString());
+    } else if (make.last() == "@second page") {
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{"(", "-size", "320x200", "xc:#336699", ")", shot}),
+               QString());
+      QProcess tool;
+      tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-IFD1:ImageDescription=Second", shot});
+      QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
+    } else if (make.last() == "@document") {
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
+      QProcess tool;
+      tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-DocumentName=Report", shot});
+      QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
+    } else if (make.last() == "@jfif-thumbnail") {
+      // Its JFIF header with a 2 × 2 thumbnail of its own, as older writers made them.
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
+      QByteArray bytes = contents(shot);
+      QVERIFY(bytes.mid(6, 5) == QByteArray("JFIF\0", 5));
+      const qsizetype length = (quint8(bytes.at(4)) << 8) | quint8(bytes.at(5));
+      const QByteArray header = QByteArray("JFIF\0", 5) + bytes.mid(11, 7) + QByteArray::fromHex("0202") +
+                                QByteArray(12, char(0x80));
+      bytes.replace(2, 2 + length, QByteArray::fromHex("ffe0") + QByteArray(1, '\0') +
+                                       QByteArray(1, char(header.size() + 2)) + header);
+      touch(shot, bytes);
+    } else if (make.last() == "@trailer") {
+      // A second picture straight after the first's end, as some cameras keep a preview.
+      const QString second = folder.filePath("second.jpg");
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
+      QCOMPARE(magick("convert", {shot, "-resize", "50%", second}), QString());
+      touch(shot, contents(shot) + contents(second));
     } else if (const qsizetype chunk = make.indexOf("@chunk"); chunk >= 0) {
       // A chunk (PNG) or segment (JPEG) of that name right after the header.
       QCOMPARE(magick("convert", make.mid(0, chunk) + QStringList{shot}), QString());
@@ -692,6 +741,11 @@ class MarkupImageExportTest : public QObject {
     const auto describe = [&](const QString& path) {
       if (layout == "@heif-info") return heifInfo(path);
       if (layout == "@chunks") return chunks(path);
+      if (layout == "@jfif") return QString::fromLatin1(contents(path).mid(18, 2).toHex());
+      if (layout == "@after end") {
+        const QByteArray bytes = contents(path);
+        return QString::number(bytes.size() - bytes.indexOf("\xff\xd9", bytes.indexOf("\xff\xda")) - 2);
+      }
       return magick("identify", {"-format", layout, path});
     };
     const QString described = describe(shot);
@@ -790,6 +844,8 @@ class MarkupImageExportTest : public QObject {
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!edited.isNull());
     QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
+    // The maker's note goes, and is named.
+    QVERIFY2(inPlaceSaveLosses(edited, shot).join(' ').contains("maker's note"), qPrintable(inPlaceSaveLosses(edited, shot).join("; ")));
     QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
 
     const QByteArray saved = contents(shot);
@@ -810,6 +866,8 @@ class MarkupImageExportTest : public QObject {
       const QString door = asCopy ? QStringLiteral(", copy") : QString();
       QTest::newRow(qPrintable("TIFF, reduced-resolution page" + door)) << "Scan.tif" << "reduced page" << asCopy;
       QTest::newRow(qPrintable("TIFF, reduced-resolution pages at its end" + door)) << "Scan.tif" << "reduced at end" << asCopy;
+      QTest::newRow(qPrintable("TIFF, reduced page by the old subfile type" + door)) << "Scan.tif" << "old reduced page" << asCopy;
+      QTest::newRow(qPrintable("PNG, XMP with another picture" + door)) << "Shot.png" << "other xmp" << asCopy;
       QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
       QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
       QTest::newRow(qPrintable("PNG, eXIf thumbnail" + door)) << "Shot.png" << "exif" << asCopy;
@@ -841,9 +899,23 @@ class MarkupImageExportTest : public QObject {
       return QString::fromUtf8(tool.readAll()).trimmed();
     };
     const QString other = folder.filePath("other.png");
-    if (how == "reduced page") {
+    if (how.endsWith("reduced page")) {
       QCOMPARE(magick("convert", {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}), QString());
-      QCOMPARE(exiftool({"-IFD1:SubfileType=1", shot}), QString());
+      // As older scanners mark it: by the old subfile type alone.
+      QCOMPARE(exiftool(how.startsWith("old") ? QStringList{"-IFD1:OldSubfileType#=2", "-IFD1:SubfileType=", shot}
+                                              : QStringList{"-IFD1:SubfileType=1", shot}),
+               QString());
+    } else if (how == "other xmp") {
+      // A picture in the packet that is no thumbnail (as a camera keeps a portrait's source).
+      QVERIFY(QFile::copy(big, shot));
+      const QByteArray xmp =
+          "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+          "<rdf:Description rdf:about=\"\" xmlns:GImage=\"http://ns.google.com/photos/1.0/image/\" "
+          "GImage:Mime=\"image/jpeg\"><GImage:Data>" + contents(thumb).toBase64() +
+          "</GImage:Data></rdf:Description></rdf:RDF></x:xmpmeta>";
+      QByteArray bytes = contents(shot);
+      bytes.insert(bytes.indexOf("IDAT") - 4, PngTextChunks::chunk("iTXt", "XML:com.adobe.xmp" + QByteArray(5, '\0') + xmp));
+      touch(shot, bytes);
     } else if (how == "reduced at end") {
       // Two pictures, then the reduced copy of each: the second's, then the first's.
       QCOMPARE(magick("convert", {"-size", "900x300", "gradient:#336699-#99ccff", other}), QString());
@@ -914,7 +986,7 @@ class MarkupImageExportTest : public QObject {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;900x300;300x100;300x100;"));
       QCOMPARE(page(written, 2), otherThumbnail);
     }
-    if (how == "reduced page") {
+    if (how.endsWith("reduced page")) {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
       QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
     }
@@ -925,6 +997,10 @@ class MarkupImageExportTest : public QObject {
       read.start("/usr/bin/exiftool", {"-s3", "-IFD0:Artist", written});
       read.waitForFinished(60000);
       QCOMPARE(QString::fromUtf8(read.readAllStandardOutput()).trimmed(), QStringLiteral("Kept artist"));
+    }
+    if (how == "other xmp") {
+      QVERIFY2(named.join(' ').contains("XMP"), qPrintable(named.join("; ")));
+      QVERIFY(!contents(written).contains("XML:com.adobe.xmp"));
     }
     if (how.startsWith("xmp") && name.endsWith(".png")) {
       // Each text entry once, not also as the writer made it of the picture's own.
@@ -1043,6 +1119,33 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
     if (lost.isEmpty()) QCOMPARE(described(shot), before);
     else QCOMPARE(described(shot).mid(0, 4), before.mid(0, 4));  // the chromaticities
+  }
+
+  // A PNG that says when its picture last changed says it of the edit, on either door.
+  void aPngSaysWhenItsPictureChanged() {
+    for (const bool asCopy : {false, true}) {
+      QTemporaryDir folder;
+      const QString shot = folder.filePath("Shot.png");
+      QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-depth", "8", "PNG24:" + shot}), QString());
+      QByteArray bytes = contents(shot);
+      bytes.remove(bytes.indexOf("tIME") - 4, bytes.contains("tIME") ? 19 : 0);
+      bytes.insert(8 + 25, PngTextChunks::chunk("tIME", QByteArray::fromHex("07d1020304050600")));  // 2001-02-03
+      touch(shot, bytes);
+      QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      QPainter(&edited).fillRect(QRect(10, 10, 40, 20), Qt::red);
+      QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+      const int year = QDateTime::currentDateTimeUtc().date().year();
+      QString written = shot;
+      if (asCopy)
+        QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
+      else
+        QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+      const QByteArray saved = contents(written);
+      QCOMPARE(saved.count("tIME"), 1);
+      const qsizetype at = saved.indexOf("tIME") + 4;
+      const int said = (quint8(saved.at(at)) << 8) | quint8(saved.at(at + 1));
+      QVERIFY2(said == year || said == year + 1, qPrintable(QString::number(said)));
+    }
   }
 
   // An unedited JPEG saved at its own quality is about as large as it was: its entropy coding is
