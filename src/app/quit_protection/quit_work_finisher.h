@@ -24,7 +24,7 @@ constexpr int kNoticesBoundMs = 500;
 constexpr int kQuitExitBoundMs = 20000;
 // What the end takes after the finishing lets go: the notice of stills left, and the process's
 // own end (its clean-up, its threads) on a busy processor.
-constexpr int kLeavingRoomMs = kNoticesBoundMs + 2000;
+constexpr int kLeavingRoomMs = kNoticesBoundMs + 4000;
 // A still whose work is seen to advance (a Save of a very large picture on a busy processor) is
 // waited for past kStillsBoundMs as long as it goes on advancing, up to this after the quit was
 // asked; one that stops advancing for kStillsBoundMs is left.
