@@ -173,8 +173,8 @@ class TestPortalStillsKdeSession : public QObject {
   void stillsAreKWinsOwnPixels() { CompositorStills::verifyStillsAreTheCompositorsOwn(m_pictures); }
 
   // KDE names its file for the second of the request and writes over whatever is at that name,
-  // through a link too: what the user had there is theirs again once the still is taken (a file's
-  // bytes, a link's target's), and a file KDE made at a dangling link's target goes.
+  // through a link too: what the user had there (a file, a link, a dangling link, each moved out
+  // of KDE's way for the request) is theirs again once the still is taken, and KDE's copy goes.
   void whatKdeWritesOverIsPutBack_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("a file") << QStringLiteral("file");
@@ -213,7 +213,7 @@ class TestPortalStillsKdeSession : public QObject {
     QVERIFY2(still.ok(), qPrintable(CompositorStills::failureOf(still)));
     QCOMPARE(WaylandSession::picturesFolderNow(), before);
     QCOMPARE(targets.entryList(QDir::Files), targetsBefore);
-    // KDE did write over one of them (the request's second), and that one was mended.
+    // KDE did write at one of them (the request's second), and its copy there went.
     QCOMPARE(log.count(QStringLiteral("📷 Screenshot portal: put back ")) +
                  log.count(QStringLiteral("📷 Screenshot portal: removed the desktop's copy ")),
              1);
