@@ -337,6 +337,14 @@ int KeptNames::returnLeftAside(const QString& folder) {
       ++returned;
       continue;
     }
+    // Said once a run: each still looks again.
+    static QMutex toldLock;
+    static QSet<QString> told;
+    {
+      QMutexLocker lock(&toldLock);
+      if (told.contains(aside)) continue;
+      told.insert(aside);
+    }
     tell({QStringLiteral("Your file %1 in %2 is kept as %3 there: a screenshot the desktop took has its name.")
               .arg(match.captured(1), folderWords(name), entry)});
   }
