@@ -71,7 +71,7 @@ int changes(int seconds) {
   ToolkitScreenReaderPresenter::Desktop desktop;
   desktop.beep = [] {};
   desktop.readSelection = [](std::function<void(std::optional<QString>)> done) { done(std::nullopt); };
-  desktop.openUrl = [](const QUrl&) {};
+  desktop.openUrl = [](const QUrl&) { return true; };
   ToolkitScreenReaderPresenter presenter(lifecycle, settings, synthesizer, ScreenReaderVoiceSource::installed(), desktop);
   const QList<ScreenReaderVoiceOption> voices = presenter.availableVoices();
 

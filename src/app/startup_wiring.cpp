@@ -29,6 +29,7 @@
 #include "colour_vision/colour_vision_settings.h"
 #include "app/floating_toolkit_wiring.h"
 #include "hardware/hardware_detector.h"
+#include "platform/capture/portal/portal_screenshot.h"
 #include "platform/capture/portal/portal_still_source.h"
 #include "platform/capture/portal/screenshot_permission.h"
 #include "platform/desktop/user_notification_center.h"
@@ -64,6 +65,7 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/standard_folders.h"
+#include "platform/foundation/termination_signals.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/audio_input_device_catalog.h"
 #include "platform/media/crash_left_movie_recovery.h"
@@ -548,6 +550,13 @@ StartupHooks makeStartupHooks() {
   hooks.reloadCaptureRunJournal = [] { CaptureRunJournal::shared().reload(); };
 
   hooks.initializeHotkeys = [] {
+    // A file of the user's a desktop's screenshot took the name of, or wrote over for good, is
+    // said where the user looks, whichever still asked for that screenshot.
+    PortalScreenshot::setTroubleTeller([](const QString& body) {
+      const bool lost = body.startsWith(QLatin1String("The desktop's screenshot was written over"));
+      NotificationHelper::shared().showNotification(
+          lost ? QStringLiteral("Your File Was Written Over") : QStringLiteral("Your File Was Moved Aside"), body, true);
+    });
     CaptureTargetsStartup::installWindowPicker();
     HotkeyManager& hotkeys = HotkeyManager::shared();
     hotkeys.setActionTargets(startupHotkeyActionTargets());
@@ -657,6 +666,8 @@ StartupHooks makeStartupHooks() {
     // waited for while its render and writing advance.
     other.stillsProgress = [] { return PendingSaves::progress(); };
     other.stillsFailed = [] { return PendingSaves::failedCount(); };
+    // A signal's sender counts its grace from the signal, not from when the loop got to it.
+    other.askedMsAgo = std::max<qint64>(0, TerminationSignals::msSinceFirstSignal());
     // Stills the quit cannot wait for any longer are not written at all (a file nothing would
     // list), from this moment, and the user is told which way it went.
     other.stillsLeft = [](int count) {

@@ -40,6 +40,7 @@ struct Part {
 };
 
 struct Wait {
+  qint64 asked = 0;
   QPointer<RecordingManager> recording;
   Scheduler* scheduler = nullptr;
   OtherWork other;
@@ -51,7 +52,7 @@ struct Wait {
   int stillsFailedBefore = 0;
 };
 
-Part startedAt(qint64 now, int boundMs) { return {true, now + boundMs, now}; }
+Part startedAt(qint64 now, qint64 boundMs) { return {true, now + boundMs, now}; }
 
 // A still that advanced since the last look gets its bound again from now, within the ceiling.
 void extendAdvancingStills(Wait& wait, qint64 now) {
@@ -59,7 +60,7 @@ void extendAdvancingStills(Wait& wait, qint64 now) {
   const quint64 progress = wait.other.stillsProgress();
   if (progress == wait.stillsProgress) return;
   wait.stillsProgress = progress;
-  const qint64 extended = std::min(now + kStillsBoundMs, wait.stills.began + kAdvancingStillsCeilingMs);
+  const qint64 extended = std::min(now + kStillsBoundMs, wait.asked + kAdvancingStillsCeilingMs);
   if (extended > wait.stills.deadline) wait.stills.deadline = extended;
 }
 
@@ -86,7 +87,7 @@ void poll(const std::shared_ptr<Wait>& wait) {
   // A screenshot asked for while the recording finishes is kept too, within the same bound.
   if (!wait->stills.waiting && wait->stills.deadline == 0 && countOf(wait->other.stillsInProgress) > 0) {
     qlog(QStringLiteral("⏳ Quit: waiting for a screenshot asked for during the quit to be saved"));
-    wait->stills = startedAt(now, kStillsBoundMs);
+    wait->stills = startedAt(now, std::min<qint64>(kStillsBoundMs, wait->asked + kAdvancingStillsCeilingMs - now));
     if (wait->other.stillsProgress) wait->stillsProgress = wait->other.stillsProgress();
   }
   extendAdvancingStills(*wait, now);
@@ -146,6 +147,7 @@ void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function
   wait->done = std::move(done);
   wait->stillsFailedBefore = countOf(wait->other.stillsFailed);
   const qint64 now = scheduler.monotonicMs();
+  wait->asked = now - std::max<qint64>(0, wait->other.askedMsAgo);
   if (recordings) {
     qlog(QStringLiteral("⏳ Quit: stopping the recording and waiting for its file before quitting"));
     stopEverything(recording);
@@ -153,7 +155,7 @@ void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function
   }
   if (stills > 0) {
     qlog(QStringLiteral("⏳ Quit: waiting for %1 screenshot(s) to be saved before quitting").arg(stills));
-    wait->stills = startedAt(now, kStillsBoundMs);
+    wait->stills = startedAt(now, std::min<qint64>(kStillsBoundMs, wait->asked + kAdvancingStillsCeilingMs - now));
     if (wait->other.stillsProgress) wait->stillsProgress = wait->other.stillsProgress();
   }
   scheduler.after(0, [wait] { poll(wait); });

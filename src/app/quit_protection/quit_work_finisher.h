@@ -18,11 +18,17 @@ constexpr int kDefaultBoundMs = 10000;
 // Stills and their notices together stay well inside the 3 s a session manager (or the user who
 // pressed Quit) allows before it gives up on us.
 constexpr int kStillsBoundMs = 2000;
-// A still whose work is seen to advance (a Save of a very large picture on a busy processor) is
-// waited for past that bound as long as it goes on advancing, up to this; one that stops
-// advancing for kStillsBoundMs is left.
-constexpr int kAdvancingStillsCeilingMs = 20000;
 constexpr int kNoticesBoundMs = 500;
+// However busy the processor, the process is gone within this of the quit's asking (a signal's
+// arrival, the tray's Quit): what a session manager allows before it kills us.
+constexpr int kQuitExitBoundMs = 20000;
+// What the end takes after the finishing lets go: the notice of stills left, and the process's
+// own end (its clean-up, its threads) on a busy processor.
+constexpr int kLeavingRoomMs = kNoticesBoundMs + 4000;
+// A still whose work is seen to advance (a Save of a very large picture on a busy processor) is
+// waited for past kStillsBoundMs as long as it goes on advancing, up to this after the quit was
+// asked; one that stops advancing for kStillsBoundMs is left.
+constexpr int kAdvancingStillsCeilingMs = kQuitExitBoundMs - kLeavingRoomMs;
 constexpr int kPollMs = 50;
 
 // What else a quit waits for, besides the recordings; empty members count as finished.
@@ -36,6 +42,9 @@ struct OtherWork {
   // The quit lets go of `count` stills still under way: they will not be written, and the user is
   // told so here (a notice the quit then waits for like the others); empty: nothing is said.
   std::function<void(int count)> stillsLeft;
+  // How long before the finishing began the quit was asked for (a signal waits for the event
+  // loop, and for what the quit does first): the ceiling counts from the asking.
+  qint64 askedMsAgo = 0;
 };
 
 // A recording runs, is stopping, or a file of one is still being written.

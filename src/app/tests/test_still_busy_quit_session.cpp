@@ -141,6 +141,17 @@ class StillBusyQuitSessionTest : public QObject {
       // Whatever comes late comes within a moment: nothing is written once the process is gone.
       QTest::qWait(2000);
       const QStringList saved = stillFiles(QStringLiteral("Screenshot*"));
+      // A processor so busy that the encoder cannot finish before the exit's bound (counted from
+      // the signal) leaves the still told as not saved, and nothing of it on disk; never a file
+      // with no record, nor the two told at once. Only after the quit held on for the encoder
+      // well past the bound of a still that does not advance: one given up at that bound is
+      // the fault this looks for.
+      if (saved.isEmpty() && busyNoticeCount(QStringLiteral("Screenshot Not Saved")) == 1 && exitMs >= 10000) {
+        qInfo("run %d: told as not saved", run);
+        QVERIFY2(busyNoticeCount(QStringLiteral("Multi-Display Capture Complete")) == 0, qPrintable(context));
+        QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));
+        continue;
+      }
       QVERIFY2(saved.size() == 2, qPrintable(saved.join(QLatin1Char('\n')) + QLatin1Char('\n') + context));
       for (const QString& path : saved) {
         QVERIFY2(busyIsWholePicture(path), qPrintable(path));

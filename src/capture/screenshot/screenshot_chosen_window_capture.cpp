@@ -29,6 +29,7 @@ void ScreenshotManager::captureChosenWindows(bool multiple) {
     const QList<DisplayStill> stills = env.captureChosenWindows(multiple);
     QList<std::optional<QString>> written;
     QList<int> errors;  // each failed write's errno, 0 when none was known
+    QList<PendingSaves::Token> listing;
     const int n = int(stills.size());
     for (int i = 0; i < n; ++i) {
       errors.append(0);
@@ -42,8 +43,9 @@ void ScreenshotManager::captureChosenWindows(bool multiple) {
       const QString path = QDir(folder).filePath(sanitizedScreenshotFileName(base + QLatin1Char('.') + extension));
       const QImage still = ScreenshotImageHelpers::windowStillForFormat(stills[i].image, extension);
       written.append(encodeFinalFormat(env, still, path, QStringLiteral("window"), &errors[i]));
+      listing.append(awaitingRecord(written.last()));
     }
-    env.scheduler->async([self, stills, written, errors, multiple, inProgress] {
+    env.scheduler->async([self, stills, written, errors, multiple, inProgress, listing] {
       if (self) self->finishChosenWindows(stills, written, errors, multiple);
       else SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));
     });
@@ -53,6 +55,10 @@ void ScreenshotManager::captureChosenWindows(bool multiple) {
 void ScreenshotManager::finishChosenWindows(const QList<DisplayStill>& stills,
                                             const QList<std::optional<QString>>& written, const QList<int>& errors,
                                             bool multiple) {
+  if (letGoByTheQuit(QStringLiteral("window screenshot"))) {
+    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("window capture flow exit"));
+    return;
+  }
   QStringList saved;
   for (qsizetype i = 0; i < stills.size(); ++i) {
     if (stills[i].withdrawn) continue;

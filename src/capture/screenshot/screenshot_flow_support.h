@@ -3,6 +3,7 @@
 // Small pieces every screenshot flow of ScreenshotManager shares (the flows live in several files).
 
 #include "capture/screenshot/screenshot_manager.h"
+#include "platform/foundation/log.h"
 #include "platform/foundation/pending_saves.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 
@@ -53,5 +54,22 @@ inline void runOffInterfaceThread(std::function<void()> work) { PendingSaves::st
 std::optional<QString> encodeFinalFormat(const ScreenshotEnvironment& environment, const QImage& image,
                                          const QString& destination, const QString& label,
                                          int* errorNumber = nullptr);
+
+// A still's file in place, whose record the main thread makes next: held by the token, a quit
+// letting go of it meanwhile (saying it was not saved) removes it, even if the record never
+// comes. When the quit already let go, the file is removed now and `written` emptied.
+inline PendingSaves::Token awaitingRecord(std::optional<QString>& written) {
+  if (!written) return {};
+  PendingSaves::Token token = PendingSaves::removedIfLetGo(*written);
+  if (!token) written.reset();
+  return token;
+}
+// Whether the quit let go of the stills under way: one finishing now was told as not saved, and
+// its file (awaitingRecord) is gone; nothing of it is listed or told.
+inline bool letGoByTheQuit(const QString& what) {
+  if (!PendingSaves::leavingUnfinished()) return false;
+  qlog(QStringLiteral("🛑 Screenshot: the quit let go of this %1; nothing of it is listed").arg(what));
+  return true;
+}
 
 }  // namespace ScreenshotFlow

@@ -301,7 +301,10 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
       outcome.kind = InteractiveOutcome::Kind::conversionFailed;
     }
     QFile::remove(context.toolOutputPath);
-    env.scheduler->async([self, status, outcome, context, inProgress] {
+    std::optional<QString> published;
+    if (outcome.kind == InteractiveOutcome::Kind::saved) published = outcome.path;
+    const PendingSaves::Token listing = awaitingRecord(published);
+    env.scheduler->async([self, status, outcome, context, inProgress, listing] {
       if (self) self->finishInteractiveCapture(status, outcome, context);
     });
   });
@@ -310,6 +313,10 @@ void ScreenshotManager::handleInteractiveCaptureResult(int status, bool crashed,
 void ScreenshotManager::finishInteractiveCapture(int status, const InteractiveOutcome& outcome,
                                                  const InteractiveCaptureContext& context) {
   if (context.run != m_run) return;  // a newer request took over meanwhile
+  if (outcome.kind != InteractiveOutcome::Kind::invalid && letGoByTheQuit(QStringLiteral("screenshot"))) {
+    SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("let go by the quit"));
+    return;
+  }
   switch (outcome.kind) {
     case InteractiveOutcome::Kind::saved:
       reportInteractiveSave(outcome.path, context);

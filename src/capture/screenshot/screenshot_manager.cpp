@@ -340,8 +340,9 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
       return;
     }
     int errorNumber = 0;
-    const std::optional<QString> written = encodeFinalFormat(env, still.image, request.filePath, request.label, &errorNumber);
-    env.scheduler->async([self, written, request, exitDetail, inProgress, errorNumber] {
+    std::optional<QString> written = encodeFinalFormat(env, still.image, request.filePath, request.label, &errorNumber);
+    const PendingSaves::Token listing = awaitingRecord(written);
+    env.scheduler->async([self, written, request, exitDetail, inProgress, errorNumber, listing] {
       if (self) self->finishDisplayStill(written, request, errorNumber);
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
     });
@@ -351,6 +352,7 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
 void ScreenshotManager::finishDisplayStill(const std::optional<QString>& written, const DisplayStillRequest& request,
                                            int errorNumber) {
   const bool full = request.label == QLatin1String("full");
+  if (letGoByTheQuit(QStringLiteral("screenshot"))) return;
   if (written) {
     qlog((full ? QStringLiteral("✅ Full screenshot saved (SCK): ") : QStringLiteral("✅ Screenshot saved (SCK): ")) +
          QFileInfo(*written).fileName());

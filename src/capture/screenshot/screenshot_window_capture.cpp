@@ -72,7 +72,9 @@ void ScreenshotManager::captureWindowScreenshot(quint32 windowID, bool includeSh
     std::optional<QString> written;
     int errorNumber = 0;
     if (captured) written = encodeFinalFormat(env, *image, filePath, QStringLiteral("window"), &errorNumber);
-    env.scheduler->async([self, windowID, captured, written, filePath, baseName, feedback, done, inProgress, errorNumber] {
+    const PendingSaves::Token listing = awaitingRecord(written);
+    env.scheduler->async([self, windowID, captured, written, filePath, baseName, feedback, done, inProgress, errorNumber,
+                          listing] {
       if (self) {
         self->finishWindowScreenshot(windowID, captured, written, filePath, baseName, feedback, done, errorNumber);
         return;
@@ -89,7 +91,9 @@ void ScreenshotManager::finishWindowScreenshot(quint32 windowID, bool captured, 
                                                int errorNumber) {
   const QString id = QString::number(windowID);
   std::optional<QString> result;
-  if (!captured) {
+  if (letGoByTheQuit(QStringLiteral("window screenshot"))) {
+    // Told as not saved by the quit already.
+  } else if (!captured) {
     qlog(QStringLiteral("❌ Failed to capture window ") + id);
     entry(Level::error, QStringLiteral("window.capture.fail"), QStringLiteral("captureWindowImage returned nil"),
           QStringLiteral("windowID=") + id);
@@ -146,6 +150,10 @@ void ScreenshotManager::captureMultiWindowScreenshots(const QList<quint32>& wind
     if (!self) return;
     const int n = int(batch->windowIDs.size());
     const int i = int(batch->saved.size() + batch->failedSlots.size()) + 1;
+    if (i > n && letGoByTheQuit(QStringLiteral("set of window screenshots"))) {
+      SubsystemDiagnosticsBuffer::endScreenshotCapture(QStringLiteral("multi-window capture flow exit"));
+      return;
+    }
     if (i > n) {
       const QString folder = self->folderName();
       if (!batch->saved.isEmpty()) {

@@ -2,12 +2,24 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 int pipeFds[2] = {-1, -1};
+// When the first of them arrived (CLOCK_MONOTONIC, ns; 0: none yet): whoever sent it counts its
+// grace from then, not from when the event loop got round to it.
+std::atomic<long long> g_firstArrivalNs{0};
+static_assert(std::atomic<long long>::is_always_lock_free);
+
+long long monotonicNs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 // A logout's SIGTERM, a terminal's Ctrl+C, and the SIGHUP of the terminal that started us closing
 // (or of some logouts): each one a request to finish the work and leave, none a reason to lose it.
@@ -16,6 +28,8 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 void onBrokenPipe(int) {}
 
 void onSignal(int number) {
+  long long none = 0;
+  g_firstArrivalNs.compare_exchange_strong(none, monotonicNs());
   const unsigned char byte = static_cast<unsigned char>(number);
   [[maybe_unused]] ssize_t n = ::write(pipeFds[1], &byte, 1);
 }
@@ -40,6 +54,12 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     ::sigaction(number, &action, nullptr);
     m_installed.push_back(number);
   }
+}
+
+qint64 TerminationSignals::msSinceFirstSignal() {
+  const long long arrived = g_firstArrivalNs.load();
+  if (arrived == 0) return -1;
+  return qint64((monotonicNs() - arrived) / 1000000);
 }
 
 void TerminationSignals::surviveBrokenPipes() {

@@ -18,6 +18,8 @@ class TerminationSignals : public QObject {
   // must fail (EPIPE), not end the process in the middle of finishing a recording. A handler
   // rather than SIG_IGN, so that the programs we start get the default back at exec.
   static void surviveBrokenPipes();
+  // How long ago the first of these signals reached the process; -1 when none has.
+  static qint64 msSinceFirstSignal();
 
  signals:
   void terminationRequested(int signalNumber);

@@ -161,7 +161,9 @@ void SupportUpdatesCard::refresh() {
   const std::optional<QString> saved = updates->savedUpdateName();
   const bool offer = !saving && !saved && presentation.kind == AppUpdatePresentation::Kind::updateAvailable;
   m_saving->setVisible(saving);
-  m_saved->setText(saved ? QStringLiteral("Saved ") + *saved + QStringLiteral(" to Downloads.") : QString());
+  m_saved->setText(!saved                               ? QString()
+                   : updates->revealFailureText().has_value() ? *updates->revealFailureText()
+                                                              : QStringLiteral("Saved ") + *saved + QStringLiteral(" to Downloads."));
   m_saved->setVisible(!saving && saved.has_value());
   m_reveal->setVisible(!saving && saved.has_value());
   m_failed->setText(updates->saveFailureText());

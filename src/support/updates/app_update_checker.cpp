@@ -8,6 +8,7 @@
 #include "support/updates/app_update_download.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,7 @@ void AppUpdateChecker::checkNow() {
   m_isSavingUpdate = false;
   m_savedUpdateName.reset();
   m_savedUpdatePath.reset();
+  m_revealFailureText.reset();
   m_saveFailed = false;
   m_saveFailureText.clear();
 
@@ -224,6 +226,7 @@ void AppUpdateChecker::saveAvailableUpdate() {
   m_isSavingUpdate = true;
   m_savedUpdateName.reset();
   m_savedUpdatePath.reset();
+  m_revealFailureText.reset();
   m_saveFailed = false;
   m_saveFailureText.clear();
   emit changed();
@@ -245,5 +248,16 @@ void AppUpdateChecker::saveAvailableUpdate() {
 }
 
 void AppUpdateChecker::revealSavedUpdate() {
-  if (m_savedUpdatePath) FileManagerReveal::showItems({*m_savedUpdatePath});
+  if (!m_savedUpdatePath) return;
+  const QString path = *m_savedUpdatePath;
+  m_revealFailureText.reset();
+  emit changed();
+  QPointer<AppUpdateChecker> self(this);
+  FileManagerReveal::showItems({path}, [self, path](FileManagerReveal::Outcome outcome) {
+    // Nothing on screen would otherwise answer the press: the card says where the file is.
+    if (outcome != FileManagerReveal::Outcome::failed || !self || self->m_savedUpdatePath != path) return;
+    self->m_revealFailureText =
+        QStringLiteral("No file manager could show %1. It was saved to Downloads.").arg(QFileInfo(path).fileName());
+    emit self->changed();
+  });
 }

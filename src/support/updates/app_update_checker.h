@@ -56,6 +56,8 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   bool isSavingUpdate() const { return m_isSavingUpdate; }
   std::optional<QString> savedUpdateName() const { return m_savedUpdateName; }
   std::optional<QString> savedUpdatePath() const { return m_savedUpdatePath; }
+  // What the card says when no file manager could show the saved file; none otherwise.
+  std::optional<QString> revealFailureText() const { return m_revealFailureText; }
   bool saveFailed() const { return m_saveFailed; }
   // What the card says of the last failed save: "The download failed. <reason> You can check again."
   QString saveFailureText() const { return m_saveFailureText; }
@@ -135,6 +137,7 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   bool m_isSavingUpdate = false;
   std::optional<QString> m_savedUpdateName;
   std::optional<QString> m_savedUpdatePath;
+  std::optional<QString> m_revealFailureText;
   bool m_saveFailed = false;
   QString m_saveFailureText;
   bool m_menuCheckInProgress = false;

@@ -274,6 +274,17 @@ void BatchModeModel::finishRun() {
 }
 
 void BatchModeModel::revealOutputFolder(const QString& folder) {
-  if (m_collaborators.reveal) m_collaborators.reveal(folder);
-  else FileManagerReveal::showItems({folder});
+  QPointer<BatchModeModel> self(this);
+  const auto done = [self, folder](bool shown) {
+    // Nothing on screen would otherwise answer the press: the banner says where the files are.
+    if (shown || !self || !self->m_banner) return;
+    self->m_banner->message = QStringLiteral("No file manager could show \u201C%1\u201D. It is in %2.")
+                                  .arg(QFileInfo(folder).fileName(), QDir::toNativeSeparators(QFileInfo(folder).absolutePath()));
+    emit self->stateChanged();
+  };
+  if (m_collaborators.reveal) m_collaborators.reveal(folder, done);
+  else
+    FileManagerReveal::showItems({folder}, [done](FileManagerReveal::Outcome outcome) {
+      done(outcome != FileManagerReveal::Outcome::failed);
+    });
 }

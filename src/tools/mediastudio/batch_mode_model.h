@@ -50,7 +50,8 @@ class BatchModeModel : public QObject {
     std::function<QList<ImageFormat>()> writableFormats;  // empty: ImageFormat::availableFormats
     // Opens the history picker with its context (the view installs the guide window's).
     std::function<void(const BatchCaptureHistoryPickerContext&)> openPicker;
-    std::function<void(const QString& folder)> reveal;  // empty: the file manager
+    // Shows the folder, then says how it went; empty: the file manager (FileManagerReveal).
+    std::function<void(const QString& folder, std::function<void(bool shown)> done)> reveal;
     int workerCount = 0;                               // 0: QThread::idealThreadCount()
   };
 

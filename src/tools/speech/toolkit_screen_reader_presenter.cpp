@@ -26,14 +26,21 @@ ToolkitScreenReaderPresenter*& sharedPresenter() {
 }
 
 // The help page ships inside the application; it is written out to be opened in the browser.
-QUrl speechVoicesHelpPage() {
+QUrl speechVoicesHelpPage(QString* problem) {
   QFile resource(QStringLiteral(":/quillora/help/speech-voices.html"));
-  if (!resource.open(QIODevice::ReadOnly)) return {};
+  if (!resource.open(QIODevice::ReadOnly)) {
+    *problem = QStringLiteral("The voices help page is missing from this copy of Quillora.");
+    return {};
+  }
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
   QDir().mkpath(folder);
   const QString path = folder + QStringLiteral("/speech-voices.html");
   QSaveFile page(path);
-  if (!page.open(QIODevice::WriteOnly) || page.write(resource.readAll()) < 0 || !page.commit()) return {};
+  if (!page.open(QIODevice::WriteOnly) || page.write(resource.readAll()) < 0 || !page.commit()) {
+    *problem = QStringLiteral("The voices help page could not be opened: it could not be written to %1 (%2).")
+                   .arg(QDir::toNativeSeparators(folder), page.errorString());
+    return {};
+  }
   return QUrl::fromLocalFile(path);
 }
 
@@ -51,7 +58,7 @@ ToolkitScreenReaderPresenter::Desktop ToolkitScreenReaderPresenter::Desktop::sta
       Scheduler::main().async([done, text] { done(text); });
     });
   };
-  desktop.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+  desktop.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   return desktop;
 }
 
@@ -180,12 +187,15 @@ void ToolkitScreenReaderPresenter::stop() {
 }
 
 void ToolkitScreenReaderPresenter::openSpokenContentSettings() {
-  const QUrl page = speechVoicesHelpPage();
-  if (page.isEmpty()) {
-    qlog(QStringLiteral("⚠️ Text to Speech: the voices help page could not be written"));
-    return;
-  }
-  m_desktop.openUrl(page);
+  QString problem;
+  const QUrl page = speechVoicesHelpPage(&problem);
+  if (!page.isEmpty() && !m_desktop.openUrl(page))
+    problem = QStringLiteral("No web browser could open the voices help page. It is at %1.")
+                  .arg(QDir::toNativeSeparators(page.toLocalFile()));
+  if (!problem.isEmpty()) qlog(QStringLiteral("⚠️ Text to Speech: ") + problem);
+  if (problem == m_moreVoicesProblem) return;
+  m_moreVoicesProblem = problem;
+  emit moreVoicesProblemChanged(problem);
 }
 
 void ToolkitScreenReaderPresenter::setSpeaking(bool speaking) {

@@ -27,7 +27,7 @@ class ToolkitScreenReaderPresenter : public QObject {
     // The selected text of the front application, handed to `done` on the interface thread
     // (none: nothing selected or no answer in time).
     std::function<void(std::function<void(std::optional<QString>)> done)> readSelection;
-    std::function<void(const QUrl&)> openUrl;
+    std::function<bool(const QUrl&)> openUrl;  // false: nothing could open it
     static Desktop standard();
   };
 
@@ -57,9 +57,12 @@ class ToolkitScreenReaderPresenter : public QObject {
   void stop();
   // Our help page on adding voices.
   void openSpokenContentSettings();
+  // Why the last "More Voices" opened nothing, in plain words; empty once one opened.
+  QString moreVoicesProblem() const { return m_moreVoicesProblem; }
 
  signals:
   void isSpeakingChanged(bool speaking);
+  void moreVoicesProblemChanged(const QString& problem);
   void availableVoicesChanged();
   void draftTextChanged(const QString& text);
 
@@ -76,4 +79,5 @@ class ToolkitScreenReaderPresenter : public QObject {
   quint64 m_utterance = 0;
   QList<ScreenReaderVoiceOption> m_voices;
   QString m_draftText;
+  QString m_moreVoicesProblem;
 };

@@ -194,17 +194,25 @@ class QuitDecisionTest : public QObject {
     QTest::addColumn<int>("advancesForMs");  // then it stops advancing
     QTest::addColumn<int>("savedAfterMs");   // -1: never
     QTest::addColumn<int>("quitAfterMs");    // before the notice of one left is delivered
+    QTest::addColumn<int>("askedMsAgo");     // the signal came this long before the finishing began
     using QuitWorkFinisher::kAdvancingStillsCeilingMs;
     using QuitWorkFinisher::kStillsBoundMs;
-    QTest::newRow("saved after 4.8 s of work") << 5000 << 4800 << 4800;
-    QTest::newRow("stuck after 3 s") << 3000 << -1 << 3000 + kStillsBoundMs;
-    QTest::newRow("never advances") << 0 << -1 << kStillsBoundMs;
-    QTest::newRow("advances for ever") << 2 * kAdvancingStillsCeilingMs << -1 << kAdvancingStillsCeilingMs;
+    QTest::newRow("saved after 4.8 s of work") << 5000 << 4800 << 4800 << 0;
+    QTest::newRow("stuck after 3 s") << 3000 << -1 << 3000 + kStillsBoundMs << 0;
+    QTest::newRow("never advances") << 0 << -1 << kStillsBoundMs << 0;
+    QTest::newRow("advances for ever") << 2 * kAdvancingStillsCeilingMs << -1 << kAdvancingStillsCeilingMs << 0;
+    // The ceiling counts from the signal, and leaves the end its room within the exit's bound.
+    QTest::newRow("advances for ever, signalled 3 s before")
+        << 2 * kAdvancingStillsCeilingMs << -1 << kAdvancingStillsCeilingMs - 3000 << 3000;
+    QTest::newRow("signalled past the ceiling") << 2 * kAdvancingStillsCeilingMs << -1 << 0 << kAdvancingStillsCeilingMs + 500;
+    QTest::newRow("saved in time, signalled 3 s before") << 5000 << 4800 << 4800 << 3000;
+    QVERIFY(kAdvancingStillsCeilingMs + QuitWorkFinisher::kLeavingRoomMs <= QuitWorkFinisher::kQuitExitBoundMs);
   }
   void aStillThatAdvancesIsWaitedForWithinACeiling() {
     QFETCH(int, advancesForMs);
     QFETCH(int, savedAfterMs);
     QFETCH(int, quitAfterMs);
+    QFETCH(int, askedMsAgo);
     constexpr int kNoticeTakesMs = 200;
     QuitRig rig;
     TestScheduler& scheduler = rig.scheduler;
@@ -220,6 +228,7 @@ class QuitDecisionTest : public QObject {
       notices = 1;
       toldAtMs = ms;
     };
+    other.askedMsAgo = askedMsAgo;
     int done = 0;
     int doneAtMs = -1;
     QuitWorkFinisher::finishThen(rig.recording, scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);

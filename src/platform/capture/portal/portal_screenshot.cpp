@@ -10,10 +10,14 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include <dirent.h>
@@ -195,6 +199,80 @@ bool readWhole(const QString& path, qint64 size, QByteArray* bytes) {
 
 }  // namespace
 
+namespace {
+
+// The whole of `bytes` to `fd`; false with errno set when it could not.
+bool writeAll(int fd, const QByteArray& bytes) {
+  qint64 written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    written += n;
+  }
+  return true;
+}
+
+// `.<name>.<pid>-<six letters>.kept`: an entry of a request's names, moved aside while it runs.
+QString asideName(const QString& name) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  QString suffix;
+  for (int i = 0; i < 6; ++i) suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+  return QStringLiteral(".%1.%2-%3.kept").arg(name).arg(::getpid()).arg(suffix);
+}
+
+const QRegularExpression& asidePattern() {
+  static const QRegularExpression pattern(QStringLiteral("^\\.(Screenshot_[0-9]{8}_[0-9]{6}\\.png)\\.([0-9]+)-[A-Za-z0-9]{6}\\.kept$"));
+  return pattern;
+}
+
+// Moves `path` to a hidden sibling no entry has; the sibling, or empty (with errno) when it stays.
+QString moveAside(const QString& path) {
+  const QFileInfo entry(path);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const QString aside = entry.absolutePath() + QLatin1Char('/') + asideName(entry.fileName());
+    if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
+                    RENAME_NOREPLACE) == 0)
+      return aside;
+    if (errno != EEXIST) return {};
+  }
+  return {};
+}
+
+QString folderWords(const QString& path) {
+  const QString folder = QFileInfo(path).absolutePath();
+  return canonicalFolder(folder) == canonicalFolder(StandardFolders::pictures()) ? QStringLiteral("Pictures") : folder;
+}
+
+QMutex g_tellerLock;
+std::function<void(const QString&)>& teller() {
+  static std::function<void(const QString&)> tell;
+  return tell;
+}
+
+void tell(const QStringList& troubles) {
+  std::function<void(const QString&)> tell;
+  {
+    QMutexLocker lock(&g_tellerLock);
+    tell = teller();
+  }
+  for (const QString& trouble : troubles) {
+    qlog(QStringLiteral("❌ Screenshot portal: ") + trouble);
+    if (tell) tell(trouble);
+  }
+}
+
+}  // namespace
+
+void setTroubleTeller(std::function<void(const QString& body)> tell) {
+  QMutexLocker lock(&g_tellerLock);
+  teller() = std::move(tell);
+}
+
 KeptNames::KeptNames(const QString& folder, const QDateTime& from, int seconds) {
   clock_gettime(CLOCK_REALTIME_COARSE, &m_taken);
   const QDir dir(folder);
@@ -207,25 +285,70 @@ KeptNames::KeptNames(const QString& folder, const QDateTime& from, int seconds) 
     // Written through a link, the link stays and its target changes: that is what is kept.
     kept.path = entry.isSymLink() ? (entry.exists() ? entry.canonicalFilePath() : entry.symLinkTarget()) : path;
     struct stat info {};
+    bool keepable = false;
     if (::lstat(QFile::encodeName(kept.path).constData(), &info) != 0) {
       kept.existed = false;  // a dangling link: a file the desktop makes at its target is its own
-      m_kept.append(kept);
-      continue;
+      keepable = true;
+    } else if (S_ISREG(info.st_mode) && readWhole(kept.path, info.st_size, &kept.bytes)) {
+      kept.existed = true;
+      kept.mode = info.st_mode & 07777;
+      kept.device = info.st_dev;
+      kept.inode = info.st_ino;
+      kept.times[0] = info.st_atim;
+      kept.times[1] = info.st_mtim;
+      keepable = true;
     }
-    if (!S_ISREG(info.st_mode)) continue;
-    if (!readWhole(kept.path, info.st_size, &kept.bytes)) {
-      qlog(QStringLiteral("⚠️ Screenshot portal: %1 is named as the desktop may name its screenshot and cannot be kept "
-                          "to put back").arg(path));
-      continue;
+    // Moved aside, the entry is out of the desktop's way whatever it is; its bytes, where they
+    // could be kept, still mend it should the desktop write once it is back (a late answer).
+    kept.aside = moveAside(path);
+    if (kept.aside.isEmpty()) {
+      const QString reason = QString::fromLocal8Bit(strerror(errno));
+      if (!keepable || !S_ISREG(info.st_mode)) {
+        if (keepable) {
+          m_kept.append(kept);
+          continue;
+        }
+        qlog(QStringLiteral("⚠️ Screenshot portal: %1 is named as the desktop may name its screenshot and can neither be "
+                            "moved aside (%2) nor kept to put back").arg(path, reason));
+        continue;
+      }
+      qlog(QStringLiteral("⚠️ Screenshot portal: %1 could not be moved out of the desktop's way (%2); its bytes are kept")
+               .arg(path, reason));
+    } else if (!keepable) {
+      kept.existed = true;  // a file too large to keep, or no regular file: only the move keeps it
+      kept.device = 0;
+      kept.inode = 0;
     }
-    kept.existed = true;
-    kept.mode = info.st_mode & 07777;
-    kept.device = info.st_dev;
-    kept.inode = info.st_ino;
-    kept.times[0] = info.st_atim;
-    kept.times[1] = info.st_mtim;
     m_kept.append(kept);
   }
+}
+
+int KeptNames::returnLeftAside(const QString& folder) {
+  const QDir dir(folder);
+  int returned = 0;
+  for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
+    const QRegularExpressionMatch match = asidePattern().match(entry);
+    if (!match.hasMatch() || match.captured(2).toLongLong() == qint64(::getpid())) continue;
+    const QString aside = dir.filePath(entry);
+    const QString name = dir.filePath(match.captured(1));
+    if (::renameat2(AT_FDCWD, QFile::encodeName(aside).constData(), AT_FDCWD, QFile::encodeName(name).constData(),
+                    RENAME_NOREPLACE) == 0) {
+      qlog(QStringLiteral("📷 Screenshot portal: %1, left moved aside by a run that ended, is back at its name").arg(name));
+      ++returned;
+      continue;
+    }
+    // Said once a run: each still looks again.
+    static QMutex toldLock;
+    static QSet<QString> told;
+    {
+      QMutexLocker lock(&toldLock);
+      if (told.contains(aside)) continue;
+      told.insert(aside);
+    }
+    tell({QStringLiteral("Your file %1 in %2 is kept as %3 there: a screenshot the desktop took has its name.")
+              .arg(match.captured(1), folderWords(name), entry)});
+  }
+  return returned;
 }
 
 int KeptNames::putBack() {
@@ -233,6 +356,25 @@ int KeptNames::putBack() {
   int putBack = 0;
   for (Kept& kept : m_kept) {
     const QByteArray path = QFile::encodeName(kept.path);
+    if (!kept.aside.isEmpty()) {
+      // The desktop's own file at the name is gone by now (it was new, and removed).
+      if (::renameat2(AT_FDCWD, QFile::encodeName(kept.aside).constData(), AT_FDCWD, QFile::encodeName(kept.name).constData(),
+                      RENAME_NOREPLACE) == 0) {
+        qlog(QStringLiteral("📷 Screenshot portal: %1 is back at its name, moved aside while the desktop wrote its screenshot")
+                 .arg(kept.name));
+        kept.aside.clear();
+        ++putBack;
+      } else if (errno == ENOENT) {
+        qlog(QStringLiteral("⚠️ Screenshot portal: %1, moved aside as %2, is no longer there; someone else took it")
+                 .arg(kept.name, kept.aside));
+        kept.aside.clear();
+      } else {
+        qlog(QStringLiteral("⚠️ Screenshot portal: %1 stays moved aside as %2 for now (%3)")
+                 .arg(kept.name, kept.aside, QString::fromLocal8Bit(strerror(errno))));
+      }
+      continue;
+    }
+    if (kept.inode == 0 && kept.existed) continue;  // kept only by its move: nothing to mend with
     struct statx info {};
     if (statx(AT_FDCWD, path.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_SIZE | STATX_BTIME, &info) != 0)
       continue;
@@ -256,27 +398,41 @@ int KeptNames::putBack() {
     if (readWhole(kept.path, qint64(info.stx_size), &now) && now == kept.bytes) continue;
     // A hidden sibling, whole on disk before it takes the name: a crash leaves one or the other.
     const QFileInfo target(kept.path);
+    const QString lost = QStringLiteral("The desktop's screenshot was written over your file %1 in %2, and it could not be "
+                                        "put back (%3).");
     QByteArray sibling = QFile::encodeName(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    int failure = 0;
+    bool whole = false;
     const int fd = ::mkstemp(sibling.data());
     if (fd < 0) {
-      qlog(QStringLiteral("❌ Screenshot portal: could not put back %1, which the desktop wrote over (%2)")
-               .arg(kept.path, QString::fromLocal8Bit(strerror(errno))));
-      continue;
+      failure = errno;
+    } else {
+      whole = writeAll(fd, kept.bytes);
+      if (!whole) failure = errno;
+      if (whole && (::fchmod(fd, kept.mode) != 0 || ::futimens(fd, kept.times) != 0 || ::fsync(fd) != 0)) {
+        failure = errno;
+        whole = false;
+      }
+      ::close(fd);
+      if (whole && ::rename(sibling.constData(), path.constData()) != 0) {
+        failure = errno;
+        whole = false;
+      }
+      if (!whole) ::unlink(sibling.constData());
     }
-    qint64 written = 0;
-    while (written < kept.bytes.size()) {
-      const ssize_t n = ::write(fd, kept.bytes.constData() + written, size_t(kept.bytes.size() - written));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      written += n;
+    if (!whole) {
+      // No sibling could be made whole there (a full volume, a folder that takes no entries):
+      // the bytes go back in place, over the desktop's, whose blocks they may reuse. A crash then
+      // leaves nothing worse than the desktop's picture.
+      const int inPlace = ::open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+      whole = inPlace >= 0 && writeAll(inPlace, kept.bytes) && ::futimens(inPlace, kept.times) == 0 && ::fsync(inPlace) == 0;
+      if (inPlace >= 0) ::close(inPlace);
+      if (whole) qlog(QStringLiteral("📷 Screenshot portal: put back %1 in place (no sibling could be written: %2)")
+                          .arg(kept.path, QString::fromLocal8Bit(strerror(failure))));
     }
-    const bool whole = written == kept.bytes.size() && ::fchmod(fd, kept.mode) == 0 && ::futimens(fd, kept.times) == 0 &&
-                       ::fsync(fd) == 0;
-    ::close(fd);
-    if (!whole || ::rename(sibling.constData(), path.constData()) != 0) {
-      qlog(QStringLiteral("❌ Screenshot portal: could not put back %1, which the desktop wrote over (%2)")
-               .arg(kept.path, QString::fromLocal8Bit(strerror(errno))));
-      ::unlink(sibling.constData());
+    m_lost.removeIf([&](const QString& said) { return said.contains(target.fileName()); });
+    if (!whole) {
+      m_lost << lost.arg(target.fileName(), folderWords(kept.path), QString::fromLocal8Bit(strerror(failure)));
       continue;
     }
     struct stat info2 {};
@@ -288,6 +444,16 @@ int KeptNames::putBack() {
     ++putBack;
   }
   return putBack;
+}
+
+QStringList KeptNames::troubles() const {
+  QMutexLocker lock(&m_lock);
+  QStringList troubles = m_lost;
+  for (const Kept& kept : m_kept)
+    if (!kept.aside.isEmpty())
+      troubles << QStringLiteral("Your file %1 in %2 is kept as %3 there: a screenshot the desktop took has its name.")
+                      .arg(QFileInfo(kept.name).fileName(), folderWords(kept.name), QFileInfo(kept.aside).fileName());
+  return troubles;
 }
 
 QImage readAnswer(const QString& uri, QString* error) {
@@ -321,23 +487,37 @@ QImage readAnswer(const QString& uri, QString* error) {
 
 Result take(int timeoutMs) {
   Result result;
-  const auto before = std::make_shared<const FolderSnapshot>(answerFolders());
   // KDE's backend names its file for the second it saves and writes over whatever has that name,
-  // a link's target too: what is there now under the names of the request's seconds is kept, and
-  // put back once the desktop is done.
+  // a link's target too: what is there now under the names of the request's seconds is moved out
+  // of its way, and put back once the desktop is done. What a run that ended left aside goes
+  // back first.
+  KeptNames::returnLeftAside(StandardFolders::pictures());
   const auto kept = std::make_shared<KeptNames>(StandardFolders::pictures(), QDateTime::currentDateTime(),
                                                 std::clamp(timeoutMs, 0, kMaxKeptSeconds * 1000) / 1000 + 2);
+  // Listed once those are out of the way: a file the desktop makes at one of their names is its own.
+  const auto before = std::make_shared<const FolderSnapshot>(answerFolders());
+  // Each trouble is said once, when first seen.
+  const auto told = std::make_shared<QStringList>();
+  const auto tellNew = [kept, told] {
+    QStringList untold;
+    for (const QString& trouble : kept->troubles())
+      if (!told->contains(trouble)) untold << trouble;
+    *told << untold;
+    tell(untold);
+    return kept->troubles();
+  };
   const QString service = ScreenshotPermission::screenshotService();
   // Closing a request we gave up on does not stop the desktop: GNOME's portal, its permission
   // dialog still up, takes the screenshot once the user answers, writes it, and answers nobody.
   // So the request stays open, and the file its late answer names goes as any other.
-  const PortalRequest::LateAnswer late = [before, kept](const PortalRequest::Answer& answer) {
+  const PortalRequest::LateAnswer late = [before, kept, tellNew](const PortalRequest::Answer& answer) {
     if (answer.ok()) {
       const QString uri = answer.results.value(QStringLiteral("uri")).toString();
       if (removeIfNew(uri, *before))
         qlog(QStringLiteral("📷 Screenshot portal: removed the desktop's late screenshot %1").arg(QUrl(uri).toLocalFile()));
     }
     kept->putBack();
+    tellNew();
   };
   result.answer = PortalRequest::call(QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"),
                                       {QString()},
@@ -355,6 +535,7 @@ Result take(int timeoutMs) {
   }
   if (!result.answer.ok()) {
     kept->putBack();
+    result.troubles = tellNew();
     return result;
   }
   result.uri = result.answer.results.value(QStringLiteral("uri")).toString();
@@ -362,7 +543,11 @@ Result take(int timeoutMs) {
   result.image = readAnswer(result.uri, &error);
   // Read (or not readable): either way the desktop's copy of the whole desktop is not left behind.
   result.removed = removeIfNew(result.uri, *before);
+  if (result.removed && QFileInfo(QUrl(result.uri).toLocalFile()).fileName().startsWith(QLatin1String("Screenshot_")))
+    qlog(QStringLiteral("📷 Screenshot portal: removed the desktop's copy %1")
+             .arg(QUrl(result.uri).toLocalFile()));
   kept->putBack();
+  result.troubles = tellNew();
   if (result.image.isNull()) {
     result.answer.outcome = PortalRequest::Answer::Outcome::failed;
     result.answer.error = error;

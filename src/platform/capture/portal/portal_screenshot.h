@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <ctime>
+#include <functional>
 #include <sys/types.h>
 #include <utility>
 
@@ -30,6 +31,7 @@ struct Result {
   QImage image;    // the desktop's picture (success only)
   QString uri;     // where the desktop put it
   bool removed = false;  // the desktop's file was ours and is gone
+  QStringList troubles;  // files of the user's the request took (KeptNames::troubles), said
 };
 
 Result take(int timeoutMs);
@@ -80,18 +82,29 @@ int removeUnansweredScreenshots(const FolderSnapshot& snapshot, const QStringLis
 
 // What is at the names a desktop that writes over a file of its name may pick during a request
 // (KDE's: Screenshot_<yyyyMMdd>_<HHmmss>.png for each second from `from` on, in `folder`), kept
-// before it: a regular file's bytes (up to a bound), a link's target's. putBack() then puts back
-// each one written over in place (through a hidden sibling renamed over it, so a crash leaves the
-// one or the other whole) and removes a file made at a dangling link's target; how many. It may
-// be called again (for a late answer); thread-safe.
+// from it: each entry (a file, a link) is moved aside to a hidden sibling in the same folder for
+// the request, so that the desktop writes a file of its own there; nothing is copied and nothing
+// can fail to be written back. putBack() returns each to its name once the desktop's file has
+// gone. Where an entry could not be moved aside, its bytes (up to a bound; a link's target's) are
+// kept instead, and putBack() puts back one written over in place (through a hidden sibling
+// renamed over it, so a crash leaves the one or the other whole) and removes a file made at a
+// dangling link's target; how many. It may be called again (for a late answer); thread-safe.
 class KeptNames {
  public:
   KeptNames(const QString& folder, const QDateTime& from, int seconds);
   int putBack();
+  // The user's files that are not at their names as they were after putBack(), in plain words:
+  // written over and not put back (lost), or still at the hidden name they were moved aside to.
+  QStringList troubles() const;
+
+  // Returns to their names the entries a process that ended before putting them back left moved
+  // aside in `folder` (a name free again); how many. Entries of this process are left to it.
+  static int returnLeftAside(const QString& folder);
 
  private:
   struct Kept {
     QString name;  // where the desktop writes
+    QString aside;  // where the entry waits while the request runs (empty: not moved, or back)
     QString path;  // what it writes: the file there, or a link's target
     bool existed = false;
     QByteArray bytes;
@@ -100,9 +113,14 @@ class KeptNames {
     ino_t inode = 0;
     timespec times[2]{};
   };
-  QMutex m_lock;
+  mutable QMutex m_lock;
   timespec m_taken{};
   QList<Kept> m_kept;
+  QStringList m_lost;  // written over, and could not be put back
 };
+
+// Whoever tells the user of a file of theirs a desktop's screenshot took (its words, plain); set
+// at start-up, called on any thread. Unset: the log alone has it.
+void setTroubleTeller(std::function<void(const QString& body)> tell);
 
 }  // namespace PortalScreenshot

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -209,6 +210,41 @@ class TestPortalStills : public QObject {
     QTest::newRow("the first desktop that has one") << "KDE:GNOME" << "org.freedesktop.impl.portal.desktop.kde";
     QTest::newRow("none for this desktop") << "sway" << "";
     QTest::newRow("no desktop named") << "" << "";
+  }
+
+  // What a run that ended between moving the user's files out of the desktop's way and putting
+  // them back left aside goes back to its name; one whose name is taken again stays, and is said
+  // once. What this run has aside is its own to put back.
+  void entriesLeftAsideByAnEndedRunGoBack() {
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+      QFile file(QDir(folder.path()).filePath(name));
+      return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const QString ours = QStringLiteral(".Screenshot_20250101_120002.png.%1-abcdef.kept").arg(::getpid());
+    QVERIFY(write(QStringLiteral(".Screenshot_20250101_120000.png.1-abcdef.kept"), "first"));
+    QVERIFY(write(QStringLiteral(".Screenshot_20250101_120001.png.1-ghijkl.kept"), "second"));
+    QVERIFY(write(QStringLiteral("Screenshot_20250101_120001.png"), "taken since"));
+    QVERIFY(write(ours, "this run's"));
+    QStringList told;
+    PortalScreenshot::setTroubleTeller([&](const QString& body) { told << body; });
+    const auto noTeller = qScopeGuard([] { PortalScreenshot::setTroubleTeller({}); });
+    QCOMPARE(PortalScreenshot::KeptNames::returnLeftAside(folder.path()), 1);
+    QCOMPARE(PortalScreenshot::KeptNames::returnLeftAside(folder.path()), 0);
+    const QDir dir(folder.path());
+    QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    entries.sort();
+    QStringList expected{ours, QStringLiteral(".Screenshot_20250101_120001.png.1-ghijkl.kept"),
+                         QStringLiteral("Screenshot_20250101_120000.png"), QStringLiteral("Screenshot_20250101_120001.png")};
+    expected.sort();
+    QCOMPARE(entries, expected);
+    QFile back(dir.filePath(QStringLiteral("Screenshot_20250101_120000.png")));
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), QByteArray("first"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QLatin1String("Screenshot_20250101_120001.png")) &&
+                 told.first().contains(QLatin1String(".Screenshot_20250101_120001.png.1-ghijkl.kept")),
+             qPrintable(told.first()));
   }
 
   void findsTheDesktopsAccessDialog() {

@@ -16,11 +16,18 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QMutex>
 #include <QScopeGuard>
+#include <QUrl>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
 #include <future>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +48,62 @@ bool screenshotPermissionKept() {
   lookup.setArguments({QStringLiteral("screenshot"), QStringLiteral("screenshot")});
   return QDBusConnection::sessionBus().call(lookup, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
 }
+
+// Files of the user's at the names of the next `seconds` seconds, as KDE names its screenshots.
+QStringList ownPicturesAtTheComingNames(int seconds) {
+  QStringList names;
+  const QDateTime now = QDateTime::currentDateTime();
+  for (int second = 0; second < seconds; ++second) {
+    names << now.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
+    if (!saveOwnPicture(names.last())) return {};
+  }
+  return names;
+}
+
+// No file of this process may grow past a few bytes while it lives (as on a full volume): a
+// write of ours fails with EFBIG rather than ending the process.
+class NothingOfOursCanBeWritten {
+ public:
+  NothingOfOursCanBeWritten() {
+    ::getrlimit(RLIMIT_FSIZE, &m_before);
+    m_signal = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit tiny{16, m_before.rlim_max};
+    m_ok = ::setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+  }
+  ~NothingOfOursCanBeWritten() {
+    ::setrlimit(RLIMIT_FSIZE, &m_before);
+    ::signal(SIGXFSZ, m_signal);
+  }
+  bool ok() const { return m_ok; }
+
+ private:
+  rlimit m_before{};
+  sighandler_t m_signal = SIG_DFL;
+  bool m_ok = false;
+};
+
+// A folder that takes no new entry and lets none go (its files stay writable in place), for the
+// guard's lifetime.
+class UnchangingFolder {
+ public:
+  explicit UnchangingFolder(const QString& folder) : m_fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY)) {
+    int flags = 0;
+    m_ok = m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags |= FS_IMMUTABLE_FL, ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0);
+  }
+  ~UnchangingFolder() {
+    int flags = 0;
+    if (m_ok && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  bool ok() const { return m_ok; }
+
+ private:
+  int m_fd = -1;
+  bool m_ok = false;
+};
 
 }  // namespace
 
@@ -110,8 +173,8 @@ class TestPortalStillsKdeSession : public QObject {
   void stillsAreKWinsOwnPixels() { CompositorStills::verifyStillsAreTheCompositorsOwn(m_pictures); }
 
   // KDE names its file for the second of the request and writes over whatever is at that name,
-  // through a link too: what the user had there is theirs again once the still is taken (a file's
-  // bytes, a link's target's), and a file KDE made at a dangling link's target goes.
+  // through a link too: what the user had there (a file, a link, a dangling link, each moved out
+  // of KDE's way for the request) is theirs again once the still is taken, and KDE's copy goes.
   void whatKdeWritesOverIsPutBack_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("a file") << QStringLiteral("file");
@@ -150,12 +213,68 @@ class TestPortalStillsKdeSession : public QObject {
     QVERIFY2(still.ok(), qPrintable(CompositorStills::failureOf(still)));
     QCOMPARE(WaylandSession::picturesFolderNow(), before);
     QCOMPARE(targets.entryList(QDir::Files), targetsBefore);
-    // KDE did write over one of them (the request's second), and that one was mended.
+    // KDE did write at one of them (the request's second), and its copy there went.
     QCOMPARE(log.count(QStringLiteral("📷 Screenshot portal: put back ")) +
                  log.count(QStringLiteral("📷 Screenshot portal: removed the desktop's copy ")),
              1);
     for (const QString& name : std::as_const(taken))
       QVERIFY2(QFileInfo(kdePicture(name)).isSymLink() == (kind != QLatin1String("file")), qPrintable(name));
+  }
+
+  // With nothing of ours writable (a full volume), what KDE would write over keeps its bytes:
+  // the user's files are out of its way during the request, and nothing needs writing back.
+  void aFileKdeWouldWriteOverNeedsNothingWrittenBack() {
+    const QStringList taken = ownPicturesAtTheComingNames(6);
+    QCOMPARE(taken.size(), 6);
+    const auto removeThem = qScopeGuard([&taken] {
+      for (const QString& name : taken) QFile::remove(kdePicture(name));
+    });
+    const QMap<QString, QByteArray> before = WaylandSession::picturesFolderNow();
+    StillPicture still;
+    {
+      const NothingOfOursCanBeWritten full;
+      QVERIFY(full.ok());
+      still = CompositorStills::displayStill(CompositorStills::testDisplays().value(0));
+    }
+    QVERIFY2(still.ok(), qPrintable(CompositorStills::failureOf(still)));
+    QCOMPARE(WaylandSession::picturesFolderNow(), before);
+  }
+
+  // Where the user's file can neither be moved out of KDE's way (a folder that takes no new
+  // entry) nor written back (nothing of ours writable), its loss is said, naming it and where it
+  // was, to whoever tells the user.
+  void aFileThatCannotBePutBackIsSaid() {
+    const QStringList taken = ownPicturesAtTheComingNames(6);
+    QCOMPARE(taken.size(), 6);
+    const auto removeThem = qScopeGuard([&taken] {
+      for (const QString& name : taken) QFile::remove(kdePicture(name));
+    });
+    QStringList told;
+    QMutex toldLock;
+    PortalScreenshot::setTroubleTeller([&](const QString& body) {
+      QMutexLocker lock(&toldLock);
+      told << body;
+    });
+    const auto noTeller = qScopeGuard([] { PortalScreenshot::setTroubleTeller({}); });
+    PortalScreenshot::Result shot;
+    {
+      const UnchangingFolder unchanging(kdePicture(QString()));
+      if (!unchanging.ok()) QSKIP("this filesystem cannot keep a folder from changing");
+      const NothingOfOursCanBeWritten full;
+      QVERIFY(full.ok());
+      std::future<PortalScreenshot::Result> taking = std::async(std::launch::async, [] { return PortalScreenshot::take(20000); });
+      QVERIFY(taking.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
+      shot = taking.get();
+    }
+    QVERIFY2(shot.answer.ok(), qPrintable(shot.answer.error));
+    const QString name = QFileInfo(QUrl(shot.uri).toLocalFile()).fileName();
+    QVERIFY2(taken.contains(name), qPrintable(name));
+    QMutexLocker lock(&toldLock);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(shot.troubles, told);
+    QVERIFY2(told.first().startsWith(QStringLiteral("The desktop's screenshot was written over your file %1 in Pictures, "
+                                                    "and it could not be put back (").arg(name)),
+             qPrintable(told.first()));
   }
 
   // A request KDE's backend leaves unanswered (stopped here) takes nothing of the user's with it:

@@ -174,6 +174,22 @@ class AppUpdateMenuSessionTest : public QObject {
     QVERIFY(window->panel()->isVisible());
     window->dismiss();
     QTRY_VERIFY(!window);
+
+    // The Updates card's own save and its Show in File Manager: the card says it.
+    checker->checkNow();
+    QTRY_VERIFY_WITH_TIMEOUT(checker->presentation().kind == AppUpdatePresentation::Kind::updateAvailable, 30000);
+    checker->saveAvailableUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(checker->savedUpdatePath().has_value(), 30000);
+    FileManagerReveal::setFolderOpener([&](const QUrl&) {
+      ++folderOpens;
+      return false;
+    });
+    checker->revealSavedUpdate();
+    QTRY_COMPARE(folderOpens, 2);
+    FileManagerReveal::setFolderOpener({});
+    QTRY_COMPARE(checker->revealFailureText().value_or(QString()),
+                 QStringLiteral("No file manager could show %1. It was saved to Downloads.")
+                     .arg(checker->savedUpdateName().value_or(QString())));
   }
 
   void aFailedDownloadOffersOnlyOK() {

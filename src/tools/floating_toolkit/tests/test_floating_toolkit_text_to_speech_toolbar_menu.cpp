@@ -50,7 +50,7 @@ class FloatingToolkitTextToSpeechToolbarMenuTest : public QObject {
     ToolkitScreenReaderPresenter::Desktop desktop;
     desktop.beep = [&beeps] { ++beeps; };
     desktop.readSelection = [&selection](std::function<void(std::optional<QString>)> done) { done(selection); };
-    desktop.openUrl = [](const QUrl&) {};
+    desktop.openUrl = [](const QUrl&) { return true; };
     ToolkitScreenReaderPresenter presenter(lifecycle, f.settings, synthesizer, voices, desktop);
     FloatingToolkitTextToSpeechToolbarMenu menu(presenter, f.doors, f.scheduler);
     QCOMPARE(menu.accessibleName(), QStringLiteral("Text to Speech options"));

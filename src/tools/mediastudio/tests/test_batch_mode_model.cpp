@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 
+
 #include "archiver/interface/archiver_store.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "guide_windows/guide_window_contexts.h"
@@ -23,6 +24,8 @@ struct BatchFixture {
   std::optional<BatchCaptureHistoryPickerContext> pickerContext;
   QStringList revealed;
 
+  bool revealShows = true;
+
   explicit BatchFixture(int workers = 4) {
     ArchiverStore::Collaborators archiver;
     archiver.defaults = defaults.get();
@@ -33,7 +36,10 @@ struct BatchFixture {
     collaborators.webStore = [this] { return &conversion.web; };
     collaborators.outputFolder = [this] { return conversion.saveLocation; };
     collaborators.openPicker = [this](const BatchCaptureHistoryPickerContext& context) { pickerContext = context; };
-    collaborators.reveal = [this](const QString& folder) { revealed << folder; };
+    collaborators.reveal = [this](const QString& folder, std::function<void(bool)> done) {
+      revealed << folder;
+      done(revealShows);
+    };
     collaborators.workerCount = workers;
     model = std::make_unique<BatchModeModel>(collaborators);
   }
@@ -106,6 +112,23 @@ class TestBatchModeModel : public QObject {
     QVERIFY2(most > 1, qPrintable(QString::number(most)));
     f.model->completionBanner()->action();
     QCOMPARE(f.revealed, QStringList{QDir(f.conversion.saveLocation).filePath(QStringLiteral("Quillora Converted"))});
+  }
+
+  // A Show in File Manager that nothing answers (no file manager, no folder handler) is said in
+  // the banner that offered it: where the converted files are.
+  void aShowInFileManagerThatFailsIsSaid() {
+    BatchFixture f(2);
+    f.revealShows = false;
+    f.queueShots({f.conversion.addShot(QStringLiteral("s.png"))});
+    f.model->setOutputFormat(ImageFormat::jpeg);
+    f.model->runBatch();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.model->isWorking(), 30000);
+    QCOMPARE(f.model->completionBanner()->title, QStringLiteral("Conversion complete"));
+    f.model->completionBanner()->action();
+    QCOMPARE(f.revealed.size(), 1);
+    QCOMPARE(f.model->completionBanner()->message.value_or(QString()),
+             QStringLiteral("No file manager could show \u201CQuillora Converted\u201D. It is in %1.")
+                 .arg(QDir::toNativeSeparators(QFileInfo(f.conversion.saveLocation).absoluteFilePath())));
   }
 
   // Cancel stops the hand-out and ends the running encoders; nothing is left and the queue stays.

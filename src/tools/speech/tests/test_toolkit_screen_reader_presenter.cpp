@@ -57,6 +57,7 @@ struct PresenterRig {
   int beeps = 0;
   std::optional<QString> selection;
   QList<QUrl> opened;
+  bool browserOpens = true;
 
   explicit PresenterRig(const ScreenReaderVoiceSource& voices, const QString& storedVoice = {}) {
     if (!storedVoice.isEmpty()) defaults->set(QStringLiteral("ScreenReaderVoiceIdentifier"), storedVoice);
@@ -66,7 +67,10 @@ struct PresenterRig {
     ToolkitScreenReaderPresenter::Desktop desktop;
     desktop.beep = [this] { ++beeps; };
     desktop.readSelection = [this](std::function<void(std::optional<QString>)> done) { done(selection); };
-    desktop.openUrl = [this](const QUrl& url) { opened << url; };
+    desktop.openUrl = [this](const QUrl& url) {
+      opened << url;
+      return browserOpens;
+    };
     presenter = std::make_unique<ToolkitScreenReaderPresenter>(*lifecycle, *settings, *synthesizer, voices, desktop);
   }
 };
@@ -191,6 +195,24 @@ class ToolkitScreenReaderPresenterTest : public QObject {
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
     QVERIFY(html.contains("eSpeak NG") && html.contains("MBROLA"));
+    QCOMPARE(rig.presenter->moreVoicesProblem(), QString());
+  }
+
+  // A page nothing could open is said, with where it is; the next one that opens clears it.
+  void aHelpPageNothingOpensIsSaid() {
+    PresenterRig rig(ScreenReaderVoiceSource::installed());
+    QSignalSpy said(rig.presenter.get(), &ToolkitScreenReaderPresenter::moreVoicesProblemChanged);
+    rig.browserOpens = false;
+    rig.presenter->openSpokenContentSettings();
+    QCOMPARE(rig.opened.size(), 1);
+    QCOMPARE(rig.presenter->moreVoicesProblem(),
+             QStringLiteral("No web browser could open the voices help page. It is at %1.")
+                 .arg(QDir::toNativeSeparators(rig.opened.first().toLocalFile())));
+    QCOMPARE(said.size(), 1);
+    rig.browserOpens = true;
+    rig.presenter->openSpokenContentSettings();
+    QCOMPARE(rig.presenter->moreVoicesProblem(), QString());
+    QCOMPARE(said.size(), 2);
   }
 };
 

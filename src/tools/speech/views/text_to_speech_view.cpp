@@ -265,6 +265,20 @@ TextToSpeechView::TextToSpeechView(ToolkitScreenReaderPresenter& engine, TextToS
   moreRow->addWidget(moreVoices);
   moreRow->addStretch(1);
   rows->addLayout(moreRow);
+  // Why "Get more voices" opened nothing, said here where it was pressed.
+  auto* moreVoicesProblem = new QLabel;
+  moreVoicesProblem->setObjectName(QStringLiteral("moreVoicesProblem"));
+  moreVoicesProblem->setTextFormat(Qt::PlainText);
+  moreVoicesProblem->setWordWrap(true);
+  moreVoicesProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  moreVoicesProblem->setFont(toolsFont(moreVoicesProblem, ToolsTextStyle::caption));
+  moreVoicesProblem->setVisible(false);
+  rows->addWidget(moreVoicesProblem);
+  connect(&m_engine, &ToolkitScreenReaderPresenter::moreVoicesProblemChanged, moreVoicesProblem,
+          [moreVoicesProblem](const QString& problem) {
+            moreVoicesProblem->setText(problem);
+            moreVoicesProblem->setVisible(!problem.isEmpty());
+          });
   rows->addStretch(1);
 
   QuilloraImmersiveBarOptions options;

@@ -221,6 +221,25 @@ class RecordingTabSectionsTest : public QObject {
                                "Soundflower", "System Settings"})
         QVERIFY2(!label->text().contains(QLatin1String(word)), qPrintable(label->text()));
   }
+
+  // "Contact Us" that nothing opens says so under the button, with the page's address; one that
+  // opens says nothing.
+  void aContactPageNothingOpensIsSaid() {
+    AppCoreAudioEducationSheet sheet(Qt::cyan, Qt::magenta);
+    QList<QUrl> opened;
+    bool opens = false;
+    sheet.setUrlOpener([&](const QUrl& url) {
+      opened << url;
+      return opens;
+    });
+    sheet.contactButton()->click();
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(sheet.contactProblem(),
+             QStringLiteral("No web browser could open the support page. Its address is %1.").arg(opened.first().toString()));
+    opens = true;
+    sheet.contactButton()->click();
+    QCOMPARE(sheet.contactProblem(), QString());
+  }
 };
 
 QUILLORA_TEST_MAIN(RecordingTabSectionsTest)

@@ -258,11 +258,23 @@ AppCoreAudioEducationSheet::AppCoreAudioEducationSheet(const QColor& tealAccent,
   font.setPointSizeF(13);
   font.setWeight(QFont::DemiBold);
   m_contact->setFont(font);
-  connect(m_contact, &QAbstractButton::clicked, this, [] { openSupportContactPage(); });
+  // Said here, where it was pressed, when the page could not be opened.
+  m_contactProblem = new QLabel;
+  m_contactProblem->setObjectName(QStringLiteral("AppCoreAudioGuideContactProblem"));
+  m_contactProblem->setTextFormat(Qt::PlainText);
+  m_contactProblem->setWordWrap(true);
+  m_contactProblem->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_contactProblem->hide();
+  connect(m_contact, &QAbstractButton::clicked, this, [this] {
+    const QString problem = openSupportContactPage(m_open);
+    m_contactProblem->setText(problem);
+    m_contactProblem->setVisible(!problem.isEmpty());
+  });
   auto* contactRow = new QHBoxLayout;
   contactRow->addWidget(m_contact);
   contactRow->addStretch(1);
   static_cast<QVBoxLayout*>(supportSection->layout())->addLayout(contactRow);
+  static_cast<QVBoxLayout*>(supportSection->layout())->addWidget(m_contactProblem);
   support->addWidget(supportSection);
   column->addLayout(support);
   column->addStretch(1);
@@ -281,10 +293,19 @@ QStringList AppCoreAudioEducationSheet::questions() const {
   return texts;
 }
 
-void AppCoreAudioEducationSheet::openSupportContactPage() {
+QString AppCoreAudioEducationSheet::openSupportContactPage(const std::function<bool(const QUrl&)>& open) {
   const QUrl address = SupportDestinations::url(SupportDestination::contactUs);
-  if (!address.isValid() || address.scheme().isEmpty()) return;
-  if (!QDesktopServices::openUrl(address)) qlog(QStringLiteral("⚠️ AppCoreAudioGuide: could not open the support contact page"));
+  QString problem;
+  if (!address.isValid() || address.scheme().isEmpty())
+    problem = tr("The support page's address is not set in this copy of Quillora.");
+  else if (!(open ? open(address) : QDesktopServices::openUrl(address)))
+    problem = tr("No web browser could open the support page. Its address is %1.").arg(address.toString());
+  if (!problem.isEmpty()) qlog(QStringLiteral("⚠️ AppCoreAudioGuide: ") + problem);
+  return problem;
+}
+
+QString AppCoreAudioEducationSheet::contactProblem() const {
+  return m_contactProblem && !m_contactProblem->isHidden() ? m_contactProblem->text() : QString();
 }
 
 void AppCoreAudioEducationSheet::registerContent() {

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class GlassyButton;
+class QLabel;
+class QUrl;
 
 // The AppCore audio guide: what the engine records, the two audio modes, Audio Only capture, the
 // audio input list, virtual devices, four questions with their answers and a way to reach
@@ -19,11 +24,18 @@ class AppCoreAudioEducationSheet : public QWidget {
   QStringList headings() const;
   QStringList questions() const;
 
-  // Opens the contact page; does nothing when its address cannot be formed.
-  static void openSupportContactPage();
+  // Opens the contact page with `open` (empty: the default browser); why it could not, in plain
+  // words, or empty when it opened.
+  static QString openSupportContactPage(const std::function<bool(const QUrl&)>& open = {});
+  // What "Contact Us" opens the page with (tests); empty: the default browser.
+  void setUrlOpener(std::function<bool(const QUrl&)> open) { m_open = std::move(open); }
+  // What the sheet says under "Contact Us" when the page could not be opened; empty otherwise.
+  QString contactProblem() const;
   // Registers the sheet as the content of its guide window.
   static void registerContent();
 
  private:
   GlassyButton* m_contact = nullptr;
+  QLabel* m_contactProblem = nullptr;
+  std::function<bool(const QUrl&)> m_open;
 };
