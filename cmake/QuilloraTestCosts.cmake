@@ -113,3 +113,10 @@ set(QUILLORA_TEST_TIMEOUT_quillora_app_test_recording_timing_session 900)
 foreach(part RANGE 1 5)
   set(QUILLORA_TEST_TIMEOUT_quillora_app_test_camera_door_walk_seeds_${part}_session 900)
 endforeach()
+
+# Whole-core work from start to end (compressing, extracting and reading back large archives,
+# rendering, encoding and reading back every picture format): a minute and a half alone, many
+# times that when every core is shared with other work.
+foreach(name quillora_archiver_engine_test_archiver_extraction_safety quillora_markup_test_markup_image_export)
+  set(QUILLORA_TEST_TIMEOUT_${name} 1500)
+endforeach()

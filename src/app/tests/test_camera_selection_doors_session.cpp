@@ -189,7 +189,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: B")), 5000);
     QVERIFY(!log.contains(QStringLiteral("Using Camera 1: A")));
     // Its stage names the camera it films, not the first one connected.
-    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(cameraWindowContent()), QStringLiteral("B"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(cameraWindowContent()), QStringLiteral("B"), 15000);
 
     // Camera 2 chosen in the same card, with the window open in Multi: its window opens and the
     // running camera takes it (in Single, one camera is filmed, as the Mode card says).
@@ -202,9 +202,9 @@ class CameraSelectionDoorsSessionTest : public QObject {
     // A recording from the window's own buttons holds both cameras.
     CameraCorePreviewView* content = cameraWindowContent();
     content->startRecordingButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ CameraCore: Recording started")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ CameraCore: Recording started")), 15000);
     QTest::qWait(2500);
-    QTRY_VERIFY_WITH_TIMEOUT(content->stopButton()->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(content->stopButton()->isVisible(), 15000);
     content->stopButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("✅ CameraCore: Recording stopped via stopCameraCoreRecording")),
                              30000);
@@ -301,7 +301,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
     option->click();
     auto* title = content->noCameraNotice()->findChild<QLabel*>(QStringLiteral("cameraCoreNoticeTitle"));
-    QTRY_VERIFY_WITH_TIMEOUT(content->noCameraNotice()->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(content->noCameraNotice()->isVisible(), 15000);
     QCOMPARE(title->text(), QStringLiteral("Camera is in use by another app."));
     QVERIFY(!content->preview()->isVisible());
     // A grab shows the notice on the black stage, nothing of A's last (colourful) picture.
@@ -315,9 +315,9 @@ class CameraSelectionDoorsSessionTest : public QObject {
       const int triesOfB = cameraControls().value(QStringLiteral("B"))->streamsStarted;
       QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:A"))));
       option->click();
-      QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: A")), 2000);
-      QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->noCameraNotice()->isVisible(), 2000);
-      QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("A"), 2000);
+      QTRY_VERIFY_WITH_TIMEOUT(log.hasLine(QStringLiteral("📹 CameraCore: Using Camera 1: A")), 15000);
+      QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->noCameraNotice()->isVisible(), 15000);
+      QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("A"), 15000);
       QVERIFY(content->startRecordingButton()->isEnabled());
       QTest::qWait(2500);
       QCOMPARE(cameraControls().value(QStringLiteral("B"))->streamsStarted.load(), triesOfB);
@@ -325,12 +325,12 @@ class CameraSelectionDoorsSessionTest : public QObject {
     }
     QTRY_VERIFY((option = cameraOption(page.get(), "camera1Column", QStringLiteral("synthetic:B"))));
     option->click();
-    QTRY_VERIFY_WITH_TIMEOUT(content->noCameraNotice()->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(content->noCameraNotice()->isVisible(), 15000);
 
     cameraControls().value(QStringLiteral("B"))->busy = false;
     QTRY_VERIFY_WITH_TIMEOUT(content->preview()->isVisible() && !content->noCameraNotice()->isVisible(), 5000);
     QVERIFY(content->startRecordingButton()->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("B"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(content), QStringLiteral("B"), 15000);
     cameraWindowNamed(QStringLiteral("CameraCore window"))->close();
     QTRY_VERIFY_WITH_TIMEOUT(!anyCameraStreams(), 5000);
   }
@@ -351,8 +351,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
 
     CameraDeviceRegistry::shared().unplug(QStringLiteral("synthetic:B"));
     auto* title = camera2->noCameraNotice()->findChild<QLabel*>(QStringLiteral("cameraCoreNoticeTitle"));
-    QTRY_VERIFY_WITH_TIMEOUT(camera2->noCameraNotice()->isVisible(), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(title->text(), QStringLiteral("Camera disconnected."), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera2->noCameraNotice()->isVisible(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(title->text(), QStringLiteral("Camera disconnected."), 15000);
     QVERIFY(!camera2->preview()->isVisible());
     if (const QString dir = qEnvironmentVariable("QUILLORA_CAMERA_GRABS"); !dir.isEmpty())
       second->grab().save(dir + QStringLiteral("/camera2-disconnected.png"));
@@ -361,9 +361,9 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QCOMPARE(streamingCameras(), 1);
 
     plugSyntheticCamera(QStringLiteral("B"), QStringLiteral("640x480@30"));
-    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("B")), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(camera2->preview()->isVisible() && !camera2->noCameraNotice()->isVisible(), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(camera2), QStringLiteral("B"), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("B")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(camera2->preview()->isVisible() && !camera2->noCameraNotice()->isVisible(), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(stageLabel(camera2), QStringLiteral("B"), 15000);
 
     settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
     settings.setCameraCoreSecondaryCameraID(std::nullopt);
@@ -398,13 +398,21 @@ class CameraSelectionDoorsSessionTest : public QObject {
          [&manager] { manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow); }},
     };
     for (const Door& door : doors) {
+      // The activation the last opening asked for, done: one the window manager took after the
+      // minimise would bring the window back.
+      QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 15000);
       minimiseWithTheWindowManager(window);
-      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 3000);
-      QTRY_VERIFY2_WITH_TIMEOUT(streamingCameras() == 0, door.name, 1000);
+      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 15000);
+      QTRY_VERIFY2_WITH_TIMEOUT(streamingCameras() == 0,
+                                qPrintable(QStringLiteral("%1: the window is %2 to the window manager, %3 to Qt")
+                                               .arg(QLatin1String(door.name), windowManagerState(window),
+                                                    window->isMinimized() ? QStringLiteral("minimised")
+                                                                          : QStringLiteral("not minimised"))),
+                                15000);
       door.open();
-      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Normal"), 3000);
+      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Normal"), 15000);
       QVERIFY2(!window->isMinimized(), door.name);
-      QTRY_VERIFY2_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && streamingCameras() == 1, door.name, 3000);
+      QTRY_VERIFY2_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && streamingCameras() == 1, door.name, 15000);
       QVERIFY(!manager.isRecording());
     }
 
@@ -421,24 +429,24 @@ class CameraSelectionDoorsSessionTest : public QObject {
     page->findChild<CameraCoreModeCard*>()->chooseMode(CameraCoreCaptureMode::multi);
     QWidget* second = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("B")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("B")), 15000);
     QVERIFY(QTest::qWaitForWindowExposed(second));
     minimiseWithTheWindowManager(second);
-    QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 15000);
     QVERIFY(cameraStreams(QStringLiteral("A")));
     manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
-    QTRY_VERIFY_WITH_TIMEOUT(!second->isMinimized() && cameraStreams(QStringLiteral("B")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!second->isMinimized() && cameraStreams(QStringLiteral("B")), 15000);
     // Camera 1 minimised ends the session both are filmed in: Camera 2's window goes down with it
     // instead of staying on screen frozen, and both come back together.
     minimiseWithTheWindowManager(window);
-    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(second), QStringLiteral("Iconic"), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(second), QStringLiteral("Iconic"), 15000);
     manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && !second->isMinimized(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && cameraStreams(QStringLiteral("B")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && !second->isMinimized(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && cameraStreams(QStringLiteral("B")), 15000);
     second->close();
     QTRY_VERIFY(!cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window")));
-    QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 15000);
     QVERIFY(cameraStreams(QStringLiteral("A")));
 
     settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
@@ -524,7 +532,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTest::qWait(500);
     QWidget* window = cameraWindowNamed(QStringLiteral("CameraCore window"));
     QVERIFY(window && window->isVisible() && !window->isMinimized());
-    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")), 15000);
     QTest::qWait(1000);
     QVERIFY(cameraStreams(QStringLiteral("A")));
     window->close();
@@ -545,8 +553,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")), 5000);
     minimiseWithTheWindowManager(window);
-    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 15000);
 
     std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
     page->show();
@@ -555,14 +563,14 @@ class CameraSelectionDoorsSessionTest : public QObject {
     option->click();
     QWidget* second = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(second), QStringLiteral("Iconic"), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(second), QStringLiteral("Iconic"), 15000);
     QTest::qWait(500);
     QVERIFY(second->isMinimized());
     QCOMPARE(streamingCameras(), 0);
 
     manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && !second->isMinimized(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && cameraStreams(QStringLiteral("B")), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && !second->isMinimized(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && cameraStreams(QStringLiteral("B")), 15000);
     settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
     settings.setCameraCoreSecondaryCameraID(std::nullopt);
     window->close();

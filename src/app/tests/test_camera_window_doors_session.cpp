@@ -125,15 +125,8 @@ class CameraWindowDoorsSessionTest : public QObject {
     QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
                               qPrintable(TrayHost::windowTree()), 10000);
     app.pump(500);
-    // The keys go out once the menu is on screen: a new visible window of the application.
-    const QStringList before = cameraDoorsVisibleWindows(int(app.processId()));
-    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon->x()),
-                                                     QString::number(icon->y()), QStringLiteral("click"), QStringLiteral("3")});
-    QElapsedTimer opening;
-    opening.start();
-    while (cameraDoorsVisibleWindows(int(app.processId())) == before && opening.elapsed() < 5000) app.pump(50);
-    QVERIFY2(cameraDoorsVisibleWindows(int(app.processId())) != before, "the tray menu did not open");
-    app.pump(300);
+    // The keys go out once the menu is on screen.
+    QVERIFY2(TrayHost::openMenu(*icon, QStringLiteral("Quillora")), "the tray menu did not open");
     QStringList keys{QStringLiteral("key")};
     for (int i = 0; i < presses; ++i) keys << QStringLiteral("Down");
     keys << QStringLiteral("Return");

@@ -204,9 +204,7 @@ class ReadmeDoorsSessionTest : public QObject {
     }
     const Seen before = ReadmeDoors::seen(app.processId(), root);
     if (door.trayItem >= 0) {
-      ReadmeDoors::xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()), QStringLiteral("click"),
-               QStringLiteral("3")});
-      app.pump(800);
+      QVERIFY2(TrayHost::openMenu(*icon, QStringLiteral("Quillora")), "the tray menu never showed");
       QStringList walk{QStringLiteral("key")};
       for (int i = 0; i <= door.trayItem; ++i) walk << QStringLiteral("Down");
       walk << QStringLiteral("Return");

@@ -213,12 +213,20 @@ class SettingsAppearanceSessionTest : public QObject {
         if (area->isVisible() && area->widget() && (!scroll || area->width() > scroll->width())) scroll = area;
       QVERIFY2(scroll, qPrintable(name));
       QScrollBar* bar = scroll->verticalScrollBar();
-      bar->setValue(bar->maximum());
-      FitProbe::settle(100);
-      int lastBottom = 0;
-      for (QWidget* child : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible()) lastBottom = std::max(lastBottom, child->mapTo(scroll->viewport(), child->rect().bottomLeft()).y());
-      const int blank = scroll->viewport()->height() - 1 - lastBottom;
+      // Read at the end once two readings in a row agree: a loaded machine lays a page out late.
+      int blank = 0;
+      int maximum = -1;
+      for (int reading = 0; reading < 50; ++reading) {
+        bar->setValue(bar->maximum());
+        FitProbe::settle(100);
+        int lastBottom = 0;
+        for (QWidget* child : scroll->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+          if (child->isVisible()) lastBottom = std::max(lastBottom, child->mapTo(scroll->viewport(), child->rect().bottomLeft()).y());
+        const int now = scroll->viewport()->height() - 1 - lastBottom;
+        if (now == blank && bar->maximum() == maximum) break;
+        blank = now;
+        maximum = bar->maximum();
+      }
       if (const QString dir = qEnvironmentVariable("QUILLORA_FIT_GRABS"); !dir.isEmpty())
         window->grab().save(QStringLiteral("%1/%2-end-%3.png").arg(dir, name, theme));
       if (bar->maximum() > 0 && blank > 24)

@@ -294,6 +294,17 @@ void pressTheEditorsSave(const QString& display, const QRect& preview) {
                       QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// The CPU time process `pid` has used so far, in ms (none once it is gone).
+std::optional<qint64> cpuMs(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray line = stat.readAll();
+  // After the command's closing parenthesis: state is field 3, utime and stime fields 14 and 15.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return std::nullopt;
+  return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ::sysconf(_SC_CLK_TCK);
+}
+
 // Where the tray shows our icon (looked for before the moment the quit must come quickly).
 QPoint trayIcon() {
   std::optional<QPoint> icon;
@@ -469,8 +480,12 @@ class StillFaultsSessionTest : public QObject {
     QVERIFY2(!preview.isNull(), qPrintable(failed + QLatin1Char('\n') + app.log().right(2000)));
     const QPoint icon = ending == QLatin1String("Quit") ? trayIcon() : QPoint();
     if (ending == QLatin1String("Quit")) QVERIFY2(!icon.isNull(), qPrintable(TrayHost::windowTree()));
+    const std::optional<qint64> idle = cpuMs(app.processId());
     pressTheEditorsSave(display, preview);
-    QTest::qWait(150);  // the press reached the editor
+    // The press reached the editor and the Save is under way: its first step's work (1.5 s of it)
+    // shows as the application's CPU time, however long a loaded machine takes to get there.
+    QVERIFY(idle.has_value());
+    QTRY_VERIFY_WITH_TIMEOUT(cpuMs(app.processId()).value_or(0) >= *idle + 300, 30000);
 
     // Ended while the picture renders.
     if (ending == QLatin1String("Quit")) quitFromTheTrayMenu(icon);

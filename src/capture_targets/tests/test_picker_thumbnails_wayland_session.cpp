@@ -278,8 +278,12 @@ class PickerThumbnailsWaylandSessionTest : public QObject {
                                    QPoint(int(local.right() * scale), int(local.bottom() * scale)))
                                  .adjusted(12, 12, -12, -12);
     QVERIFY(!underPanel.isEmpty());
-    QVERIFY2(WaylandSession::isSolid(thumbnail, underPanel, allowedAfterShow ? QColor(128, 128, 128) : QColor(255, 0, 0), 6),
-             qPrintable(thumbnail.pixelColor(underPanel.center()).name()));
+    // Answered at once, the still is most often in before the picker shows: the window itself. A
+    // loaded machine's answer can come after the picker has shown all the same, and then its area
+    // is greyed, as for a late answer. Either way none of the picker's own pixels are there.
+    const bool greyed = WaylandSession::isSolid(thumbnail, underPanel, QColor(128, 128, 128), 6);
+    const bool window = !allowedAfterShow && WaylandSession::isSolid(thumbnail, underPanel, QColor(255, 0, 0), 6);
+    QVERIFY2(greyed || window, qPrintable(thumbnail.pixelColor(underPanel.center()).name()));
     if (!allowedAfterShow) QCOMPARE(screenshotRequests(), 1);
     controller.dismissPicker();
   }

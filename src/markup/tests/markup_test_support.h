@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -70,6 +71,11 @@ inline QString ocrText(const QImage& image) {
   environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
   tesseract.setProcessEnvironment(environment);
   tesseract.setStandardInputFile(QProcess::nullDevice());
+  // Its OpenMP threads spin while they wait for each other: beside a busy machine's other work one
+  // small page took 17 s that way against 0.3 s on one thread.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+  tesseract.setProcessEnvironment(environment);
   tesseract.start(QStringLiteral("/usr/bin/tesseract"), {path, QStringLiteral("stdout")});
   if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) return QStringLiteral("(tesseract failed)");
   QString text = QString::fromUtf8(tesseract.readAllStandardOutput());

@@ -638,7 +638,7 @@ class PreviewSheetMarkupSessionTest : public QObject {
       QTRY_VERIFY(!content);
     }
     if (answer == "quit") PendingSaves::settleForQuit();
-    QTRY_VERIFY(!box);
+    QTRY_VERIFY_WITH_TIMEOUT(!box, 30000);
 
     const QString copyPath = rig.files.captures + "/Shot-edited.jpg";
     if (outcome == "refused") {

@@ -1,5 +1,7 @@
 #include "platform/testing/tray_host.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFileInfo>
@@ -30,8 +32,8 @@ QString trayerWindow() {
   return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// How many windows of this WM_CLASS class are shown now.
-int shownWindowsOf(const QString& windowClass) {
+// The windows of this WM_CLASS class shown now (their ids).
+QStringList shownWindowsOf(const QString& windowClass) {
   QProcess p;
   p.setStandardInputFile(QProcess::nullDevice());
   p.start(QStringLiteral("/usr/bin/xdotool"),
@@ -40,27 +42,63 @@ int shownWindowsOf(const QString& windowClass) {
   if (!p.waitForFinished(5000)) {
     p.kill();
     p.waitForFinished(1000);
-    return -1;
+    return {};
   }
-  return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+  return QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool rightClick(const QPoint& at) {
+  QProcess click;
+  click.setStandardInputFile(QProcess::nullDevice());
+  click.start(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("3")});
+  return click.waitForFinished(5000) && click.exitCode() == 0;
+}
+
+// trayer docks an icon before it has grown its panel to fit and aligned it again, so an icon read
+// as soon as it docks can be elsewhere a moment later, and a click there reaches another window:
+// the icon's place once three reads in a row agree.
+std::optional<QPoint> settledIconCentre(const QString& windowClass, int timeoutMs) {
+  QElapsedTimer timer;
+  timer.start();
+  std::optional<QPoint> last;
+  int agreeing = 0;
+  while (timer.elapsed() < timeoutMs) {
+    const std::optional<QPoint> now = TrayHost::iconCentre(windowClass);
+    agreeing = now && now == last ? agreeing + 1 : 0;
+    last = now;
+    if (agreeing >= 2) break;
+    QThread::msleep(200);
+  }
+  return last;
 }
 
 }  // namespace
 
 bool TrayHost::openMenu(const QPoint& icon, const QString& windowClass, int timeoutMs) {
-  const int before = shownWindowsOf(windowClass);
-  QProcess click;
-  click.setStandardInputFile(QProcess::nullDevice());
-  click.start(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("mousemove"), QString::number(icon.x()),
-                                                   QString::number(icon.y()), QStringLiteral("click"), QStringLiteral("3")});
-  if (!click.waitForFinished(5000) || click.exitCode() != 0) return false;
-  QElapsedTimer timer;
+  const QStringList before = shownWindowsOf(windowClass);
+  QPoint clicked = settledIconCentre(windowClass, 10000).value_or(icon);
+  if (!rightClick(clicked)) return false;
+  QElapsedTimer timer, sinceClick;
   timer.start();
+  sinceClick.start();
   while (timer.elapsed() < timeoutMs) {
-    if (shownWindowsOf(windowClass) > before) {
+    const QStringList shown = shownWindowsOf(windowClass);
+    if (std::any_of(shown.cbegin(), shown.cend(), [&before](const QString& id) { return !before.contains(id); })) {
       // Mapped; the menu takes the keyboard right after.
       QThread::msleep(250);
       return true;
+    }
+    // An icon that moved after the click was not where the click went: the click reached another
+    // window and no menu comes. One that stayed put is left alone, as a second click would close
+    // a menu that is merely slow to show.
+    if (sinceClick.elapsed() > 3000) {
+      const std::optional<QPoint> now = iconCentre(windowClass);
+      if (now && *now != clicked) {
+        clicked = settledIconCentre(windowClass, 5000).value_or(*now);
+        if (!rightClick(clicked)) return false;
+        sinceClick.restart();
+      }
     }
     QThread::msleep(100);
   }

@@ -28,8 +28,9 @@ class TrayHost {
   static QString windowTree();
   // The centre, on screen, of the icon docked with this WM_CLASS class; none while not docked.
   static std::optional<QPoint> iconCentre(const QString& windowClass);
-  // Right-clicks the icon at `icon` and waits (bounded) until a new window of that WM_CLASS class
-  // shows, the menu, so that keys sent next reach it however slow a busy machine is to open it.
+  // Right-clicks the icon docked with this WM_CLASS class where it has settled (at `icon` if it is
+  // not found), again should it move after the click, and waits (bounded) until a new window of
+  // that class shows, the menu, so that keys sent next reach it however slow a busy machine is.
   static bool openMenu(const QPoint& icon, const QString& windowClass, int timeoutMs = 15000);
 
  private:

@@ -54,8 +54,8 @@ class DisplaySetTheQuitLetGoTest : public QObject {
       return QDir(f.folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     };
     flow.captureAllDisplaysFromHotkey();
-    QTRY_COMPARE(entries().size(), 1);
-    QVERIFY2(entries().first().startsWith(QLatin1String("Screenshot Display1 ")), qPrintable(entries().first()));
+    // The first display's file, once written: while it is, its hidden sibling is all there is.
+    QTRY_VERIFY_WITH_TIMEOUT(entries().size() == 1 && entries().first().startsWith(QLatin1String("Screenshot Display1 ")), 30000);
     QCOMPARE(f.service->stillsInProgress(), 1);
 
     PendingSaves::leaveUnfinished();  // the quit, as it says "Screenshot Not Saved"

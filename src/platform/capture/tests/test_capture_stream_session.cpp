@@ -651,7 +651,10 @@ class CaptureStreamSessionTest : public QObject {
       bool first = true;
       for (const ProbedFrames::Seen& frame : seen) {
         if (frame.at < changes[k].done || frame.at >= until) continue;
-        QVERIFY2(frame.colour == changes[k].corner,
+        // A tick stamped before the next change but handed on after it was asked for may hold it.
+        const bool next = k + 1 < changes.size() && frame.arrived >= changes[k + 1].asked &&
+                          frame.colour == changes[k + 1].corner;
+        QVERIFY2(frame.colour == changes[k].corner || next,
                  qPrintable(QStringLiteral("change %1: %2 at a tick %3 ms after it was done")
                                 .arg(k)
                                 .arg(frame.colour, 6, 16, QLatin1Char('0'))

@@ -284,6 +284,18 @@ class TestWebCaptureProbeSession : public QObject {
     QCOMPARE(detail.captured(2), detail.captured(1));
     QVERIFY(detail.captured(1) != QStringLiteral("0x0"));
 
+    // The detail says what it holds before its window is mapped; Escape goes once it has the keyboard.
+    const QString detailTitle = QStringLiteral("Scan ") + scanNumber;
+    QString active;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                   active = SessionTools::output(QStringLiteral("xdotool"),
+                                                 {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                                .trimmed();
+                   return active == detailTitle;
+                 },
+                 30000),
+             qPrintable(QStringLiteral("the active window is \"%1\", not the detail").arg(active)));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     QVERIFY2(waitForOutput(QStringLiteral("detail closed"), 15000), qPrintable(out + err.right(3000)));
     QVERIFY(probe.waitForFinished(15000));
