@@ -196,6 +196,7 @@ void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, Batc
   if (!isCurrent(generation)) return;
   // Kept for a cancel, which ends the batch without its summary.
   m_batchNotes = notes;
+  m_batchStep = index;
   const int count = int(archives.size());
   if (index >= count) {
     finishBatch(count, notes, destination, generation);
@@ -241,7 +242,14 @@ void ArchiverExtractWorkflow::relayBatchProgress(const ArchiverProgress& progres
   scaled.currentItemName = extractFileName(archive);
   scaled.bytesProcessed = index + 1;
   scaled.totalBytes = count;
-  relayProgress(scaled, generation);
+  // Progress comes queued: the last report of an archive already done can arrive after the next
+  // one has started, and would show "Extraction complete" with Cancel refused while it runs.
+  QMetaObject::invokeMethod(
+      this,
+      [this, scaled, index, generation] {
+        if (index == m_batchStep) applyProgress(scaled, generation);
+      },
+      Qt::QueuedConnection);
 }
 
 void ArchiverExtractWorkflow::finishBatch(int count, const BatchNotes& notes, const QString& destination,

@@ -72,6 +72,7 @@ class ArchiverExtractWorkflow : public ArchiverWorkflowBase {
     QStringList warnings;
   };
   BatchNotes m_batchNotes;  // of the batch under way
+  int m_batchStep = -1;      // the archive of the batch under way, for its late progress
   void runBatchStep(QStringList archives, int index, BatchNotes notes, QString destination, quint64 generation);
   void finishBatch(int count, const BatchNotes& notes, const QString& destination, quint64 generation);
   void relayBatchProgress(const ArchiverProgress& progress, int index, int count, const QString& archive,

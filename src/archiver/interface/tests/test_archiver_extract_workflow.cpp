@@ -385,16 +385,31 @@ class ArchiverExtractWorkflowTest : public QObject {
         f.home.path()));
     QVERIFY(ArchiverWorkflowFixture::runTool(
         "/bin/sh", {"-c", "head -c 1G /dev/zero > big.bin && tar czf big.tar.gz big.bin && rm big.bin"}, f.home.filePath("in")));
+    // The cancel is posted the moment the second archive starts: a test loop that polls could
+    // come back only once a busy machine has the second archive at its closing steps, which a
+    // cancel rightly no longer stops.
     bool secondStarted = false;
+    bool operatingAtCancel = false;
+    bool idleAfterCancel = false;
+    bool cancelRan = false;
     connect(&w, &ArchiverExtractWorkflow::viewStateChanged, this, [&] {
-      if (const ArchiverProgress* p = w.viewState().progress())
-        secondStarted = secondStarted || p->statusMessage == QString("Extracting archive 2 of 2…");
+      const ArchiverProgress* p = w.viewState().progress();
+      if (secondStarted || !p || p->statusMessage != QString("Extracting archive 2 of 2…")) return;
+      secondStarted = true;
+      QMetaObject::invokeMethod(
+          this,
+          [&] {
+            operatingAtCancel = w.viewState().isOperating();
+            w.cancel();
+            idleAfterCancel = w.viewState().isIdle();
+            cancelRan = true;
+          },
+          Qt::QueuedConnection);
     });
     w.extractArchives({f.home.filePath("in/first.tar.gz"), f.home.filePath("in/big.tar.gz")});
-    QTRY_VERIFY_WITH_TIMEOUT(secondStarted, 60000);
-    QVERIFY(w.viewState().isOperating());
-    w.cancel();
-    QVERIFY(w.viewState().isIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(cancelRan, 60000);
+    QVERIFY(operatingAtCancel);
+    QVERIFY(idleAfterCancel);
     QCOMPARE(extractFileBytes(f.downloads("safe.txt")), QByteArray("safe"));
     QCOMPARE(f.warnings.size(), 1);
     QVERIFY2(f.warnings.first().startsWith("first.tar.gz: One item was left out"), qPrintable(f.warnings.first()));
