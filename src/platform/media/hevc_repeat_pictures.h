@@ -15,12 +15,15 @@
 //
 // A repeat takes a picture order count of its own, so every picture the encoder writes after it,
 // up to the next IDR, has its count moved on by the repeats in between and the reference set in
-// its slice headers stated again in the moved counts. Each repeat keeps every picture the encoder
-// may still predict from (the most recent ones, as many as the decoded picture buffer holds) and
-// is itself referenced by nothing. start() refuses streams whose pictures this cannot follow:
-// temporal motion vector prediction (a skipped block would take its motion from the picture
-// before), reordering, long-term references, tiles, reference sets kept in the sequence
-// parameter set, and extensions that add to the slice header.
+// its slice headers stated again in the moved counts. Each repeat keeps the pictures the
+// encoder's last one kept (as many as the decoded picture buffer holds), predicts from that last
+// one and is itself referenced by nothing. start() refuses streams whose pictures this cannot
+// follow: temporal motion vector prediction (a skipped block would take its motion from the
+// picture before), reordering, long-term references, tiles, reference sets kept in the sequence
+// parameter set, and extensions that add to the slice header. The encoder must also predict each
+// picture from one reference only (x265's ref=1, which its parameter sets do not show): a motion
+// vector predicted from a block that refers to another picture is scaled by the pictures'
+// distances, which the repeats in between change.
 class HevcRepeatPictures : public RepeatPictures {
  public:
   bool start(const uint8_t* parameterSets, int size) override;
@@ -37,7 +40,7 @@ class HevcRepeatPictures : public RepeatPictures {
   int m_width = 0, m_height = 0;
   int m_log2Ctb = 6, m_log2MinCb = 3;
   int m_log2MaxPocLsb = 8;
-  int m_maxReferences = 1;  // sps_max_dec_pic_buffering_minus1
+  int m_maxReferences = 1;  // sps_max_dec_pic_buffering_minus1: the pictures a repeat keeps
   bool m_chroma = true;
   bool m_sao = false;
   int m_ppsId = 0;

@@ -218,10 +218,12 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   if (s.codec == VideoCodec::h264) {
     if (s.highProfile) av_opt_set(m_codec->priv_data, "profile", "high", 0);
   } else {
-    // No temporal motion vector prediction: a repeat's skipped blocks would take their motion
-    // from the picture before, and a repeat without it would forbid the encoder's next picture
-    // to predict motion from the pictures before the repeat.
-    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error:temporal-mvp=0", 0);
+    // What lets repeats be written into the stream: no temporal motion vector prediction (a
+    // repeat's skipped blocks would take their motion from the picture before, and a repeat
+    // without it would forbid the encoder's next picture to predict motion from the pictures
+    // before the repeat), and one reference picture (a motion vector predicted from a block
+    // that refers to another picture is scaled by the pictures' distances, which repeats change).
+    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error:temporal-mvp=0:ref=1", 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
   }
   // The encoder starts its worker threads as it opens; they inherit the opening thread's priority.
