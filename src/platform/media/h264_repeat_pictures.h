@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/media/repeat_pictures.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,19 +12,19 @@
 // encoder writes after it, up to the next IDR, has its frame number moved on by the repeats in
 // between. That is sound only while each encoded picture predicts from the one picture before it
 // and nothing is reordered: start() refuses any other stream, whose repeats the encoder encodes.
-class H264RepeatPictures {
+class H264RepeatPictures : public RepeatPictures {
  public:
   // Reads the stream's parameter sets (Annex B, or an avcC record); false when a repeat cannot
   // be written this way (more than one reference picture, frame numbers that do not order
   // pictures, fields, slice groups...).
-  bool start(const uint8_t* parameterSets, int size);
-  bool active() const { return m_active; }
+  bool start(const uint8_t* parameterSets, int size) override;
+  bool active() const override { return m_active; }
 
   // Follows one encoded access unit (Annex B): true with its bytes in `rewritten` when its
   // frame numbers had to move, false when it stays as it is.
-  bool follow(const uint8_t* data, int size, std::vector<uint8_t>* rewritten);
+  bool follow(const uint8_t* data, int size, std::vector<uint8_t>* rewritten) override;
   // The next repeat, one access unit in Annex B.
-  std::vector<uint8_t> nextRepeat();
+  std::vector<uint8_t> nextRepeat() override;
 
  private:
   bool m_active = false;

@@ -1,6 +1,8 @@
 #include "platform/media/movie_encoders.h"
 #include "platform/media/bgra_to_i420.h"
 #include "platform/media/encoder_thread_priority.h"
+#include "platform/media/h264_repeat_pictures.h"
+#include "platform/media/hevc_repeat_pictures.h"
 
 #include "platform/media/ffmpeg_support.h"
 
@@ -216,7 +218,12 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   if (s.codec == VideoCodec::h264) {
     if (s.highProfile) av_opt_set(m_codec->priv_data, "profile", "high", 0);
   } else {
-    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error", 0);
+    // What lets repeats be written into the stream: no temporal motion vector prediction (a
+    // repeat's skipped blocks would take their motion from the picture before, and a repeat
+    // without it would forbid the encoder's next picture to predict motion from the pictures
+    // before the repeat), and one reference picture (a motion vector predicted from a block
+    // that refers to another picture is scaled by the pictures' distances, which repeats change).
+    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error:temporal-mvp=0:ref=1", 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
   }
   // The encoder starts its worker threads as it opens; they inherit the opening thread's priority.
@@ -229,10 +236,11 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   m_stream->time_base = AVRational{1, kMovieVideoTimescale};
   m_stream->avg_frame_rate = AVRational{fps, 1};
   m_keyIntervalPts = int64_t(keyInterval) * m_frameDuration;
-  // x264 without reordering, one reference picture: a repeat is a picture of skipped macroblocks
-  // written here, for a few bytes and no encoding at all.
-  if (s.codec == VideoCodec::h264 && m_codec->max_b_frames == 0)
-    m_repeats.start(m_codec->extradata, m_codec->extradata_size);
+  // Without reordering a repeat is a picture of skipped blocks written here, for a few bytes and
+  // no encoding at all.
+  if (s.codec == VideoCodec::h264) m_repeats = std::make_unique<H264RepeatPictures>();
+  else m_repeats = std::make_unique<HevcRepeatPictures>();
+  if (m_codec->max_b_frames != 0 || !m_repeats->start(m_codec->extradata, m_codec->extradata_size)) m_repeats.reset();
 
   m_frame->format = m_codec->pix_fmt;
   m_frame->width = s.width;
@@ -329,7 +337,7 @@ int64_t MovieVideoEncoder::nextPts(int64_t pts600) {
 
 bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
   frame->pts = pts;
-  if (!m_repeats.active()) return sendAndWrite(frame);
+  if (!repeatsWritten()) return sendAndWrite(frame);
   // The encoder's clock leaves out the ticks of written repeats: its rate control then gives
   // each picture the bits of one tick, as in a movie without repeats, instead of the time the
   // repeats took (which would spend them on pictures of ever finer quality, and the CPU that
@@ -342,6 +350,7 @@ bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
     m_lastKeyPts = pts;
   }
   m_pending.push_back(Pending{pts, {}});
+  m_repeatRun = 0;
   if (m_fillers > 0) --m_fillers;
   const bool ok = sendAndWrite(frame);
   frame->pict_type = AV_PICTURE_TYPE_NONE;
@@ -354,7 +363,7 @@ bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
   if (m_lastPts >= 0 && pts600 + m_leadIn <= m_lastPts) return true;
   const int64_t previous = std::max<int64_t>(0, m_lastPts);
   const int64_t pts = nextPts(pts600);
-  if (!m_repeats.active()) return sendAt(last, pts);
+  if (!repeatsWritten()) return sendAt(last, pts);
   // Its place in the file is right after the picture it repeats, which the encoder may still hold:
   // it holds the last few pictures it was given (lookahead, frame threads) until it is given more,
   // and on a still screen it is given none. Once the file lags a second behind, the next repeats
@@ -362,7 +371,9 @@ bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
   // screen then costs the encoder that many pictures a second instead of every one.
   if (m_fillers == 0 && !m_pending.empty() && pts - m_pending.front().pts >= kMaxLagPts)
     m_fillers = int(m_pending.size());
-  if (m_fillers > 0 || pts - m_lastKeyPts >= m_keyIntervalPts) return sendAt(last, pts);
+  if (m_fillers > 0 || pts - m_lastKeyPts >= m_keyIntervalPts || m_repeatRun >= m_repeats->longestRun())
+    return sendAt(last, pts);
+  ++m_repeatRun;
   m_writtenRepeatsTime += pts - previous;
   if (m_pending.empty()) return writeRepeat(pts);
   m_pending.back().repeats.push_back(pts);
@@ -370,7 +381,7 @@ bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
 }
 
 bool MovieVideoEncoder::writeRepeat(int64_t pts) {
-  const std::vector<uint8_t> bytes = m_repeats.nextRepeat();
+  const std::vector<uint8_t> bytes = m_repeats->nextRepeat();
   AVPacket* packet = av_packet_alloc();
   if (!packet || av_new_packet(packet, int(bytes.size())) < 0) {
     av_packet_free(&packet);
@@ -386,14 +397,14 @@ bool MovieVideoEncoder::writeRepeat(int64_t pts) {
 }
 
 int64_t MovieVideoEncoder::retime(AVPacket* packet) {
-  if (!m_repeats.active() || m_pending.empty()) return packet->pts;
+  if (!repeatsWritten() || m_pending.empty()) return packet->pts;
   packet->pts = packet->dts = m_pending.front().pts;
   packet->duration = m_frameDuration;
   return packet->pts;
 }
 
 bool MovieVideoEncoder::packetWritten(int64_t pts, bool key) {
-  if (!m_repeats.active()) return true;
+  if (!repeatsWritten()) return true;
   if (key) m_lastKeyPts = std::max(m_lastKeyPts, pts);
   while (!m_pending.empty() && m_pending.front().pts <= pts) {
     const std::vector<int64_t> repeats = std::move(m_pending.front().repeats);
@@ -437,7 +448,7 @@ int MovieVideoEncoder::scale(const PixelBuffer& pixels) {
 
 bool MovieVideoEncoder::preparePacket(AVPacket* packet) {
   if (packet->duration <= 0) packet->duration = m_frameDuration;
-  if (!m_repeats.active() || !m_repeats.follow(packet->data, packet->size, &m_rewritten)) return true;
+  if (!repeatsWritten() || !m_repeats->follow(packet->data, packet->size, &m_rewritten)) return true;
   AVBufferRef* buffer = av_buffer_alloc(m_rewritten.size() + AV_INPUT_BUFFER_PADDING_SIZE);
   if (!buffer) return false;
   std::copy(m_rewritten.begin(), m_rewritten.end(), buffer->data);

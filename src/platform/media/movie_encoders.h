@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/media/audio_sample_buffer.h"
-#include "platform/media/h264_repeat_pictures.h"
+#include "platform/media/repeat_pictures.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/pixel_buffer.h"
 
@@ -116,7 +116,9 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   int64_t m_lastPts = -1;
   int64_t m_frameDuration = 20;
   bool m_yieldsToCapture = false;
-  H264RepeatPictures m_repeats;
+  std::unique_ptr<RepeatPictures> m_repeats;  // none where the encoder encodes every repeat
+  bool repeatsWritten() const { return m_repeats && m_repeats->active(); }
+  int m_repeatRun = 0;  // repeats since the last picture given to the encoder
   // The encoder's input since its last packet came out, each picture with the repeats that
   // follow it in the file.
   struct Pending {

@@ -33,14 +33,22 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
   return QString::fromUtf8(process.readAll());
 }
 
-// A picture of its own colour, with a texture the encoder has to spend bits on.
-PixelBuffer picture(uint32_t colour, int seed) {
+// A picture of its own colour, with a texture the encoder has to spend bits on; with `grain`, a
+// fine noise over the texture too, which an encoder cannot code at once at a low bit rate and
+// refines picture after picture when it is handed the picture again.
+PixelBuffer picture(uint32_t colour, int seed, bool grain = false) {
   PixelBuffer buffer = PixelBuffer::make(kWidth, kHeight, PixelBuffer::Format::bgra);
+  uint32_t noise = 0x9e3779b9u * uint32_t(seed + 1);
   for (int y = 0; y < kHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(buffer.data() + size_t(y) * size_t(buffer.bytesPerRow()));
-    for (int x = 0; x < kWidth; ++x)
+    for (int x = 0; x < kWidth; ++x) {
       row[x] = (x / 8 + y / 8 + seed) % 3 == 0 && x > kWidth / 2 ? 0xff000000u | ((colour ^ 0x303030u) & 0xffffffu)
                                                                 : colour;
+      if (grain && x > kWidth / 2) {
+        noise = noise * 1664525u + 1013904223u;
+        row[x] ^= (noise >> 8) & 0x1f1f1fu;
+      }
+    }
   }
   return buffer;
 }
@@ -60,8 +68,24 @@ class MovieWriterRepeatsTest : public QObject {
   // tick at its stated rate, each repeat decodes to exactly the picture it repeats, key frames
   // come at least every two seconds however long the screen stays still, and the decoders the
   // project reads movies with (FFmpeg's, GStreamer's, the app's own frame grabber) take it
-  // without a complaint.
+  // without a complaint. A grainy picture at a low bit rate is one an encoder handed it again
+  // goes on refining: a repeat the encoder made shows as a picture unlike the one before. Such a
+  // picture is judged in the half second after the first change, before any tick goes to the
+  // encoder to bring its pictures out (a second on), which may refine it.
+  void aStillScreenKeepsEveryTickAsTheSamePicture_data() {
+    QTest::addColumn<bool>("hevc");
+    QTest::addColumn<bool>("grain");
+    QTest::addColumn<QString>("decoder");
+    for (bool grain : {false, true}) {
+      const char* suffix = grain ? ", grain at a low bit rate" : "";
+      QTest::addRow("H.264%s", suffix) << false << grain << QStringLiteral("h264parse ! avdec_h264");
+      QTest::addRow("HEVC%s", suffix) << true << grain << QStringLiteral("h265parse ! avdec_h265");
+    }
+  }
   void aStillScreenKeepsEveryTickAsTheSamePicture() {
+    QFETCH(bool, hevc);
+    QFETCH(bool, grain);
+    QFETCH(QString, decoder);
     struct Run {
       uint32_t colour;
       int ticks;
@@ -77,13 +101,15 @@ class MovieWriterRepeatsTest : public QObject {
     settings.width = kWidth;
     settings.height = kHeight;
     settings.expectedFrameRate = kFps;
+    settings.codec = hevc ? VideoCodec::hevc : VideoCodec::h264;
+    if (grain) settings.averageBitRate = 400000;
     auto video = MovieWriterInput::video(settings);
     writer->addInput(video);
     QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
     writer->startSession(MediaTime::zero());
     int tick = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
-      const PixelBuffer still = picture(runs[r].colour, int(r));
+      const PixelBuffer still = picture(runs[r].colour, int(r), grain);
       for (int i = 0; i < runs[r].ticks; ++i, ++tick) {
         bool taken = false;
         for (int tries = 0; tries < 20000 && !taken; ++tries) {
@@ -109,8 +135,9 @@ class MovieWriterRepeatsTest : public QObject {
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
     const QString path = writer->path();
 
-    QCOMPARE(run(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-i"),
-                                                     path, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")}),
+    QCOMPARE(run(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("warning"), QStringLiteral("-err_detect"),
+                                                     QStringLiteral("explode"), QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                     QStringLiteral("null"), QStringLiteral("-")}),
              QString());
 
     const QJsonObject stream = MediaTools::ffprobe(path).value(QStringLiteral("streams")).toArray().at(0).toObject();
@@ -130,7 +157,7 @@ class MovieWriterRepeatsTest : public QObject {
     QCOMPARE(hashes.size(), tick);
     int at = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
-      for (int i = 1; i < runs[r].ticks; ++i)
+      for (int i = 1; i < (!grain ? runs[r].ticks : r == 1 ? kFps / 2 : 0); ++i)
         QVERIFY2(hashes[at + i] == hashes[at],
                  qPrintable(QStringLiteral("tick %1 of run %2 decodes unlike the run's first").arg(i).arg(r)));
       if (r) QVERIFY(hashes[at] != hashes[at - 1]);
@@ -161,13 +188,15 @@ class MovieWriterRepeatsTest : public QObject {
       else if (k && hashes[k] == hashes[k - 1])
         largestRepeat = std::max(largestRepeat, packet.value(QStringLiteral("size")).toString().toInt());
     }
-    QVERIFY2(largestRepeat > 0 && largestRepeat <= 32, qPrintable(QStringLiteral("a repeat of %1 bytes").arg(largestRepeat)));
+    // HEVC's repeat is a slice for each row of 64×64 blocks.
+    const int repeatBound = hevc ? 24 * ((kHeight + 63) / 64) : 32;
+    QVERIFY2(largestRepeat > 0 && largestRepeat <= repeatBound, qPrintable(QStringLiteral("a repeat of %1 bytes").arg(largestRepeat)));
 
     int gstExit = 0;
     const QString gst = run(QStringLiteral("/usr/bin/gst-launch-1.0"),
-                            {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + path,
-                             QStringLiteral("!"), QStringLiteral("qtdemux"), QStringLiteral("!"), QStringLiteral("h264parse"),
-                             QStringLiteral("!"), QStringLiteral("avdec_h264"), QStringLiteral("!"), QStringLiteral("fakesink")},
+                            QStringList{QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + path,
+                                        QStringLiteral("!"), QStringLiteral("qtdemux"), QStringLiteral("!")}
+                                + decoder.split(QLatin1Char(' ')) + QStringList{QStringLiteral("!"), QStringLiteral("fakesink")},
                             &gstExit);
     QVERIFY2(gstExit == 0 && gst.trimmed().isEmpty(), qPrintable(gst));
 

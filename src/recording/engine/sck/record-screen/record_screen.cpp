@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
                      {QStringLiteral("mic"), QStringLiteral("Record the default microphone.")},
                      {QStringLiteral("active-display"), QStringLiteral("Every monitor, the one under the pointer written.")},
                      {QStringLiteral("mp4"), QStringLiteral("MP4 instead of a QuickTime movie.")},
+                     {QStringLiteral("hevc"), QStringLiteral("HEVC instead of H.264.")},
                      {QStringLiteral("exclude"), QStringLiteral("An application left out of the recording."),
                       QStringLiteral("id")}});
   parser.process(app);
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
   options.bitRatePerPixel = parser.value(QStringLiteral("bits-per-pixel")).toLongLong();
   options.captureMicrophone = parser.isSet(QStringLiteral("mic"));
   options.container = parser.isSet(QStringLiteral("mp4")) ? MobilityCoreContainer::mp4 : MobilityCoreContainer::mov;
+  if (parser.isSet(QStringLiteral("hevc"))) options.codec = VideoCodec::hevc;
   backend.setOptions(options);
   backend.setDelegate(&delegate);
 
