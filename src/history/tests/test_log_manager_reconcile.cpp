@@ -105,6 +105,7 @@ std::unique_ptr<CaptureHistoryOutputDirectoryWatcher> watcherOver(LogManager& ma
   };
   env.holdsRecord = [&manager](const QString& path) { return manager.holdsRecordAt(path); };
   env.followRename = [&manager](const QString& from, const QString& to) { manager.followRename(from, to); };
+  env.offerCatchUp = [&manager](std::function<void()> catchUp) { manager.setFolderCatchUp(std::move(catchUp)); };
   auto watcher = std::make_unique<CaptureHistoryOutputDirectoryWatcher>(env);
   watcher->start();
   return watcher;

@@ -3,6 +3,7 @@
 #include "guide_windows/views/guide_window_chrome.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "guide_windows/views/screenshot_preview_edit_control.h"
+#include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
 #include "history/tests/fixtures/history_fixture.h"
 #include "history_windows/capture_history_sheet_contents.h"
@@ -20,8 +21,11 @@
 #include "markup/views/zoomable_scroll_container.h"
 #include "markup_test_support.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/pending_saves.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/trash.h"
+#include "platform/testing/log_capture.h"
 #include "platform/testing/tmpfs_volume.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
@@ -53,6 +57,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <cstdio>
 
 using MarkupTestSupport::ocrText;
 
@@ -167,6 +172,42 @@ void drag(QWidget* target, QPoint from, QPoint to) {
   QTest::mouseRelease(target, Qt::LeftButton, {}, to);
 }
 
+// The running application's folder watch over the rig's history: renames seen in the folder
+// follow the record at once.
+std::unique_ptr<CaptureHistoryOutputDirectoryWatcher> watchFolder(LogManager& manager, const QString& folder,
+                                                                  NotificationCenter& center) {
+  CaptureHistoryOutputDirectoryWatcher::Environment env;
+  env.center = &center;
+  env.isAccessReady = [] { return true; };
+  env.isConfiguredOutputDirectoryProbeSafe = [] { return true; };
+  env.resolvedOutputDirectory = [folder] { return folder; };
+  env.isProbeSafePath = [](const QString&) { return true; };
+  env.failedWatchPath = [] { return std::optional<QString>(); };
+  env.clearFailedWatchPath = [] {};
+  env.noteWatchOpenFailure = [](const QString&) {};
+  env.requestForcedReconcile = [&manager] { manager.requestReconcile(true); };
+  env.followedFolders = [&manager] { return manager.recordFolders(); };
+  env.observeFollowedFolders = [&manager](std::function<void()> changed) {
+    QObject::connect(&manager, &HistoryFileStore::eventsChanged, &manager, std::move(changed));
+  };
+  env.holdsRecord = [&manager](const QString& path) { return manager.holdsRecordAt(path); };
+  env.followRename = [&manager](const QString& from, const QString& to) { manager.followRename(from, to); };
+  env.offerCatchUp = [&manager](std::function<void()> catchUp) { manager.setFolderCatchUp(std::move(catchUp)); };
+  auto watcher = std::make_unique<CaptureHistoryOutputDirectoryWatcher>(env);
+  watcher->start();
+  return watcher;
+}
+
+// Another program saves over the picture the usual way: a new file renamed into place.
+bool outsideSave(const QString& shot) {
+  QProcess convert;
+  convert.setStandardInputFile(QProcess::nullDevice());
+  const QString staged = QFileInfo(shot).absolutePath() + QStringLiteral("/t.png");
+  convert.start(QStringLiteral("/usr/bin/convert"), {shot, QStringLiteral("-negate"), staged});
+  if (!convert.waitForFinished(30000) || convert.exitCode() != 0) return false;
+  return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(shot).constData()) == 0;
+}
+
 // The preview window of one record, as the recent-captures list opens it.
 struct PreviewWindowRig {
   HistoryFixture files;
@@ -218,6 +259,16 @@ struct PreviewWindowRig {
   ScreenshotMarkupEditorView* editor() const {
     return controller ? controller->window()->findChild<ScreenshotMarkupEditorView*>() : nullptr;
   }
+  // The captures folder watched as the running application watches it, once it is.
+  std::unique_ptr<CaptureHistoryOutputDirectoryWatcher> watchCaptures(NotificationCenter& center) {
+    manager.finishInitializationAfterOutputAccess();
+    if (!HistoryFixture::reconcileOnce(manager)) return nullptr;
+    LogCapture log;
+    auto watcher = watchFolder(manager, files.captures, center);
+    const QString watching = QStringLiteral("CaptureHistoryOutputDirectoryWatcher watching path=") + files.captures;
+    if (!QTest::qWaitFor([&] { return log.contains(watching); }, 10000)) return nullptr;
+    return watcher;
+  }
 };
 
 }  // namespace
@@ -225,17 +276,29 @@ struct PreviewWindowRig {
 // The editing's writes wait at a gate until released, so that a test acts while one is under
 // way; the editing installed before comes back when it goes.
 struct HeldWrites {
-  HeldWrites() : real(RecentCaptureScreenshotEditing::installed()) {
+  enum class Gate { write, lossCheck };  // what waits: the write, or the look at what a save in place loses
+  explicit HeldWrites(Gate at = Gate::write) : real(RecentCaptureScreenshotEditing::installed()) {
     RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real = real, gate = gate, started = started, returned = returned](
-                          const QImage& image, const QString& path, bool inPlace, const QString& original,
-                          int* errorNumber) {
-      started->store(true);
-      gate->acquire();
-      const std::optional<QString> written = real.writeImage(image, path, inPlace, original, errorNumber);
-      ++*returned;
-      return written;
-    };
+    if (at == Gate::write) {
+      held.writeImage = [real = real, gate = gate, started = started, returned = returned](
+                            const QImage& image, const QString& path, bool inPlace, const QString& original,
+                            int* errorNumber) {
+        started->store(true);
+        gate->acquire();
+        const std::optional<QString> written = real.writeImage(image, path, inPlace, original, errorNumber);
+        ++*returned;
+        return written;
+      };
+    } else {
+      held.inPlaceLosses = [real = real, gate = gate, started = started, returned = returned](const QImage& image,
+                                                                                            const QString& path) {
+        started->store(true);
+        gate->acquire();
+        const QStringList lost = real.inPlaceLosses(image, path);
+        ++*returned;
+        return lost;
+      };
+    }
     RecentCaptureScreenshotEditing::install(held);
   }
   ~HeldWrites() { RecentCaptureScreenshotEditing::install(real); }
@@ -440,15 +503,21 @@ class PreviewSheetMarkupSessionTest : public QObject {
              (QStringList{QStringLiteral(".filler"), QStringLiteral("Shot.png")}));
   }
 
-  // A Save goes where the file is when it is written: a file moved to the Trash just before is
-  // not written (the editor says so, and a notice once its window has closed), and a file
-  // renamed just before, or while its edit is written, gets the edit under its new name, with
-  // nothing made under the old one.
+  // A Save goes where the file is when it is written, with the folder watched as the running
+  // application watches it: a file moved to the Trash just before is not written (the editor
+  // says so, and a notice once its window has closed), even one another program saved over
+  // first, which its record no longer knows; and a file renamed just before, or while its edit
+  // is looked at or written, gets the edit under its new name, with nothing made under the old
+  // one, even when another program saved over it first and the folder's events of it have not
+  // been read yet.
   void aSaveGoesWhereTheFileIsWhenWritten_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("afterMs");  // from the change to the press of Save
     QTest::newRow("moved to the Trash 0.3 s before") << "trash" << 300;
+    QTest::newRow("saved over, then moved to the Trash 0.3 s before") << "save over, trash" << 300;
     QTest::newRow("renamed at once before") << "rename" << 0;
+    QTest::newRow("saved over, then renamed at once before") << "save over, rename" << 0;
+    QTest::newRow("saved over, then renamed as it is looked at") << "save over, rename while checked" << 0;
     QTest::newRow("renamed 0.3 s before") << "rename" << 300;
     QTest::newRow("renamed while written") << "rename while written" << 0;
   }
@@ -458,8 +527,12 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QRect text;
     PreviewWindowRig rig;
     QVERIFY(rig.open(densityTaggedCapture(&text)));
+    NotificationCenter center;
+    const auto watcher = rig.watchCaptures(center);
+    QVERIFY(watcher);
     std::optional<HeldWrites> held;
     if (change.endsWith("while written")) held.emplace();
+    if (change.endsWith("while checked")) held.emplace(HeldWrites::Gate::lossCheck);
     ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
     const QByteArray before = HistoryFixture::read(rig.shot);
@@ -467,14 +540,23 @@ class PreviewSheetMarkupSessionTest : public QObject {
     const QString trashed =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/Shot.png");
     clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+    // Another program's save, and what follows it, in one go: no event of the folder is read
+    // before the Save is pressed.
+    if (change.startsWith("save over")) QVERIFY(outsideSave(rig.shot));
+    const QByteArray changed = HistoryFixture::read(rig.shot);
     if (change == "trash") {
       QVERIFY(!rig.manager.moveToTrash(rig.manager.events().first()));
       QVERIFY(QFileInfo::exists(trashed));
     }
-    if (change == "rename") QVERIFY(QFile::rename(rig.shot, renamed));
-    QTest::qWait(afterMs);
+    if (change == "save over, trash") QVERIFY(Trash::moveToTrash(rig.shot));
+    if (change.endsWith("rename")) QVERIFY(QFile::rename(rig.shot, renamed));
+    if (afterMs > 0) QTest::qWait(afterMs);
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
-    if (held) {
+    if (held && change.endsWith("while checked")) {
+      QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
+      QVERIFY(QFile::rename(rig.shot, renamed));
+      held->release();
+    } else if (held) {
       QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
       QVERIFY(QFile::rename(rig.shot, renamed));
       held->release();
@@ -488,10 +570,11 @@ class PreviewSheetMarkupSessionTest : public QObject {
     }
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     QVERIFY(!QFileInfo::exists(rig.shot));
+    const bool toTrash = change.endsWith("trash");
     QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden),
-             change == "trash" ? QStringList() : QStringList{"Renamed.png"});
-    if (change == "trash") {
-      QCOMPARE(HistoryFixture::read(trashed), before);
+             toTrash ? QStringList() : QStringList{"Renamed.png"});
+    if (toTrash) {
+      QCOMPARE(HistoryFixture::read(trashed), changed);
       QVERIFY(rig.content()->screenshotEditError());
       QVERIFY2(rig.content()->screenshotEditError()->contains("Trash"), qPrintable(*rig.content()->screenshotEditError()));
       QCOMPARE(notices(), QStringList());
@@ -503,6 +586,7 @@ class PreviewSheetMarkupSessionTest : public QObject {
       return;
     }
     QVERIFY(HistoryFixture::read(renamed) != before);
+    QVERIFY(HistoryFixture::read(renamed) != changed);
     QCOMPARE(QImage(renamed).size(), densityTaggedCapture(&text).size());
     QTRY_COMPARE(rig.manager.events().size(), 1);
     QTRY_COMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
@@ -692,19 +776,31 @@ class PreviewSheetMarkupSessionTest : public QObject {
     }
   }
 
-  // A Save whose window closes before it could ask keeps the edit, as a copy beside the file.
+  // A Save whose window closes before it could ask keeps the edit, as a copy beside the file,
+  // wherever the file is by then.
+  void aSaveThatWouldLoseSomethingWithNoWindowLeftIsWrittenAsACopy_data() {
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("in place") << false;
+    QTest::newRow("renamed just before") << true;
+  }
   void aSaveThatWouldLoseSomethingWithNoWindowLeftIsWrittenAsACopy() {
+    QFETCH(bool, renamed);
     QRect text;
     PreviewWindowRig rig;
     QVERIFY(rig.openProgressiveJpeg(densityTaggedCapture(&text)));
     const QByteArray before = HistoryFixture::read(rig.shot);
     ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
+    if (renamed) {
+      const QString newName = rig.files.captures + "/Renamed.jpg";
+      QVERIFY(QFile::rename(rig.shot, newName));
+      rig.shot = newName;
+    }
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
     QPointer<RecentCapturePreviewContent> content(rig.content());
     rig.controller->close();
     QTRY_VERIFY(!content);
-    const QString copyPath = rig.files.captures + "/Shot-edited.jpg";
+    const QString copyPath = rig.files.captures + (renamed ? "/Renamed-edited.jpg" : "/Shot-edited.jpg");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copyPath), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     QCOMPARE(HistoryFixture::read(rig.shot), before);
