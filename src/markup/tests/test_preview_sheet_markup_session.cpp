@@ -208,6 +208,15 @@ bool outsideSave(const QString& shot) {
   return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(shot).constData()) == 0;
 }
 
+// How many pixels of `image` differ from `original` (both the same size).
+qint64 changedPixels(const QImage& image, const QImage& original) {
+  const QImage a = image.convertToFormat(QImage::Format_RGB32), b = original.convertToFormat(QImage::Format_RGB32);
+  qint64 changed = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) changed += a.pixel(x, y) != b.pixel(x, y);
+  return changed;
+}
+
 // The preview window of one record, as the recent-captures list opens it.
 struct PreviewWindowRig {
   HistoryFixture files;
@@ -591,6 +600,112 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QTRY_COMPARE(rig.manager.events().size(), 1);
     QTRY_COMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
     QCOMPARE(notices(), QStringList());
+  }
+
+  // Seeded walks over what other programs do around a Save (rename, save over, move to the
+  // Trash, each at once or a little later, before the Save or while it is written) and when the
+  // window closes: a Save lands where the file is when it is written, or, the file being in the
+  // Trash, is told once and writes nothing; no name the file left comes back, nothing hidden
+  // stays, and the record names the file as it is, size included.
+  void aSaveAmidOutsideChangesLandsWhereTheFileIsOrIsTold_data() {
+    QTest::addColumn<int>("seed");
+    // 44: saved over, then moved to the Trash before the Save; its record no longer finds it.
+    for (int seed : {1, 2, 3, 4, 5, 6, 7, 8, 44}) QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+  }
+  void aSaveAmidOutsideChangesLandsWhereTheFileIsOrIsTold() {
+    QFETCH(int, seed);
+    QRandomGenerator random(quint32(seed) * 7919u);
+    const auto pick = [&random](std::initializer_list<int> values) {
+      return *(values.begin() + random.bounded(int(values.size())));
+    };
+    QRect text;
+    const QImage original = densityTaggedCapture(&text);
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(original));
+    NotificationCenter center;
+    const auto watcher = rig.watchCaptures(center);
+    QVERIFY(watcher);
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
+    QVERIFY(editor);
+    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+
+    QString file = rig.shot;  // where the picture is now
+    QStringList walk;
+    int renames = 0;
+    const auto renameNow = [&] {
+      const QString renamed = rig.files.captures + QStringLiteral("/Renamed %1.png").arg(++renames);
+      walk << QStringLiteral("rename");
+      if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamed).constData()) != 0) return false;
+      file = renamed;
+      return true;
+    };
+    const auto wait = [&](int ms) {
+      walk << QStringLiteral("wait %1").arg(ms);
+      QTest::qWait(ms);
+    };
+    for (int step = random.bounded(4); step > 0; --step) {
+      if (random.bounded(2)) {
+        QVERIFY(renameNow());
+      } else {
+        walk << QStringLiteral("save over");
+        QVERIFY(outsideSave(file));
+      }
+      wait(pick({0, 100, 300}));
+    }
+    QString trashed;
+    if (random.bounded(4) == 0) {
+      walk << QStringLiteral("trash");
+      QVERIFY(Trash::moveToTrash(file, &trashed));
+      wait(pick({0, 300}));
+    }
+    const QByteArray before = HistoryFixture::read(trashed.isEmpty() ? file : trashed);
+    walk << QStringLiteral("Save");
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    const bool renameAfter = trashed.isEmpty() && random.bounded(2);
+    if (renameAfter) {
+      wait(pick({0, 50, 300}));
+      QVERIFY(renameNow());
+    }
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    const int closeAfter = pick({-1, 0, 50, 300, 1000});
+    if (closeAfter >= 0) {
+      wait(closeAfter);
+      walk << QStringLiteral("close");
+      rig.controller->close();
+      QTRY_VERIFY(!content);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    const QString story = walk.join(QStringLiteral(", "));
+    if (!trashed.isEmpty()) {
+      QVERIFY2(HistoryFixture::read(trashed) == before, qPrintable(story));
+      QVERIFY2(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden).isEmpty(), qPrintable(story));
+      if (content) {
+        QVERIFY2(content->screenshotEditError() && content->screenshotEditError()->contains(QStringLiteral("Trash")),
+                 qPrintable(story));
+        rig.controller->close();
+        QTRY_VERIFY(!content);
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!notices().isEmpty(), 10000);
+      QTest::qWait(300);  // and no second one
+      QVERIFY2(notices().size() == 1 && notices().first().startsWith(QStringLiteral("Edited Screenshot Not Saved | ")) &&
+                   notices().first().contains(QStringLiteral("Trash")),
+               qPrintable(story + QStringLiteral(": ") + notices().join(QStringLiteral("; "))));
+      return;
+    }
+    // The edit of the picture the editor showed, under the file's last name, and nothing else.
+    QVERIFY2(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden) == QStringList{QFileInfo(file).fileName()},
+             qPrintable(story + QStringLiteral(": ") +
+                        QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", "))));
+    const QImage saved(file);
+    QVERIFY2(saved.size() == original.size(), qPrintable(story));
+    const qint64 changed = changedPixels(saved, original);
+    QVERIFY2(changed > 0 && changed * 10 < qint64(original.width()) * original.height(),
+             qPrintable(story + QStringLiteral(": %1 pixels changed").arg(changed)));
+    QVERIFY2(notices().isEmpty(), qPrintable(story + QStringLiteral(": ") + notices().join(QStringLiteral("; "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.manager.events().size() == 1 &&
+                                  rig.manager.events().first().fileName == QFileInfo(file).fileName() &&
+                                  rig.manager.events().first().fileSize == QFileInfo(file).size(),
+                              qPrintable(story), 10000);
   }
 
   // A Save pressed just before the window closes (at once: before the editor's next turn; or
