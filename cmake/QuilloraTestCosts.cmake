@@ -38,6 +38,7 @@ set(quillora_test_costs
   quillora_support_web_test_support_site_pages_session 45
   quillora_platform_capture_test_jpeg_encoder 45
   quillora_app_test_menu_bar_process_session 44
+  quillora_app_test_history_outside_programs_session 45
   quillora_testing_test_session_session 44
   quillora_app_test_quit_protection_session 43
   quillora_app_test_quillora_process_session 43

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -75,6 +76,11 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
   }
 
   void forgetLastWatchedPath() { m_lastWatchedPath.reset(); }
+
+  // The events waiting in the watch, read now rather than on the event loop's next turn.
+  void catchUp() {
+    if (m_fd >= 0 && !m_draining) drainEvents();
+  }
 
   void scheduleDebouncedReconcile() { m_debounce.start(); }
 
@@ -185,6 +191,9 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
   }
 
   void drainEvents() {
+    // What it tells the history may make the history look again (a catch-up): not from in here.
+    m_draining = true;
+    const auto drained = qScopeGuard([this] { m_draining = false; });
     alignas(inotify_event) char buffer[16384];
     bool any = false;
     QList<QPair<QString, QString>> renames;
@@ -255,6 +264,7 @@ class CaptureHistoryOutputDirectoryWatcher::Worker : public QObject {
   quint64 m_generation = 0;
   QFuture<void> m_probe;
   bool m_probeAgain = false;
+  bool m_draining = false;
   std::unique_ptr<QSocketNotifier> m_notifier;
   std::optional<QString> m_lastWatchedPath;
   mutable QMutex m_watchedMutex;
@@ -279,6 +289,7 @@ CaptureHistoryOutputDirectoryWatcher::Environment CaptureHistoryOutputDirectoryW
   };
   env.holdsRecord = [](const QString& path) { return LogManager::shared().holdsRecordAt(path); };
   env.followRename = [](const QString& from, const QString& to) { LogManager::shared().followRename(from, to); };
+  env.offerCatchUp = [](std::function<void()> catchUp) { LogManager::shared().setFolderCatchUp(std::move(catchUp)); };
   return env;
 }
 
@@ -321,6 +332,12 @@ void CaptureHistoryOutputDirectoryWatcher::start() {
 void CaptureHistoryOutputDirectoryWatcher::registerObservers() {
   if (m_observersRegistered) return;
   m_observersRegistered = true;
+  if (m_env.offerCatchUp) {
+    QPointer<CaptureHistoryOutputDirectoryWatcher> self(this);
+    m_env.offerCatchUp([self] {
+      if (self) self->m_worker->catchUp();
+    });
+  }
   if (m_env.observeFollowedFolders) {
     QPointer<CaptureHistoryOutputDirectoryWatcher> self(this);
     m_env.observeFollowedFolders([self] {

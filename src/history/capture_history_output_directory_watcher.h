@@ -42,6 +42,9 @@ class CaptureHistoryOutputDirectoryWatcher : public QObject {
     std::function<bool(const QString& path)> holdsRecord;
     // The file at `from` was renamed to `to` (main thread).
     std::function<void(const QString& from, const QString& to)> followRename;
+    // Hands the history a way to have the events waiting in the watch read at once (main
+    // thread), so that a look about to be written to sees every rename made before it; optional.
+    std::function<void(std::function<void()>)> offerCatchUp;
     static Environment standard();
   };
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QLocale>
 #include <algorithm>
 
@@ -252,6 +253,10 @@ void HistoryFileStore::followRename(const QString& from, const QString& to) {
 }
 
 std::optional<QString> HistoryFileStore::freshFileURL(const QString& id) {
+  // A file saved over by another program is no longer the file its record knows; renamed just
+  // after, only the folder's own rename event says where it went, and that event may still be
+  // waiting to be read.
+  if (m_folderCatchUp && QThread::currentThread() == thread()) m_folderCatchUp();
   const auto event = std::find_if(m_events.cbegin(), m_events.cend(), [&](const HistoryFileRecord& e) { return e.id == id; });
   if (event == m_events.cend()) return std::nullopt;
   m_fileCache.remove(id);

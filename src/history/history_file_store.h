@@ -97,7 +97,10 @@ class HistoryFileStore : public QObject {
   void followRename(const QString& from, const QString& to);
   // The file of the record with `id` as it is now, looked up afresh (a rename the last look did
   // not see is followed by the file's identity): what a write about to happen must go to.
+  // Renames the folder watch has been told of but not yet read are followed first.
   std::optional<QString> freshFileURL(const QString& id);
+  // How the folder watch reads the events waiting for it, at once (main thread); none: no watch.
+  void setFolderCatchUp(std::function<void()> catchUp) { m_folderCatchUp = std::move(catchUp); }
   bool isFileAvailable(const HistoryFileRecord& event);
   QList<HistoryFileRecord> availableEvents();  // newest first
   void revealInFinder(const HistoryFileRecord& event);
@@ -200,4 +203,5 @@ class HistoryFileStore : public QObject {
   std::optional<int> m_damagedKeptRecords;  // set when the file was damaged at load
   bool m_damageNoticeTaken = false;
   std::function<void()> m_beforeReconcileHook;
+  std::function<void()> m_folderCatchUp;
 };

@@ -150,6 +150,9 @@ HistoryFileStore::ReconcileResult HistoryFileStore::reconcileEvents(const QList<
 }
 
 void HistoryFileStore::applyReconcileResult(const ReconcileResult& result) {
+  // A rename the folder has told of while the run looked, still waiting to be read, rewrites its
+  // record first: the run's older view of it (its file not found under the old name) is set aside.
+  if (m_folderCatchUp) m_folderCatchUp();
   clearCaches();
   // What the run found is what the views ask next: no record is looked up again on this thread.
   // Outcomes apply by id to the list as it is now: a record added meanwhile stays, and one

@@ -193,13 +193,15 @@ bool RecentCapturePreviewContent::canSaveEditedScreenshotInPlace() const {
 void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool asCopy) {
   const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
   if (!editing.isInstalled() || m_isSavingScreenshot) return;
-  if (!m_subject.file()) return;  // the editor stays open, nothing is said
   // Encoding a large picture takes longer than a frame: it is written on a worker while the
   // editor stays as it is, and the outcome comes back here.
   m_isSavingScreenshot = true;
   if (m_savingLabel) m_savingLabel->show();
-  // Not into the Trash, nor beside a file that has gone: the editor says so.
-  const std::optional<QString> path = currentFileForAnswer(m_subject.file().value_or(QString()));
+  // Not into the Trash, nor beside a file that has gone (so far that its record no longer finds
+  // it, as after another program saved over it and moved it away): the editor says so, and a
+  // notice does once it has gone.
+  const QString asked = m_subject.file().value_or(QDir(m_subject.saveLocation).filePath(m_subject.fileName));
+  const std::optional<QString> path = currentFileForAnswer(asked);
   if (!path) return;
   if (asCopy || !editing.inPlaceLosses) {
     startWriting(image, *path, asCopy);
@@ -325,7 +327,10 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
   const RecentCaptureScreenshotEditing editing = RecentCaptureScreenshotEditing::installed();
   if (!editing.isInstalled()) return;
   PendingSaves::Token pending = PendingSaves::begin();
-  PendingSaves::start([image, file, asCopy, editing, recordCopy = std::move(recordCopy),
+  // What a save in place would lose is read from the file where it is now, not from a name it
+  // has left (nothing there: nothing to lose, and nothing would be asked).
+  const QString current = locate ? locate().value_or(file) : file;
+  PendingSaves::start([image, file = current, asCopy, editing, recordCopy = std::move(recordCopy),
                         recordInPlace = std::move(recordInPlace), locate = std::move(locate), pending] {
     bool copy = asCopy;
     if (!copy && editing.inPlaceLosses) {

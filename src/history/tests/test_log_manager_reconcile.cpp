@@ -105,6 +105,7 @@ std::unique_ptr<CaptureHistoryOutputDirectoryWatcher> watcherOver(LogManager& ma
   };
   env.holdsRecord = [&manager](const QString& path) { return manager.holdsRecordAt(path); };
   env.followRename = [&manager](const QString& from, const QString& to) { manager.followRename(from, to); };
+  env.offerCatchUp = [&manager](std::function<void()> catchUp) { manager.setFolderCatchUp(std::move(catchUp)); };
   auto watcher = std::make_unique<CaptureHistoryOutputDirectoryWatcher>(env);
   watcher->start();
   return watcher;
@@ -435,6 +436,42 @@ class LogManagerReconcileTest : public QObject {
   // rename, even of a file another program saved over just before (no run between the two, so
   // nothing else could prove it is the same file), in the output folder and in a folder the
   // history followed files into; and a file written over in place has its new size recorded.
+  // A capture saved over and renamed while a run looks at the folder: the run cannot find it
+  // (neither its name nor the file it knew is there), but the folder's rename event, not yet
+  // read when the run's result comes back, says where it went; the record follows it.
+  void aRenameMadeWhileARunLooksIsFollowed() {
+    HistoryFixture f;
+    const QString shot = writePicture(f.captures + "/Shot.png", 1);
+    LogManager manager(f.store, f.access(), Scheduler::main());
+    QVERIFY(manager.addEvent(shot, Type::screenshot));
+    manager.finishInitializationAfterOutputAccess();
+    QVERIFY(HistoryFixture::reconcileOnce(manager));
+    NotificationCenter center;
+    LogCapture log;
+    const auto watcher = watcherOver(manager, f, center);
+    QTRY_VERIFY(log.contains(QStringLiteral("[QuilloraTCC] CaptureHistoryOutputDirectoryWatcher watching path=") + f.captures));
+    auto entered = std::make_shared<QSemaphore>();
+    auto release = std::make_shared<QSemaphore>();
+    manager.setBeforeReconcileHookForTesting([entered, release] {
+      entered->release();
+      release->acquire();
+    });
+    QSignalSpy finished(&manager, &LogManager::isReconcilingChanged);
+    manager.requestReconcile(true);
+    QVERIFY(QTest::qWaitFor([&] { return entered->tryAcquire(); }, 5000));
+    manager.setBeforeReconcileHookForTesting({});  // the runs after it go on at once
+    // Nothing on this thread runs from here until the run is done looking: the watch reads no event.
+    QVERIFY(outsideSave(shot));
+    const QString renamed = f.captures + "/Renamed.png";
+    QVERIFY(renameFile(shot, renamed));
+    release->release();
+    QTest::qSleep(500);  // the run's result and the folder's events both wait for this thread
+    QVERIFY(waitForRun(manager, finished, 2));
+    QVERIFY(settled(manager));
+    QCOMPARE(unkeptRecords(manager, 1), QString());
+    QCOMPARE(manager.events().first().fileName, QStringLiteral("Renamed.png"));
+  }
+
   void aRenameSeenAsItHappensIsFollowed_data() {
     QTest::addColumn<QString>("door");
     QTest::newRow("output folder") << "output";

@@ -3,6 +3,7 @@
 #include "guide_windows/views/guide_window_chrome.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "guide_windows/views/screenshot_preview_edit_control.h"
+#include "history/capture_history_output_directory_watcher.h"
 #include "history/log_manager.h"
 #include "history/tests/fixtures/history_fixture.h"
 #include "history_windows/capture_history_sheet_contents.h"
@@ -20,8 +21,11 @@
 #include "markup/views/zoomable_scroll_container.h"
 #include "markup_test_support.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
+#include "platform/foundation/notification_center.h"
 #include "platform/foundation/pending_saves.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/foundation/trash.h"
+#include "platform/testing/log_capture.h"
 #include "platform/testing/tmpfs_volume.h"
 #include "settings/store/app_settings.h"
 #include "ui/theme/views/themed_root.h"
@@ -53,6 +57,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <cstdio>
 
 using MarkupTestSupport::ocrText;
 
@@ -167,6 +172,51 @@ void drag(QWidget* target, QPoint from, QPoint to) {
   QTest::mouseRelease(target, Qt::LeftButton, {}, to);
 }
 
+// The running application's folder watch over the rig's history: renames seen in the folder
+// follow the record at once.
+std::unique_ptr<CaptureHistoryOutputDirectoryWatcher> watchFolder(LogManager& manager, const QString& folder,
+                                                                  NotificationCenter& center) {
+  CaptureHistoryOutputDirectoryWatcher::Environment env;
+  env.center = &center;
+  env.isAccessReady = [] { return true; };
+  env.isConfiguredOutputDirectoryProbeSafe = [] { return true; };
+  env.resolvedOutputDirectory = [folder] { return folder; };
+  env.isProbeSafePath = [](const QString&) { return true; };
+  env.failedWatchPath = [] { return std::optional<QString>(); };
+  env.clearFailedWatchPath = [] {};
+  env.noteWatchOpenFailure = [](const QString&) {};
+  env.requestForcedReconcile = [&manager] { manager.requestReconcile(true); };
+  env.followedFolders = [&manager] { return manager.recordFolders(); };
+  env.observeFollowedFolders = [&manager](std::function<void()> changed) {
+    QObject::connect(&manager, &HistoryFileStore::eventsChanged, &manager, std::move(changed));
+  };
+  env.holdsRecord = [&manager](const QString& path) { return manager.holdsRecordAt(path); };
+  env.followRename = [&manager](const QString& from, const QString& to) { manager.followRename(from, to); };
+  env.offerCatchUp = [&manager](std::function<void()> catchUp) { manager.setFolderCatchUp(std::move(catchUp)); };
+  auto watcher = std::make_unique<CaptureHistoryOutputDirectoryWatcher>(env);
+  watcher->start();
+  return watcher;
+}
+
+// Another program saves over the picture the usual way: a new file renamed into place.
+bool outsideSave(const QString& shot) {
+  QProcess convert;
+  convert.setStandardInputFile(QProcess::nullDevice());
+  const QString staged = QFileInfo(shot).absolutePath() + QStringLiteral("/t.png");
+  convert.start(QStringLiteral("/usr/bin/convert"), {shot, QStringLiteral("-negate"), staged});
+  if (!convert.waitForFinished(30000) || convert.exitCode() != 0) return false;
+  return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(shot).constData()) == 0;
+}
+
+// How many pixels of `image` differ from `original` (both the same size).
+qint64 changedPixels(const QImage& image, const QImage& original) {
+  const QImage a = image.convertToFormat(QImage::Format_RGB32), b = original.convertToFormat(QImage::Format_RGB32);
+  qint64 changed = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) changed += a.pixel(x, y) != b.pixel(x, y);
+  return changed;
+}
+
 // The preview window of one record, as the recent-captures list opens it.
 struct PreviewWindowRig {
   HistoryFixture files;
@@ -218,6 +268,16 @@ struct PreviewWindowRig {
   ScreenshotMarkupEditorView* editor() const {
     return controller ? controller->window()->findChild<ScreenshotMarkupEditorView*>() : nullptr;
   }
+  // The captures folder watched as the running application watches it, once it is.
+  std::unique_ptr<CaptureHistoryOutputDirectoryWatcher> watchCaptures(NotificationCenter& center) {
+    manager.finishInitializationAfterOutputAccess();
+    if (!HistoryFixture::reconcileOnce(manager)) return nullptr;
+    LogCapture log;
+    auto watcher = watchFolder(manager, files.captures, center);
+    const QString watching = QStringLiteral("CaptureHistoryOutputDirectoryWatcher watching path=") + files.captures;
+    if (!QTest::qWaitFor([&] { return log.contains(watching); }, 10000)) return nullptr;
+    return watcher;
+  }
 };
 
 }  // namespace
@@ -225,17 +285,29 @@ struct PreviewWindowRig {
 // The editing's writes wait at a gate until released, so that a test acts while one is under
 // way; the editing installed before comes back when it goes.
 struct HeldWrites {
-  HeldWrites() : real(RecentCaptureScreenshotEditing::installed()) {
+  enum class Gate { write, lossCheck };  // what waits: the write, or the look at what a save in place loses
+  explicit HeldWrites(Gate at = Gate::write) : real(RecentCaptureScreenshotEditing::installed()) {
     RecentCaptureScreenshotEditing held = real;
-    held.writeImage = [real = real, gate = gate, started = started, returned = returned](
-                          const QImage& image, const QString& path, bool inPlace, const QString& original,
-                          int* errorNumber) {
-      started->store(true);
-      gate->acquire();
-      const std::optional<QString> written = real.writeImage(image, path, inPlace, original, errorNumber);
-      ++*returned;
-      return written;
-    };
+    if (at == Gate::write) {
+      held.writeImage = [real = real, gate = gate, started = started, returned = returned](
+                            const QImage& image, const QString& path, bool inPlace, const QString& original,
+                            int* errorNumber) {
+        started->store(true);
+        gate->acquire();
+        const std::optional<QString> written = real.writeImage(image, path, inPlace, original, errorNumber);
+        ++*returned;
+        return written;
+      };
+    } else {
+      held.inPlaceLosses = [real = real, gate = gate, started = started, returned = returned](const QImage& image,
+                                                                                            const QString& path) {
+        started->store(true);
+        gate->acquire();
+        const QStringList lost = real.inPlaceLosses(image, path);
+        ++*returned;
+        return lost;
+      };
+    }
     RecentCaptureScreenshotEditing::install(held);
   }
   ~HeldWrites() { RecentCaptureScreenshotEditing::install(real); }
@@ -440,15 +512,21 @@ class PreviewSheetMarkupSessionTest : public QObject {
              (QStringList{QStringLiteral(".filler"), QStringLiteral("Shot.png")}));
   }
 
-  // A Save goes where the file is when it is written: a file moved to the Trash just before is
-  // not written (the editor says so, and a notice once its window has closed), and a file
-  // renamed just before, or while its edit is written, gets the edit under its new name, with
-  // nothing made under the old one.
+  // A Save goes where the file is when it is written, with the folder watched as the running
+  // application watches it: a file moved to the Trash just before is not written (the editor
+  // says so, and a notice once its window has closed), even one another program saved over
+  // first, which its record no longer knows; and a file renamed just before, or while its edit
+  // is looked at or written, gets the edit under its new name, with nothing made under the old
+  // one, even when another program saved over it first and the folder's events of it have not
+  // been read yet.
   void aSaveGoesWhereTheFileIsWhenWritten_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("afterMs");  // from the change to the press of Save
     QTest::newRow("moved to the Trash 0.3 s before") << "trash" << 300;
+    QTest::newRow("saved over, then moved to the Trash 0.3 s before") << "save over, trash" << 300;
     QTest::newRow("renamed at once before") << "rename" << 0;
+    QTest::newRow("saved over, then renamed at once before") << "save over, rename" << 0;
+    QTest::newRow("saved over, then renamed as it is looked at") << "save over, rename while checked" << 0;
     QTest::newRow("renamed 0.3 s before") << "rename" << 300;
     QTest::newRow("renamed while written") << "rename while written" << 0;
   }
@@ -458,8 +536,12 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QRect text;
     PreviewWindowRig rig;
     QVERIFY(rig.open(densityTaggedCapture(&text)));
+    NotificationCenter center;
+    const auto watcher = rig.watchCaptures(center);
+    QVERIFY(watcher);
     std::optional<HeldWrites> held;
     if (change.endsWith("while written")) held.emplace();
+    if (change.endsWith("while checked")) held.emplace(HeldWrites::Gate::lossCheck);
     ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
     const QByteArray before = HistoryFixture::read(rig.shot);
@@ -467,14 +549,23 @@ class PreviewSheetMarkupSessionTest : public QObject {
     const QString trashed =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/Shot.png");
     clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+    // Another program's save, and what follows it, in one go: no event of the folder is read
+    // before the Save is pressed.
+    if (change.startsWith("save over")) QVERIFY(outsideSave(rig.shot));
+    const QByteArray changed = HistoryFixture::read(rig.shot);
     if (change == "trash") {
       QVERIFY(!rig.manager.moveToTrash(rig.manager.events().first()));
       QVERIFY(QFileInfo::exists(trashed));
     }
-    if (change == "rename") QVERIFY(QFile::rename(rig.shot, renamed));
-    QTest::qWait(afterMs);
+    if (change == "save over, trash") QVERIFY(Trash::moveToTrash(rig.shot));
+    if (change.endsWith("rename")) QVERIFY(QFile::rename(rig.shot, renamed));
+    if (afterMs > 0) QTest::qWait(afterMs);
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
-    if (held) {
+    if (held && change.endsWith("while checked")) {
+      QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
+      QVERIFY(QFile::rename(rig.shot, renamed));
+      held->release();
+    } else if (held) {
       QTRY_VERIFY_WITH_TIMEOUT(held->writing(), 10000);
       QVERIFY(QFile::rename(rig.shot, renamed));
       held->release();
@@ -488,10 +579,11 @@ class PreviewSheetMarkupSessionTest : public QObject {
     }
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     QVERIFY(!QFileInfo::exists(rig.shot));
+    const bool toTrash = change.endsWith("trash");
     QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden),
-             change == "trash" ? QStringList() : QStringList{"Renamed.png"});
-    if (change == "trash") {
-      QCOMPARE(HistoryFixture::read(trashed), before);
+             toTrash ? QStringList() : QStringList{"Renamed.png"});
+    if (toTrash) {
+      QCOMPARE(HistoryFixture::read(trashed), changed);
       QVERIFY(rig.content()->screenshotEditError());
       QVERIFY2(rig.content()->screenshotEditError()->contains("Trash"), qPrintable(*rig.content()->screenshotEditError()));
       QCOMPARE(notices(), QStringList());
@@ -503,10 +595,117 @@ class PreviewSheetMarkupSessionTest : public QObject {
       return;
     }
     QVERIFY(HistoryFixture::read(renamed) != before);
+    QVERIFY(HistoryFixture::read(renamed) != changed);
     QCOMPARE(QImage(renamed).size(), densityTaggedCapture(&text).size());
     QTRY_COMPARE(rig.manager.events().size(), 1);
     QTRY_COMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
     QCOMPARE(notices(), QStringList());
+  }
+
+  // Seeded walks over what other programs do around a Save (rename, save over, move to the
+  // Trash, each at once or a little later, before the Save or while it is written) and when the
+  // window closes: a Save lands where the file is when it is written, or, the file being in the
+  // Trash, is told once and writes nothing; no name the file left comes back, nothing hidden
+  // stays, and the record names the file as it is, size included.
+  void aSaveAmidOutsideChangesLandsWhereTheFileIsOrIsTold_data() {
+    QTest::addColumn<int>("seed");
+    // 44: saved over, then moved to the Trash before the Save; its record no longer finds it.
+    for (int seed : {1, 2, 3, 4, 5, 6, 7, 8, 44}) QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+  }
+  void aSaveAmidOutsideChangesLandsWhereTheFileIsOrIsTold() {
+    QFETCH(int, seed);
+    QRandomGenerator random(quint32(seed) * 7919u);
+    const auto pick = [&random](std::initializer_list<int> values) {
+      return *(values.begin() + random.bounded(int(values.size())));
+    };
+    QRect text;
+    const QImage original = densityTaggedCapture(&text);
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(original));
+    NotificationCenter center;
+    const auto watcher = rig.watchCaptures(center);
+    QVERIFY(watcher);
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
+    QVERIFY(editor);
+    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+
+    QString file = rig.shot;  // where the picture is now
+    QStringList walk;
+    int renames = 0;
+    const auto renameNow = [&] {
+      const QString renamed = rig.files.captures + QStringLiteral("/Renamed %1.png").arg(++renames);
+      walk << QStringLiteral("rename");
+      if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(renamed).constData()) != 0) return false;
+      file = renamed;
+      return true;
+    };
+    const auto wait = [&](int ms) {
+      walk << QStringLiteral("wait %1").arg(ms);
+      QTest::qWait(ms);
+    };
+    for (int step = random.bounded(4); step > 0; --step) {
+      if (random.bounded(2)) {
+        QVERIFY(renameNow());
+      } else {
+        walk << QStringLiteral("save over");
+        QVERIFY(outsideSave(file));
+      }
+      wait(pick({0, 100, 300}));
+    }
+    QString trashed;
+    if (random.bounded(4) == 0) {
+      walk << QStringLiteral("trash");
+      QVERIFY(Trash::moveToTrash(file, &trashed));
+      wait(pick({0, 300}));
+    }
+    const QByteArray before = HistoryFixture::read(trashed.isEmpty() ? file : trashed);
+    walk << QStringLiteral("Save");
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    const bool renameAfter = trashed.isEmpty() && random.bounded(2);
+    if (renameAfter) {
+      wait(pick({0, 50, 300}));
+      QVERIFY(renameNow());
+    }
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    const int closeAfter = pick({-1, 0, 50, 300, 1000});
+    if (closeAfter >= 0) {
+      wait(closeAfter);
+      walk << QStringLiteral("close");
+      rig.controller->close();
+      QTRY_VERIFY(!content);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    const QString story = walk.join(QStringLiteral(", "));
+    if (!trashed.isEmpty()) {
+      QVERIFY2(HistoryFixture::read(trashed) == before, qPrintable(story));
+      QVERIFY2(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden).isEmpty(), qPrintable(story));
+      if (content) {
+        QVERIFY2(content->screenshotEditError() && content->screenshotEditError()->contains(QStringLiteral("Trash")),
+                 qPrintable(story));
+        rig.controller->close();
+        QTRY_VERIFY(!content);
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!notices().isEmpty(), 10000);
+      QTest::qWait(300);  // and no second one
+      QVERIFY2(notices().size() == 1 && notices().first().startsWith(QStringLiteral("Edited Screenshot Not Saved | ")) &&
+                   notices().first().contains(QStringLiteral("Trash")),
+               qPrintable(story + QStringLiteral(": ") + notices().join(QStringLiteral("; "))));
+      return;
+    }
+    // The edit of the picture the editor showed, under the file's last name, and nothing else.
+    QVERIFY2(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden) == QStringList{QFileInfo(file).fileName()},
+             qPrintable(story + QStringLiteral(": ") +
+                        QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", "))));
+    const QImage saved(file);
+    QVERIFY2(saved.size() == original.size(), qPrintable(story));
+    const qint64 changed = changedPixels(saved, original);
+    QVERIFY2(changed > 0 && changed * 10 < qint64(original.width()) * original.height(),
+             qPrintable(story + QStringLiteral(": %1 pixels changed").arg(changed)));
+    QVERIFY2(notices().isEmpty(), qPrintable(story + QStringLiteral(": ") + notices().join(QStringLiteral("; "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.manager.events().size() == 1 &&
+                                  rig.manager.events().first().fileName == QFileInfo(file).fileName() &&
+                                  rig.manager.events().first().fileSize == QFileInfo(file).size(),
+                              qPrintable(story), 10000);
   }
 
   // A Save pressed just before the window closes (at once: before the editor's next turn; or
@@ -692,19 +891,31 @@ class PreviewSheetMarkupSessionTest : public QObject {
     }
   }
 
-  // A Save whose window closes before it could ask keeps the edit, as a copy beside the file.
+  // A Save whose window closes before it could ask keeps the edit, as a copy beside the file,
+  // wherever the file is by then.
+  void aSaveThatWouldLoseSomethingWithNoWindowLeftIsWrittenAsACopy_data() {
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("in place") << false;
+    QTest::newRow("renamed just before") << true;
+  }
   void aSaveThatWouldLoseSomethingWithNoWindowLeftIsWrittenAsACopy() {
+    QFETCH(bool, renamed);
     QRect text;
     PreviewWindowRig rig;
     QVERIFY(rig.openProgressiveJpeg(densityTaggedCapture(&text)));
     const QByteArray before = HistoryFixture::read(rig.shot);
     ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
     QVERIFY(editor);
+    if (renamed) {
+      const QString newName = rig.files.captures + "/Renamed.jpg";
+      QVERIFY(QFile::rename(rig.shot, newName));
+      rig.shot = newName;
+    }
     QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
     QPointer<RecentCapturePreviewContent> content(rig.content());
     rig.controller->close();
     QTRY_VERIFY(!content);
-    const QString copyPath = rig.files.captures + "/Shot-edited.jpg";
+    const QString copyPath = rig.files.captures + (renamed ? "/Renamed-edited.jpg" : "/Shot-edited.jpg");
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copyPath), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     QCOMPARE(HistoryFixture::read(rig.shot), before);
