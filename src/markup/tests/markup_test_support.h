@@ -65,17 +65,12 @@ inline QString ocrText(const QImage& image) {
   const QString path = folder.filePath("page.png");
   if (!image.save(path, "PNG")) return QStringLiteral("(not saved)");
   QProcess tesseract;
-  // One thread: its threads spin while they wait, which on a machine busy with other tests
-  // makes a page take minutes.
+  // One thread: its OpenMP threads spin while they wait for each other, and beside a busy
+  // machine's other work one small page took 17 s that way against 0.3 s on one thread.
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
   tesseract.setProcessEnvironment(environment);
   tesseract.setStandardInputFile(QProcess::nullDevice());
-  // Its OpenMP threads spin while they wait for each other: beside a busy machine's other work one
-  // small page took 17 s that way against 0.3 s on one thread.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
-  tesseract.setProcessEnvironment(environment);
   tesseract.start(QStringLiteral("/usr/bin/tesseract"), {path, QStringLiteral("stdout")});
   if (!tesseract.waitForFinished(60000) || tesseract.exitCode() != 0) return QStringLiteral("(tesseract failed)");
   QString text = QString::fromUtf8(tesseract.readAllStandardOutput());
