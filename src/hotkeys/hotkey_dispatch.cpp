@@ -228,8 +228,10 @@ void HotkeyManager::togglePause() {
       m_targets.screenEngineState ? m_targets.screenEngineState() : m_recording.mobilityCoreState();
   // A start still on its way is asked too (parked behind the last save, or waiting for the engine:
   // an AppCore start is not counted as recording until the engine answers): the manager holds the
-  // pause for it.
+  // pause for it. So is a stop under way (the engine no longer says it records): the manager
+  // tells the user why the press changes nothing.
   if (!m_recording.isRecording() && !m_recording.hasStartUnderWay() && !m_recording.isPauseHeld() &&
+      !m_recording.isStopInProgress() &&
       state != MobilityCoreState::recording && state != MobilityCoreState::paused) {
     qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume ignored — no active screen recording"));
     return;

@@ -436,6 +436,68 @@ class RecordingTimingSessionTest : public QObject {
     QCOMPARE(app.count(QStringLiteral("Pause/Resume ignored")), 0);
   }
 
+  // Pause pressed at once after Stop, while the movie is being saved: the press is refused in a
+  // notice the user reads (never lost with a log line only), the movie ends where Stop was
+  // pressed, and the next press of the pause toggle, with nothing recording, pauses nothing.
+  void aPausePressedWhileTheStopIsUnderWayIsRefusedWithAReason_data() {
+    QTest::addColumn<QString>("door");
+    QTest::newRow("bus") << "bus";
+    QTest::newRow("hot key") << "hotkey";
+    QTest::newRow("tray") << "tray";
+  }
+  void aPausePressedWhileTheStopIsUnderWayIsRefusedWithAReason() {
+    QFETCH(QString, door);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("sc"), false));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QString tray;
+    if (door == QLatin1String("tray")) {
+      QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+      tray = watcher.items().first();
+    }
+    constexpr int kRuns = 3;
+    QStringList lengths;
+    bool ended = true;
+    for (int run = 1; run <= kRuns; ++run) {
+      timingDoorPress(door, tray, QStringLiteral("start"));
+      QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), run), qPrintable(app.log()));
+      app.pump(2000);
+      // The tray's menu is read before Stop so that its Pause entry is clicked as one would
+      // click it a moment after Stop, from the menu still open.
+      if (door == QLatin1String("tray")) {
+        const QString menu = StatusNotifierMenu::menuPath(tray);
+        timingDoorPress(door, tray, QStringLiteral("stop"));
+        if (!StatusNotifierMenu::clickEntry(tray, menu, QStringLiteral("Pause Recording")))
+          qInfo("run %d: the tray's menu had no Pause once Stop was pressed", run);
+      } else {
+        timingDoorPress(door, tray, QStringLiteral("stop"));
+        timingDoorPress(door, tray, QStringLiteral("pause"));
+      }
+      QVERIFY2(timingWaitForCount(app, kSaved, run), qPrintable(app.log()));
+      const double seconds = timingSeconds(timingMovies().value(0));
+      lengths << QString::number(seconds, 'f', 2);
+      ended = ended && seconds >= 1.5 && seconds <= 3.2;
+      timingWaitForCount(app, QStringLiteral("State changed to idle"), run, 10000);
+      app.pump(500);
+    }
+    QStringList lost;
+    for (const QString& line : app.log().split(QLatin1Char('\n')))
+      if (line.contains(QLatin1String("ignored")) && (line.contains(QLatin1String("Pause")) || line.contains(QLatin1String("Resume"))))
+        lost << line;
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+    // Every pause the stop came before was told; the tray may offer none once Stop was pressed.
+    const int refused = app.count(QStringLiteral("📢 Notification sent: Recording Not Paused"));
+    const int paused = app.count(QStringLiteral("Screen recording paused"));
+    qInfo("%s: movies of %s s; %d refusals told, %d pauses taken", qPrintable(door),
+          qPrintable(lengths.join(QStringLiteral(", "))), refused, paused);
+    if (door != QLatin1String("tray")) QVERIFY2(refused + paused == kRuns, qPrintable(app.log()));
+    QVERIFY2(ended, qPrintable(lengths.join(QStringLiteral(", "))));
+  }
+
+
   // The next recording started while the last one is still being saved, and paused at once: the
   // pause waits with the start and holds from its first instant, so the movie keeps only what
   // follows the resume: no frame of the screen shown meanwhile (the first frame is also the

@@ -292,6 +292,19 @@ bool RecordingManager::pauseOrResume(bool pause) {
     if (!parked && !picking && !m_startAwaitingEngine) applyHeldPause(0);
     return true;
   }
+  // Stop has been pressed and the movie is being saved: it ends where Stop was pressed, so the
+  // press cannot change what it holds, and an engine under its stop is not to be paused. The user
+  // is told, rather than left to find the press lost.
+  if (screenEngine && isStopInProgress()) {
+    qlog(pause ? QStringLiteral("⚠️ RecordingManager: Pause refused — the recording is being saved")
+               : QStringLiteral("⚠️ RecordingManager: Resume refused — the recording is being saved"));
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(
+          pause ? QStringLiteral("Recording Not Paused") : QStringLiteral("Recording Not Resumed"),
+          pause ? QStringLiteral("The recording is being saved. It ends where Stop was pressed, so nothing after that is in it.")
+                : QStringLiteral("The recording is being saved. It ends where Stop was pressed, paused as it was."));
+    return false;
+  }
   if (!allowed) {
     qlog(QStringLiteral("⚠️ RecordingManager: %1 ignored — engine state %2, mirror %3")
              .arg(pause ? QStringLiteral("Pause") : QStringLiteral("Resume"), mobilityCoreStateName(facade),

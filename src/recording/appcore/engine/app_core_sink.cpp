@@ -1,5 +1,7 @@
 #include "recording/appcore/engine/app_core_sink.h"
 
+#include "recording/engine/primitives/pending_frame_shedding.h"
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
@@ -138,9 +140,15 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
 
 void AppCoreSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {
   if (int(m_pending.size()) >= maxPendingFrames) {
-    m_pending.pop_front();
+    // Its tick is lost either way and counted; a distinct picture only when no repeat could go.
+    const PendingFrameShed shed = shedOnePendingFrame(m_pending, buffer.pictureId());
+    if (shed == PendingFrameShed::oldestDistinct) ++droppedPictures;
     const qint64 dropped = ++droppedFrames;
     if (dropped % 10 == 0) qlog(QStringLiteral("⚠️ AppCoreSink: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
+    if (shed == PendingFrameShed::incomingRepeat) {
+      if (m_started) drainPendingFrames();
+      return;
+    }
   }
   m_pending.push_back({buffer, time});
   // Our writer offers readiness after every frame it takes and on a short pump: a frame that

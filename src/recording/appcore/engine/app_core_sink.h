@@ -90,6 +90,7 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   std::atomic<int64_t> soundEndNs{0};
   std::atomic<qint64> frameCount{0};
   std::atomic<qint64> droppedFrames{0};  // of them refusedFrames: those the writer did not take
+  std::atomic<qint64> droppedPictures{0};  // of them, distinct pictures a full queue let go
   std::atomic<qint64> refusedFrames{0};
   std::atomic<qint64> mismatchDroppedFrames{0};
   // Frames that came while the recording was paused: ticks that are not the movie's.

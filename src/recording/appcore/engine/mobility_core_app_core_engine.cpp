@@ -97,13 +97,15 @@ void MobilityCoreAppCoreEngine::onMain(std::function<void(MobilityCoreAppCoreEng
 
 void MobilityCoreAppCoreEngine::setState(MobilityCoreState state) {
   m_state.store(state);
-  notifyStateChange();
+  notifyStateChange(state);
 }
 
-void MobilityCoreAppCoreEngine::notifyStateChange() {
-  onMain([](MobilityCoreAppCoreEngine& engine) {
-    if (engine.delegate)
-      engine.delegate->captureEngineStateDidChange(&MobilityCoreCaptureEngine::shared(), engine.state());
+void MobilityCoreAppCoreEngine::notifyStateChange(MobilityCoreState state) {
+  // The state as it changed, not as it stands when the interface thread gets to it: a stop that
+  // finished meanwhile would have its "stopping" heard as "idle", ahead of the saved file's report,
+  // and the stop answered with no file.
+  onMain([state](MobilityCoreAppCoreEngine& engine) {
+    if (engine.delegate) engine.delegate->captureEngineStateDidChange(&MobilityCoreCaptureEngine::shared(), state);
   });
 }
 

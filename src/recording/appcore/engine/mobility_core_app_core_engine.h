@@ -153,7 +153,7 @@ class MobilityCoreAppCoreEngine : public std::enable_shared_from_this<MobilityCo
   void setState(MobilityCoreState state);
   // The state a screen start that is over opens in: paused when the user paused before it began.
   MobilityCoreState openingState();
-  void notifyStateChange();
+  void notifyStateChange(MobilityCoreState state);
   void appendDiagnostics(const QString& event, const QString& message, const QString& detail = {});
   std::optional<ShareableContent> fetchContent(QString* error);
   std::optional<RegionFallback> ownWindowRegion(quint32 windowID, const ShareableContent& content);

@@ -216,6 +216,13 @@ void MCMicCapture::handleStreamMoved(const QString& from, const QString& to) {
 }
 
 void MCMicCapture::switchToDefaultDevice() {
+  {
+    // The source's removal and the end of its stream both report one loss, from their own
+    // threads: it is handled once.
+    QMutexLocker lock(&m_deviceMutex);
+    if (!m_deviceUniqueID.isEmpty() && m_switchedAwayFrom == m_deviceUniqueID) return;
+    m_switchedAwayFrom = m_deviceUniqueID;
+  }
   qlog(QStringLiteral("🔄 MCMicCapture: Switching to default audio device"));
   const QString name = m_pulse->defaultSourceName();
   const auto info = name.isEmpty() ? std::nullopt : m_pulse->source(name);
@@ -236,6 +243,8 @@ void MCMicCapture::switchToDefaultDevice() {
     QString error;
     if (!m_pulse->replaceStream(name, &error)) {
       qlog(QStringLiteral("⚠️ MCMicCapture: Could not start capture - ") + error);
+      QMutexLocker lock(&m_deviceMutex);
+      m_switchedAwayFrom.clear();  // the next report of the loss tries again
       return;
     }
   } else {

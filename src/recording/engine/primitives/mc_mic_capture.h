@@ -85,4 +85,5 @@ class MCMicCapture : public std::enable_shared_from_this<MCMicCapture> {
   mutable QMutex m_deviceMutex;
   QString m_deviceUniqueID;
   std::function<void()> m_onSourceLost;  // under m_deviceMutex
+  QString m_switchedAwayFrom;            // under m_deviceMutex: the lost source already handled
 };

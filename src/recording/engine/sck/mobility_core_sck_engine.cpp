@@ -97,13 +97,15 @@ void MobilityCoreSCKEngine::onMain(std::function<void(MobilityCoreSCKEngine&)> w
 
 void MobilityCoreSCKEngine::setState(MobilityCoreState state) {
   m_state.store(state);
-  notifyStateChange();
+  notifyStateChange(state);
 }
 
-void MobilityCoreSCKEngine::notifyStateChange() {
-  onMain([](MobilityCoreSCKEngine& engine) {
-    if (engine.delegate)
-      engine.delegate->captureEngineStateDidChange(&MobilityCoreCaptureEngine::shared(), engine.state());
+void MobilityCoreSCKEngine::notifyStateChange(MobilityCoreState state) {
+  // The state as it changed, not as it stands when the interface thread gets to it: a stop that
+  // finished meanwhile would have its "stopping" heard as "idle", ahead of the saved file's report,
+  // and the stop answered with no file.
+  onMain([state](MobilityCoreSCKEngine& engine) {
+    if (engine.delegate) engine.delegate->captureEngineStateDidChange(&MobilityCoreCaptureEngine::shared(), state);
   });
 }
 

@@ -144,7 +144,7 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
   void setState(MobilityCoreState state);
   // The state a start that is over opens in: paused when the user paused before it began.
   MobilityCoreState openingState();
-  void notifyStateChange();
+  void notifyStateChange(MobilityCoreState state);
   void onMain(std::function<void(MobilityCoreSCKEngine&)> work);
   std::optional<ShareableContent> fetchContent(QString* error);
   std::optional<RegionFallback> ownWindowRegion(quint32 windowID, const ShareableContent& content);

@@ -1,5 +1,7 @@
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
 
+#include "recording/engine/primitives/pending_frame_shedding.h"
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
@@ -124,10 +126,13 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
 
 void MobilityCoreSCKEngine::VideoSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {
   if (int(m_pending.size()) >= maxPendingFrames) {
-    m_pending.pop_front();
+    // Its tick is lost either way and counted; a distinct picture only when no repeat could go.
+    const PendingFrameShed shed = shedOnePendingFrame(m_pending, buffer.pictureId());
+    if (shed == PendingFrameShed::oldestDistinct) ++droppedPictures;
     const qint64 dropped = ++droppedFrames;
     if (dropped % 10 == 0)
       qlog(QStringLiteral("⚠️ VideoSink: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
+    if (shed == PendingFrameShed::incomingRepeat) return drainPendingFrames();
   }
   m_pending.push_back({buffer, time});
   if (int(m_pending.size()) > peakPendingFrames.load()) peakPendingFrames.store(int(m_pending.size()));

@@ -57,6 +57,7 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
 
   std::atomic<qint64> frameCount{0};
   std::atomic<qint64> droppedFrames{0};  // of them refusedFrames: those the writer did not take
+  std::atomic<qint64> droppedPictures{0};  // of them, distinct pictures a full queue let go
   std::atomic<qint64> refusedFrames{0};
   // The most frames that waited here at once: beyond one, the writer's own queue was full and
   // these still hold the capture's buffers.

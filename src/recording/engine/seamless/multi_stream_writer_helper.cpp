@@ -1,5 +1,7 @@
 #include "recording/engine/seamless/multi_stream_writer_helper.h"
 
+#include "recording/engine/primitives/pending_frame_shedding.h"
+
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/movie_writer.h"
@@ -172,10 +174,12 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
 
 void MultiStreamWriterHelper::enqueueFrame(const PixelBuffer& frame, MediaTime time) {
   if (int(m_pending.size()) >= maxPendingFrames) {
-    m_pending.pop_front();
+    // Its tick is lost either way and counted; a distinct picture only when no repeat could go.
+    const PendingFrameShed shed = shedOnePendingFrame(m_pending, frame.pictureId());
     const qint64 dropped = ++droppedFrames;
     if (dropped % 10 == 0)
       qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
+    if (shed == PendingFrameShed::incomingRepeat) return drainPendingFrames(false);
   }
   m_pending.push_back({frame, time});
   // Our writer offers readiness after every frame it takes and on a short pump: a frame that

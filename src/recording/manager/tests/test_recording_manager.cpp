@@ -850,6 +850,49 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.script->calls, (QList<QString>{"start", "pause", "resume"}));
   }
 
+  // Pause or Resume pressed once Stop has been pressed, before the movie is saved: the movie ends
+  // where Stop was pressed, so the press cannot change it; it is refused in words the user reads,
+  // and the engine under its stop is left alone.
+  void aPauseOrResumeDuringTheStopIsRefusedWithAReason_data() {
+    QTest::addColumn<bool>("pausedFirst");
+    QTest::newRow("pause while recording") << false;
+    QTest::newRow("resume while paused") << true;
+  }
+  void aPauseOrResumeDuringTheStopIsRefusedWithAReason() {
+    QFETCH(bool, pausedFirst);
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.startFacade();
+    if (pausedFirst) {
+      QVERIFY(rig.manager->pauseRecording());
+      rig.scheduler.runPending();
+      QCOMPARE(rig.integration->facade.state(), MobilityCoreState::paused);
+    }
+    const QList<QString> before = rig.script->calls;
+    rig.notifications.clear();
+    rig.manager->stopRecording();
+    QVERIFY(rig.manager->isStopInProgress());
+    QVERIFY(!(pausedFirst ? rig.manager->resumeRecording() : rig.manager->pauseRecording()));
+    rig.scheduler.runPending();
+    QCOMPARE(rig.script->calls, before);
+    QVERIFY(!rig.manager->isPauseHeld());
+    const QString refusal = pausedFirst ? QStringLiteral("Recording Not Resumed | ") : QStringLiteral("Recording Not Paused | ");
+    QVERIFY2(std::any_of(rig.notifications.begin(), rig.notifications.end(),
+                         [&](const QString& n) { return n.startsWith(refusal) && n.contains("being saved"); }),
+             qPrintable(rig.notifications.join('\n')));
+    QVERIFY2(!log.contains("ignored"), qPrintable(log.lines().join('\n')));
+    // The save goes on as if nothing was pressed.
+    rig.engine.stops.takeLast()(QList<QUrl>{rig.file(QStringLiteral("kept.mov"), 4096)});
+    rig.scheduler.runPending();
+    QVERIFY(!rig.manager->isStopInProgress());
+    QVERIFY2(std::any_of(rig.notifications.begin(), rig.notifications.end(),
+                         [](const QString& n) { return n.startsWith("Recording Saved"); }),
+             qPrintable(rig.notifications.join('\n')));
+  }
+
   void workspaceActivationPausesExclusionScanningWhileRecording() {
     RecordingManagerRig rig;
     QStringList posted;

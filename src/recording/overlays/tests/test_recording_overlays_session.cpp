@@ -12,10 +12,13 @@
 #include "platform/testing/solid_colour_window.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
+#include "recording/overlays/views/multi_region_session_panel.h"
+#include "recording/overlays/multi_region_session_panel_model.h"
 #include "recording/overlays/views/recording_paused_overlay.h"
 #include "recording/overlays/views/recording_paused_overlay_controller.h"
 #include "fixtures/overlay_test_rig.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScopeGuard>
@@ -225,6 +228,55 @@ class RecordingOverlaysSessionTest : public QObject {
     const QStringList wrong = cornersNotShowing(still, QColor(0, 200, 0));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
     paused.setVisible(false);
+  }
+
+  // The microphone banner and the regions panel without a compositing manager: their rounded
+  // corners show the screen beneath, not black.
+  void withoutACompositorTheCardsCornersShowTheScreen_data() {
+    QTest::addColumn<QString>("card");
+    QTest::newRow("the microphone banner") << "microphone";
+    QTest::newRow("the regions panel") << "regions";
+  }
+  void withoutACompositorTheCardsCornersShowTheScreen() {
+    QFETCH(QString, card);
+    if (X11ApplicationConnection::compositingManagerRunning()) QSKIP("a compositing manager runs");
+    MultiRegionSessionPanelController::Services services;
+    services.settings = rig->settings.get();
+    services.defaults = rig->defaults.get();
+    services.exclusions = &rig->exclusions;
+    services.mover = rig->mover.get();
+    services.screens = overlayTestScreens;
+    services.pointer = [] { return QPointF(400, 400); };
+    MultiRegionSessionPanelController regions(std::move(services));
+    MultiRegionSessionPanelModel model;
+    QPointer<QWidget> window;
+    if (card == QLatin1String("microphone")) {
+      MicrophoneStatusOverlay::show(*rig->settings, rig->scheduler, rig->exclusions);
+      window = MicrophoneStatusOverlay::current();
+    } else {
+      regions.show(&model);
+      window = regions.panel();
+    }
+    auto hide = qScopeGuard([&] {
+      if (MicrophoneStatusOverlay* banner = MicrophoneStatusOverlay::current()) banner->dismissImmediately();
+      regions.hide();
+    });
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect frame = window->geometry();
+    SolidColourWindow beneath(QColor(0, 200, 0));
+    beneath.setGeometry(frame.adjusted(-40, -40, 40, 40));
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    window->raise();
+    QTest::qWait(500);  // faded in, painted on the server
+    XcbStillCapture capture;
+    QVERIFY(capture.isConnected());
+    const QImage still = capture.grabScreenRect(frame, false, {});
+    QVERIFY(!still.isNull());
+    QVERIFY2(QColor(still.pixel(frame.width() / 2, frame.height() / 2)) != QColor(0, 200, 0), "the card is not in the grab");
+    const QStringList wrong = cornersNotShowing(still, QColor(0, 200, 0));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
   }
 
   void edgeDragResizesAndStoresOnce() {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -19,12 +20,33 @@ struct Options {
   bool transparentForInput = false;
   // What the window is to the capture exclusions.
   CaptureExclusionKind exclusionKind = CaptureExclusionKind::other;
+  // The rounded card the window paints, corner to corner: without a compositing manager the
+  // window's transparent corners would show black, so the window is cut to the card instead and
+  // the screen shows there. 0: the window paints no such card.
+  double cornerRadius = 0;
 };
 
 void configure(QWidget* window, const QString& identifier, CaptureExclusionRegistry& exclusions,
                const Options& options = {});
 
 }  // namespace FloatingOverlayWindow
+
+// Cuts a window to its rounded card while no compositing manager runs (X11), on every show and
+// resize: what is outside the card then shows the screen, not black.
+class RoundedCardCutter : public QObject {
+  Q_OBJECT
+ public:
+  RoundedCardCutter(QWidget* window, double radius);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void cut();
+  QWidget* m_window;
+  double m_radius;
+  QRegion m_applied;
+};
 
 // Keeps one window's id in the capture exclusions while it is shown.
 class CaptureExclusionKeeper : public QObject {

@@ -66,7 +66,7 @@ MicrophoneStatusOverlay::MicrophoneStatusOverlay(MicrophoneStatusPresentation pr
                                                  CaptureExclusionRegistry& exclusions)
     : QWidget(nullptr), m_presentation(presentation), m_scheduler(scheduler) {
   FloatingOverlayWindow::configure(this, QStringLiteral("MicrophoneStatusOverlay"), exclusions,
-                                   {.transparentForInput = true});
+                                   {.transparentForInput = true, .cornerRadius = 14});
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(22, 18, 22, 18);
   layout->setSpacing(12);

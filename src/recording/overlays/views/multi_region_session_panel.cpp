@@ -158,7 +158,8 @@ void MultiRegionSessionPanelController::show(MultiRegionSessionPanelModel* model
   hide();
   m_panelModel = model;
   auto* panel = new MultiRegionSessionPanel(model, *m_services.settings);
-  FloatingOverlayWindow::configure(panel, QString::fromLatin1(MultiRegionSessionPanel::kIdentifier), *m_services.exclusions);
+  FloatingOverlayWindow::configure(panel, QString::fromLatin1(MultiRegionSessionPanel::kIdentifier), *m_services.exclusions,
+                                   {.cornerRadius = 12});
   panel->setWindowTitle(QStringLiteral("Regions"));
   // Unmanaged like the selection windows, so it can stand above them; it still takes the presses
   // that move it.

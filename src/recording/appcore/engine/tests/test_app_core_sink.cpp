@@ -109,9 +109,10 @@ class AppCoreSinkTest : public QObject {
     SinkFixture f;
     QVERIFY(f.sink);
     LogCapture log;
-    const PixelBuffer pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+    // Every picture a new one: there is no repeat to let go instead.
+    const auto pixels = [] { return PixelBuffer::make(64, 48, PixelBuffer::Format::bgra); };
     f.videoQ.sync([&] {
-      for (int i = 0; i < 33; ++i) f.sink->enqueueFrame(pixels, MediaTime(i, 600));
+      for (int i = 0; i < 33; ++i) f.sink->enqueueFrame(pixels(), MediaTime(i, 600));
     });
     std::vector<MediaTime> times = f.queued();
     QCOMPARE(times.size(), size_t(32));
@@ -119,12 +120,53 @@ class AppCoreSinkTest : public QObject {
     QCOMPARE(f.sink->droppedFrames.load(), qint64(1));
     QCOMPARE(log.count(QStringLiteral("Queue full")), 0);
     f.videoQ.sync([&] {
-      for (int i = 33; i < 53; ++i) f.sink->enqueueFrame(pixels, MediaTime(i, 600));
+      for (int i = 33; i < 53; ++i) f.sink->enqueueFrame(pixels(), MediaTime(i, 600));
     });
     QCOMPARE(f.sink->droppedFrames.load(), qint64(21));
+    QCOMPARE(f.sink->droppedPictures.load(), qint64(21));
     QCOMPARE(log.lines().filter(QStringLiteral("Queue full")),
              QStringList({QStringLiteral("⚠️ AppCoreSink: Queue full, dropped 10 frames (writer too slow)"),
                           QStringLiteral("⚠️ AppCoreSink: Queue full, dropped 20 frames (writer too slow)")}));
+  }
+
+  // The writer falls behind while the screen repeats some pictures (a desktop that sends a
+  // picture and then nothing new for a few ticks): the full queue lets repeats go, so every
+  // picture the screen showed once reaches the writer; each lost tick is still counted.
+  void aFullQueueLetsRepeatsGoBeforeAnyPictureShownOnce_data() {
+    QTest::addColumn<QList<int>>("ticksPerPicture");  // how many ticks each picture in turn lasts
+    QTest::newRow("each picture for two ticks") << QList<int>{2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    QTest::newRow("pictures shown once between still spells")
+        << QList<int>{1, 1, 9, 1, 1, 1, 9, 1, 1, 9, 1, 1, 1, 1, 1};
+  }
+  void aFullQueueLetsRepeatsGoBeforeAnyPictureShownOnce() {
+    QFETCH(QList<int>, ticksPerPicture);
+    SinkFixture f;
+    QVERIFY(f.sink);
+    QMap<qint64, int> pictureAt;  // a tick's time: its picture
+    int ticks = 0;
+    f.videoQ.sync([&] {
+      for (int picture = 0; picture < ticksPerPicture.size(); ++picture) {
+        const PixelBuffer pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+        for (int t = 0; t < ticksPerPicture[picture]; ++t, ++ticks) {
+          pictureAt.insert(ticks * 20, picture);
+          f.sink->enqueueFrame(pixels, MediaTime(ticks * 20, 600));
+        }
+      }
+    });
+    QVERIFY(ticks > 32);
+    QSet<int> reached;
+    MediaTime last = MediaTime::invalid();
+    for (const MediaTime& time : f.queued()) {
+      reached.insert(pictureAt.value(time.value(), -1));
+      QVERIFY(!last.isValid() || last < time);  // still in the order they came
+      last = time;
+    }
+    QStringList lost;
+    for (int picture = 0; picture < ticksPerPicture.size(); ++picture)
+      if (!reached.contains(picture)) lost << QString::number(picture);
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("pictures lost: ") + lost.join(QLatin1Char(' '))));
+    QCOMPARE(f.sink->droppedFrames.load(), qint64(ticks - 32));
+    QCOMPARE(f.sink->droppedPictures.load(), qint64(0));
   }
 
   // A picture the writer does not take, while the writer itself goes on, is lost: counted as

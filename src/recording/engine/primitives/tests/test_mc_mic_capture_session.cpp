@@ -176,6 +176,8 @@ class MCMicCaptureSessionTest : public QObject {
                               20000);
     QVERIFY(sink.ordered);
     QVERIFY2(!mic->deviceUniqueID().endsWith(QStringLiteral(".monitor")), qPrintable(mic->deviceUniqueID()));
+    // The source's removal and its stream's end are one loss: handled, and said, once.
+    QCOMPARE(log.count(QStringLiteral("Switching to default audio device")), 1);
     const MediaTime stop = MediaTime::hostNow();
     mic->drainUntil(stop);
     QVERIFY2(sink.endNs >= stop.value(), qPrintable(QStringLiteral("%1 ms short of the stop").arg((stop.value() - sink.endNs) / 1000000)));

@@ -27,6 +27,7 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QDeadlineTimer>
 #include <QtTest>
 #include <cmath>
 #include <csignal>
@@ -231,6 +232,35 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     const double pitch = SckSession::dominantPitch(run.path(files.first()));
     QVERIFY2(std::abs(pitch - 440.0) < 15, qPrintable(QString::number(pitch)));
     QVERIFY(sckOurSourceOutputs().isEmpty());
+  }
+
+  // The interface thread is busy while the whole stop runs (a loaded machine, a slow turn of its
+  // loop): the engine's reports still arrive in the order things happened, the saved file before
+  // the idle that ends the stop; an idle heard first answers the stop with no file, and the
+  // user is told a saved recording was not saved.
+  void theStopsReportsKeepTheirOrderWhenTheInterfaceIsBusy() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    SckRun run;
+    QVERIFY(run.start(MobilityCoreCaptureMode::mainDisplay(monitors.right)));
+    QTest::qWait(1500);
+    bool done = false;
+    run.facade.stop([&] { done = true; });
+    // Long enough for the engine to stop, finish and verify the movie on its own threads.
+    for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const auto engine = run.engine();
+      if (!engine || engine->state() == MobilityCoreState::idle) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QVERIFY(QTest::qWaitFor([&] { return done; }, 60000));
+    const QStringList files = run.files();
+    QCOMPARE(files.size(), 1);
+    const qsizetype saved = run.log.events.indexOf(QStringLiteral("file:%1:1").arg(files.first()));
+    const qsizetype idle = run.log.events.indexOf(QStringLiteral("state:idle"));
+    QVERIFY2(saved >= 0 && idle > saved, qPrintable(run.log.events.join(QLatin1Char(' '))));
+    QVERIFY2(!run.log.events.contains(QStringLiteral("state:stopping")) ||
+                 run.log.events.indexOf(QStringLiteral("state:stopping")) < saved,
+             qPrintable(run.log.events.join(QLatin1Char(' '))));
   }
 
   // The session's microphone hands its sound over seconds late, in bursts: the stop waits for
