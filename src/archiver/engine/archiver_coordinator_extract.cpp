@@ -27,8 +27,11 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -146,16 +149,93 @@ std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const Archiver
   return std::nullopt;
 }
 
+// An archive's entries in order as `tar -tvf` lists them: each name, its type letter ('l' a
+// symbolic link, '-' a file, 'd' a folder, 'h' a hard link) and a link's target. Listed once,
+// when first asked for; empty when tar cannot list it.
+struct TarListedEntry {
+  QString name;
+  QChar type;
+  QString target;
+};
+class TarListedOrder {
+ public:
+  TarListedOrder(QString archivePath, const ArchiverToolTable& tools) : m_archivePath(std::move(archivePath)), m_tools(tools) {}
+  const QList<TarListedEntry>& entries() {
+    if (m_listed) return m_entries;
+    m_listed = true;
+    const ArchiverToolRun run = runCapturedTool(
+        m_tools.tar, {QStringLiteral("-tvf"), QFileInfo(m_archivePath).absoluteFilePath(), QStringLiteral("--no-unquote")},
+        archiverSystemToolEnvironment());
+    if (!run.succeeded()) return m_entries;
+    static const QRegularExpression longLine(QStringLiteral(R"(^(\S)\S*\s+\S+\s+\S+\s+\S+\s+\S+\s(.*)$)"));
+    for (const QString& line : run.outputText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const QRegularExpressionMatch match = longLine.match(line);
+      if (!match.hasMatch()) continue;
+      const QChar type = match.captured(1).at(0);
+      QString name = match.captured(2);
+      QString target;
+      if (type == QLatin1Char('l') || type == QLatin1Char('h')) {
+        const QString arrow = type == QLatin1Char('l') ? QStringLiteral(" -> ") : QStringLiteral(" link to ");
+        const qsizetype at = name.indexOf(arrow);
+        if (at < 0) continue;
+        target = name.mid(at + arrow.size());
+        name.truncate(at);
+      }
+      if (name.endsWith(QLatin1Char('/'))) name.chop(1);
+      m_entries.append({name, type, target});
+    }
+    return m_entries;
+  }
+
+ private:
+  QString m_archivePath;
+  const ArchiverToolTable& m_tools;
+  bool m_listed = false;
+  QList<TarListedEntry> m_entries;
+};
+
+// Whether, at `entry`'s place in the archive, a link the archive made stands on its way ("l" a
+// link, then "l/x"), also when a later entry of the link's name has replaced it since.
+bool tarLinkOnTheWayInOrder(const QList<TarListedEntry>& listed, const QString& entry) {
+  QSet<QString> links;
+  for (const auto& [name, type, target] : listed) {
+    if (name == entry) {
+      for (qsizetype slash = entry.indexOf(QLatin1Char('/')); slash > 0; slash = entry.indexOf(QLatin1Char('/'), slash + 1))
+        if (links.contains(entry.left(slash))) return true;
+      return false;
+    }
+    if (type == QLatin1Char('l')) links.insert(name);
+    else links.remove(name);
+  }
+  return false;
+}
+
+// Whether the archive makes `name` a link and, last, a folder.
+bool tarLinkReplacedByFolder(const QList<TarListedEntry>& listed, const QString& name) {
+  bool linked = false;
+  QChar last;
+  for (const TarListedEntry& entry : listed) {
+    if (entry.name != name) continue;
+    if (entry.type == QLatin1Char('l')) linked = true;
+    last = entry.type;
+  }
+  return linked && last == QLatin1Char('d');
+}
+
 // GNU tar's refusals of entries that would leave the destination: a name with "..", an entry a
 // link of the archive stands on the way to ("evil" then "evil/file": tar makes such links last,
 // so the entry finds a file there), or a hard link to a file outside (tar strips the target's
 // leading "/" or "../" and finds nothing of that name inside). The entries, when every complaint
 // is of these kinds; none when anything else went wrong.
-std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, const ArchiverExtractionStaging& staging) {
+std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, const ArchiverExtractionStaging& staging,
+                                                      TarListedOrder& listed) {
   static const QRegularExpression throughLink(QStringLiteral(R"(^\S*tar: (.+): Cannot (?:open|mkdir): Not a directory$)"));
   static const QRegularExpression upward(QStringLiteral(R"(^\S*tar: (.+): Member name contains '\.\.'$)"));
   static const QRegularExpression hardLinkOut(
       QStringLiteral(R"(^\S*tar: (.+): Cannot hard link to [‘`'].*[’']: No such file or directory$)"));
+  // tar making a link of the archive last finds the folder a later entry of its name made there
+  // (on a file system that gave the folder the placeholder's inode number): the folder stays.
+  static const QRegularExpression folderOverLink(QStringLiteral(R"(^\S*tar: (.+): Cannot unlink: Is a directory$)"));
   static const QRegularExpression strippedTargets(
       QStringLiteral(R"(^\S*tar: Removing leading `[^']*' from hard link targets$)"));
   // Said along the way: the entries are extracted inside all the same.
@@ -167,8 +247,14 @@ std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, c
   const bool targetsStripped =
       std::any_of(lines.begin(), lines.end(), [](const QString& line) { return strippedTargets.match(line).hasMatch(); });
   QStringList entries;
+  bool excused = false;
   for (const QString& line : lines) {
     if (harmless.match(line).hasMatch()) continue;
+    if (const QRegularExpressionMatch match = folderOverLink.match(line); match.hasMatch()) {
+      if (!tarLinkReplacedByFolder(listed.entries(), match.captured(1))) return std::nullopt;
+      excused = true;
+      continue;
+    }
     if (const QRegularExpressionMatch match = upward.match(line); match.hasMatch()) {
       entries << match.captured(1);
       continue;
@@ -179,10 +265,14 @@ std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, c
       continue;
     }
     const QRegularExpressionMatch match = throughLink.match(line);
-    if (!match.hasMatch() || !staging.linkOnTheWay(archiverLandedName(match.captured(1)))) return std::nullopt;
+    if (!match.hasMatch()) return std::nullopt;
+    // The link may be gone by now: a later entry of its name replaced it.
+    if (!staging.linkOnTheWay(archiverLandedName(match.captured(1))) &&
+        !tarLinkOnTheWayInOrder(listed.entries(), match.captured(1)))
+      return std::nullopt;
     entries << match.captured(1);
   }
-  if (entries.isEmpty()) return std::nullopt;
+  if (entries.isEmpty() && !excused) return std::nullopt;
   return entries;
 }
 
@@ -259,28 +349,75 @@ class ArchiverEntryLineCount {
   QStringList m_repeated;
 };
 
+// The text a symbolic link holds, as it was written (never resolved); empty when it is no link.
+QString rawLinkText(const QString& path) {
+  QByteArray text(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
+  if (length < 0) return {};
+  text.truncate(length);
+  return QFile::decodeName(text);
+}
+
 // Of the names an archive holds more than once, those with an entry after a symbolic link of the
-// same name: tar never writes through the link, and the later entry is dropped without a word.
-QStringList tarEntriesWrittenOverALink(const QString& archivePath, const QStringList& repeated, const ArchiverToolTable& tools) {
+// same name. tar never writes through the link: a later entry replaces it, and the newest copy is
+// what is left, as every peer gives it. But tar makes such a link last, from a placeholder it
+// knows by its inode number, and a file system that hands the placeholder's number on to the next
+// entry of the name (ext4 does) gets the old link back over it; the newest entry is then
+// extracted again, alone, by its occurrence, and put in place of what tar left. Returned: the
+// names whose newest copy could not be put in place (a folder last, or the second run failed).
+QStringList tarNewestCopiesOverLinks(const QString& archivePath, const QStringList& repeated, TarListedOrder& listed,
+                                     const ArchiverExtractionStaging& staging, const ArchiverToolTable& tools) {
   if (repeated.isEmpty()) return {};
-  // Only an archive with repeated names is listed again: its types are not in the names tar printed.
-  const ArchiverToolRun run = runCapturedTool(
-      tools.tar, {QStringLiteral("-tvf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("--no-unquote")},
-      archiverSystemToolEnvironment());
-  if (!run.succeeded()) return {};
-  static const QRegularExpression longLine(QStringLiteral(R"(^(\S)\S*\s+\S+\s+\S+\s+\S+\s+\S+\s(.*)$)"));
-  QSet<QString> linked;
   QStringList over;
-  for (const QString& line : run.outputText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    const QRegularExpressionMatch match = longLine.match(line);
-    if (!match.hasMatch()) continue;
-    const bool symlink = match.captured(1) == QLatin1String("l");
-    const QString rest = match.captured(2);
-    for (const QString& name : repeated) {
-      if (symlink ? !rest.startsWith(name + QStringLiteral(" -> ")) : rest != name) continue;
-      if (linked.contains(name) && !over.contains(name)) over << name;
-      if (symlink) linked.insert(name);
+  for (const QString& name : repeated) {
+    bool linked = false;
+    bool afterLink = false;
+    int occurrences = 0;
+    const TarListedEntry* last = nullptr;
+    for (const TarListedEntry& entry : listed.entries()) {
+      if (entry.name != name) continue;
+      ++occurrences;
+      if (linked) afterLink = true;
+      if (entry.type == QLatin1Char('l')) linked = true;
+      last = &entry;
     }
+    if (!afterLink || !last) continue;
+    const bool file = last->type == QLatin1Char('-');
+    const bool link = last->type == QLatin1Char('l');
+    const QString landed = archiverLandedName(name);
+    if (landed.isEmpty()) continue;
+    // Never put anything through a link: that entry was refused, and is named as left out.
+    if (staging.linkOnTheWay(landed)) {
+      over << name;
+      continue;
+    }
+    const QString staged = staging.stagingPath() + QLatin1Char('/') + landed;
+    const QFileInfo stagedInfo(staged);
+    if (last->type == QLatin1Char('d') && stagedInfo.isDir() && !stagedInfo.isSymLink()) continue;
+    if (!file && !link) {
+      over << name;
+      continue;
+    }
+    // What tar left is the newest copy already.
+    if (file ? !stagedInfo.isSymLink() : (stagedInfo.isSymLink() && rawLinkText(staged) == last->target)) continue;
+    QTemporaryDir scratch(staging.stagingPath() + QStringLiteral("/.quillora-newest-XXXXXX"));
+    const ArchiverToolRun run =
+        scratch.isValid()
+            ? runCapturedTool(tools.tar,
+                              {QStringLiteral("-xf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("-C"),
+                               scratch.path(), QStringLiteral("--occurrence=%1").arg(occurrences),
+                               QStringLiteral("--no-wildcards"), QStringLiteral("--no-unquote"), QStringLiteral("--"), name},
+                              archiverSystemToolEnvironment())
+            : ArchiverToolRun{};
+    const QString fresh = scratch.path() + QLatin1Char('/') + landed;
+    const QFileInfo freshInfo(fresh);
+    const bool made = file ? (freshInfo.isFile() && !freshInfo.isSymLink()) : freshInfo.isSymLink();
+    if (!run.succeeded() || !made ||
+        ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(staged).constData()) != 0) {
+      over << name;
+      continue;
+    }
+    qlog(QStringLiteral("📦 Archiver: the newest entry of a name that was a link was put in place of what tar left"));
   }
   return over;
 }
@@ -536,16 +673,19 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
            archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
       failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
       expectedEntries = entries->lines();
+      TarListedOrder listed(job.archiveURL, m_tools);
       const TarArchiveExtractorError* tarFailure = failure ? failure->as<TarArchiveExtractorError>() : nullptr;
       if (tarFailure && tarFailure->kind == TarArchiveExtractorError::Kind::extractFailed && !isCancelled())
-        if (const std::optional<QStringList> refused = tarEntriesRefusedAsOutside(messages->text(), *staging)) {
-          qlog(QStringLiteral("📦 Archiver: tar refused %1 entries that would leave the destination: left out")
-                   .arg(refused->size()));
+        if (const std::optional<QStringList> refused = tarEntriesRefusedAsOutside(messages->text(), *staging, listed)) {
+          if (!refused->isEmpty())
+            qlog(QStringLiteral("📦 Archiver: tar refused %1 entries that would leave the destination: left out")
+                     .arg(refused->size()));
           leftOut += *refused;
           failure.reset();
         }
       if (!failure && !isCancelled())
-        if (const QStringList over = tarEntriesWrittenOverALink(job.archiveURL, entries->repeated(), m_tools); !over.isEmpty()) {
+        if (const QStringList over = tarNewestCopiesOverLinks(job.archiveURL, entries->repeated(), listed, *staging, m_tools);
+            !over.isEmpty()) {
           qlog(QStringLiteral("📦 Archiver: %1 entries would be written over a link of the archive: left out").arg(over.size()));
           leftOut += over;
         }
@@ -613,6 +753,8 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
         -1, QStringLiteral("Some extracted items could not be placed in the destination folder: %1")
                 .arg(placement.failed.first()));
   pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Extraction complete"), 1.0);
+  // A name the archive holds more than once is left out once.
+  leftOut.removeDuplicates();
   if (!leftOut.isEmpty()) warning = archiverLeftOutMessage(leftOut) + (warning.isEmpty() ? QString() : QLatin1Char(' ') + warning);
   if (!placement.kept.isEmpty())
     warning += (warning.isEmpty() ? QString() : QStringLiteral(" ")) + archiverKeptMessage(placement.kept);

@@ -84,6 +84,8 @@ inline QString toolOutput(const QString& tool, const QStringList& arguments) {
 // Writes an archive (ZIP, tar or gzip tar, by its name) of `entries`, a Python list of (name,
 // data): bytes for a file, a str for a symbolic link to it; "OUT" in it stands for `outside`.
 // Names may repeat, in the order given.
+// Entries are (name, bytes) for a file, (name, 'target') for a symbolic link and, in a tar,
+// (name, None) for a folder.
 inline bool writeEntriesArchive(const QString& path, const QString& entries, const QString& outside = {}) {
   return runPython(QStringLiteral(
                        "import io, stat, sys, tarfile, warnings, zipfile\n"
@@ -100,7 +102,8 @@ inline bool writeEntriesArchive(const QString& path, const QString& entries, con
                        "    with tarfile.open(path, 'w:gz' if path.endswith('.gz') else 'w') as t:\n"
                        "        for n, d in entries:\n"
                        "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
-                       "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+                       "            if d is None: info.type = tarfile.DIRTYPE; info.mode = 0o755; t.addfile(info)\n"
+                       "            elif isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
                        "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n"),
                    {path, entries, outside});
 }
