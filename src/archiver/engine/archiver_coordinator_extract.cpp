@@ -149,13 +149,25 @@ std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const Archiver
   return std::nullopt;
 }
 
-// An archive's entries in order as `tar -tvf` lists them: each name, its type letter ('l' a
-// symbolic link, '-' a file, 'd' a folder, 'h' a hard link) and a link's target. Listed once,
-// when first asked for; empty when tar cannot list it.
+// An archive's entries in order as `tar -tvf` lists them: each entry's text (its name, and for a
+// link " -> " or " link to " and the target) and its type letter ('l' a symbolic link, '-' a
+// file, 'd' a folder, 'h' a hard link). Listed once, when first asked for; empty when tar cannot
+// list it.
 struct TarListedEntry {
-  QString name;
+  QString text;
   QChar type;
-  QString target;
+  QString name;  // the text up to the first arrow: a name may hold " -> " itself
+
+  QString arrow() const {
+    return type == QLatin1Char('l') ? QStringLiteral(" -> ")
+                                    : type == QLatin1Char('h') ? QStringLiteral(" link to ") : QString();
+  }
+  // Whether this is an entry of `entryName` (as tar prints names).
+  bool isOf(const QString& entryName) const {
+    return arrow().isEmpty() ? text == entryName : text.startsWith(entryName + arrow());
+  }
+  // A link's target, given the entry's name.
+  QString targetOf(const QString& entryName) const { return text.mid(entryName.size() + arrow().size()); }
 };
 class TarListedOrder {
  public:
@@ -172,17 +184,16 @@ class TarListedOrder {
       const QRegularExpressionMatch match = longLine.match(line);
       if (!match.hasMatch()) continue;
       const QChar type = match.captured(1).at(0);
-      QString name = match.captured(2);
-      QString target;
-      if (type == QLatin1Char('l') || type == QLatin1Char('h')) {
-        const QString arrow = type == QLatin1Char('l') ? QStringLiteral(" -> ") : QStringLiteral(" link to ");
-        const qsizetype at = name.indexOf(arrow);
+      TarListedEntry entry{match.captured(2), type, match.captured(2)};
+      if (!entry.arrow().isEmpty()) {
+        const qsizetype at = entry.text.indexOf(entry.arrow());
         if (at < 0) continue;
-        target = name.mid(at + arrow.size());
-        name.truncate(at);
+        entry.name.truncate(at);
+      } else if (entry.text.endsWith(QLatin1Char('/'))) {
+        entry.text.chop(1);
+        entry.name = entry.text;
       }
-      if (name.endsWith(QLatin1Char('/'))) name.chop(1);
-      m_entries.append({name, type, target});
+      m_entries.append(entry);
     }
     return m_entries;
   }
@@ -198,7 +209,7 @@ class TarListedOrder {
 // link, then "l/x"), also when a later entry of the link's name has replaced it since.
 bool tarLinkOnTheWayInOrder(const QList<TarListedEntry>& listed, const QString& entry) {
   QSet<QString> links;
-  for (const auto& [name, type, target] : listed) {
+  for (const auto& [text, type, name] : listed) {
     if (name == entry) {
       for (qsizetype slash = entry.indexOf(QLatin1Char('/')); slash > 0; slash = entry.indexOf(QLatin1Char('/'), slash + 1))
         if (links.contains(entry.left(slash))) return true;
@@ -215,7 +226,7 @@ bool tarLinkReplacedByFolder(const QList<TarListedEntry>& listed, const QString&
   bool linked = false;
   QChar last;
   for (const TarListedEntry& entry : listed) {
-    if (entry.name != name) continue;
+    if (!entry.isOf(name)) continue;
     if (entry.type == QLatin1Char('l')) linked = true;
     last = entry.type;
   }
@@ -375,7 +386,7 @@ QStringList tarNewestCopiesOverLinks(const QString& archivePath, const QStringLi
     int occurrences = 0;
     const TarListedEntry* last = nullptr;
     for (const TarListedEntry& entry : listed.entries()) {
-      if (entry.name != name) continue;
+      if (!entry.isOf(name)) continue;
       ++occurrences;
       if (linked) afterLink = true;
       if (entry.type == QLatin1Char('l')) linked = true;
@@ -398,8 +409,11 @@ QStringList tarNewestCopiesOverLinks(const QString& archivePath, const QStringLi
       over << name;
       continue;
     }
-    // What tar left is the newest copy already.
-    if (file ? !stagedInfo.isSymLink() : (stagedInfo.isSymLink() && rawLinkText(staged) == last->target)) continue;
+    // What tar left is the newest copy already. (A name tar prints escaped is not found here, nor
+    // extracted again below: it is named as left out.)
+    if (file ? (stagedInfo.isFile() && !stagedInfo.isSymLink())
+             : (stagedInfo.isSymLink() && rawLinkText(staged) == last->targetOf(name)))
+      continue;
     QTemporaryDir scratch(staging.stagingPath() + QStringLiteral("/.quillora-newest-XXXXXX"));
     const ArchiverToolRun run =
         scratch.isValid()

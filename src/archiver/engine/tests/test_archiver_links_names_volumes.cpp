@@ -271,6 +271,9 @@ class ArchiverLinksNamesVolumesTest : public QObject {
           << "[('f', b'first'), ('f', 'OUT/victim'), ('f', b'newest'), ('g', b'g'), ('g', 'OUT/other'), ('h', 'OUT/one'),"
              " ('h', b'between'), ('h', 'OUT/two')]"
           << sevenZip << "" << "";
+      // A name that holds tar's own arrow.
+      QTest::newRow(qPrintable("arrowname.tar.gz" + tool))
+          << "arrowname.tar.gz" << "[('a -> b', 'OUT/v'), ('a -> b', b'newest'), ('ok', b'ok')]" << sevenZip << "" << "";
       // Both entries of "d/l" are under the link "d": one item left out, named once.
       QTest::newRow(qPrintable("twicethrough.tar.gz" + tool))
           << "twicethrough.tar.gz" << "[('d', 'OUT'), ('d/l', 'OUT/x'), ('d/l', b'pwned'), ('ok', b'ok')]" << sevenZip
