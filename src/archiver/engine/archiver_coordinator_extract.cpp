@@ -613,7 +613,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
 
   // Entries that would be written through a link the archive makes are left out by name; the
   // others are extracted, as the peers do.
-  const QStringList throughLinks = census ? archiverEntriesThroughLinks(*census) : QStringList();
+  QStringList throughLinks = census ? archiverEntriesThroughLinks(*census) : QStringList();
   if (!throughLinks.isEmpty())
     qlog(QStringLiteral("📦 Archiver: %1 entries would be written through a link of the archive: left out").arg(throughLinks.size()));
   QStringList leftOut = throughLinks;
@@ -710,6 +710,14 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.password = job.password;
       request.memberPaths = job.memberPaths;
       request.excludedPaths = throughLinks;
+      // unzip makes the link and then refuses the folder of its name, and everything in it: the
+      // link is left out instead, and what goes into the folder goes through no link.
+      if (const QStringList replaced = census ? archiverLinksReplacedByFolders(*census) : QStringList(); !replaced.isEmpty()) {
+        const QStringList inOrder = archiverEntriesThroughLinksInOrder(*census);
+        leftOut = inOrder;
+        throughLinks = inOrder;
+        request.excludedPaths = inOrder + replaced;
+      }
       request.replaceExistingFiles = kNewestCopyWins;
       request.token = operation.token;
       request.isCancelled = isCancelled;

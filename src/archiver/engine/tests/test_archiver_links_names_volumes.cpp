@@ -265,6 +265,10 @@ class ArchiverLinksNamesVolumesTest : public QObject {
         QTest::newRow(qPrintable("linkthrough." + kind + tool))
             << "linkthrough." + kind << "[('l', 'OUT'), ('l/x', b'pwned'), ('l', b'newest'), ('ok', b'ok')]" << sevenZip
             << "“l/x” tries to write outside the destination folder." << "";
+        // A folder of the link's name replaces it, and what goes into the folder goes through nothing.
+        QTest::newRow(qPrintable("linkfolder." + kind + tool))
+            << "linkfolder." + kind << "[('l', 'OUT'), ('l', None), ('l/x', b'inside'), ('ok', b'ok')]" << sevenZip << ""
+            << "";
       }
       QTest::newRow(qPrintable("linklatest.tar.gz" + tool))
           << "linklatest.tar.gz"
@@ -279,8 +283,6 @@ class ArchiverLinksNamesVolumesTest : public QObject {
           << "twicethrough.tar.gz" << "[('d', 'OUT'), ('d/l', 'OUT/x'), ('d/l', b'pwned'), ('ok', b'ok')]" << sevenZip
           << "One item was left out, everything else was extracted. “d/l” tries to write outside the destination folder."
           << "";
-      QTest::newRow(qPrintable("linkfolder.tar.gz" + tool))
-          << "linkfolder.tar.gz" << "[('l', 'OUT'), ('l', None), ('l/x', b'inside'), ('ok', b'ok')]" << sevenZip << "" << "";
       // Kept: the destination's own a.txt (named), whichever copy of the archive's came last;
       // the refused entry costs only itself.
       for (const char* kind : {"coAE.tar.gz", "coAE.zip"})
