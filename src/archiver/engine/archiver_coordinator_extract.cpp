@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
@@ -193,9 +194,23 @@ class TarListedOrder {
         entry.text.chop(1);
         entry.name = entry.text;
       }
+      m_byName[entry.name].append(m_entries.size());
       m_entries.append(entry);
     }
     return m_entries;
+  }
+  // The entries of `name` (as tar prints names), in order.
+  QList<const TarListedEntry*> entriesOf(const QString& name) {
+    const QList<TarListedEntry>& all = entries();
+    QList<const TarListedEntry*> found;
+    if (name.contains(QStringLiteral(" -> ")) || name.contains(QStringLiteral(" link to "))) {
+      for (const TarListedEntry& entry : all)
+        if (entry.isOf(name)) found << &entry;
+      return found;
+    }
+    for (const qsizetype index : m_byName.value(name))
+      if (all.at(index).isOf(name)) found << &all.at(index);
+    return found;
   }
 
  private:
@@ -203,6 +218,7 @@ class TarListedOrder {
   const ArchiverToolTable& m_tools;
   bool m_listed = false;
   QList<TarListedEntry> m_entries;
+  QHash<QString, QList<qsizetype>> m_byName;  // indexes of m_entries by name
 };
 
 // Whether, at `entry`'s place in the archive, a link the archive made stands on its way ("l" a
@@ -346,7 +362,10 @@ class ArchiverEntryLineCount {
     if (m_line.isEmpty()) return;
     ++m_lines;
     if (m_seen.contains(m_line)) {
-      if (!m_repeated.contains(m_line)) m_repeated << m_line;
+      if (!m_repeatedSet.contains(m_line)) {
+        m_repeatedSet.insert(m_line);
+        m_repeated << m_line;
+      }
     } else {
       m_seen.insert(m_line);
     }
@@ -357,6 +376,7 @@ class ArchiverEntryLineCount {
   qint64 m_lines = 0;
   QString m_line;
   QSet<QString> m_seen;
+  QSet<QString> m_repeatedSet;
   QStringList m_repeated;
 };
 
@@ -385,12 +405,11 @@ QStringList tarNewestCopiesOverLinks(const QString& archivePath, const QStringLi
     bool afterLink = false;
     int occurrences = 0;
     const TarListedEntry* last = nullptr;
-    for (const TarListedEntry& entry : listed.entries()) {
-      if (!entry.isOf(name)) continue;
+    for (const TarListedEntry* entry : listed.entriesOf(name)) {
       ++occurrences;
       if (linked) afterLink = true;
-      if (entry.type == QLatin1Char('l')) linked = true;
-      last = &entry;
+      if (entry->type == QLatin1Char('l')) linked = true;
+      last = entry;
     }
     if (!afterLink || !last) continue;
     const bool file = last->type == QLatin1Char('-');
