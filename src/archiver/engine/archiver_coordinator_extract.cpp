@@ -24,11 +24,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -146,16 +150,119 @@ std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const Archiver
   return std::nullopt;
 }
 
+// An archive's entries in order as `tar -tvf` lists them: each entry's text (its name, and for a
+// link " -> " or " link to " and the target) and its type letter ('l' a symbolic link, '-' a
+// file, 'd' a folder, 'h' a hard link). Listed once, when first asked for; empty when tar cannot
+// list it.
+struct TarListedEntry {
+  QString text;
+  QChar type;
+  QString name;  // the text up to the first arrow: a name may hold " -> " itself
+
+  QString arrow() const {
+    return type == QLatin1Char('l') ? QStringLiteral(" -> ")
+                                    : type == QLatin1Char('h') ? QStringLiteral(" link to ") : QString();
+  }
+  // Whether this is an entry of `entryName` (as tar prints names).
+  bool isOf(const QString& entryName) const {
+    return arrow().isEmpty() ? text == entryName : text.startsWith(entryName + arrow());
+  }
+  // A link's target, given the entry's name.
+  QString targetOf(const QString& entryName) const { return text.mid(entryName.size() + arrow().size()); }
+};
+class TarListedOrder {
+ public:
+  TarListedOrder(QString archivePath, const ArchiverToolTable& tools) : m_archivePath(std::move(archivePath)), m_tools(tools) {}
+  const QList<TarListedEntry>& entries() {
+    if (m_listed) return m_entries;
+    m_listed = true;
+    const ArchiverToolRun run = runCapturedTool(
+        m_tools.tar, {QStringLiteral("-tvf"), QFileInfo(m_archivePath).absoluteFilePath(), QStringLiteral("--no-unquote")},
+        archiverSystemToolEnvironment());
+    if (!run.succeeded()) return m_entries;
+    static const QRegularExpression longLine(QStringLiteral(R"(^(\S)\S*\s+\S+\s+\S+\s+\S+\s+\S+\s(.*)$)"));
+    for (const QString& line : run.outputText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const QRegularExpressionMatch match = longLine.match(line);
+      if (!match.hasMatch()) continue;
+      const QChar type = match.captured(1).at(0);
+      TarListedEntry entry{match.captured(2), type, match.captured(2)};
+      if (!entry.arrow().isEmpty()) {
+        const qsizetype at = entry.text.indexOf(entry.arrow());
+        if (at < 0) continue;
+        entry.name.truncate(at);
+      } else if (entry.text.endsWith(QLatin1Char('/'))) {
+        entry.text.chop(1);
+        entry.name = entry.text;
+      }
+      m_byName[entry.name].append(m_entries.size());
+      m_entries.append(entry);
+    }
+    return m_entries;
+  }
+  // The entries of `name` (as tar prints names), in order.
+  QList<const TarListedEntry*> entriesOf(const QString& name) {
+    const QList<TarListedEntry>& all = entries();
+    QList<const TarListedEntry*> found;
+    if (name.contains(QStringLiteral(" -> ")) || name.contains(QStringLiteral(" link to "))) {
+      for (const TarListedEntry& entry : all)
+        if (entry.isOf(name)) found << &entry;
+      return found;
+    }
+    for (const qsizetype index : m_byName.value(name))
+      if (all.at(index).isOf(name)) found << &all.at(index);
+    return found;
+  }
+
+ private:
+  QString m_archivePath;
+  const ArchiverToolTable& m_tools;
+  bool m_listed = false;
+  QList<TarListedEntry> m_entries;
+  QHash<QString, QList<qsizetype>> m_byName;  // indexes of m_entries by name
+};
+
+// Whether, at `entry`'s place in the archive, a link the archive made stands on its way ("l" a
+// link, then "l/x"), also when a later entry of the link's name has replaced it since.
+bool tarLinkOnTheWayInOrder(const QList<TarListedEntry>& listed, const QString& entry) {
+  QSet<QString> links;
+  for (const auto& [text, type, name] : listed) {
+    if (name == entry) {
+      for (qsizetype slash = entry.indexOf(QLatin1Char('/')); slash > 0; slash = entry.indexOf(QLatin1Char('/'), slash + 1))
+        if (links.contains(entry.left(slash))) return true;
+      return false;
+    }
+    if (type == QLatin1Char('l')) links.insert(name);
+    else links.remove(name);
+  }
+  return false;
+}
+
+// Whether the archive makes `name` a link and, last, a folder.
+bool tarLinkReplacedByFolder(const QList<TarListedEntry>& listed, const QString& name) {
+  bool linked = false;
+  QChar last;
+  for (const TarListedEntry& entry : listed) {
+    if (!entry.isOf(name)) continue;
+    if (entry.type == QLatin1Char('l')) linked = true;
+    last = entry.type;
+  }
+  return linked && last == QLatin1Char('d');
+}
+
 // GNU tar's refusals of entries that would leave the destination: a name with "..", an entry a
 // link of the archive stands on the way to ("evil" then "evil/file": tar makes such links last,
 // so the entry finds a file there), or a hard link to a file outside (tar strips the target's
 // leading "/" or "../" and finds nothing of that name inside). The entries, when every complaint
 // is of these kinds; none when anything else went wrong.
-std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, const ArchiverExtractionStaging& staging) {
+std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, const ArchiverExtractionStaging& staging,
+                                                      TarListedOrder& listed) {
   static const QRegularExpression throughLink(QStringLiteral(R"(^\S*tar: (.+): Cannot (?:open|mkdir): Not a directory$)"));
   static const QRegularExpression upward(QStringLiteral(R"(^\S*tar: (.+): Member name contains '\.\.'$)"));
   static const QRegularExpression hardLinkOut(
       QStringLiteral(R"(^\S*tar: (.+): Cannot hard link to [‘`'].*[’']: No such file or directory$)"));
+  // tar making a link of the archive last finds the folder a later entry of its name made there
+  // (on a file system that gave the folder the placeholder's inode number): the folder stays.
+  static const QRegularExpression folderOverLink(QStringLiteral(R"(^\S*tar: (.+): Cannot unlink: Is a directory$)"));
   static const QRegularExpression strippedTargets(
       QStringLiteral(R"(^\S*tar: Removing leading `[^']*' from hard link targets$)"));
   // Said along the way: the entries are extracted inside all the same.
@@ -167,8 +274,14 @@ std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, c
   const bool targetsStripped =
       std::any_of(lines.begin(), lines.end(), [](const QString& line) { return strippedTargets.match(line).hasMatch(); });
   QStringList entries;
+  bool excused = false;
   for (const QString& line : lines) {
     if (harmless.match(line).hasMatch()) continue;
+    if (const QRegularExpressionMatch match = folderOverLink.match(line); match.hasMatch()) {
+      if (!tarLinkReplacedByFolder(listed.entries(), match.captured(1))) return std::nullopt;
+      excused = true;
+      continue;
+    }
     if (const QRegularExpressionMatch match = upward.match(line); match.hasMatch()) {
       entries << match.captured(1);
       continue;
@@ -179,10 +292,14 @@ std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, c
       continue;
     }
     const QRegularExpressionMatch match = throughLink.match(line);
-    if (!match.hasMatch() || !staging.linkOnTheWay(archiverLandedName(match.captured(1)))) return std::nullopt;
+    if (!match.hasMatch()) return std::nullopt;
+    // The link may be gone by now: a later entry of its name replaced it.
+    if (!staging.linkOnTheWay(archiverLandedName(match.captured(1))) &&
+        !tarLinkOnTheWayInOrder(listed.entries(), match.captured(1)))
+      return std::nullopt;
     entries << match.captured(1);
   }
-  if (entries.isEmpty()) return std::nullopt;
+  if (entries.isEmpty() && !excused) return std::nullopt;
   return entries;
 }
 
@@ -245,7 +362,10 @@ class ArchiverEntryLineCount {
     if (m_line.isEmpty()) return;
     ++m_lines;
     if (m_seen.contains(m_line)) {
-      if (!m_repeated.contains(m_line)) m_repeated << m_line;
+      if (!m_repeatedSet.contains(m_line)) {
+        m_repeatedSet.insert(m_line);
+        m_repeated << m_line;
+      }
     } else {
       m_seen.insert(m_line);
     }
@@ -256,31 +376,81 @@ class ArchiverEntryLineCount {
   qint64 m_lines = 0;
   QString m_line;
   QSet<QString> m_seen;
+  QSet<QString> m_repeatedSet;
   QStringList m_repeated;
 };
 
+// The text a symbolic link holds, as it was written (never resolved); empty when it is no link.
+QString rawLinkText(const QString& path) {
+  QByteArray text(PATH_MAX, '\0');
+  const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
+  if (length < 0) return {};
+  text.truncate(length);
+  return QFile::decodeName(text);
+}
+
 // Of the names an archive holds more than once, those with an entry after a symbolic link of the
-// same name: tar never writes through the link, and the later entry is dropped without a word.
-QStringList tarEntriesWrittenOverALink(const QString& archivePath, const QStringList& repeated, const ArchiverToolTable& tools) {
+// same name. tar never writes through the link: a later entry replaces it, and the newest copy is
+// what is left, as every peer gives it. But tar makes such a link last, from a placeholder it
+// knows by its inode number, and a file system that hands the placeholder's number on to the next
+// entry of the name (ext4 does) gets the old link back over it; the newest entry is then
+// extracted again, alone, by its occurrence, and put in place of what tar left. Returned: the
+// names whose newest copy could not be put in place (a folder last, or the second run failed).
+QStringList tarNewestCopiesOverLinks(const QString& archivePath, const QStringList& repeated, TarListedOrder& listed,
+                                     const ArchiverExtractionStaging& staging, const ArchiverToolTable& tools) {
   if (repeated.isEmpty()) return {};
-  // Only an archive with repeated names is listed again: its types are not in the names tar printed.
-  const ArchiverToolRun run = runCapturedTool(
-      tools.tar, {QStringLiteral("-tvf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("--no-unquote")},
-      archiverSystemToolEnvironment());
-  if (!run.succeeded()) return {};
-  static const QRegularExpression longLine(QStringLiteral(R"(^(\S)\S*\s+\S+\s+\S+\s+\S+\s+\S+\s(.*)$)"));
-  QSet<QString> linked;
   QStringList over;
-  for (const QString& line : run.outputText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    const QRegularExpressionMatch match = longLine.match(line);
-    if (!match.hasMatch()) continue;
-    const bool symlink = match.captured(1) == QLatin1String("l");
-    const QString rest = match.captured(2);
-    for (const QString& name : repeated) {
-      if (symlink ? !rest.startsWith(name + QStringLiteral(" -> ")) : rest != name) continue;
-      if (linked.contains(name) && !over.contains(name)) over << name;
-      if (symlink) linked.insert(name);
+  for (const QString& name : repeated) {
+    bool linked = false;
+    bool afterLink = false;
+    int occurrences = 0;
+    const TarListedEntry* last = nullptr;
+    for (const TarListedEntry* entry : listed.entriesOf(name)) {
+      ++occurrences;
+      if (linked) afterLink = true;
+      if (entry->type == QLatin1Char('l')) linked = true;
+      last = entry;
     }
+    if (!afterLink || !last) continue;
+    const bool file = last->type == QLatin1Char('-');
+    const bool link = last->type == QLatin1Char('l');
+    const QString landed = archiverLandedName(name);
+    if (landed.isEmpty()) continue;
+    // Never put anything through a link: that entry was refused, and is named as left out.
+    if (staging.linkOnTheWay(landed)) {
+      over << name;
+      continue;
+    }
+    const QString staged = staging.stagingPath() + QLatin1Char('/') + landed;
+    const QFileInfo stagedInfo(staged);
+    if (last->type == QLatin1Char('d') && stagedInfo.isDir() && !stagedInfo.isSymLink()) continue;
+    if (!file && !link) {
+      over << name;
+      continue;
+    }
+    // What tar left is the newest copy already. (A name tar prints escaped is not found here, nor
+    // extracted again below: it is named as left out.)
+    if (file ? (stagedInfo.isFile() && !stagedInfo.isSymLink())
+             : (stagedInfo.isSymLink() && rawLinkText(staged) == last->targetOf(name)))
+      continue;
+    QTemporaryDir scratch(staging.stagingPath() + QStringLiteral("/.quillora-newest-XXXXXX"));
+    const ArchiverToolRun run =
+        scratch.isValid()
+            ? runCapturedTool(tools.tar,
+                              {QStringLiteral("-xf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("-C"),
+                               scratch.path(), QStringLiteral("--occurrence=%1").arg(occurrences),
+                               QStringLiteral("--no-wildcards"), QStringLiteral("--no-unquote"), QStringLiteral("--"), name},
+                              archiverSystemToolEnvironment())
+            : ArchiverToolRun{};
+    const QString fresh = scratch.path() + QLatin1Char('/') + landed;
+    const QFileInfo freshInfo(fresh);
+    const bool made = file ? (freshInfo.isFile() && !freshInfo.isSymLink()) : freshInfo.isSymLink();
+    if (!run.succeeded() || !made ||
+        ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(staged).constData()) != 0) {
+      over << name;
+      continue;
+    }
+    qlog(QStringLiteral("📦 Archiver: the newest entry of a name that was a link was put in place of what tar left"));
   }
   return over;
 }
@@ -464,7 +634,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
 
   // Entries that would be written through a link the archive makes are left out by name; the
   // others are extracted, as the peers do.
-  const QStringList throughLinks = census ? archiverEntriesThroughLinks(*census) : QStringList();
+  QStringList throughLinks = census ? archiverEntriesThroughLinks(*census) : QStringList();
   if (!throughLinks.isEmpty())
     qlog(QStringLiteral("📦 Archiver: %1 entries would be written through a link of the archive: left out").arg(throughLinks.size()));
   QStringList leftOut = throughLinks;
@@ -538,16 +708,19 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
            archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
       failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
       expectedEntries = entries->lines();
+      TarListedOrder listed(job.archiveURL, m_tools);
       const TarArchiveExtractorError* tarFailure = failure ? failure->as<TarArchiveExtractorError>() : nullptr;
       if (tarFailure && tarFailure->kind == TarArchiveExtractorError::Kind::extractFailed && !isCancelled())
-        if (const std::optional<QStringList> refused = tarEntriesRefusedAsOutside(messages->text(), *staging)) {
-          qlog(QStringLiteral("📦 Archiver: tar refused %1 entries that would leave the destination: left out")
-                   .arg(refused->size()));
+        if (const std::optional<QStringList> refused = tarEntriesRefusedAsOutside(messages->text(), *staging, listed)) {
+          if (!refused->isEmpty())
+            qlog(QStringLiteral("📦 Archiver: tar refused %1 entries that would leave the destination: left out")
+                     .arg(refused->size()));
           leftOut += *refused;
           failure.reset();
         }
       if (!failure && !isCancelled())
-        if (const QStringList over = tarEntriesWrittenOverALink(job.archiveURL, entries->repeated(), m_tools); !over.isEmpty()) {
+        if (const QStringList over = tarNewestCopiesOverLinks(job.archiveURL, entries->repeated(), listed, *staging, m_tools);
+            !over.isEmpty()) {
           qlog(QStringLiteral("📦 Archiver: %1 entries would be written over a link of the archive: left out").arg(over.size()));
           leftOut += over;
         }
@@ -558,6 +731,14 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.password = job.password;
       request.memberPaths = job.memberPaths;
       request.excludedPaths = throughLinks;
+      // unzip makes the link and then refuses the folder of its name, and everything in it: the
+      // link is left out instead, and what goes into the folder goes through no link.
+      if (const QStringList replaced = census ? archiverLinksReplacedByFolders(*census) : QStringList(); !replaced.isEmpty()) {
+        const QStringList inOrder = archiverEntriesThroughLinksInOrder(*census);
+        leftOut = inOrder;
+        throughLinks = inOrder;
+        request.excludedPaths = inOrder + replaced;
+      }
       request.replaceExistingFiles = kNewestCopyWins;
       request.token = operation.token;
       request.isCancelled = isCancelled;
@@ -615,6 +796,8 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
         -1, QStringLiteral("Some extracted items could not be placed in the destination folder: %1")
                 .arg(placement.failed.first()));
   pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Extraction complete"), 1.0);
+  // A name the archive holds more than once is left out once.
+  leftOut.removeDuplicates();
   if (!leftOut.isEmpty()) warning = archiverLeftOutMessage(leftOut) + (warning.isEmpty() ? QString() : QLatin1Char(' ') + warning);
   if (!placement.kept.isEmpty())
     warning += (warning.isEmpty() ? QString() : QStringLiteral(" ")) + archiverKeptMessage(placement.kept);

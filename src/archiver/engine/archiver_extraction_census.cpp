@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -158,9 +159,11 @@ QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringL
   return through;
 }
 
-QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census) {
-  QStringList through = archiverEntriesThroughLinks(census.names, census.linkNames);
-  QSet<QString> named(through.begin(), through.end());
+namespace {
+
+// The entries written through a link the archive made earlier, walking the entries in order: a
+// link stands until a later entry of its name replaces it.
+QStringList entriesThroughLinksInOrder(const ArchiverExtractionCensus& census, QSet<QString>* named, QStringList through) {
   QSet<QString> links;  // the landed names that are links at this point of the archive
   for (const auto& [name, link] : census.inOrder) {
     const QString landed = archiverLandedName(name);
@@ -171,8 +174,8 @@ QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census) 
       onTheWay = links.contains(landed.left(slash));
     if (onTheWay) {
       // Left out, it writes nothing, and changes nothing of what a later entry finds.
-      if (!named.contains(name)) {
-        named.insert(name);
+      if (!named->contains(name)) {
+        named->insert(name);
         through << name;
       }
       continue;
@@ -181,6 +184,37 @@ QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census) 
     else links.remove(landed);
   }
   return through;
+}
+
+}  // namespace
+
+QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census) {
+  QStringList through = archiverEntriesThroughLinks(census.names, census.linkNames);
+  QSet<QString> named(through.begin(), through.end());
+  return entriesThroughLinksInOrder(census, &named, through);
+}
+
+QStringList archiverLinksReplacedByFolders(const ArchiverExtractionCensus& census) {
+  QHash<QString, qsizetype> lastOfName;
+  QHash<QString, qsizetype> lastFolder;  // by landed name
+  for (qsizetype i = 0; i < census.inOrder.size(); ++i) {
+    const auto& [name, link] = census.inOrder.at(i);
+    lastOfName[name] = i;
+    if (!link && name.endsWith(QLatin1Char('/'))) lastFolder[archiverLandedName(name)] = i;
+  }
+  QStringList replaced;
+  for (qsizetype i = 0; i < census.inOrder.size(); ++i) {
+    const auto& [name, link] = census.inOrder.at(i);
+    // Only a link no later entry of the very same name follows: it is left out by that name.
+    if (!link || lastOfName.value(name) != i || replaced.contains(name)) continue;
+    if (lastFolder.value(archiverLandedName(name), -1) > i) replaced << name;
+  }
+  return replaced;
+}
+
+QStringList archiverEntriesThroughLinksInOrder(const ArchiverExtractionCensus& census) {
+  QSet<QString> named;
+  return entriesThroughLinksInOrder(census, &named, {});
 }
 
 namespace {

@@ -38,6 +38,13 @@ QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringL
 // The same for a whole census; with the entries' order known, also those written through a link
 // that a later entry of its name replaces ("l" a link, "l/x", then "l" a file).
 QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census);
+// Only by the entries' order: "l" a link, then "l/" a folder, then "l/x" is written into the
+// folder, through nothing.
+QStringList archiverEntriesThroughLinksInOrder(const ArchiverExtractionCensus& census);
+// The links that a later folder entry of their name replaces ("l" a link, then "l/"): the newest
+// copy is the folder, so the link is never made. Only a link no later entry of the very same name
+// follows is named (a tool leaves entries out by name).
+QStringList archiverLinksReplacedByFolders(const ArchiverExtractionCensus& census);
 // The summary of a run that left out `leftOut` (entries that would have written outside the
 // destination folder) and extracted everything else.
 QString archiverLeftOutMessage(const QStringList& leftOut);

@@ -84,6 +84,8 @@ inline QString toolOutput(const QString& tool, const QStringList& arguments) {
 // Writes an archive (ZIP, tar or gzip tar, by its name) of `entries`, a Python list of (name,
 // data): bytes for a file, a str for a symbolic link to it; "OUT" in it stands for `outside`.
 // Names may repeat, in the order given.
+// Entries are (name, bytes) for a file, (name, 'target') for a symbolic link and (name, None)
+// for a folder.
 inline bool writeEntriesArchive(const QString& path, const QString& entries, const QString& outside = {}) {
   return runPython(QStringLiteral(
                        "import io, stat, sys, tarfile, warnings, zipfile\n"
@@ -92,7 +94,8 @@ inline bool writeEntriesArchive(const QString& path, const QString& entries, con
                        "if path.endswith('.zip'):\n"
                        "    with zipfile.ZipFile(path, 'w') as z:\n"
                        "        for n, d in entries:\n"
-                       "            if isinstance(d, str):\n"
+                       "            if d is None: z.writestr(n.rstrip('/') + '/', b'')\n"
+                       "            elif isinstance(d, str):\n"
                        "                info = zipfile.ZipInfo(n); info.create_system = 3\n"
                        "                info.external_attr = (stat.S_IFLNK | 0o777) << 16; z.writestr(info, d)\n"
                        "            else: z.writestr(n, d)\n"
@@ -100,7 +103,8 @@ inline bool writeEntriesArchive(const QString& path, const QString& entries, con
                        "    with tarfile.open(path, 'w:gz' if path.endswith('.gz') else 'w') as t:\n"
                        "        for n, d in entries:\n"
                        "            info = tarfile.TarInfo(n); info.mtime = 1700000000\n"
-                       "            if isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+                       "            if d is None: info.type = tarfile.DIRTYPE; info.mode = 0o755; t.addfile(info)\n"
+                       "            elif isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
                        "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n"),
                    {path, entries, outside});
 }

@@ -191,8 +191,9 @@ class ArchiverLinksNamesVolumesTest : public QObject {
         << "[('safe.txt', b'safe'), ('a', ('sym', 'b')), ('b', ('sym', 'OUT')), ('a/pwn.txt', b'pwned'),"
            " ('../dotdot.txt', b'dd'), ('OUT/abs.txt', b'abs'), ('hl', ('hard', '/etc/passwd')), ('ok/after.txt', b'after')]"
         << QStringList{"a/pwn.txt", "../dotdot.txt", "hl"} << QStringList{"a", "b", "ok/", "ok/after.txt", "safe.txt"};
+    // tar never writes through the link: the last file replaces it, as the peers give it.
     QTest::newRow("a file over a link of its name")
-        << "[('f', b'first'), ('f', ('sym', 'OUT/victim')), ('f', b'through-the-link')]" << QStringList{"f"}
+        << "[('f', b'first'), ('f', ('sym', 'OUT/victim')), ('f', b'through-the-link')]" << QStringList{}
         << QStringList{"f"};
   }
   void aHostileTarIsRefusedEntryByEntry() {
@@ -253,13 +254,35 @@ class ArchiverLinksNamesVolumesTest : public QObject {
       QTest::newRow(qPrintable("dup.tar" + tool)) << "dup.tar" << appended << sevenZip << "" << "";
       QTest::newRow(qPrintable("dup.zip" + tool)) << "dup.zip" << appended << sevenZip << "" << "";
       QTest::newRow(qPrintable("coAE.tar.gz" + tool)) << "coAE.tar.gz" << coAE << sevenZip << refused << "";
-      QTest::newRow(qPrintable("linkfile.zip" + tool))
-          << "linkfile.zip" << "[('f', 'OUT/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << sevenZip << ""
+      // tar makes a link last from a placeholder it knows by its inode number: where the file
+      // system hands that number on to the later file (ext4), the old link came back over it;
+      // where it does not (tmpfs), the file was there but named as left out.
+      for (const QString kind : {"zip", "tar.gz"}) {
+        QTest::newRow(qPrintable("linkfile." + kind + tool))
+            << "linkfile." + kind << "[('f', 'OUT/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << sevenZip
+            << "" << "";
+        // Written through the link while it was one, before a file of its name replaced it.
+        QTest::newRow(qPrintable("linkthrough." + kind + tool))
+            << "linkthrough." + kind << "[('l', 'OUT'), ('l/x', b'pwned'), ('l', b'newest'), ('ok', b'ok')]" << sevenZip
+            << "“l/x” tries to write outside the destination folder." << "";
+        // A folder of the link's name replaces it, and what goes into the folder goes through nothing.
+        QTest::newRow(qPrintable("linkfolder." + kind + tool))
+            << "linkfolder." + kind << "[('l', 'OUT'), ('l', None), ('l/x', b'inside'), ('ok', b'ok')]" << sevenZip << ""
+            << "";
+      }
+      QTest::newRow(qPrintable("linklatest.tar.gz" + tool))
+          << "linklatest.tar.gz"
+          << "[('f', b'first'), ('f', 'OUT/victim'), ('f', b'newest'), ('g', b'g'), ('g', 'OUT/other'), ('h', 'OUT/one'),"
+             " ('h', b'between'), ('h', 'OUT/two')]"
+          << sevenZip << "" << "";
+      // A name that holds tar's own arrow.
+      QTest::newRow(qPrintable("arrowname.tar.gz" + tool))
+          << "arrowname.tar.gz" << "[('a -> b', 'OUT/v'), ('a -> b', b'newest'), ('ok', b'ok')]" << sevenZip << "" << "";
+      // Both entries of "d/l" are under the link "d": one item left out, named once.
+      QTest::newRow(qPrintable("twicethrough.tar.gz" + tool))
+          << "twicethrough.tar.gz" << "[('d', 'OUT'), ('d/l', 'OUT/x'), ('d/l', b'pwned'), ('ok', b'ok')]" << sevenZip
+          << "One item was left out, everything else was extracted. “d/l” tries to write outside the destination folder."
           << "";
-      // Written through the link while it was one, before a file of its name replaced it.
-      QTest::newRow(qPrintable("linkthrough.zip" + tool))
-          << "linkthrough.zip" << "[('l', 'OUT'), ('l/x', b'pwned'), ('l', b'newest'), ('ok', b'ok')]" << sevenZip
-          << "“l/x” tries to write outside the destination folder." << "";
       // Kept: the destination's own a.txt (named), whichever copy of the archive's came last;
       // the refused entry costs only itself.
       for (const char* kind : {"coAE.tar.gz", "coAE.zip"})

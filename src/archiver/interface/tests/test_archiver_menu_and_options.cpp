@@ -221,15 +221,19 @@ class TestArchiverMenuAndOptions : public QObject {
     QCOMPARE(rig.store->extractWorkflow().viewState().successMessage(), QString("Extracted 2 archives."));
     const QStringList lines = rig.alerts.alerts.first().message.split('\n');
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines[0].startsWith("biA.tar.gz: 2 items were left out") &&
+    // "over" is a file in the end, its newest copy, as every peer gives it: nothing of it is left out.
+    QVERIFY2(lines[0].startsWith("biA.tar.gz: One item was left out") &&
                  lines[0].contains("“evil/pwn.txt” tries to write outside the destination folder.") &&
-                 lines[0].contains("“over” tries to write outside the destination folder."),
+                 !lines[0].contains("“over”"),
              qPrintable(lines[0]));
     QVERIFY2(lines[1].startsWith("coAE.tar.gz: One item was already in the destination and was kept") &&
                  lines[1].contains("“evil”"),
              qPrintable(lines[1]));
     const QString downloads = rig.home.filePath("Downloads");
     QVERIFY(QFileInfo(downloads + "/evil").isSymLink());
+    QFile over(downloads + "/over");
+    QVERIFY(!QFileInfo(over).isSymLink() && over.open(QIODevice::ReadOnly));
+    QCOMPARE(over.readAll(), QByteArray("through"));
     QVERIFY(QFileInfo::exists(downloads + "/a.txt") && QFileInfo::exists(downloads + "/safe.txt"));
     QVERIFY(QDir(outside).isEmpty());
   }
