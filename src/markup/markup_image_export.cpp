@@ -800,6 +800,12 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(kept, NoClobberFile::stagingPath(finalPath), format,
                                                                    quality, encoding);
   if (!staged.ok()) return failedWith(staged);
+  // Who made the picture and with what (artist, copyright, camera, software) stays said of it.
+  if (replacing && format == ImageFormat::tiff && !TiffImageWriter::keepTextTags(source, staged.path)) {
+    if (errorNumber) *errorNumber = errno ? errno : EIO;
+    QFile::remove(staged.path);
+    return false;
+  }
   // A rewrite of a JPEG is no larger than the file it keeps the quality of.
   if (replacing && format == ImageFormat::jpeg) {
     if (const QByteArray smaller = JpegEntropyCoding::optimised(fileBytes(staged.path));

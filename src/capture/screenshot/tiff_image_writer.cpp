@@ -158,6 +158,20 @@ bool isReducedCopy(TIFF* in) {
   return (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &newType) == 1 && (newType & FILETYPE_REDUCEDIMAGE)) ||
          oldSubfileType(in) == OFILETYPE_REDUCEDIMAGE;
 }
+// The words a page says of itself and who made it: a rewrite of the page carries them over.
+constexpr ttag_t kTextTags[] = {TIFFTAG_ARTIST,       TIFFTAG_COPYRIGHT, TIFFTAG_MAKE,     TIFFTAG_MODEL,
+                                TIFFTAG_SOFTWARE,     TIFFTAG_DATETIME,  TIFFTAG_HOSTCOMPUTER, TIFFTAG_PAGENAME};
+
+// Sets on the directory `out` is at the text tags and page number of the one `in` is at.
+void copyTextTags(TIFF* in, TIFF* out) {
+  for (const ttag_t tag : kTextTags) {
+    char* text = nullptr;
+    if (TIFFGetField(in, tag, &text) == 1 && text && *text) TIFFSetField(out, tag, text);
+  }
+  uint16_t page = 0, pages = 0;
+  if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &pages) == 1) TIFFSetField(out, TIFFTAG_PAGENUMBER, page, pages);
+}
+
 // Page `page` of `path` as Qt reads it, in 32-bit RGB; null when it cannot be read.
 QImage pageImage(const QString& path, int page) {
   QImageReader reader(path);
@@ -283,6 +297,22 @@ bool laterPagesHaveMetadata(const QString& path) {
   return false;
 }
 
+bool keepTextTags(const QString& source, const QString& path) {
+  const TiffHandle from = openTiff(source, "r");
+  if (!from) return true;
+  bool any = false;
+  for (const ttag_t tag : kTextTags) {
+    char* text = nullptr;
+    any = any || (TIFFGetField(from.get(), tag, &text) == 1 && text && *text);
+  }
+  if (!any) return true;
+  const TiffHandle to = openTiff(path, "r+");
+  if (!to) return false;
+  copyTextTags(from.get(), to.get());
+  // Rewritten at the file's end and linked in its place: the pages after it stay as they are.
+  return TIFFRewriteDirectory(to.get()) == 1 && TIFFFlush(to.get()) == 1;
+}
+
 int pageCount(const QString& path) {
   const TiffHandle tiff = openTiff(path, "r");
   if (!tiff) return 0;
@@ -399,6 +429,7 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
     uint32_t iccSize = 0;
     void* icc = nullptr;
     if (TIFFGetField(in, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1) TIFFSetField(out, TIFFTAG_ICCPROFILE, iccSize, icc);
+    copyTextTags(in, out);
     const bool tiled = TIFFIsTiled(in);
     if (tiled) {
       copy32(TIFFTAG_TILEWIDTH);

@@ -52,6 +52,10 @@ QImage storedUnassociatedRgba(const QString& path);
 // IPTC, Photoshop data, a description or document name), which its copy leaves out.
 bool laterPagesHaveMetadata(const QString& path);
 
+// Sets on the first page of the TIFF at `path` the text tags (artist, copyright, make, model,
+// software, date, host computer, page name) the first page of `source` has; false when it fails.
+bool keepTextTags(const QString& source, const QString& path);
+
 // How many pages (directories) the TIFF at `path` has; 0 when libtiff cannot read it.
 int pageCount(const QString& path);
 

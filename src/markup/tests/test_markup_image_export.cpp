@@ -393,6 +393,59 @@ class MarkupImageExportTest : public QObject {
                QStringLiteral("0"));
   }
 
+  // A TIFF's words about each page and who made it (artist, copyright, camera, software, the
+  // page's name) are those it had, after either door, whichever writer wrote the first page.
+  void aTiffKeepsWhoMadeEachPage_data() {
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("asCopy");
+    for (const bool asCopy : {false, true})
+      for (const int pages : {1, 2})
+        QTest::newRow(qPrintable(QStringLiteral("%1 page%2%3").arg(pages).arg(pages > 1 ? "s" : "").arg(asCopy ? ", copy" : "")))
+            << pages << asCopy;
+  }
+  void aTiffKeepsWhoMadeEachPage() {
+    QFETCH(int, pages);
+    QFETCH(bool, asCopy);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Scan.tif");
+    QStringList make{"-size", "640x400", "gradient:#102030-#f0d0a0"};
+    if (pages > 1) make << "-size" << "320x200" << "gradient:#80ff20-#2010f0";
+    QCOMPARE(magick("convert", make + QStringList{"-type", "TrueColor", shot}), QString());
+    const QStringList tags{"Artist", "Copyright", "Make", "Model", "Software", "ModifyDate", "HostComputer", "PageName"};
+    const auto exiftool = [](const QStringList& arguments) {
+      QProcess tool;
+      tool.start(QStringLiteral("/usr/bin/exiftool"), arguments);
+      tool.waitForFinished(60000);
+      return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+    QStringList set{"-q", "-overwrite_original"};
+    for (int page = 0; page < pages; ++page)
+      for (const QString& tag : tags)
+        set << QStringLiteral("-IFD%1:%2=%3").arg(page).arg(tag, tag == "ModifyDate" ? QStringLiteral("2020:01:0%1 10:00:00").arg(page + 1)
+                                                                               : QStringLiteral("%1 %2").arg(tag).arg(page));
+    QCOMPARE(exiftool(set + QStringList{shot}), QString());
+    const auto said = [&](const QString& path) {
+      QStringList read{"-s", "-s", "-s"};
+      for (int page = 0; page < pages; ++page)
+        for (const QString& tag : tags) read << QStringLiteral("-IFD%1:%2").arg(page).arg(tag);
+      return exiftool(read + QStringList{path});
+    };
+    const QString before = said(shot);
+    QCOMPARE(before.count('\n'), pages * tags.size() - 1);
+
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter(&edited).fillRect(QRect(100, 100, 120, 40), QColor(240, 30, 30));
+    QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    QString written = shot;
+    if (asCopy)
+      QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
+    else
+      QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    QCOMPARE(said(written), before);
+    QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), pages > 1 ? QStringLiteral("640x400;320x200;") : QStringLiteral("640x400;"));
+    QVERIFY(loadImagePixels(written).pixelColor(150, 120).red() > 230);
+  }
+
   // The same for what a palette PNG, a grey JPEG and a camera's JPEG are: the colour type, the
   // quality the file was made at (as ImageMagick estimates it from its tables), the EXIF and the
   // colour profile. A JPEG is encoded anew, so outside the rectangle it is close, not equal.
