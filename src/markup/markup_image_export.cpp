@@ -194,6 +194,23 @@ bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag, bool inExifDi
   return false;
 }
 
+// Whether the EXIF `segment` (marker and length first) links a second directory: its thumbnail.
+bool exifHasSecondDirectory(const QByteArray& segment) {
+  constexpr qsizetype kTiff = 4 + 6;
+  if (segment.size() < kTiff + 8) return false;
+  const bool little = segment.at(kTiff) == 'I';
+  const auto read16 = [&](qsizetype at) -> quint32 {
+    if (at < 0 || at + 2 > segment.size()) return 0;
+    const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
+    return little ? (a | (b << 8)) : ((a << 8) | b);
+  };
+  const auto read32 = [&](qsizetype at) -> quint32 {
+    return little ? (read16(at) | (read16(at + 2) << 16)) : ((read16(at) << 16) | read16(at + 2));
+  };
+  const qsizetype ifd0 = kTiff + qsizetype(read32(kTiff + 4));
+  return read32(ifd0 + 2 + 12 * qsizetype(read16(ifd0))) != 0;
+}
+
 JpegFacts jpegFacts(const QByteArray& bytes) {
   JpegFacts facts;
   if (!bytes.startsWith("\xff\xd8")) return facts;
@@ -908,6 +925,13 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (jpeg.makerNote)
       lost << QStringLiteral("its camera maker's note (it may hold a preview of the picture before the edit)");
     if (jpeg.jfifThumbnail) lost << QStringLiteral("its JFIF thumbnail");
+    // A thumbnail is drawn anew from the edit when it is a JPEG that fits: any other goes.
+    for (const QByteArray& segment : jpeg.metadata)
+      if (segment.at(1) == char(0xe1) && exifHasSecondDirectory(segment) &&
+          !exifHasSecondDirectory(uprightExif(segment, image))) {
+        lost << QStringLiteral("its EXIF thumbnail (it cannot be redrawn from the edit)");
+        break;
+      }
     if (jpeg.comment) lost << QStringLiteral("its comment");
     if (jpeg.moreImages) lost << QStringLiteral("the further images stored after the picture");
     else if (jpeg.trailer) lost << QStringLiteral("the data stored after the picture's end");

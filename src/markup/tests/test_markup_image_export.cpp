@@ -897,8 +897,9 @@ class MarkupImageExportTest : public QObject {
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!edited.isNull());
     QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
-    // The maker's note goes, and is named.
-    QVERIFY2(inPlaceSaveLosses(edited, shot).join(' ').contains("maker's note"), qPrintable(inPlaceSaveLosses(edited, shot).join("; ")));
+    // The maker's note goes, and so does the preview, which is no JPEG to draw anew: both named.
+    const QString named = inPlaceSaveLosses(edited, shot).join("; ");
+    QVERIFY2(named.contains("maker's note") && named.contains("EXIF thumbnail"), qPrintable(named));
     QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
 
     const QByteArray saved = contents(shot);
