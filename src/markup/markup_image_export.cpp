@@ -124,6 +124,7 @@ struct JpegFacts {
   bool photoshop = false;    // Photoshop data in the EXIF's first directory
   bool makerNote = false;    // the camera maker's own data, where cameras keep previews
   bool jfifThumbnail = false;  // a thumbnail in its JFIF header or a JFXX extension
+  QStringList otherSegments;   // other programs' application segments, by marker and name
   int components = 3;
   // Its JFIF header rebuilt without a thumbnail (which would show the picture before the edit):
   // the density and its unit (none: only the pixels' aspect) as the file had them.
@@ -247,6 +248,20 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
                             (bytes.at(at + 4 + 12) != 0 || bytes.at(at + 4 + 13) != 0)) ||
                            payload.startsWith(QByteArray("JFXX\0", 5))))
       facts.jfifThumbnail = true;
+    if (marker >= 0xe0 && marker <= 0xef) {
+      // Its name: the text its payload starts with, as application segments are told apart.
+      const QByteArray name = payload.left(std::max<qsizetype>(payload.indexOf('\0'), 0));
+      const bool known =
+          (marker == 0xe0 && (name == "JFIF" || name == "JFXX")) ||
+          (marker == 0xe1 && (name == "Exif" || payload.startsWith("http://ns.adobe.com/x"))) ||
+          (marker == 0xe2 && (name == "ICC_PROFILE" || name == "MPF")) || (marker == 0xed && name == "Photoshop 3.0") ||
+          // How the encoder's colours are to be read: written anew as the encoding needs.
+          (marker == 0xee && payload.startsWith("Adobe"));
+      const bool printable = !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](char c) { return c >= 0x20 && c < 0x7f; });
+      if (!known)
+        facts.otherSegments << (printable ? QStringLiteral("APP%1 \u201c%2\u201d").arg(marker - 0xe0).arg(QString::fromLatin1(name))
+                                          : QStringLiteral("APP%1").arg(marker - 0xe0));
+    }
     if (marker == 0xe0 && length >= 16 && payload.startsWith(QByteArray("JFIF\0", 5)) && facts.jfif.isEmpty())
       facts.jfif = QByteArray::fromHex("ffe00010") + bytes.mid(at + 4, 12) + QByteArray(2, '\0');
     if (marker == 0xdb && !facts.quality) {
@@ -498,6 +513,7 @@ struct PngFacts {
   QByteArray palette;         // its PLTE chunk's data
   bool colourChunks = false;  // sRGB or iCCP, which readers prefer to gAMA
   bool modified = false;      // tIME: when the picture was last changed
+  QStringList otherChunks;    // other programs' chunks a rewrite leaves out, by type
   // pHYs in dots a metre; 0 when it has none.
   quint32 dotsPerMeterX = 0;
   quint32 dotsPerMeterY = 0;
@@ -527,6 +543,14 @@ PngFacts pngFacts(const QByteArray& bytes) {
     if (type == "PLTE") facts.palette = bytes.mid(at + 8, length);
     if (type == "sRGB" || type == "iCCP") facts.colourChunks = true;
     if (type == "tIME") facts.modified = true;
+    // A chunk this does not write again that any editor may carry over (its type's fourth letter
+    // in lower case): it is the file's, and a rewrite leaves it out. Those only valid for the
+    // pixels they came with (upper case) go with them.
+    static const QSet<QByteArray> kWritten{"IHDR", "PLTE", "IDAT", "IEND", "tRNS", "gAMA", "cHRM", "sRGB", "iCCP",
+                                           "bKGD", "pHYs", "tIME", "tEXt", "zTXt", "iTXt", "eXIf", "acTL", "fcTL", "fdAT"};
+    if (length >= 0 && (quint8(type.at(0)) & 0x20) && (quint8(type.at(3)) & 0x20) && !kWritten.contains(type) &&
+        !facts.otherChunks.contains(QString::fromLatin1(type)))
+      facts.otherChunks << QString::fromLatin1(type);
     if (type == "pHYs" && length == 9 && quint8(bytes.at(at + 16)) == 1) {
       facts.dotsPerMeterX = bigEndian32(bytes, at + 8);
       facts.dotsPerMeterY = bigEndian32(bytes, at + 12);
@@ -912,6 +936,8 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (png.interlaced) lost << QStringLiteral("its interlacing");
     if (png.exif) lost << QStringLiteral("its EXIF metadata");
     lost << PngTextChunks::droppedFrom(PngTextChunks::of(fileBytes(real)));
+    if (!png.otherChunks.isEmpty())
+      lost << QStringLiteral("other programs' data in it (%1)").arg(png.otherChunks.join(QStringLiteral(", ")));
     if (png.animated) lost << QStringLiteral("its animation (only the first frame is kept)");
   } else if (format == ImageFormat::jpeg) {
     const JpegFacts jpeg = jpegFacts(fileBytes(real));
@@ -933,6 +959,11 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
         break;
       }
     if (jpeg.comment) lost << QStringLiteral("its comment");
+    if (!jpeg.otherSegments.isEmpty()) {
+      QStringList segments = jpeg.otherSegments;
+      segments.removeDuplicates();
+      lost << QStringLiteral("other programs' data in it (%1)").arg(segments.join(QStringLiteral(", ")));
+    }
     if (jpeg.moreImages) lost << QStringLiteral("the further images stored after the picture");
     else if (jpeg.trailer) lost << QStringLiteral("the data stored after the picture's end");
   } else if (format == ImageFormat::tiff) {

@@ -615,6 +615,11 @@ class MarkupImageExportTest : public QObject {
                                   << "animation";
     QTest::newRow("JPEG with more images") << "Shot.jpg" << (picture + QStringList{"@chunk", "MPF"}) << "box"
                                            << "@chunks" << "further images";
+    // Another program's own data, which any editor may carry over: the rewrite does not.
+    QTest::newRow("PNG with another program's chunk") << "Shot.png" << (picture + QStringList{"@chunk", "prVw"})
+                                                      << "box" << "@chunks" << "prVw";
+    QTest::newRow("JPEG with another program's segment") << "Shot.jpg" << (picture + QStringList{"@chunk", "FPXR"})
+                                                         << "box" << "@chunks" << "APP2 \u201cFPXR\u201d";
     QTest::newRow("2-page TIFF, a description on its second") << "Shot.tif" << (picture + QStringList{"@second page"})
                                                                << "box" << "%c;" << "other pages";
     QTest::newRow("TIFF with a document name") << "Shot.tif" << (picture + QStringList{"@document"}) << "box"
