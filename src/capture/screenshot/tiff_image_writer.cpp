@@ -16,6 +16,8 @@ namespace {
 
 // A mean colour difference below which a reduced page shows what a larger one shows.
 constexpr int kSameSceneDifference = 24;
+// How closely a page's light and dark follow the first page's for it to be a smaller copy of it.
+constexpr double kCopyCorrelation = 0.9;
 
 constexpr qsizetype kStripBytes = 512 * 1024;
 
@@ -194,6 +196,31 @@ int meanDifference(const QImage& small, const QImage& large) {
   }
   return int(sum / (3 * qint64(small.width()) * small.height()));
 }
+// Whether `small` is `large` made smaller: its colours near those of `large` scaled down to it,
+// and its light and dark where those of `large` are (two sparse pages of text differ little on
+// average, but their words are in different places).
+bool isSmallerCopy(const QImage& small, const QImage& large) {
+  if (small.isNull() || large.isNull() || meanDifference(small, large) >= kSameSceneDifference) return false;
+  const QImage scaled = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (int y = 0; y < small.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(small.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+    for (int x = 0; x < small.width(); ++x) {
+      const double ga = qGray(a[x]), gb = qGray(b[x]);
+      n += 1;
+      sa += ga;
+      sb += gb;
+      saa += ga * ga;
+      sbb += gb * gb;
+      sab += ga * gb;
+    }
+  }
+  const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+  // A page of one colour has no places to compare: alike when its colour is.
+  if (va < 1 || vb < 1) return va < 1 && vb < 1;
+  return (sab - sa * sb / n) / std::sqrt(va * vb) > kCopyCorrelation;
+}
 }  // namespace
 
 namespace TiffImageWriter {
@@ -338,9 +365,30 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
     if (!isReducedCopy(in)) break;
     redrawn[size_t(page)] = true;
   }
+  // A page of its own that is the first made smaller (a thumbnail its writer did not mark as one)
+  // shows it too, and is drawn anew as well, keeping its own type.
+  QImage shownFirst;
+  std::vector<bool> unmarked(size_t(std::max(pages, 0)), false);
+  uint32_t firstWidth = 0, firstHeight = 0;
+  if (pages > 1 && TIFFSetDirectory(in, 0)) {
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &firstWidth);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &firstHeight);
+  }
+  for (int page = 1; page < pages && firstWidth && firstHeight; ++page) {
+    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
+    if (redrawn[size_t(page)] || isReducedCopy(in)) continue;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
+    const bool smaller = width && height && width < firstWidth && height < firstHeight;
+    const bool sameShape = std::llabs(qint64(width) * firstHeight - qint64(height) * firstWidth) <=
+                           qint64(std::max(firstWidth, firstHeight));
+    if (!smaller || !sameShape) continue;
+    if (shownFirst.isNull()) shownFirst = pageImage(source, 0);
+    if (isSmallerCopy(pageImage(source, page), shownFirst)) redrawn[size_t(page)] = unmarked[size_t(page)] = true;
+  }
   // One further on (after another picture) is the first page's when it shows the first page, not
   // the picture it follows: a file may keep its thumbnails at its end.
-  QImage shownFirst;
   for (int page = 1, follows = 0; page < pages; ++page) {
     if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
     if (!isReducedCopy(in)) {
@@ -378,10 +426,13 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
                          .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       small.setDotsPerMeterX(0);
       small.setDotsPerMeterY(0);
-      const auto itsOwnTags = [in](TIFF* t) {
+      const bool marked = !unmarked[size_t(page)];
+      const auto itsOwnTags = [in, marked](TIFF* t) {
         uint32_t type = 0;
-        if (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &type) != 1) type = FILETYPE_REDUCEDIMAGE;
-        TIFFSetField(t, TIFFTAG_SUBFILETYPE, type | FILETYPE_REDUCEDIMAGE);
+        const bool typed = TIFFGetField(in, TIFFTAG_SUBFILETYPE, &type) == 1;
+        if (marked) TIFFSetField(t, TIFFTAG_SUBFILETYPE, (typed ? type : 0) | FILETYPE_REDUCEDIMAGE);
+        else if (typed) TIFFSetField(t, TIFFTAG_SUBFILETYPE, type);
+        copyTextTags(in, t);
         uint16_t unit = RESUNIT_INCH;
         float x = 0, y = 0;
         if (TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) == 1) {

@@ -339,6 +339,13 @@ class MarkupImageExportTest : public QObject {
     for (const bool asCopy : {false, true}) {
       const QString door = asCopy ? QStringLiteral(", copy") : QString();
       QTest::newRow(qPrintable(QStringLiteral("2-page LZW TIFF") + door)) << "Shot.tif" << (deep + second + QStringList{"-compress", "lzw"}) << asCopy;
+      // Smaller, of the same shape, and as light on average: still a page of its own.
+      QTest::newRow(qPrintable(QStringLiteral("2-page TIFF, a smaller page of its own") + door))
+          << "Shot.tif"
+          << QStringList{"-size", "640x400", "xc:white", "-fill", "black", "-draw", "rectangle 20,20 200,60",
+                         "-size", "320x200", "xc:white", "-fill", "black", "-draw", "rectangle 250,160 300,180",
+                         "-type", "TrueColor", "-compress", "lzw"}
+          << asCopy;
       QTest::newRow(qPrintable(QStringLiteral("16-bit TIFF") + door)) << "Shot.tiff" << deep << asCopy;
       QTest::newRow(qPrintable(QStringLiteral("16-bit Deflate TIFF") + door)) << "Shot.tif" << (deep + QStringList{"-compress", "zip"}) << asCopy;
       QTest::newRow(qPrintable(QStringLiteral("16-bit PNG") + door)) << "Shot.png" << deep << asCopy;
@@ -926,6 +933,7 @@ class MarkupImageExportTest : public QObject {
       QTest::newRow(qPrintable("TIFF, reduced-resolution page" + door)) << "Scan.tif" << "reduced page" << asCopy;
       QTest::newRow(qPrintable("TIFF, reduced-resolution pages at its end" + door)) << "Scan.tif" << "reduced at end" << asCopy;
       QTest::newRow(qPrintable("TIFF, reduced page by the old subfile type" + door)) << "Scan.tif" << "old reduced page" << asCopy;
+      QTest::newRow(qPrintable("TIFF, smaller copy as a page of its own" + door)) << "Scan.tif" << "copy page" << asCopy;
       QTest::newRow(qPrintable("PNG, XMP with another picture" + door)) << "Shot.png" << "other xmp" << asCopy;
       QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
       QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
@@ -958,12 +966,13 @@ class MarkupImageExportTest : public QObject {
       return QString::fromUtf8(tool.readAll()).trimmed();
     };
     const QString other = folder.filePath("other.png");
-    if (how.endsWith("reduced page")) {
+    if (how.endsWith("reduced page") || how == "copy page") {
       QCOMPARE(magick("convert", {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}), QString());
-      // As older scanners mark it: by the old subfile type alone.
-      QCOMPARE(exiftool(how.startsWith("old") ? QStringList{"-IFD1:OldSubfileType#=2", "-IFD1:SubfileType=", shot}
-                                              : QStringList{"-IFD1:SubfileType=1", shot}),
-               QString());
+      // As older scanners mark it: by the old subfile type alone; as ImageMagick writes it: not at all.
+      if (how != "copy page")
+        QCOMPARE(exiftool(how.startsWith("old") ? QStringList{"-IFD1:OldSubfileType#=2", "-IFD1:SubfileType=", shot}
+                                                : QStringList{"-IFD1:SubfileType=1", shot}),
+                 QString());
     } else if (how == "other xmp") {
       // A picture in the packet that is no thumbnail (as a camera keeps a portrait's source).
       QVERIFY(QFile::copy(big, shot));
@@ -1045,10 +1054,11 @@ class MarkupImageExportTest : public QObject {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;900x300;300x100;300x100;"));
       QCOMPARE(page(written, 2), otherThumbnail);
     }
-    if (how.endsWith("reduced page")) {
+    if (how.endsWith("reduced page") || how == "copy page") {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
       QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
     }
+    if (how == "copy page") QCOMPARE(exiftool({"-s3", "-IFD1:SubfileType", written}), QStringLiteral("2"));  // a page
     if (how == "exif xmp") {
       // The rest of the EXIF stays readable; the packet that went is named.
       QVERIFY2(named.contains("its XMP metadata"), qPrintable(named.join("; ")));
