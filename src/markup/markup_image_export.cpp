@@ -990,6 +990,8 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->description) lost << QStringLiteral("its description");
     if (page->documentName) lost << QStringLiteral("its document name");
     if (TiffImageWriter::laterPagesHaveMetadata(real)) lost << QStringLiteral("the metadata of its other pages");
+    if (const QStringList tags = TiffImageWriter::otherTagsOfFirstPage(real); !tags.isEmpty())
+      lost << QStringLiteral("its other tags (%1)").arg(tags.join(QStringLiteral(", ")));
   } else if (format == ImageFormat::heic) {
     // A rewrite is one 8-bit picture and nothing else.
     const std::optional<HeifImageWriter::FileFacts> heif = HeifImageWriter::factsOf(real);

@@ -172,6 +172,12 @@ void copyTextTags(TIFF* in, TIFF* out) {
   }
   uint16_t page = 0, pages = 0;
   if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &pages) == 1) TIFFSetField(out, TIFFTAG_PAGENUMBER, page, pages);
+  // The colours as stored are kept, and so is what they mean.
+  float* white = nullptr;
+  if (TIFFGetField(in, TIFFTAG_WHITEPOINT, &white) == 1 && white) TIFFSetField(out, TIFFTAG_WHITEPOINT, white);
+  float* primaries = nullptr;
+  if (TIFFGetField(in, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) == 1 && primaries)
+    TIFFSetField(out, TIFFTAG_PRIMARYCHROMATICITIES, primaries);
 }
 
 // Page `page` of `path` as Qt reads it, in 32-bit RGB; null when it cannot be read.
@@ -332,12 +338,40 @@ bool keepTextTags(const QString& source, const QString& path) {
     char* text = nullptr;
     any = any || (TIFFGetField(from.get(), tag, &text) == 1 && text && *text);
   }
+  float* values = nullptr;
+  any = any || TIFFGetField(from.get(), TIFFTAG_WHITEPOINT, &values) == 1 ||
+        TIFFGetField(from.get(), TIFFTAG_PRIMARYCHROMATICITIES, &values) == 1;
   if (!any) return true;
   const TiffHandle to = openTiff(path, "r+");
   if (!to) return false;
   copyTextTags(from.get(), to.get());
   // Rewritten at the file's end and linked in its place: the pages after it stay as they are.
   return TIFFRewriteDirectory(to.get()) == 1 && TIFFFlush(to.get()) == 1;
+}
+
+QStringList otherTagsOfFirstPage(const QString& path) {
+  QStringList names;
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return names;
+  TIFF* t = tiff.get();
+  // Kept (the text tags, the colours' meaning) or named on their own.
+  static const std::vector<ttag_t> kAccounted = [] {
+    std::vector<ttag_t> tags(std::begin(kTextTags), std::end(kTextTags));
+    tags.insert(tags.end(), {TIFFTAG_WHITEPOINT, TIFFTAG_PRIMARYCHROMATICITIES, TIFFTAG_PAGENUMBER, TIFFTAG_EXIFIFD,
+                             TIFFTAG_GPSIFD, TIFFTAG_XMLPACKET, TIFFTAG_RICHTIFFIPTC, TIFFTAG_ICCPROFILE, TIFFTAG_PHOTOSHOP,
+                             TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_DOCUMENTNAME, TIFFTAG_SUBIFD, TIFFTAG_JPEGTABLES});
+    return tags;
+  }();
+  for (int i = 0, count = TIFFGetTagListCount(t); i < count; ++i) {
+    const ttag_t tag = TIFFGetTagListEntry(t, i);
+    if (std::find(kAccounted.begin(), kAccounted.end(), tag) != kAccounted.end()) continue;
+    const TIFFField* field = TIFFFieldWithTag(t, tag);
+    const QString name = tag == TIFFTAG_IMAGESOURCEDATA ? QStringLiteral("Photoshop layers")
+                         : field && TIFFFieldName(field) ? QString::fromLatin1(TIFFFieldName(field))
+                                                         : QStringLiteral("tag %1").arg(tag);
+    if (!names.contains(name)) names << name;
+  }
+  return names;
 }
 
 int pageCount(const QString& path) {

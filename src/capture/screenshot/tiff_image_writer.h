@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -53,8 +54,13 @@ QImage storedUnassociatedRgba(const QString& path);
 bool laterPagesHaveMetadata(const QString& path);
 
 // Sets on the first page of the TIFF at `path` the text tags (artist, copyright, make, model,
-// software, date, host computer, page name) the first page of `source` has; false when it fails.
+// software, date, host computer, page name), the page number and the white point and primaries
+// the first page of `source` has; false when it fails.
 bool keepTextTags(const QString& source, const QString& path);
+
+// The names of the tags on the first page of the TIFF at `path` that a rewrite neither writes
+// anew nor keeps (a map's coordinates, Photoshop's layers, another program's own), in order.
+QStringList otherTagsOfFirstPage(const QString& path);
 
 // How many pages (directories) the TIFF at `path` has; 0 when libtiff cannot read it.
 int pageCount(const QString& path);

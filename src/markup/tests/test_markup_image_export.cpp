@@ -418,7 +418,10 @@ class MarkupImageExportTest : public QObject {
     QStringList make{"-size", "640x400", "gradient:#102030-#f0d0a0"};
     if (pages > 1) make << "-size" << "320x200" << "gradient:#80ff20-#2010f0";
     QCOMPARE(magick("convert", make + QStringList{"-type", "TrueColor", shot}), QString());
-    const QStringList tags{"Artist", "Copyright", "Make", "Model", "Software", "ModifyDate", "HostComputer", "PageName"};
+    // The last two as ImageMagick writes them: what the stored colours mean.
+    const QStringList tags{"Artist",       "Copyright", "Make",       "Model",
+                           "Software",     "ModifyDate", "HostComputer", "PageName",
+                           "WhitePoint",   "PrimaryChromaticities"};
     const auto exiftool = [](const QStringList& arguments) {
       QProcess tool;
       tool.start(QStringLiteral("/usr/bin/exiftool"), arguments);
@@ -428,6 +431,7 @@ class MarkupImageExportTest : public QObject {
     QStringList set{"-q", "-overwrite_original"};
     for (int page = 0; page < pages; ++page)
       for (const QString& tag : tags)
+        if (!tag.startsWith("Wh") && !tag.startsWith("Pr"))
         set << QStringLiteral("-IFD%1:%2=%3").arg(page).arg(tag, tag == "ModifyDate" ? QStringLiteral("2020:01:0%1 10:00:00").arg(page + 1)
                                                                                : QStringLiteral("%1 %2").arg(tag).arg(page));
     QCOMPARE(exiftool(set + QStringList{shot}), QString());
@@ -631,6 +635,8 @@ class MarkupImageExportTest : public QObject {
                                                                << "box" << "%c;" << "other pages";
     QTest::newRow("TIFF with a document name") << "Shot.tif" << (picture + QStringList{"@document"}) << "box"
                                                << "%[tiff:document]" << "document name";
+    QTest::newRow("TIFF with Photoshop layers") << "Shot.tif" << (picture + QStringList{"@layers"}) << "box"
+                                                << "@tag:ImageSourceData" << "Photoshop layers";
     QTest::newRow("JPEG with an image after its end") << "Shot.jpg" << (picture + QStringList{"@trailer"}) << "box"
                                                       << "@after end" << "after the picture's end";
     QTest::newRow("32-bit float TIFF")
@@ -732,6 +738,14 @@ class MarkupImageExportTest : public QObject {
       QProcess tool;
       tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-IFD1:ImageDescription=Second", shot});
       QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
+    } else if (make.last() == "@layers") {
+      // Photoshop's own document beside the flat picture (its layers show the picture unedited).
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
+      const QString layers = folder.filePath("layers.jpg");
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{layers}), QString());
+      QProcess tool;
+      tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-ImageSourceData<=" + layers, shot});
+      QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
     } else if (make.last() == "@document") {
       QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
       QProcess tool;
@@ -806,6 +820,12 @@ class MarkupImageExportTest : public QObject {
     const auto describe = [&](const QString& path) {
       if (layout == "@heif-info") return heifInfo(path);
       if (layout == "@chunks") return chunks(path);
+      if (layout.startsWith("@tag:")) {
+        QProcess tool;
+        tool.start("/usr/bin/exiftool", {"-s3", "-" + layout.mid(5), path});
+        tool.waitForFinished(60000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+      }
       if (layout == "@jfif") return QString::fromLatin1(contents(path).mid(18, 2).toHex());
       if (layout == "@after end") {
         const QByteArray bytes = contents(path);
