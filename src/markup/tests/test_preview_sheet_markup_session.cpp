@@ -635,9 +635,11 @@ class PreviewSheetMarkupSessionTest : public QObject {
     }
     if (answer.endsWith("escape")) QTest::keyClick(box, Qt::Key_Escape);
     if (answer == "escape under") {
+      // The X server's keyboard focus set on it directly, as a window manager's late grant does
+      // (a manager may itself pass a click on it to the question).
       QWidget* under = rig.controller->window();
-      under->activateWindow();
-      QTRY_VERIFY_WITH_TIMEOUT(under->isActiveWindow(), 10000);
+      QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", QString::number(under->winId())}), 0);
+      QTRY_VERIFY_WITH_TIMEOUT(under->isActiveWindow(), 30000);
       QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"key", "Escape"}), 0);
     }
     if (answer.endsWith("return") && box) QTest::keyClick(box, Qt::Key_Return);
