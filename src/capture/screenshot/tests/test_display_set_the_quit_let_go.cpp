@@ -54,8 +54,8 @@ class DisplaySetTheQuitLetGoTest : public QObject {
       return QDir(f.folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     };
     flow.captureAllDisplaysFromHotkey();
-    QTRY_COMPARE(entries().size(), 1);
-    QVERIFY2(entries().first().startsWith(QLatin1String("Screenshot Display1 ")), qPrintable(entries().first()));
+    // Published under its name (a busy machine may be seen between its hidden staging and that).
+    QTRY_VERIFY_WITH_TIMEOUT(entries().size() == 1 && entries().first().startsWith(QLatin1String("Screenshot Display1 ")), 10000);
     QCOMPARE(f.service->stillsInProgress(), 1);
 
     PendingSaves::leaveUnfinished();  // the quit, as it says "Screenshot Not Saved"
