@@ -373,37 +373,44 @@ QByteArray uprightExif(QByteArray segment, const QImage& edited) {
   }
   const qsizetype next = ifd0 + 2 + 12 * qsizetype(entries);
   if (const quint32 ifd1Offset = read32(next); ifd1Offset != 0) {
-    const qsizetype ifd1 = kTiff + ifd1Offset;
-    const quint32 count = read16(ifd1);
-    qsizetype jpegAt = 0, jpegLength = 0, stripsAt = 0, stripLengths = 0, tilesAt = 0, tileLengths = 0;
-    for (quint32 i = 0; i < count; ++i) {
-      const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
-      switch (read16(entry)) {
-        case 0x0201: jpegAt = entry; break;
-        case 0x0202: jpegLength = entry; break;
-        case 0x0111: stripsAt = entry; break;
-        case 0x0117: stripLengths = entry; break;
-        case 0x0144: tilesAt = entry; break;
-        case 0x0145: tileLengths = entry; break;
-      }
-    }
     const auto blankBlocks = [&](qsizetype places, qsizetype lengths) {
       if (!places || !lengths) return;
       const quint32 blocks = std::min(read32(places + 4), read32(lengths + 4));
       for (quint32 k = 0; k < blocks && k < 65536; ++k) blank(kTiff + valueOf(places, k), valueOf(lengths, k));
     };
+    // The second directory, and every one it links on to (a further preview some writers add):
+    // each goes with the blocks it refers to, linked or not, so no byte of them is left.
     QSize thumbnail;
-    if (jpegAt && jpegLength)
-      thumbnail = QImage::fromData(segment.mid(kTiff + valueOf(jpegAt, 0), valueOf(jpegLength, 0))).size();
-    blankBlocks(jpegAt, jpegLength);
-    blankBlocks(stripsAt, stripLengths);
-    blankBlocks(tilesAt, tileLengths);
-    for (quint32 i = 0; i < count; ++i) {
-      const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
-      const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
-      if (length > 4) blank(valuesAt(entry), length);
+    QList<quint32> seen;
+    for (quint32 offset = ifd1Offset; offset != 0 && !seen.contains(offset) && seen.size() < 16;) {
+      seen << offset;
+      const qsizetype ifd1 = kTiff + offset;
+      const quint32 count = read16(ifd1);
+      qsizetype jpegAt = 0, jpegLength = 0, stripsAt = 0, stripLengths = 0, tilesAt = 0, tileLengths = 0;
+      for (quint32 i = 0; i < count; ++i) {
+        const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
+        switch (read16(entry)) {
+          case 0x0201: jpegAt = entry; break;
+          case 0x0202: jpegLength = entry; break;
+          case 0x0111: stripsAt = entry; break;
+          case 0x0117: stripLengths = entry; break;
+          case 0x0144: tilesAt = entry; break;
+          case 0x0145: tileLengths = entry; break;
+        }
+      }
+      if (seen.size() == 1 && jpegAt && jpegLength)
+        thumbnail = QImage::fromData(segment.mid(kTiff + valueOf(jpegAt, 0), valueOf(jpegLength, 0))).size();
+      blankBlocks(jpegAt, jpegLength);
+      blankBlocks(stripsAt, stripLengths);
+      blankBlocks(tilesAt, tileLengths);
+      for (quint32 i = 0; i < count; ++i) {
+        const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
+        const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
+        if (length > 4) blank(valuesAt(entry), length);
+      }
+      offset = read32(ifd1 + 2 + 12 * qsizetype(count));
+      blank(ifd1, 2 + 12 * qint64(count) + 4);
     }
-    blank(ifd1, 2 + 12 * qint64(count) + 4);
     write32(next, 0);
     if (const QByteArray redrawn = thumbnailJpeg(edited, thumbnail); !redrawn.isEmpty()) {
       // Compression 6 (JPEG), then where the JPEG is and its length; no further directory.

@@ -1210,6 +1210,39 @@ class MarkupImageExportTest : public QObject {
     else QCOMPARE(described(shot).mid(0, 4), before.mid(0, 4));  // the chromaticities
   }
 
+  // A further preview linked after the EXIF thumbnail's directory (as some writers add a larger
+  // one) goes with it: none of its bytes is left in the file, linked or not.
+  void aPreviewLinkedAfterTheExifThumbnailGoesToo() {
+    const QByteArray first("FIRST-UNREDACTED-PREVIEW"), second("SECOND-UNREDACTED-PREVIEW");
+    const auto u16 = [](quint32 v) { return QByteArray(1, char(v & 0xff)) + QByteArray(1, char(v >> 8)); };
+    const auto u32 = [&](quint32 v) { return u16(v & 0xffff) + u16(v >> 16); };
+    const auto entry = [&](quint32 tag, quint32 kind, quint32 value) { return u16(tag) + u16(kind) + u32(1) + u32(value); };
+    // Header; IFD0 at 8 (the maker, linking IFD1 at 26); IFD1 (one strip at 110) linking IFD2 at
+    // 68 (a JPEG's place and length, its bytes after the strip's).
+    const quint32 strip = 110, jpeg = strip + quint32(first.size());
+    QByteArray tiff = QByteArray("II*\0", 4) + u32(8);
+    tiff += u16(1) + u16(0x010f) + u16(2) + u32(4) + QByteArray("Cam\0", 4) + u32(26);
+    tiff += u16(3) + entry(0x0103, 3, 1) + entry(0x0111, 4, strip) + entry(0x0117, 4, quint32(first.size())) + u32(68);
+    tiff += u16(3) + entry(0x0103, 3, 6) + entry(0x0201, 4, jpeg) + entry(0x0202, 4, quint32(second.size())) + u32(0);
+    QCOMPARE(tiff.size(), qsizetype(strip));
+    tiff += first + second;
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1 = QByteArray::fromHex("ffe1");
+    app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Shot.jpg");
+    QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-quality", "90", shot}), QString());
+    touch(shot, contents(shot).insert(2, app1));
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    const QByteArray saved = contents(shot);
+    QVERIFY(!saved.contains(first));
+    QVERIFY(!saved.contains(second));
+    QCOMPARE(magick("identify", {"-format", "%[EXIF:Make]", shot}), QStringLiteral("Cam"));
+  }
+
   // A PNG that says when its picture last changed says it of the edit, on either door.
   void aPngSaysWhenItsPictureChanged() {
     for (const bool asCopy : {false, true}) {
