@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QPainter>
 #include <QPainterPath>
@@ -234,6 +236,49 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
       });
 }
 
+namespace {
+
+// While a question is open over a window, that window can have the keyboard again (a click on it,
+// an activation the window manager grants late), and its own shortcuts still see the keys: an
+// Escape typed there is the question's Cancel, not the editor's.
+class EscapeUnderMeansCancel : public QObject {
+ public:
+  EscapeUnderMeansCancel(QMessageBox* box, QWidget* under) : QObject(box), m_box(box), m_under(under) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The key reaches the window's widgets, or only its shortcuts (a window under a question gets
+    // no key presses of its own).
+    QKeySequence key;
+    QWidget* widget = nullptr;
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+      key = QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination());
+      widget = qobject_cast<QWidget*>(watched);
+    } else if (event->type() == QEvent::Shortcut) {
+      key = static_cast<QShortcutEvent*>(event)->key();
+      widget = qobject_cast<QWidget*>(watched) ? qobject_cast<QWidget*>(watched) : qobject_cast<QWidget*>(watched->parent());
+    } else {
+      return false;
+    }
+    if (!widget || !m_under || widget->window() != m_under || !m_box->isVisible()) return false;
+    if (!QKeySequence::keyBindings(QKeySequence::Cancel).contains(key)) return false;
+    event->accept();
+    if (std::exchange(m_cancelled, true)) return true;  // its key press after its override
+    if (QAbstractButton* cancel = m_box->escapeButton())
+      QMetaObject::invokeMethod(cancel, &QAbstractButton::click, Qt::QueuedConnection);
+    return true;
+  }
+
+ private:
+  QMessageBox* m_box;
+  QPointer<QWidget> m_under;
+  bool m_cancelled = false;
+};
+
+}  // namespace
+
 void RecentCapturePreviewContent::askBeforeLosing(const QImage& image, const QString& file, const QStringList& lost) {
   auto* box = new QMessageBox(window());
   box->setObjectName(QStringLiteral("inPlaceLossQuestion"));
@@ -280,6 +325,7 @@ void RecentCapturePreviewContent::askBeforeLosing(const QImage& image, const QSt
     if (!asCopy) qlog(QStringLiteral("Quillora: saving over %1, losing what it cannot keep, as asked").arg(*file));
     startWriting(image, *file, asCopy);
   });
+  new EscapeUnderMeansCancel(box, window());
   box->setWindowModality(Qt::WindowModal);
   box->open();
 }

@@ -124,6 +124,7 @@ struct JpegFacts {
   bool photoshop = false;    // Photoshop data in the EXIF's first directory
   bool makerNote = false;    // the camera maker's own data, where cameras keep previews
   bool jfifThumbnail = false;  // a thumbnail in its JFIF header or a JFXX extension
+  QStringList otherSegments;   // other programs' application segments, by marker and name
   int components = 3;
   // Its JFIF header rebuilt without a thumbnail (which would show the picture before the edit):
   // the density and its unit (none: only the pixels' aspect) as the file had them.
@@ -194,6 +195,23 @@ bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag, bool inExifDi
   return false;
 }
 
+// Whether the EXIF `segment` (marker and length first) links a second directory: its thumbnail.
+bool exifHasSecondDirectory(const QByteArray& segment) {
+  constexpr qsizetype kTiff = 4 + 6;
+  if (segment.size() < kTiff + 8) return false;
+  const bool little = segment.at(kTiff) == 'I';
+  const auto read16 = [&](qsizetype at) -> quint32 {
+    if (at < 0 || at + 2 > segment.size()) return 0;
+    const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
+    return little ? (a | (b << 8)) : ((a << 8) | b);
+  };
+  const auto read32 = [&](qsizetype at) -> quint32 {
+    return little ? (read16(at) | (read16(at + 2) << 16)) : ((read16(at) << 16) | read16(at + 2));
+  };
+  const qsizetype ifd0 = kTiff + qsizetype(read32(kTiff + 4));
+  return read32(ifd0 + 2 + 12 * qsizetype(read16(ifd0))) != 0;
+}
+
 JpegFacts jpegFacts(const QByteArray& bytes) {
   JpegFacts facts;
   if (!bytes.startsWith("\xff\xd8")) return facts;
@@ -230,6 +248,20 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
                             (bytes.at(at + 4 + 12) != 0 || bytes.at(at + 4 + 13) != 0)) ||
                            payload.startsWith(QByteArray("JFXX\0", 5))))
       facts.jfifThumbnail = true;
+    if (marker >= 0xe0 && marker <= 0xef) {
+      // Its name: the text its payload starts with, as application segments are told apart.
+      const QByteArray name = payload.left(std::max<qsizetype>(payload.indexOf('\0'), 0));
+      const bool known =
+          (marker == 0xe0 && (name == "JFIF" || name == "JFXX")) ||
+          (marker == 0xe1 && (name == "Exif" || payload.startsWith("http://ns.adobe.com/x"))) ||
+          (marker == 0xe2 && (name == "ICC_PROFILE" || name == "MPF")) || (marker == 0xed && name == "Photoshop 3.0") ||
+          // How the encoder's colours are to be read: written anew as the encoding needs.
+          (marker == 0xee && payload.startsWith("Adobe"));
+      const bool printable = !name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](char c) { return c >= 0x20 && c < 0x7f; });
+      if (!known)
+        facts.otherSegments << (printable ? QStringLiteral("APP%1 \u201c%2\u201d").arg(marker - 0xe0).arg(QString::fromLatin1(name))
+                                          : QStringLiteral("APP%1").arg(marker - 0xe0));
+    }
     if (marker == 0xe0 && length >= 16 && payload.startsWith(QByteArray("JFIF\0", 5)) && facts.jfif.isEmpty())
       facts.jfif = QByteArray::fromHex("ffe00010") + bytes.mid(at + 4, 12) + QByteArray(2, '\0');
     if (marker == 0xdb && !facts.quality) {
@@ -341,37 +373,44 @@ QByteArray uprightExif(QByteArray segment, const QImage& edited) {
   }
   const qsizetype next = ifd0 + 2 + 12 * qsizetype(entries);
   if (const quint32 ifd1Offset = read32(next); ifd1Offset != 0) {
-    const qsizetype ifd1 = kTiff + ifd1Offset;
-    const quint32 count = read16(ifd1);
-    qsizetype jpegAt = 0, jpegLength = 0, stripsAt = 0, stripLengths = 0, tilesAt = 0, tileLengths = 0;
-    for (quint32 i = 0; i < count; ++i) {
-      const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
-      switch (read16(entry)) {
-        case 0x0201: jpegAt = entry; break;
-        case 0x0202: jpegLength = entry; break;
-        case 0x0111: stripsAt = entry; break;
-        case 0x0117: stripLengths = entry; break;
-        case 0x0144: tilesAt = entry; break;
-        case 0x0145: tileLengths = entry; break;
-      }
-    }
     const auto blankBlocks = [&](qsizetype places, qsizetype lengths) {
       if (!places || !lengths) return;
       const quint32 blocks = std::min(read32(places + 4), read32(lengths + 4));
       for (quint32 k = 0; k < blocks && k < 65536; ++k) blank(kTiff + valueOf(places, k), valueOf(lengths, k));
     };
+    // The second directory, and every one it links on to (a further preview some writers add):
+    // each goes with the blocks it refers to, linked or not, so no byte of them is left.
     QSize thumbnail;
-    if (jpegAt && jpegLength)
-      thumbnail = QImage::fromData(segment.mid(kTiff + valueOf(jpegAt, 0), valueOf(jpegLength, 0))).size();
-    blankBlocks(jpegAt, jpegLength);
-    blankBlocks(stripsAt, stripLengths);
-    blankBlocks(tilesAt, tileLengths);
-    for (quint32 i = 0; i < count; ++i) {
-      const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
-      const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
-      if (length > 4) blank(valuesAt(entry), length);
+    QList<quint32> seen;
+    for (quint32 offset = ifd1Offset; offset != 0 && !seen.contains(offset) && seen.size() < 16;) {
+      seen << offset;
+      const qsizetype ifd1 = kTiff + offset;
+      const quint32 count = read16(ifd1);
+      qsizetype jpegAt = 0, jpegLength = 0, stripsAt = 0, stripLengths = 0, tilesAt = 0, tileLengths = 0;
+      for (quint32 i = 0; i < count; ++i) {
+        const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
+        switch (read16(entry)) {
+          case 0x0201: jpegAt = entry; break;
+          case 0x0202: jpegLength = entry; break;
+          case 0x0111: stripsAt = entry; break;
+          case 0x0117: stripLengths = entry; break;
+          case 0x0144: tilesAt = entry; break;
+          case 0x0145: tileLengths = entry; break;
+        }
+      }
+      if (seen.size() == 1 && jpegAt && jpegLength)
+        thumbnail = QImage::fromData(segment.mid(kTiff + valueOf(jpegAt, 0), valueOf(jpegLength, 0))).size();
+      blankBlocks(jpegAt, jpegLength);
+      blankBlocks(stripsAt, stripLengths);
+      blankBlocks(tilesAt, tileLengths);
+      for (quint32 i = 0; i < count; ++i) {
+        const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
+        const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
+        if (length > 4) blank(valuesAt(entry), length);
+      }
+      offset = read32(ifd1 + 2 + 12 * qsizetype(count));
+      blank(ifd1, 2 + 12 * qint64(count) + 4);
     }
-    blank(ifd1, 2 + 12 * qint64(count) + 4);
     write32(next, 0);
     if (const QByteArray redrawn = thumbnailJpeg(edited, thumbnail); !redrawn.isEmpty()) {
       // Compression 6 (JPEG), then where the JPEG is and its length; no further directory.
@@ -481,6 +520,7 @@ struct PngFacts {
   QByteArray palette;         // its PLTE chunk's data
   bool colourChunks = false;  // sRGB or iCCP, which readers prefer to gAMA
   bool modified = false;      // tIME: when the picture was last changed
+  QStringList otherChunks;    // other programs' chunks a rewrite leaves out, by type
   // pHYs in dots a metre; 0 when it has none.
   quint32 dotsPerMeterX = 0;
   quint32 dotsPerMeterY = 0;
@@ -510,6 +550,14 @@ PngFacts pngFacts(const QByteArray& bytes) {
     if (type == "PLTE") facts.palette = bytes.mid(at + 8, length);
     if (type == "sRGB" || type == "iCCP") facts.colourChunks = true;
     if (type == "tIME") facts.modified = true;
+    // A chunk this does not write again that any editor may carry over (its type's fourth letter
+    // in lower case): it is the file's, and a rewrite leaves it out. Those only valid for the
+    // pixels they came with (upper case) go with them.
+    static const QSet<QByteArray> kWritten{"IHDR", "PLTE", "IDAT", "IEND", "tRNS", "gAMA", "cHRM", "sRGB", "iCCP",
+                                           "bKGD", "pHYs", "tIME", "tEXt", "zTXt", "iTXt", "eXIf", "acTL", "fcTL", "fdAT"};
+    if (length >= 0 && (quint8(type.at(0)) & 0x20) && (quint8(type.at(3)) & 0x20) && !kWritten.contains(type) &&
+        !facts.otherChunks.contains(QString::fromLatin1(type)))
+      facts.otherChunks << QString::fromLatin1(type);
     if (type == "pHYs" && length == 9 && quint8(bytes.at(at + 16)) == 1) {
       facts.dotsPerMeterX = bigEndian32(bytes, at + 8);
       facts.dotsPerMeterY = bigEndian32(bytes, at + 12);
@@ -800,6 +848,12 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(kept, NoClobberFile::stagingPath(finalPath), format,
                                                                    quality, encoding);
   if (!staged.ok()) return failedWith(staged);
+  // Who made the picture and with what (artist, copyright, camera, software) stays said of it.
+  if (replacing && format == ImageFormat::tiff && !TiffImageWriter::keepTextTags(source, staged.path)) {
+    if (errorNumber) *errorNumber = errno ? errno : EIO;
+    QFile::remove(staged.path);
+    return false;
+  }
   // A rewrite of a JPEG is no larger than the file it keeps the quality of.
   if (replacing && format == ImageFormat::jpeg) {
     if (const QByteArray smaller = JpegEntropyCoding::optimised(fileBytes(staged.path));
@@ -889,6 +943,8 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (png.interlaced) lost << QStringLiteral("its interlacing");
     if (png.exif) lost << QStringLiteral("its EXIF metadata");
     lost << PngTextChunks::droppedFrom(PngTextChunks::of(fileBytes(real)));
+    if (!png.otherChunks.isEmpty())
+      lost << QStringLiteral("other programs' data in it (%1)").arg(png.otherChunks.join(QStringLiteral(", ")));
     if (png.animated) lost << QStringLiteral("its animation (only the first frame is kept)");
   } else if (format == ImageFormat::jpeg) {
     const JpegFacts jpeg = jpegFacts(fileBytes(real));
@@ -902,7 +958,19 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (jpeg.makerNote)
       lost << QStringLiteral("its camera maker's note (it may hold a preview of the picture before the edit)");
     if (jpeg.jfifThumbnail) lost << QStringLiteral("its JFIF thumbnail");
+    // A thumbnail is drawn anew from the edit when it is a JPEG that fits: any other goes.
+    for (const QByteArray& segment : jpeg.metadata)
+      if (segment.at(1) == char(0xe1) && exifHasSecondDirectory(segment) &&
+          !exifHasSecondDirectory(uprightExif(segment, image))) {
+        lost << QStringLiteral("its EXIF thumbnail (it cannot be redrawn from the edit)");
+        break;
+      }
     if (jpeg.comment) lost << QStringLiteral("its comment");
+    if (!jpeg.otherSegments.isEmpty()) {
+      QStringList segments = jpeg.otherSegments;
+      segments.removeDuplicates();
+      lost << QStringLiteral("other programs' data in it (%1)").arg(segments.join(QStringLiteral(", ")));
+    }
     if (jpeg.moreImages) lost << QStringLiteral("the further images stored after the picture");
     else if (jpeg.trailer) lost << QStringLiteral("the data stored after the picture's end");
   } else if (format == ImageFormat::tiff) {
@@ -929,6 +997,8 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->description) lost << QStringLiteral("its description");
     if (page->documentName) lost << QStringLiteral("its document name");
     if (TiffImageWriter::laterPagesHaveMetadata(real)) lost << QStringLiteral("the metadata of its other pages");
+    if (const QStringList tags = TiffImageWriter::otherTagsOfFirstPage(real); !tags.isEmpty())
+      lost << QStringLiteral("its other tags (%1)").arg(tags.join(QStringLiteral(", ")));
   } else if (format == ImageFormat::heic) {
     // A rewrite is one 8-bit picture and nothing else.
     const std::optional<HeifImageWriter::FileFacts> heif = HeifImageWriter::factsOf(real);

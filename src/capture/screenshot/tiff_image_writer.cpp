@@ -16,6 +16,8 @@ namespace {
 
 // A mean colour difference below which a reduced page shows what a larger one shows.
 constexpr int kSameSceneDifference = 24;
+// How closely a page's light and dark follow the first page's for it to be a smaller copy of it.
+constexpr double kCopyCorrelation = 0.9;
 
 constexpr qsizetype kStripBytes = 512 * 1024;
 
@@ -158,6 +160,26 @@ bool isReducedCopy(TIFF* in) {
   return (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &newType) == 1 && (newType & FILETYPE_REDUCEDIMAGE)) ||
          oldSubfileType(in) == OFILETYPE_REDUCEDIMAGE;
 }
+// The words a page says of itself and who made it: a rewrite of the page carries them over.
+constexpr ttag_t kTextTags[] = {TIFFTAG_ARTIST,       TIFFTAG_COPYRIGHT, TIFFTAG_MAKE,     TIFFTAG_MODEL,
+                                TIFFTAG_SOFTWARE,     TIFFTAG_DATETIME,  TIFFTAG_HOSTCOMPUTER, TIFFTAG_PAGENAME};
+
+// Sets on the directory `out` is at the text tags and page number of the one `in` is at.
+void copyTextTags(TIFF* in, TIFF* out) {
+  for (const ttag_t tag : kTextTags) {
+    char* text = nullptr;
+    if (TIFFGetField(in, tag, &text) == 1 && text && *text) TIFFSetField(out, tag, text);
+  }
+  uint16_t page = 0, pages = 0;
+  if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &pages) == 1) TIFFSetField(out, TIFFTAG_PAGENUMBER, page, pages);
+  // The colours as stored are kept, and so is what they mean.
+  float* white = nullptr;
+  if (TIFFGetField(in, TIFFTAG_WHITEPOINT, &white) == 1 && white) TIFFSetField(out, TIFFTAG_WHITEPOINT, white);
+  float* primaries = nullptr;
+  if (TIFFGetField(in, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) == 1 && primaries)
+    TIFFSetField(out, TIFFTAG_PRIMARYCHROMATICITIES, primaries);
+}
+
 // Page `page` of `path` as Qt reads it, in 32-bit RGB; null when it cannot be read.
 QImage pageImage(const QString& path, int page) {
   QImageReader reader(path);
@@ -179,6 +201,31 @@ int meanDifference(const QImage& small, const QImage& large) {
       sum += std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) + std::abs(qBlue(a[x]) - qBlue(b[x]));
   }
   return int(sum / (3 * qint64(small.width()) * small.height()));
+}
+// Whether `small` is `large` made smaller: its colours near those of `large` scaled down to it,
+// and its light and dark where those of `large` are (two sparse pages of text differ little on
+// average, but their words are in different places).
+bool isSmallerCopy(const QImage& small, const QImage& large) {
+  if (small.isNull() || large.isNull() || meanDifference(small, large) >= kSameSceneDifference) return false;
+  const QImage scaled = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+  for (int y = 0; y < small.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(small.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
+    for (int x = 0; x < small.width(); ++x) {
+      const double ga = qGray(a[x]), gb = qGray(b[x]);
+      n += 1;
+      sa += ga;
+      sb += gb;
+      saa += ga * ga;
+      sbb += gb * gb;
+      sab += ga * gb;
+    }
+  }
+  const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+  // A page of one colour has no places to compare: alike when its colour is.
+  if (va < 1 || vb < 1) return va < 1 && vb < 1;
+  return (sab - sa * sb / n) / std::sqrt(va * vb) > kCopyCorrelation;
 }
 }  // namespace
 
@@ -283,6 +330,50 @@ bool laterPagesHaveMetadata(const QString& path) {
   return false;
 }
 
+bool keepTextTags(const QString& source, const QString& path) {
+  const TiffHandle from = openTiff(source, "r");
+  if (!from) return true;
+  bool any = false;
+  for (const ttag_t tag : kTextTags) {
+    char* text = nullptr;
+    any = any || (TIFFGetField(from.get(), tag, &text) == 1 && text && *text);
+  }
+  float* values = nullptr;
+  any = any || TIFFGetField(from.get(), TIFFTAG_WHITEPOINT, &values) == 1 ||
+        TIFFGetField(from.get(), TIFFTAG_PRIMARYCHROMATICITIES, &values) == 1;
+  if (!any) return true;
+  const TiffHandle to = openTiff(path, "r+");
+  if (!to) return false;
+  copyTextTags(from.get(), to.get());
+  // Rewritten at the file's end and linked in its place: the pages after it stay as they are.
+  return TIFFRewriteDirectory(to.get()) == 1 && TIFFFlush(to.get()) == 1;
+}
+
+QStringList otherTagsOfFirstPage(const QString& path) {
+  QStringList names;
+  const TiffHandle tiff = openTiff(path, "r");
+  if (!tiff) return names;
+  TIFF* t = tiff.get();
+  // Kept (the text tags, the colours' meaning) or named on their own.
+  static const std::vector<ttag_t> kAccounted = [] {
+    std::vector<ttag_t> tags(std::begin(kTextTags), std::end(kTextTags));
+    tags.insert(tags.end(), {TIFFTAG_WHITEPOINT, TIFFTAG_PRIMARYCHROMATICITIES, TIFFTAG_PAGENUMBER, TIFFTAG_EXIFIFD,
+                             TIFFTAG_GPSIFD, TIFFTAG_XMLPACKET, TIFFTAG_RICHTIFFIPTC, TIFFTAG_ICCPROFILE, TIFFTAG_PHOTOSHOP,
+                             TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_DOCUMENTNAME, TIFFTAG_SUBIFD, TIFFTAG_JPEGTABLES});
+    return tags;
+  }();
+  for (int i = 0, count = TIFFGetTagListCount(t); i < count; ++i) {
+    const ttag_t tag = TIFFGetTagListEntry(t, i);
+    if (std::find(kAccounted.begin(), kAccounted.end(), tag) != kAccounted.end()) continue;
+    const TIFFField* field = TIFFFieldWithTag(t, tag);
+    const QString name = tag == TIFFTAG_IMAGESOURCEDATA ? QStringLiteral("Photoshop layers")
+                         : field && TIFFFieldName(field) ? QString::fromLatin1(TIFFFieldName(field))
+                                                         : QStringLiteral("tag %1").arg(tag);
+    if (!names.contains(name)) names << name;
+  }
+  return names;
+}
+
 int pageCount(const QString& path) {
   const TiffHandle tiff = openTiff(path, "r");
   if (!tiff) return 0;
@@ -308,9 +399,30 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
     if (!isReducedCopy(in)) break;
     redrawn[size_t(page)] = true;
   }
+  // A page of its own that is the first made smaller (a thumbnail its writer did not mark as one)
+  // shows it too, and is drawn anew as well, keeping its own type.
+  QImage shownFirst;
+  std::vector<bool> unmarked(size_t(std::max(pages, 0)), false);
+  uint32_t firstWidth = 0, firstHeight = 0;
+  if (pages > 1 && TIFFSetDirectory(in, 0)) {
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &firstWidth);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &firstHeight);
+  }
+  for (int page = 1; page < pages && firstWidth && firstHeight; ++page) {
+    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
+    if (redrawn[size_t(page)] || isReducedCopy(in)) continue;
+    uint32_t width = 0, height = 0;
+    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
+    const bool smaller = width && height && width < firstWidth && height < firstHeight;
+    const bool sameShape = std::llabs(qint64(width) * firstHeight - qint64(height) * firstWidth) <=
+                           qint64(std::max(firstWidth, firstHeight));
+    if (!smaller || !sameShape) continue;
+    if (shownFirst.isNull()) shownFirst = pageImage(source, 0);
+    if (isSmallerCopy(pageImage(source, page), shownFirst)) redrawn[size_t(page)] = unmarked[size_t(page)] = true;
+  }
   // One further on (after another picture) is the first page's when it shows the first page, not
   // the picture it follows: a file may keep its thumbnails at its end.
-  QImage shownFirst;
   for (int page = 1, follows = 0; page < pages; ++page) {
     if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
     if (!isReducedCopy(in)) {
@@ -348,10 +460,13 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
                          .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
       small.setDotsPerMeterX(0);
       small.setDotsPerMeterY(0);
-      const auto itsOwnTags = [in](TIFF* t) {
+      const bool marked = !unmarked[size_t(page)];
+      const auto itsOwnTags = [in, marked](TIFF* t) {
         uint32_t type = 0;
-        if (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &type) != 1) type = FILETYPE_REDUCEDIMAGE;
-        TIFFSetField(t, TIFFTAG_SUBFILETYPE, type | FILETYPE_REDUCEDIMAGE);
+        const bool typed = TIFFGetField(in, TIFFTAG_SUBFILETYPE, &type) == 1;
+        if (marked) TIFFSetField(t, TIFFTAG_SUBFILETYPE, (typed ? type : 0) | FILETYPE_REDUCEDIMAGE);
+        else if (typed) TIFFSetField(t, TIFFTAG_SUBFILETYPE, type);
+        copyTextTags(in, t);
         uint16_t unit = RESUNIT_INCH;
         float x = 0, y = 0;
         if (TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) == 1) {
@@ -399,6 +514,7 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
     uint32_t iccSize = 0;
     void* icc = nullptr;
     if (TIFFGetField(in, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1) TIFFSetField(out, TIFFTAG_ICCPROFILE, iccSize, icc);
+    copyTextTags(in, out);
     const bool tiled = TIFFIsTiled(in);
     if (tiled) {
       copy32(TIFFTAG_TILEWIDTH);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -51,6 +52,15 @@ QImage storedUnassociatedRgba(const QString& path);
 // Whether a page after the first of the TIFF at `path` has metadata of its own (EXIF, GPS, XMP,
 // IPTC, Photoshop data, a description or document name), which its copy leaves out.
 bool laterPagesHaveMetadata(const QString& path);
+
+// Sets on the first page of the TIFF at `path` the text tags (artist, copyright, make, model,
+// software, date, host computer, page name), the page number and the white point and primaries
+// the first page of `source` has; false when it fails.
+bool keepTextTags(const QString& source, const QString& path);
+
+// The names of the tags on the first page of the TIFF at `path` that a rewrite neither writes
+// anew nor keeps (a map's coordinates, Photoshop's layers, another program's own), in order.
+QStringList otherTagsOfFirstPage(const QString& path);
 
 // How many pages (directories) the TIFF at `path` has; 0 when libtiff cannot read it.
 int pageCount(const QString& path);

@@ -339,6 +339,13 @@ class MarkupImageExportTest : public QObject {
     for (const bool asCopy : {false, true}) {
       const QString door = asCopy ? QStringLiteral(", copy") : QString();
       QTest::newRow(qPrintable(QStringLiteral("2-page LZW TIFF") + door)) << "Shot.tif" << (deep + second + QStringList{"-compress", "lzw"}) << asCopy;
+      // Smaller, of the same shape, and as light on average: still a page of its own.
+      QTest::newRow(qPrintable(QStringLiteral("2-page TIFF, a smaller page of its own") + door))
+          << "Shot.tif"
+          << QStringList{"-size", "640x400", "xc:white", "-fill", "black", "-draw", "rectangle 20,20 200,60",
+                         "-size", "320x200", "xc:white", "-fill", "black", "-draw", "rectangle 250,160 300,180",
+                         "-type", "TrueColor", "-compress", "lzw"}
+          << asCopy;
       QTest::newRow(qPrintable(QStringLiteral("16-bit TIFF") + door)) << "Shot.tiff" << deep << asCopy;
       QTest::newRow(qPrintable(QStringLiteral("16-bit Deflate TIFF") + door)) << "Shot.tif" << (deep + QStringList{"-compress", "zip"}) << asCopy;
       QTest::newRow(qPrintable(QStringLiteral("16-bit PNG") + door)) << "Shot.png" << deep << asCopy;
@@ -391,6 +398,63 @@ class MarkupImageExportTest : public QObject {
       QCOMPARE(magick("compare", {"-metric", "AE", before + QStringLiteral("[%1]").arg(page),
                                   written + QStringLiteral("[%1]").arg(page), "null:"}),
                QStringLiteral("0"));
+  }
+
+  // A TIFF's words about each page and who made it (artist, copyright, camera, software, the
+  // page's name) are those it had, after either door, whichever writer wrote the first page.
+  void aTiffKeepsWhoMadeEachPage_data() {
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("asCopy");
+    for (const bool asCopy : {false, true})
+      for (const int pages : {1, 2})
+        QTest::newRow(qPrintable(QStringLiteral("%1 page%2%3").arg(pages).arg(pages > 1 ? "s" : "").arg(asCopy ? ", copy" : "")))
+            << pages << asCopy;
+  }
+  void aTiffKeepsWhoMadeEachPage() {
+    QFETCH(int, pages);
+    QFETCH(bool, asCopy);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Scan.tif");
+    QStringList make{"-size", "640x400", "gradient:#102030-#f0d0a0"};
+    if (pages > 1) make << "-size" << "320x200" << "gradient:#80ff20-#2010f0";
+    QCOMPARE(magick("convert", make + QStringList{"-type", "TrueColor", shot}), QString());
+    // The last two as ImageMagick writes them: what the stored colours mean.
+    const QStringList tags{"Artist",       "Copyright", "Make",       "Model",
+                           "Software",     "ModifyDate", "HostComputer", "PageName",
+                           "WhitePoint",   "PrimaryChromaticities"};
+    const auto exiftool = [](const QStringList& arguments) {
+      QProcess tool;
+      tool.start(QStringLiteral("/usr/bin/exiftool"), arguments);
+      tool.waitForFinished(60000);
+      return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    };
+    QStringList set{"-q", "-overwrite_original"};
+    for (int page = 0; page < pages; ++page)
+      for (const QString& tag : tags)
+        if (!tag.startsWith("Wh") && !tag.startsWith("Pr"))
+        set << QStringLiteral("-IFD%1:%2=%3").arg(page).arg(tag, tag == "ModifyDate" ? QStringLiteral("2020:01:0%1 10:00:00").arg(page + 1)
+                                                                               : QStringLiteral("%1 %2").arg(tag).arg(page));
+    QCOMPARE(exiftool(set + QStringList{shot}), QString());
+    const auto said = [&](const QString& path) {
+      QStringList read{"-s", "-s", "-s"};
+      for (int page = 0; page < pages; ++page)
+        for (const QString& tag : tags) read << QStringLiteral("-IFD%1:%2").arg(page).arg(tag);
+      return exiftool(read + QStringList{path});
+    };
+    const QString before = said(shot);
+    QCOMPARE(before.count('\n'), pages * tags.size() - 1);
+
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter(&edited).fillRect(QRect(100, 100, 120, 40), QColor(240, 30, 30));
+    QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
+    QString written = shot;
+    if (asCopy)
+      QVERIFY(writeImage(edited, editedCopyURL(shot), ImageWriteTarget::newCopy, &written, nullptr, shot));
+    else
+      QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    QCOMPARE(said(written), before);
+    QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), pages > 1 ? QStringLiteral("640x400;320x200;") : QStringLiteral("640x400;"));
+    QVERIFY(loadImagePixels(written).pixelColor(150, 120).red() > 230);
   }
 
   // The same for what a palette PNG, a grey JPEG and a camera's JPEG are: the colour type, the
@@ -562,10 +626,17 @@ class MarkupImageExportTest : public QObject {
                                   << "animation";
     QTest::newRow("JPEG with more images") << "Shot.jpg" << (picture + QStringList{"@chunk", "MPF"}) << "box"
                                            << "@chunks" << "further images";
+    // Another program's own data, which any editor may carry over: the rewrite does not.
+    QTest::newRow("PNG with another program's chunk") << "Shot.png" << (picture + QStringList{"@chunk", "prVw"})
+                                                      << "box" << "@chunks" << "prVw";
+    QTest::newRow("JPEG with another program's segment") << "Shot.jpg" << (picture + QStringList{"@chunk", "FPXR"})
+                                                         << "box" << "@chunks" << "APP2 \u201cFPXR\u201d";
     QTest::newRow("2-page TIFF, a description on its second") << "Shot.tif" << (picture + QStringList{"@second page"})
                                                                << "box" << "%c;" << "other pages";
     QTest::newRow("TIFF with a document name") << "Shot.tif" << (picture + QStringList{"@document"}) << "box"
                                                << "%[tiff:document]" << "document name";
+    QTest::newRow("TIFF with Photoshop layers") << "Shot.tif" << (picture + QStringList{"@layers"}) << "box"
+                                                << "@tag:ImageSourceData" << "Photoshop layers";
     QTest::newRow("JPEG with an image after its end") << "Shot.jpg" << (picture + QStringList{"@trailer"}) << "box"
                                                       << "@after end" << "after the picture's end";
     QTest::newRow("32-bit float TIFF")
@@ -667,6 +738,14 @@ class MarkupImageExportTest : public QObject {
       QProcess tool;
       tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-IFD1:ImageDescription=Second", shot});
       QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
+    } else if (make.last() == "@layers") {
+      // Photoshop's own document beside the flat picture (its layers show the picture unedited).
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
+      const QString layers = folder.filePath("layers.jpg");
+      QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{layers}), QString());
+      QProcess tool;
+      tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-ImageSourceData<=" + layers, shot});
+      QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
     } else if (make.last() == "@document") {
       QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{shot}), QString());
       QProcess tool;
@@ -741,6 +820,12 @@ class MarkupImageExportTest : public QObject {
     const auto describe = [&](const QString& path) {
       if (layout == "@heif-info") return heifInfo(path);
       if (layout == "@chunks") return chunks(path);
+      if (layout.startsWith("@tag:")) {
+        QProcess tool;
+        tool.start("/usr/bin/exiftool", {"-s3", "-" + layout.mid(5), path});
+        tool.waitForFinished(60000);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+      }
       if (layout == "@jfif") return QString::fromLatin1(contents(path).mid(18, 2).toHex());
       if (layout == "@after end") {
         const QByteArray bytes = contents(path);
@@ -844,8 +929,9 @@ class MarkupImageExportTest : public QObject {
     QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QVERIFY(!edited.isNull());
     QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
-    // The maker's note goes, and is named.
-    QVERIFY2(inPlaceSaveLosses(edited, shot).join(' ').contains("maker's note"), qPrintable(inPlaceSaveLosses(edited, shot).join("; ")));
+    // The maker's note goes, and so does the preview, which is no JPEG to draw anew: both named.
+    const QString named = inPlaceSaveLosses(edited, shot).join("; ");
+    QVERIFY2(named.contains("maker's note") && named.contains("EXIF thumbnail"), qPrintable(named));
     QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
 
     const QByteArray saved = contents(shot);
@@ -867,6 +953,7 @@ class MarkupImageExportTest : public QObject {
       QTest::newRow(qPrintable("TIFF, reduced-resolution page" + door)) << "Scan.tif" << "reduced page" << asCopy;
       QTest::newRow(qPrintable("TIFF, reduced-resolution pages at its end" + door)) << "Scan.tif" << "reduced at end" << asCopy;
       QTest::newRow(qPrintable("TIFF, reduced page by the old subfile type" + door)) << "Scan.tif" << "old reduced page" << asCopy;
+      QTest::newRow(qPrintable("TIFF, smaller copy as a page of its own" + door)) << "Scan.tif" << "copy page" << asCopy;
       QTest::newRow(qPrintable("PNG, XMP with another picture" + door)) << "Shot.png" << "other xmp" << asCopy;
       QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
       QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
@@ -899,12 +986,13 @@ class MarkupImageExportTest : public QObject {
       return QString::fromUtf8(tool.readAll()).trimmed();
     };
     const QString other = folder.filePath("other.png");
-    if (how.endsWith("reduced page")) {
+    if (how.endsWith("reduced page") || how == "copy page") {
       QCOMPARE(magick("convert", {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}), QString());
-      // As older scanners mark it: by the old subfile type alone.
-      QCOMPARE(exiftool(how.startsWith("old") ? QStringList{"-IFD1:OldSubfileType#=2", "-IFD1:SubfileType=", shot}
-                                              : QStringList{"-IFD1:SubfileType=1", shot}),
-               QString());
+      // As older scanners mark it: by the old subfile type alone; as ImageMagick writes it: not at all.
+      if (how != "copy page")
+        QCOMPARE(exiftool(how.startsWith("old") ? QStringList{"-IFD1:OldSubfileType#=2", "-IFD1:SubfileType=", shot}
+                                                : QStringList{"-IFD1:SubfileType=1", shot}),
+                 QString());
     } else if (how == "other xmp") {
       // A picture in the packet that is no thumbnail (as a camera keeps a portrait's source).
       QVERIFY(QFile::copy(big, shot));
@@ -986,10 +1074,11 @@ class MarkupImageExportTest : public QObject {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;900x300;300x100;300x100;"));
       QCOMPARE(page(written, 2), otherThumbnail);
     }
-    if (how.endsWith("reduced page")) {
+    if (how.endsWith("reduced page") || how == "copy page") {
       QCOMPARE(magick("identify", {"-format", "%wx%h;", written}), QStringLiteral("900x300;300x100;"));
       QCOMPARE(inPlaceSaveLosses(edited, shot), QStringList());
     }
+    if (how == "copy page") QCOMPARE(exiftool({"-s3", "-IFD1:SubfileType", written}), QStringLiteral("2"));  // a page
     if (how == "exif xmp") {
       // The rest of the EXIF stays readable; the packet that went is named.
       QVERIFY2(named.contains("its XMP metadata"), qPrintable(named.join("; ")));
@@ -1119,6 +1208,39 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
     if (lost.isEmpty()) QCOMPARE(described(shot), before);
     else QCOMPARE(described(shot).mid(0, 4), before.mid(0, 4));  // the chromaticities
+  }
+
+  // A further preview linked after the EXIF thumbnail's directory (as some writers add a larger
+  // one) goes with it: none of its bytes is left in the file, linked or not.
+  void aPreviewLinkedAfterTheExifThumbnailGoesToo() {
+    const QByteArray first("FIRST-UNREDACTED-PREVIEW"), second("SECOND-UNREDACTED-PREVIEW");
+    const auto u16 = [](quint32 v) { return QByteArray(1, char(v & 0xff)) + QByteArray(1, char(v >> 8)); };
+    const auto u32 = [&](quint32 v) { return u16(v & 0xffff) + u16(v >> 16); };
+    const auto entry = [&](quint32 tag, quint32 kind, quint32 value) { return u16(tag) + u16(kind) + u32(1) + u32(value); };
+    // Header; IFD0 at 8 (the maker, linking IFD1 at 26); IFD1 (one strip at 110) linking IFD2 at
+    // 68 (a JPEG's place and length, its bytes after the strip's).
+    const quint32 strip = 110, jpeg = strip + quint32(first.size());
+    QByteArray tiff = QByteArray("II*\0", 4) + u32(8);
+    tiff += u16(1) + u16(0x010f) + u16(2) + u32(4) + QByteArray("Cam\0", 4) + u32(26);
+    tiff += u16(3) + entry(0x0103, 3, 1) + entry(0x0111, 4, strip) + entry(0x0117, 4, quint32(first.size())) + u32(68);
+    tiff += u16(3) + entry(0x0103, 3, 6) + entry(0x0201, 4, jpeg) + entry(0x0202, 4, quint32(second.size())) + u32(0);
+    QCOMPARE(tiff.size(), qsizetype(strip));
+    tiff += first + second;
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1 = QByteArray::fromHex("ffe1");
+    app1.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Shot.jpg");
+    QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-quality", "90", shot}), QString());
+    touch(shot, contents(shot).insert(2, app1));
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    const QByteArray saved = contents(shot);
+    QVERIFY(!saved.contains(first));
+    QVERIFY(!saved.contains(second));
+    QCOMPARE(magick("identify", {"-format", "%[EXIF:Make]", shot}), QStringLiteral("Cam"));
   }
 
   // A PNG that says when its picture last changed says it of the edit, on either door.

@@ -760,6 +760,9 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QTest::addColumn<QString>("outcome");  // "nothing", "copy" or "in place"
     QTest::newRow("button, Escape") << false << "escape" << "nothing";
     QTest::newRow("Ctrl+S, Escape") << true << "escape" << "nothing";
+    // The window under the question may have the keyboard again (a click on it, an activation the
+    // window manager grants late): an Escape typed there is still the question's.
+    QTest::newRow("Ctrl+S, Escape in the window under it") << true << "escape under" << "nothing";
     QTest::newRow("button, Return") << false << "return" << "copy";
     QTest::newRow("Ctrl+S, Save Anyway") << true << "anyway" << "in place";
     QTest::newRow("button, window closed while asked") << false << "close" << "copy";
@@ -830,6 +833,14 @@ class PreviewSheetMarkupSessionTest : public QObject {
       QVERIFY(!QFileInfo::exists(rig.shot));
     }
     if (answer.endsWith("escape")) QTest::keyClick(box, Qt::Key_Escape);
+    if (answer == "escape under") {
+      // The X server's keyboard focus set on it directly, as a window manager's late grant does
+      // (a manager may itself pass a click on it to the question).
+      QWidget* under = rig.controller->window();
+      QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", QString::number(under->winId())}), 0);
+      QTRY_VERIFY_WITH_TIMEOUT(under->isActiveWindow(), 30000);
+      QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {"key", "Escape"}), 0);
+    }
     if (answer.endsWith("return") && box) QTest::keyClick(box, Qt::Key_Return);
     if (answer.endsWith("anyway") && box) QTest::mouseClick(anyway, Qt::LeftButton);
     if (answer == "close") {

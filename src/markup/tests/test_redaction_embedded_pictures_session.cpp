@@ -118,6 +118,8 @@ class RedactionEmbeddedPicturesSessionTest : public QObject {
     for (const bool asCopy : {false, true}) {
       const QString door = asCopy ? QStringLiteral(", Save Copy") : QStringLiteral(", Save");
       QTest::newRow(qPrintable("TIFF, reduced-resolution page" + door)) << "Scan.tif" << "reduced page" << asCopy;
+      // As ImageMagick writes a thumbnail given as a further picture: a page like any other.
+      QTest::newRow(qPrintable("TIFF, smaller copy as a page of its own" + door)) << "Scan.tif" << "copy page" << asCopy;
       QTest::newRow(qPrintable("PNG, XMP thumbnail" + door)) << "Shot.png" << "xmp" << asCopy;
       QTest::newRow(qPrintable("JPEG, EXIF thumbnail" + door)) << "Shot.jpg" << "exif" << asCopy;
     }
@@ -135,10 +137,10 @@ class RedactionEmbeddedPicturesSessionTest : public QObject {
                            "-annotate", "+40+180", kWord, "PNG24:" + big}),
              QString());
     QCOMPARE(run(convert, {big, "-resize", "300x100", thumb}), QString());
-    if (how == "reduced page") {
+    if (how == "reduced page" || how == "copy page") {
       QCOMPARE(run(convert, {big, "(", big, "-resize", "300x100", ")", "-type", "TrueColor", "-compress", "lzw", shot}),
                QString());
-      QCOMPARE(exiftool({"-IFD1:SubfileType=1", shot}), QString());
+      if (how == "reduced page") QCOMPARE(exiftool({"-IFD1:SubfileType=1", shot}), QString());
     } else if (how == "xmp") {
       QVERIFY(QFile::copy(big, shot));
       QCOMPARE(exiftool({"-XMP-xmp:ThumbnailImage<=" + thumb, "-XMP-xmp:ThumbnailFormat=JPEG",
