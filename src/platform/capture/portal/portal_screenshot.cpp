@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -230,17 +231,52 @@ const QRegularExpression& asidePattern() {
   return pattern;
 }
 
+// The entries this process has moved aside, by name: its own to put back, whatever its PID was in
+// an ended run (a sandbox's PIDs repeat from one start to the next).
+QMutex g_ownAsideLock;
+QSet<QString>& ownAside() {
+  static QSet<QString> names;
+  return names;
+}
+
+bool isOwnAside(const QString& aside) {
+  QMutexLocker lock(&g_ownAsideLock);
+  return ownAside().contains(QFileInfo(aside).fileName());
+}
+
 // Moves `path` to a hidden sibling no entry has; the sibling, or empty (with errno) when it stays.
+// Known as ours before it exists, so that no look for what an ended run left takes it.
 QString moveAside(const QString& path) {
   const QFileInfo entry(path);
   for (int attempt = 0; attempt < 16; ++attempt) {
     const QString aside = entry.absolutePath() + QLatin1Char('/') + asideName(entry.fileName());
+    {
+      QMutexLocker lock(&g_ownAsideLock);
+      ownAside().insert(QFileInfo(aside).fileName());
+    }
     if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
                     RENAME_NOREPLACE) == 0)
       return aside;
+    const int failure = errno;
+    {
+      QMutexLocker lock(&g_ownAsideLock);
+      ownAside().remove(QFileInfo(aside).fileName());
+    }
+    errno = failure;
     if (errno != EEXIST) return {};
   }
   return {};
+}
+
+// Whether `pid` is another copy of this program still running (its request may be under way).
+bool isRunningPeer(qint64 pid) {
+  if (pid <= 0 || pid == qint64(::getpid())) return false;
+  const auto comm = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+  };
+  const QByteArray theirs = comm(QStringLiteral("/proc/%1/comm").arg(pid));
+  return !theirs.isEmpty() && theirs == comm(QStringLiteral("/proc/self/comm"));
 }
 
 QString folderWords(const QString& path) {
@@ -328,8 +364,13 @@ int KeptNames::returnLeftAside(const QString& folder) {
   int returned = 0;
   for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
     const QRegularExpressionMatch match = asidePattern().match(entry);
-    if (!match.hasMatch() || match.captured(2).toLongLong() == qint64(::getpid())) continue;
+    if (!match.hasMatch() || isRunningPeer(match.captured(2).toLongLong())) continue;
     const QString aside = dir.filePath(entry);
+    if (isOwnAside(aside)) continue;
+    // KDE names its file for the second it saves: a name of a second still to come could yet be
+    // taken by the late answer to the ended run's request, so its entry waits for a later look.
+    const QDateTime second = QDateTime::fromString(match.captured(1).mid(11, 15), QStringLiteral("yyyyMMdd_HHmmss"));
+    if (!second.isValid() || second >= QDateTime::currentDateTime().addSecs(-2)) continue;
     const QString name = dir.filePath(match.captured(1));
     if (::renameat2(AT_FDCWD, QFile::encodeName(aside).constData(), AT_FDCWD, QFile::encodeName(name).constData(),
                     RENAME_NOREPLACE) == 0) {

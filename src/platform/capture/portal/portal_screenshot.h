@@ -98,7 +98,8 @@ class KeptNames {
   QStringList troubles() const;
 
   // Returns to their names the entries a process that ended before putting them back left moved
-  // aside in `folder` (a name free again); how many. Entries of this process are left to it.
+  // aside in `folder` (a name free again); how many. Entries this process moved aside, and those of
+  // another copy still running, are left to them. Called at start-up and before each request.
   static int returnLeftAside(const QString& folder);
 
  private:
