@@ -85,7 +85,7 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
     QVERIFY2(notBack().size() <= 1, qPrintable(notBack().join(QLatin1Char(' '))));
     for (const QString& name : notBack()) {
       QVERIFY2(aside().value(0).startsWith(QLatin1Char('.') + name), qPrintable(aside().join(QLatin1Char(' '))));
-      QVERIFY2(app.waitForLine(QStringLiteral("is kept as .") + name), qPrintable(app.log().right(3000)));
+      QVERIFY2(app.waitForLine(QStringLiteral("was moved to the hidden file .") + name), qPrintable(app.log().right(3000)));
     }
   }
 };

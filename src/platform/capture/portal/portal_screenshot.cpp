@@ -386,7 +386,8 @@ int KeptNames::returnLeftAside(const QString& folder) {
       if (told.contains(aside)) continue;
       told.insert(aside);
     }
-    tell({QStringLiteral("Your file %1 in %2 is kept as %3 there: a screenshot the desktop took has its name.")
+    tell({QStringLiteral("Your file %1 in %2 was moved to the hidden file %3 in the same folder, because another "
+                         "file now has its name.")
               .arg(match.captured(1), folderWords(name), entry)});
   }
   return returned;
@@ -492,7 +493,8 @@ QStringList KeptNames::troubles() const {
   QStringList troubles = m_lost;
   for (const Kept& kept : m_kept)
     if (!kept.aside.isEmpty())
-      troubles << QStringLiteral("Your file %1 in %2 is kept as %3 there: a screenshot the desktop took has its name.")
+      troubles << QStringLiteral("Your file %1 in %2 was moved to the hidden file %3 in the same folder, because "
+                                 "another file now has its name.")
                       .arg(QFileInfo(kept.name).fileName(), folderWords(kept.name), QFileInfo(kept.aside).fileName());
   return troubles;
 }
