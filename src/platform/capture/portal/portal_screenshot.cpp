@@ -378,6 +378,8 @@ int KeptNames::returnLeftAside(const QString& folder) {
       ++returned;
       continue;
     }
+    // Gone since the listing: another look (the start-up's, a still's) put it back first.
+    if (errno == ENOENT) continue;
     // Said once a run: each still looks again.
     static QMutex toldLock;
     static QSet<QString> told;

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 
 class TestPortalStills : public QObject {
@@ -239,8 +241,9 @@ class TestPortalStills : public QObject {
     });
     const QString samePid = QStringLiteral(".Screenshot_20250101_120002.png.%1-abcdef.kept").arg(::getpid());
     const QString peers = QStringLiteral(".Screenshot_20250101_120004.png.%1-abcdef.kept").arg(peer);
-    const QString coming = QStringLiteral(".%1.1-abcdef.kept")
-                               .arg(QDateTime::currentDateTime().addSecs(30).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'")));
+    const QString coming =
+        QStringLiteral(".%1.1-abcdef.kept")
+            .arg(QDateTime::currentDateTime().addSecs(30).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'")));
     QVERIFY(write(QStringLiteral(".Screenshot_20250101_120000.png.1-abcdef.kept"), "first"));
     QVERIFY(write(QStringLiteral(".Screenshot_20250101_120001.png.1-ghijkl.kept"), "second"));
     QVERIFY(write(QStringLiteral("Screenshot_20250101_120001.png"), "taken since"));
@@ -277,6 +280,32 @@ class TestPortalStills : public QObject {
              qPrintable(told.first()));
     QCOMPARE(thisRun.putBack(), 1);
     QVERIFY(dir.exists(QStringLiteral("Screenshot_20250101_120003.png")));
+  }
+
+  // The start-up's look and a still's look at what an ended run left may run at once: an entry
+  // the other one has just put back is not said as one whose name is taken.
+  void entriesPutBackByAnotherLookAreNotSaid() {
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    for (int second = 0; second < 400; ++second) {
+      const QString name =
+          QDateTime(QDate(2025, 2, 1), QTime(0, 0)).addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
+      QFile file(dir.filePath(QStringLiteral(".%1.1-abcdef.kept").arg(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+    }
+    QStringList told;
+    QMutex toldLock;
+    PortalScreenshot::setTroubleTeller([&](const QString& body) {
+      QMutexLocker lock(&toldLock);
+      told << body;
+    });
+    const auto noTeller = qScopeGuard([] { PortalScreenshot::setTroubleTeller({}); });
+    std::thread other([&] { PortalScreenshot::KeptNames::returnLeftAside(folder.path()); });
+    PortalScreenshot::KeptNames::returnLeftAside(folder.path());
+    other.join();
+    QCOMPARE(dir.entryList({QStringLiteral(".Screenshot_*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(dir.entryList({QStringLiteral("Screenshot_*")}, QDir::Files).size(), 400);
+    QCOMPARE(told, QStringList());
   }
 
   void findsTheDesktopsAccessDialog() {
