@@ -54,8 +54,9 @@ class DisplaySetTheQuitLetGoTest : public QObject {
       return QDir(f.folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     };
     flow.captureAllDisplaysFromHotkey();
-    QTRY_COMPARE(entries().size(), 1);
-    QVERIFY2(entries().first().startsWith(QLatin1String("Screenshot Display1 ")), qPrintable(entries().first()));
+    // The first display's file in place under its name (its hidden staging file may come first).
+    QTRY_VERIFY2(entries().size() == 1 && entries().first().startsWith(QLatin1String("Screenshot Display1 ")),
+                 qPrintable(entries().join(QLatin1Char(' '))));
     QCOMPARE(f.service->stillsInProgress(), 1);
 
     PendingSaves::leaveUnfinished();  // the quit, as it says "Screenshot Not Saved"
