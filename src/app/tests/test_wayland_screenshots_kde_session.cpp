@@ -34,6 +34,63 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
 
   void allDisplaysAreKWinsPixels() { DesktopScreenshots::verifyAllDisplays(); }
 
+  // A logout (SIGTERM) or a closed terminal (SIGHUP) while the user's files at the names KDE may
+  // pick are out of its way: the quit closes the request, which KDE does not heed, and writes its
+  // screenshot all the same; once the application has left, each file is at its name with its
+  // own bytes, and nothing hidden of ours is left.
+  void aQuitDuringTheRequestLeavesTheUserFilesWhole_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void aQuitDuringTheRequestLeavesTheUserFilesWhole() {
+    QFETCH(int, signalNumber);
+    QVERIFY(DesktopScreenshots::seedSettings());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
+    // A still first, as in a session some time under way: KDE's backend is up, and answers a
+    // request at once (the first one waits for it to start).
+    const auto takeScreenshot = [] {
+      return QProcess::startDetached(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
+    };
+    QVERIFY(takeScreenshot());
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved"), 60000), qPrintable(app.log().right(3000)));
+    const QDir pictures(QDir::home().filePath(QStringLiteral("Pictures")));
+    const QDateTime now = QDateTime::currentDateTime();
+    QMap<QString, QByteArray> own;
+    for (int second = 0; second < 6; ++second) {
+      const QString name = now.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
+      QVERIFY(DesktopScreenshots::saveOwnPicture(name));
+      QFile file(pictures.filePath(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      own.insert(name, file.readAll());
+    }
+    const auto aside = [&pictures] { return pictures.entryList({QStringLiteral(".Screenshot_*.kept")}, QDir::Files | QDir::Hidden); };
+    const auto cleanUp = qScopeGuard([&] {
+      for (const QString& name : aside()) QFile::remove(pictures.filePath(name));
+      for (const QString& name : own.keys()) QFile::remove(pictures.filePath(name));
+      DesktopScreenshots::removeSavedScreenshots();
+    });
+    QVERIFY(takeScreenshot());
+    QElapsedTimer waited;
+    waited.start();
+    while (aside().isEmpty() && waited.elapsed() < 30000) QThread::usleep(1000);
+    QVERIFY2(!aside().isEmpty(), qPrintable(app.log().right(3000)));
+    // A moment into the request: KDE's backend has begun its screenshot, and goes on with it.
+    QTest::qWait(40);
+    QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
+    QVERIFY2(app.waitForExit(30000), qPrintable(app.log().right(3000)));
+    // Whatever KDE still writes for the closed request, it writes within a moment.
+    QTest::qWait(3000);
+    QStringList notTheirs;
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+      QFile file(pictures.filePath(it.key()));
+      if (!file.open(QIODevice::ReadOnly) || file.readAll() != it.value()) notTheirs << it.key();
+    }
+    QVERIFY2(notTheirs.isEmpty(), qPrintable(notTheirs.join(QLatin1Char(' ')) + QLatin1Char('\n') + app.log().right(3000)));
+    QVERIFY2(aside().isEmpty(), qPrintable(aside().join(QLatin1Char(' '))));
+  }
+
   // Killed while the user's files at the names KDE may pick are out of its way: the next start
   // puts each back at its name, with no still asked for; only one whose name KDE's file took
   // stays aside (and is said).

@@ -6,6 +6,7 @@
 #include "platform/foundation/standard_folders.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -13,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -36,6 +38,10 @@ constexpr int kMaxSide = 1 << 15;
 constexpr char kGnomeScreenshotService[] = "org.freedesktop.impl.portal.desktop.gnome";
 // The desktop saves at once; a request's names are kept for no longer than this.
 constexpr int kMaxKeptSeconds = 600;
+// How long a withdrawn request's desktop may still take to write its file (KDE's: well within a
+// second), within the 2 s a quit waits for a still; one that ends sooner leaves the entries aside
+// for the next start to put back.
+constexpr int kWithdrawnWriteMs = 1500;
 
 // The folders earlier answers of this run named (a folder of the desktop's own choosing, say), listed before the
 // next request too.
@@ -490,6 +496,27 @@ int KeptNames::putBack() {
   return putBack;
 }
 
+void KeptNames::awaitLateWrite(const FolderSnapshot& before, int ms) {
+  QDeadlineTimer deadline(ms);
+  const auto names = [this] {
+    QMutexLocker lock(&m_lock);
+    QStringList aside;
+    for (const Kept& kept : std::as_const(m_kept))
+      if (!kept.aside.isEmpty()) aside << kept.name;
+    return aside;
+  };
+  const QStringList waiting = names();
+  if (waiting.isEmpty()) return;
+  do {
+    for (const QString& name : waiting) {
+      if (!removeIfNew(QUrl::fromLocalFile(name).toString(), before)) continue;
+      qlog(QStringLiteral("📷 Screenshot portal: removed the desktop's copy %1, written after the request was withdrawn").arg(name));
+      return;  // the desktop writes one file a request
+    }
+    QThread::msleep(50);
+  } while (!deadline.hasExpired());
+}
+
 QStringList KeptNames::troubles() const {
   QMutexLocker lock(&m_lock);
   QStringList troubles = m_lost;
@@ -579,6 +606,10 @@ Result take(int timeoutMs) {
     result.answer.error = QStringLiteral("the desktop gave no screenshot (it stopped the request, and showed no dialog)");
   }
   if (!result.answer.ok()) {
+    // A request we withdrew (a quit) is closed, yet a desktop that asks nothing (KDE's) may go on
+    // and write its file all the same, over a user's file put back at once: the entries stay out
+    // of its way a moment longer, and a file it makes at one of their names meanwhile goes.
+    if (result.answer.outcome == PortalRequest::Answer::Outcome::withdrawn) kept->awaitLateWrite(*before, kWithdrawnWriteMs);
     kept->putBack();
     result.troubles = tellNew();
     return result;
