@@ -496,25 +496,30 @@ int KeptNames::putBack() {
   return putBack;
 }
 
-void KeptNames::awaitLateWrite(const FolderSnapshot& before, int ms) {
+QString KeptNames::awaitLateWrite(const FolderSnapshot& before, int ms) {
   QDeadlineTimer deadline(ms);
-  const auto names = [this] {
+  QStringList waiting;
+  {
     QMutexLocker lock(&m_lock);
-    QStringList aside;
     for (const Kept& kept : std::as_const(m_kept))
-      if (!kept.aside.isEmpty()) aside << kept.name;
-    return aside;
-  };
-  const QStringList waiting = names();
-  if (waiting.isEmpty()) return;
+      if (!kept.aside.isEmpty()) waiting << kept.name;
+  }
+  if (waiting.isEmpty()) return {};
+  // The desktop writes one file a request; it is taken once whole (its size settled).
+  QString found;
+  qint64 size = -1;
   do {
-    for (const QString& name : waiting) {
-      if (!removeIfNew(QUrl::fromLocalFile(name).toString(), before)) continue;
-      qlog(QStringLiteral("📷 Screenshot portal: removed the desktop's copy %1, written after the request was withdrawn").arg(name));
-      return;  // the desktop writes one file a request
+    if (found.isEmpty()) {
+      for (const QString& name : waiting)
+        if (before.isNew(name)) found = name;
+    } else {
+      const qint64 now = QFileInfo(found).size();
+      if (now > 0 && now == size) return found;
+      size = now;
     }
     QThread::msleep(50);
   } while (!deadline.hasExpired());
+  return found;
 }
 
 QStringList KeptNames::troubles() const {
@@ -609,10 +614,19 @@ Result take(int timeoutMs) {
     // A request we withdrew (a quit) is closed, yet a desktop that asks nothing (KDE's) may go on
     // and write its file all the same, over a user's file put back at once: the entries stay out
     // of its way a moment longer, and a file it makes at one of their names meanwhile goes.
-    if (result.answer.outcome == PortalRequest::Answer::Outcome::withdrawn) kept->awaitLateWrite(*before, kWithdrawnWriteMs);
-    kept->putBack();
-    result.troubles = tellNew();
-    return result;
+    // Its picture is the one asked for: the still is taken from it, as from an answer.
+    const QString late = result.answer.outcome == PortalRequest::Answer::Outcome::withdrawn
+                             ? kept->awaitLateWrite(*before, kWithdrawnWriteMs)
+                             : QString();
+    if (late.isEmpty()) {
+      kept->putBack();
+      result.troubles = tellNew();
+      return result;
+    }
+    qlog(QStringLiteral("📷 Screenshot portal: the desktop wrote %1 after the request was withdrawn").arg(late));
+    result.answer.outcome = PortalRequest::Answer::Outcome::success;
+    result.answer.error.clear();
+    result.answer.results.insert(QStringLiteral("uri"), QUrl::fromLocalFile(late).toString());
   }
   result.uri = result.answer.results.value(QStringLiteral("uri")).toString();
   QString error;

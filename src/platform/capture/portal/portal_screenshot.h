@@ -94,9 +94,9 @@ class KeptNames {
   KeptNames(const QString& folder, const QDateTime& from, int seconds);
   int putBack();
   // After a request was withdrawn (closed, which a desktop may not heed): waits up to `ms` for the
-  // desktop's file at one of the names moved aside, a file new since `before`, and removes it.
-  // Returns at once when nothing was moved aside.
-  void awaitLateWrite(const FolderSnapshot& before, int ms);
+  // desktop's file at one of the names moved aside, a file new since `before`; its path, or empty
+  // (at once when nothing was moved aside).
+  QString awaitLateWrite(const FolderSnapshot& before, int ms);
   // The user's files that are not at their names as they were after putBack(), in plain words:
   // written over and not put back (lost), or still at the hidden name they were moved aside to.
   QStringList troubles() const;
