@@ -557,6 +557,9 @@ StartupHooks makeStartupHooks() {
       NotificationHelper::shared().showNotification(
           lost ? QStringLiteral("Your File Was Written Over") : QStringLiteral("Your File Was Moved Aside"), body, true);
     });
+    // Files of the user's a run that ended mid-request (killed, a lost session) left moved aside are
+    // back at their names now, not at some later still that may never come.
+    QThreadPool::globalInstance()->start([] { PortalScreenshot::KeptNames::returnLeftAside(StandardFolders::pictures()); });
     CaptureTargetsStartup::installWindowPicker();
     HotkeyManager& hotkeys = HotkeyManager::shared();
     hotkeys.setActionTargets(startupHotkeyActionTargets());

@@ -145,8 +145,9 @@ class StillBusyQuitSessionTest : public QObject {
       // the signal) leaves the still told as not saved, and nothing of it on disk; never a file
       // with no record, nor the two told at once. Only after the quit held on for the encoder
       // well past the bound of a still that does not advance: one given up at that bound is
-      // the fault this looks for.
-      if (saved.isEmpty() && busyNoticeCount(QStringLiteral("Screenshot Not Saved")) == 1 && exitMs >= 10000) {
+      // the fault this looks for. AVIF and WebP, whose encoders finish well within that bound on
+      // such a core, must give both files.
+      if (format == QLatin1String("HEIC") && saved.isEmpty() && busyNoticeCount(QStringLiteral("Screenshot Not Saved")) == 1 && exitMs >= 10000) {
         qInfo("run %d: told as not saved", run);
         QVERIFY2(busyNoticeCount(QStringLiteral("Multi-Display Capture Complete")) == 0, qPrintable(context));
         QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));

@@ -11,7 +11,13 @@
 #include "settings/store/app_settings.h"
 #include "tools/speech/views/text_to_speech_window_controller.h"
 
+#include <QAbstractButton>
 #include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QImage>
 #include <QPointer>
 #include <QtTest>
@@ -53,6 +59,38 @@ class TextToSpeechLegibilitySessionTest : public QObject {
     const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
     const QStringList problems = FitProbe::inspect(
         window, ratio, dir.isEmpty() ? QString() : dir + QLatin1Char('/') + theme + QStringLiteral("-speech"), ratio);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  // Why "Get more voices" opened nothing (here: its page could not be written) reads, and fits,
+  // in every theme.
+  void theVoicesPageProblemReads_data() { FitProbe::addThemeRows(); }
+  void theVoicesPageProblemReads() {
+    QFETCH(QString, theme);
+    AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QVERIFY(QDir().mkpath(cache));
+    QDir(cache + QStringLiteral("/help")).removeRecursively();
+    QFile blocker(cache + QStringLiteral("/help"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto unblock = qScopeGuard([&blocker] { blocker.remove(); });
+    TextToSpeechWindowController* controller = TextToSpeechWindowController::currentOrNew();
+    controller->present();
+    QWidget* window = controller->window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* more = window->findChild<QAbstractButton*>(QStringLiteral("moreVoicesButton"));
+    QVERIFY(more);
+    more->click();
+    auto* problem = window->findChild<QLabel*>(QStringLiteral("moreVoicesProblem"));
+    QVERIFY(problem);
+    QTRY_VERIFY(problem->isVisible());
+    QVERIFY2(problem->text().contains(QLatin1String("could not be written")), qPrintable(problem->text()));
+    FitProbe::settle(300);
+    const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS");
+    const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
+    const QStringList problems = FitProbe::inspect(
+        window, ratio, dir.isEmpty() ? QString() : dir + QLatin1Char('/') + theme + QStringLiteral("-voices-problem"), ratio);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 

@@ -9,7 +9,13 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
+
+#include <csignal>
 
 class WaylandScreenshotsKdeSessionTest : public QObject {
   Q_OBJECT
@@ -27,6 +33,121 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
   void fullScreenAndSelectionAreKWinsPixels() { DesktopScreenshots::verifyFullScreenAndSelection(); }
 
   void allDisplaysAreKWinsPixels() { DesktopScreenshots::verifyAllDisplays(); }
+
+  // A logout (SIGTERM) or a closed terminal (SIGHUP) while the user's files at the names KDE may
+  // pick are out of its way: the quit closes the request, which KDE does not heed, and writes its
+  // screenshot all the same; once the application has left, each file is at its name with its
+  // own bytes, and nothing hidden of ours is left.
+  void aQuitDuringTheRequestLeavesTheUserFilesWhole_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void aQuitDuringTheRequestLeavesTheUserFilesWhole() {
+    QFETCH(int, signalNumber);
+    QVERIFY(DesktopScreenshots::seedSettings());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
+    // A still first, as in a session some time under way: KDE's backend is up, and answers a
+    // request at once (the first one waits for it to start).
+    const auto takeScreenshot = [] {
+      return QProcess::startDetached(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
+    };
+    QVERIFY(takeScreenshot());
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved"), 60000), qPrintable(app.log().right(3000)));
+    const QDir pictures(QDir::home().filePath(QStringLiteral("Pictures")));
+    const QDateTime now = QDateTime::currentDateTime();
+    QMap<QString, QByteArray> own;
+    for (int second = 0; second < 6; ++second) {
+      const QString name = now.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
+      QVERIFY(DesktopScreenshots::saveOwnPicture(name));
+      QFile file(pictures.filePath(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      own.insert(name, file.readAll());
+    }
+    const auto aside = [&pictures] { return pictures.entryList({QStringLiteral(".Screenshot_*.kept")}, QDir::Files | QDir::Hidden); };
+    const auto cleanUp = qScopeGuard([&] {
+      for (const QString& name : aside()) QFile::remove(pictures.filePath(name));
+      for (const QString& name : own.keys()) QFile::remove(pictures.filePath(name));
+      DesktopScreenshots::removeSavedScreenshots();
+    });
+    QVERIFY(takeScreenshot());
+    QElapsedTimer waited;
+    waited.start();
+    while (aside().isEmpty() && waited.elapsed() < 30000) QThread::usleep(1000);
+    QVERIFY2(!aside().isEmpty(), qPrintable(app.log().right(3000)));
+    // A moment into the request: KDE's backend has begun its screenshot, and goes on with it.
+    QTest::qWait(40);
+    QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
+    QVERIFY2(app.waitForExit(30000), qPrintable(app.log().right(3000)));
+    // Whatever KDE still writes for the closed request, it writes within a moment.
+    QTest::qWait(3000);
+    QStringList notTheirs;
+    for (auto it = own.cbegin(); it != own.cend(); ++it) {
+      QFile file(pictures.filePath(it.key()));
+      if (!file.open(QIODevice::ReadOnly) || file.readAll() != it.value()) notTheirs << it.key();
+    }
+    QVERIFY2(notTheirs.isEmpty(), qPrintable(notTheirs.join(QLatin1Char(' ')) + QLatin1Char('\n') + app.log().right(3000)));
+    QVERIFY2(aside().isEmpty(), qPrintable(aside().join(QLatin1Char(' '))));
+    // The screenshot KDE took for it is the still asked for, saved before the application left.
+    if (app.contains(QStringLiteral("after the request was withdrawn")))
+      QVERIFY2(DesktopScreenshots::savedScreenshots().size() == 2, qPrintable(app.log().right(3000)));
+  }
+
+  // Killed while the user's files at the names KDE may pick are out of its way: the next start
+  // puts each back at its name, with no still asked for; only one whose name KDE's file took
+  // stays aside (and is said).
+  void filesAsideWhenKilledAreBackAtTheNextStart() {
+    QVERIFY(DesktopScreenshots::seedSettings());
+    const QDir pictures(QDir::home().filePath(QStringLiteral("Pictures")));
+    const QDateTime now = QDateTime::currentDateTime();
+    QMap<QString, QByteArray> own;
+    for (int second = 0; second < 6; ++second) {
+      const QString name = now.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
+      QVERIFY(DesktopScreenshots::saveOwnPicture(name));
+      QFile file(pictures.filePath(name));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      own.insert(name, file.readAll());
+    }
+    const auto aside = [&pictures] { return pictures.entryList({QStringLiteral(".Screenshot_*.kept")}, QDir::Files | QDir::Hidden); };
+    const auto cleanUp = qScopeGuard([&] {
+      for (const QString& name : aside()) QFile::remove(pictures.filePath(name));
+      for (const QString& name : own.keys()) QFile::remove(pictures.filePath(name));
+      DesktopScreenshots::removeSavedScreenshots();
+    });
+    {
+      QuilloraAppProcess app;
+      QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
+      QProcess launcher;
+      launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
+      QElapsedTimer waited;
+      waited.start();
+      while (aside().isEmpty() && waited.elapsed() < 30000) QThread::usleep(1000);
+      QVERIFY2(!aside().isEmpty(), qPrintable(app.log().right(3000)));
+      QVERIFY(::kill(pid_t(app.processId()), SIGKILL) == 0);
+      QVERIFY(app.waitForExit(10000));
+      launcher.waitForFinished(30000);
+    }
+    // KDE's late answer to the killed request names a second gone by then.
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() > now.addSecs(8), 15000);
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
+    // The names that do not hold the user's bytes: moved aside still, or taken by KDE's file.
+    const auto notBack = [&] {
+      QStringList taken;
+      for (auto it = own.cbegin(); it != own.cend(); ++it) {
+        QFile file(pictures.filePath(it.key()));
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != it.value()) taken << it.key();
+      }
+      return taken;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(aside().size() == notBack().size(), qPrintable(aside().join(QLatin1Char(' '))), 15000);
+    QVERIFY2(notBack().size() <= 1, qPrintable(notBack().join(QLatin1Char(' '))));
+    for (const QString& name : notBack()) {
+      QVERIFY2(aside().value(0).startsWith(QLatin1Char('.') + name), qPrintable(aside().join(QLatin1Char(' '))));
+      QVERIFY2(app.waitForLine(QStringLiteral("was moved to the hidden file .") + name), qPrintable(app.log().right(3000)));
+    }
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandScreenshotsKdeSessionTest)

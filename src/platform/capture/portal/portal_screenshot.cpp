@@ -6,12 +6,15 @@
 #include "platform/foundation/standard_folders.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
+#include <QThread>
 #include <QUrl>
 
 #include <algorithm>
@@ -35,6 +38,10 @@ constexpr int kMaxSide = 1 << 15;
 constexpr char kGnomeScreenshotService[] = "org.freedesktop.impl.portal.desktop.gnome";
 // The desktop saves at once; a request's names are kept for no longer than this.
 constexpr int kMaxKeptSeconds = 600;
+// How long a withdrawn request's desktop may still take to write its file (KDE's: well within a
+// second), within the 2 s a quit waits for a still; one that ends sooner leaves the entries aside
+// for the next start to put back.
+constexpr int kWithdrawnWriteMs = 1500;
 
 // The folders earlier answers of this run named (a folder of the desktop's own choosing, say), listed before the
 // next request too.
@@ -230,17 +237,52 @@ const QRegularExpression& asidePattern() {
   return pattern;
 }
 
+// The entries this process has moved aside, by name: its own to put back, whatever its PID was in
+// an ended run (a sandbox's PIDs repeat from one start to the next).
+QMutex g_ownAsideLock;
+QSet<QString>& ownAside() {
+  static QSet<QString> names;
+  return names;
+}
+
+bool isOwnAside(const QString& aside) {
+  QMutexLocker lock(&g_ownAsideLock);
+  return ownAside().contains(QFileInfo(aside).fileName());
+}
+
 // Moves `path` to a hidden sibling no entry has; the sibling, or empty (with errno) when it stays.
+// Known as ours before it exists, so that no look for what an ended run left takes it.
 QString moveAside(const QString& path) {
   const QFileInfo entry(path);
   for (int attempt = 0; attempt < 16; ++attempt) {
     const QString aside = entry.absolutePath() + QLatin1Char('/') + asideName(entry.fileName());
+    {
+      QMutexLocker lock(&g_ownAsideLock);
+      ownAside().insert(QFileInfo(aside).fileName());
+    }
     if (::renameat2(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, QFile::encodeName(aside).constData(),
                     RENAME_NOREPLACE) == 0)
       return aside;
+    const int failure = errno;
+    {
+      QMutexLocker lock(&g_ownAsideLock);
+      ownAside().remove(QFileInfo(aside).fileName());
+    }
+    errno = failure;
     if (errno != EEXIST) return {};
   }
   return {};
+}
+
+// Whether `pid` is another copy of this program still running (its request may be under way).
+bool isRunningPeer(qint64 pid) {
+  if (pid <= 0 || pid == qint64(::getpid())) return false;
+  const auto comm = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+  };
+  const QByteArray theirs = comm(QStringLiteral("/proc/%1/comm").arg(pid));
+  return !theirs.isEmpty() && theirs == comm(QStringLiteral("/proc/self/comm"));
 }
 
 QString folderWords(const QString& path) {
@@ -328,8 +370,13 @@ int KeptNames::returnLeftAside(const QString& folder) {
   int returned = 0;
   for (const QString& entry : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System)) {
     const QRegularExpressionMatch match = asidePattern().match(entry);
-    if (!match.hasMatch() || match.captured(2).toLongLong() == qint64(::getpid())) continue;
+    if (!match.hasMatch() || isRunningPeer(match.captured(2).toLongLong())) continue;
     const QString aside = dir.filePath(entry);
+    if (isOwnAside(aside)) continue;
+    // KDE names its file for the second it saves: a name of a second still to come could yet be
+    // taken by the late answer to the ended run's request, so its entry waits for a later look.
+    const QDateTime second = QDateTime::fromString(match.captured(1).mid(11, 15), QStringLiteral("yyyyMMdd_HHmmss"));
+    if (!second.isValid() || second >= QDateTime::currentDateTime().addSecs(-2)) continue;
     const QString name = dir.filePath(match.captured(1));
     if (::renameat2(AT_FDCWD, QFile::encodeName(aside).constData(), AT_FDCWD, QFile::encodeName(name).constData(),
                     RENAME_NOREPLACE) == 0) {
@@ -337,6 +384,8 @@ int KeptNames::returnLeftAside(const QString& folder) {
       ++returned;
       continue;
     }
+    // Gone since the listing: another look (the start-up's, a still's) put it back first.
+    if (errno == ENOENT) continue;
     // Said once a run: each still looks again.
     static QMutex toldLock;
     static QSet<QString> told;
@@ -345,7 +394,8 @@ int KeptNames::returnLeftAside(const QString& folder) {
       if (told.contains(aside)) continue;
       told.insert(aside);
     }
-    tell({QStringLiteral("Your file %1 in %2 is kept as %3 there: a screenshot the desktop took has its name.")
+    tell({QStringLiteral("Your file %1 in %2 was moved to the hidden file %3 in the same folder, because another "
+                         "file now has its name.")
               .arg(match.captured(1), folderWords(name), entry)});
   }
   return returned;
@@ -446,12 +496,39 @@ int KeptNames::putBack() {
   return putBack;
 }
 
+QString KeptNames::awaitLateWrite(const FolderSnapshot& before, int ms) {
+  QDeadlineTimer deadline(ms);
+  QStringList waiting;
+  {
+    QMutexLocker lock(&m_lock);
+    for (const Kept& kept : std::as_const(m_kept))
+      if (!kept.aside.isEmpty()) waiting << kept.name;
+  }
+  if (waiting.isEmpty()) return {};
+  // The desktop writes one file a request; it is taken once whole (its size settled).
+  QString found;
+  qint64 size = -1;
+  do {
+    if (found.isEmpty()) {
+      for (const QString& name : waiting)
+        if (before.isNew(name)) found = name;
+    } else {
+      const qint64 now = QFileInfo(found).size();
+      if (now > 0 && now == size) return found;
+      size = now;
+    }
+    QThread::msleep(50);
+  } while (!deadline.hasExpired());
+  return found;
+}
+
 QStringList KeptNames::troubles() const {
   QMutexLocker lock(&m_lock);
   QStringList troubles = m_lost;
   for (const Kept& kept : m_kept)
     if (!kept.aside.isEmpty())
-      troubles << QStringLiteral("Your file %1 in %2 is kept as %3 there: a screenshot the desktop took has its name.")
+      troubles << QStringLiteral("Your file %1 in %2 was moved to the hidden file %3 in the same folder, because "
+                                 "another file now has its name.")
                       .arg(QFileInfo(kept.name).fileName(), folderWords(kept.name), QFileInfo(kept.aside).fileName());
   return troubles;
 }
@@ -534,9 +611,22 @@ Result take(int timeoutMs) {
     result.answer.error = QStringLiteral("the desktop gave no screenshot (it stopped the request, and showed no dialog)");
   }
   if (!result.answer.ok()) {
-    kept->putBack();
-    result.troubles = tellNew();
-    return result;
+    // A request we withdrew (a quit) is closed, yet a desktop that asks nothing (KDE's) may go on
+    // and write its file all the same, over a user's file put back at once: the entries stay out
+    // of its way a moment longer, and a file it makes at one of their names meanwhile goes.
+    // Its picture is the one asked for: the still is taken from it, as from an answer.
+    const QString late = result.answer.outcome == PortalRequest::Answer::Outcome::withdrawn
+                             ? kept->awaitLateWrite(*before, kWithdrawnWriteMs)
+                             : QString();
+    if (late.isEmpty()) {
+      kept->putBack();
+      result.troubles = tellNew();
+      return result;
+    }
+    qlog(QStringLiteral("📷 Screenshot portal: the desktop wrote %1 after the request was withdrawn").arg(late));
+    result.answer.outcome = PortalRequest::Answer::Outcome::success;
+    result.answer.error.clear();
+    result.answer.results.insert(QStringLiteral("uri"), QUrl::fromLocalFile(late).toString());
   }
   result.uri = result.answer.results.value(QStringLiteral("uri")).toString();
   QString error;

@@ -93,12 +93,17 @@ class KeptNames {
  public:
   KeptNames(const QString& folder, const QDateTime& from, int seconds);
   int putBack();
+  // After a request was withdrawn (closed, which a desktop may not heed): waits up to `ms` for the
+  // desktop's file at one of the names moved aside, a file new since `before`; its path, or empty
+  // (at once when nothing was moved aside).
+  QString awaitLateWrite(const FolderSnapshot& before, int ms);
   // The user's files that are not at their names as they were after putBack(), in plain words:
   // written over and not put back (lost), or still at the hidden name they were moved aside to.
   QStringList troubles() const;
 
   // Returns to their names the entries a process that ended before putting them back left moved
-  // aside in `folder` (a name free again); how many. Entries of this process are left to it.
+  // aside in `folder` (a name free again); how many. Entries this process moved aside, and those of
+  // another copy still running, are left to them. Called at start-up and before each request.
   static int returnLeftAside(const QString& folder);
 
  private:

@@ -7,15 +7,21 @@
 #include "platform/capture/portal/screenshot_permission.h"
 #include "platform/foundation/standard_folders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <thread>
+#include <utility>
 
 class TestPortalStills : public QObject {
   Q_OBJECT
@@ -213,38 +219,93 @@ class TestPortalStills : public QObject {
   }
 
   // What a run that ended between moving the user's files out of the desktop's way and putting
-  // them back left aside goes back to its name; one whose name is taken again stays, and is said
-  // once. What this run has aside is its own to put back.
+  // them back left aside goes back to its name, even under this run's PID (a sandbox's PIDs repeat
+  // from one start to the next); one whose name is taken again stays, and is said once. What this
+  // run moved aside is its own to put back; another copy that still runs keeps its own; a second
+  // still to come could yet be the ended request's name for the desktop's file.
   void entriesLeftAsideByAnEndedRunGoBack() {
     QTemporaryDir folder;
     const auto write = [&](const QString& name, const QByteArray& bytes) {
       QFile file(QDir(folder.path()).filePath(name));
       return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
-    const QString ours = QStringLiteral(".Screenshot_20250101_120002.png.%1-abcdef.kept").arg(::getpid());
+    const pid_t peer = ::fork();
+    QVERIFY(peer >= 0);
+    if (peer == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+    const auto endPeer = qScopeGuard([peer] {
+      ::kill(peer, SIGKILL);
+      ::waitpid(peer, nullptr, 0);
+    });
+    const QString samePid = QStringLiteral(".Screenshot_20250101_120002.png.%1-abcdef.kept").arg(::getpid());
+    const QString peers = QStringLiteral(".Screenshot_20250101_120004.png.%1-abcdef.kept").arg(peer);
+    const QString coming =
+        QStringLiteral(".%1.1-abcdef.kept")
+            .arg(QDateTime::currentDateTime().addSecs(30).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'")));
     QVERIFY(write(QStringLiteral(".Screenshot_20250101_120000.png.1-abcdef.kept"), "first"));
     QVERIFY(write(QStringLiteral(".Screenshot_20250101_120001.png.1-ghijkl.kept"), "second"));
     QVERIFY(write(QStringLiteral("Screenshot_20250101_120001.png"), "taken since"));
-    QVERIFY(write(ours, "this run's"));
+    QVERIFY(write(samePid, "an ended run's of this PID"));
+    QVERIFY(write(QStringLiteral("Screenshot_20250101_120003.png"), "this run's"));
+    QVERIFY(write(peers, "a running copy's"));
+    QVERIFY(write(coming, "a second to come"));
+    PortalScreenshot::KeptNames thisRun(folder.path(), QDateTime(QDate(2025, 1, 1), QTime(12, 0, 3)), 1);
+    const QDir dir(folder.path());
+    QVERIFY(!dir.exists(QStringLiteral("Screenshot_20250101_120003.png")));
     QStringList told;
     PortalScreenshot::setTroubleTeller([&](const QString& body) { told << body; });
     const auto noTeller = qScopeGuard([] { PortalScreenshot::setTroubleTeller({}); });
-    QCOMPARE(PortalScreenshot::KeptNames::returnLeftAside(folder.path()), 1);
+    QCOMPARE(PortalScreenshot::KeptNames::returnLeftAside(folder.path()), 2);
     QCOMPARE(PortalScreenshot::KeptNames::returnLeftAside(folder.path()), 0);
-    const QDir dir(folder.path());
     QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
+    const QString thisRunsAside = entries.filter(QStringLiteral(".Screenshot_20250101_120003.png.")).value(0);
+    QVERIFY2(!thisRunsAside.isEmpty(), qPrintable(entries.join(QLatin1Char(' '))));
     entries.sort();
-    QStringList expected{ours, QStringLiteral(".Screenshot_20250101_120001.png.1-ghijkl.kept"),
-                         QStringLiteral("Screenshot_20250101_120000.png"), QStringLiteral("Screenshot_20250101_120001.png")};
+    QStringList expected{QStringLiteral(".Screenshot_20250101_120001.png.1-ghijkl.kept"), thisRunsAside, peers, coming,
+                         QStringLiteral("Screenshot_20250101_120000.png"), QStringLiteral("Screenshot_20250101_120001.png"),
+                         QStringLiteral("Screenshot_20250101_120002.png")};
     expected.sort();
     QCOMPARE(entries, expected);
-    QFile back(dir.filePath(QStringLiteral("Screenshot_20250101_120000.png")));
-    QVERIFY(back.open(QIODevice::ReadOnly));
-    QCOMPARE(back.readAll(), QByteArray("first"));
+    for (const auto& [name, bytes] : {std::pair{QStringLiteral("Screenshot_20250101_120000.png"), QByteArray("first")},
+                                      std::pair{QStringLiteral("Screenshot_20250101_120002.png"), QByteArray("an ended run's of this PID")}}) {
+      QFile back(dir.filePath(name));
+      QVERIFY(back.open(QIODevice::ReadOnly));
+      QCOMPARE(back.readAll(), bytes);
+    }
     QCOMPARE(told.size(), 1);
     QVERIFY2(told.first().contains(QLatin1String("Screenshot_20250101_120001.png")) &&
                  told.first().contains(QLatin1String(".Screenshot_20250101_120001.png.1-ghijkl.kept")),
              qPrintable(told.first()));
+    QCOMPARE(thisRun.putBack(), 1);
+    QVERIFY(dir.exists(QStringLiteral("Screenshot_20250101_120003.png")));
+  }
+
+  // The start-up's look and a still's look at what an ended run left may run at once: an entry
+  // the other one has just put back is not said as one whose name is taken.
+  void entriesPutBackByAnotherLookAreNotSaid() {
+    QTemporaryDir folder;
+    const QDir dir(folder.path());
+    for (int second = 0; second < 400; ++second) {
+      const QString name =
+          QDateTime(QDate(2025, 2, 1), QTime(0, 0)).addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
+      QFile file(dir.filePath(QStringLiteral(".%1.1-abcdef.kept").arg(name)));
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+    }
+    QStringList told;
+    QMutex toldLock;
+    PortalScreenshot::setTroubleTeller([&](const QString& body) {
+      QMutexLocker lock(&toldLock);
+      told << body;
+    });
+    const auto noTeller = qScopeGuard([] { PortalScreenshot::setTroubleTeller({}); });
+    std::thread other([&] { PortalScreenshot::KeptNames::returnLeftAside(folder.path()); });
+    PortalScreenshot::KeptNames::returnLeftAside(folder.path());
+    other.join();
+    QCOMPARE(dir.entryList({QStringLiteral(".Screenshot_*")}, QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(dir.entryList({QStringLiteral("Screenshot_*")}, QDir::Files).size(), 400);
+    QCOMPARE(told, QStringList());
   }
 
   void findsTheDesktopsAccessDialog() {
