@@ -247,11 +247,7 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
   // unscheduled for longer than a compressor takes to write what is left: no file the tool writes
   // may grow past what leaves the rest of the disk free, whatever the pace (the kernel refuses
   // the write). The watch still ends a run when something else fills the disk meanwhile.
-  if (freeAtStart) {
-    const qint64 margin = watching.leastReserve;
-    operation.token->setOutputBound(ArchiverListProbeToken::OutputBound{
-        spaceFolder, std::max<qint64>(*freeAtStart - margin, std::max<qint64>(*freeAtStart / 2, 1))});
-  }
+  if (freeAtStart) operation.token->setOutputBound(ArchiverListProbeToken::OutputBound{spaceFolder, watching.leastReserve});
   bool ranOutOfSpace = false;
   bool filledTheDisk = false;
   const qint64 block = std::max<qint64>(archiverBlockBytes(spaceFolder), 1);

@@ -34,11 +34,13 @@ class ArchiverListProbeToken {
     return m_process ? m_process->runningPid() : 0;
   }
 
-  // The largest file each tool run of the operation may write (0: none), and the folder its
-  // output goes to: a run that ends with a file there of that size was stopped by the bound.
+  // Where each tool run of the operation writes, and what it leaves free there: no file the run
+  // writes may grow past the space free in that folder when it starts, less the reserve (a tool
+  // run again copies what the last run wrote, which stays until the copy is done). A run that
+  // ends with a file there of that size was stopped by the bound.
   struct OutputBound {
     QString folder;
-    qint64 bytes = 0;
+    qint64 reserve = 0;
   };
   void setOutputBound(std::optional<OutputBound> bound) {
     QMutexLocker locker(&m_lock);

@@ -1,5 +1,7 @@
 #include "archiver/engine/archiver_tool_run.h"
 
+#include "archiver/engine/archiver_extraction_census.h"
+
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -104,11 +106,12 @@ ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request) {
   process.keepStandardOutput = request.keepOutputText;
   const std::optional<ArchiverListProbeToken::OutputBound> bound =
       request.token ? request.token->outputBound() : std::nullopt;
-  if (bound) process.fileSizeLimit = bound->bytes;
+  const std::optional<qint64> free = bound ? archiverFreeBytes(bound->folder) : std::nullopt;
+  if (free) process.fileSizeLimit = std::max<qint64>(*free - bound->reserve, std::max<qint64>(*free / 2, 1));
   ArchiverToolRun result = fromProcessResult(ProcessRunner::runAndWait(process), request.keepOutputText);
   // Looked at before the caller discards what the run left.
-  if (bound && result.outcome != ArchiverToolRun::Outcome::launchFailed && result.exitStatus != 0 &&
-      holdsFileOf(bound->folder, bound->bytes))
+  if (free && result.outcome != ArchiverToolRun::Outcome::launchFailed && result.exitStatus != 0 &&
+      holdsFileOf(bound->folder, process.fileSizeLimit))
     request.token->noteBoundReached();
   if (result.outcome != ArchiverToolRun::Outcome::launchFailed && query())
     result.outcome = ArchiverToolRun::Outcome::cancelled;

@@ -50,6 +50,12 @@ class ArchiverCreationSpaceTest : public QObject {
     QVERIFY(random.open(QIODevice::ReadOnly));
     QDir().mkpath(path("src"));
     writeFile(path("src/noise.bin"), random.read(48 * 1024 * 1024));
+    // zip adds the items of each folder in a run of its own, copying the archive the runs before
+    // wrote, which stays on the disk until the copy is done.
+    for (const char* half : {"a/noise.bin", "b/noise.bin"}) {
+      QDir().mkpath(QFileInfo(path(half)).absolutePath());
+      writeFile(path(half), random.read(12 * 1024 * 1024));
+    }
     writeFile(path("peak.py"), kPeakScript);
     // A watch that looks at the disk between the tool's writes is starved on a loaded machine:
     // the rule must hold there too.
@@ -69,10 +75,13 @@ class ArchiverCreationSpaceTest : public QObject {
 
   void aCreationTooBigForTheDiskStopsBeforeItIsFull_data() {
     QTest::addColumn<QStringList>("options");
-    QTest::newRow("7z") << QStringList{"--format", "7z", "--level", "low"};
-    QTest::newRow("zip") << QStringList{"--format", "zip", "--level", "low"};
-    QTest::newRow("zip, --no-7zip") << QStringList{"--format", "zip", "--level", "low", "--no-7zip"};
-    QTest::newRow("tar") << QStringList{"--format", "tar", "--level", "low"};
+    const QStringList one{"--items", path("src/noise.bin")};
+    QTest::newRow("7z") << QStringList{"--format", "7z", "--level", "low"} + one;
+    QTest::newRow("zip") << QStringList{"--format", "zip", "--level", "low"} + one;
+    QTest::newRow("zip, --no-7zip") << QStringList{"--format", "zip", "--level", "low", "--no-7zip"} + one;
+    QTest::newRow("zip, --no-7zip, two folders")
+        << QStringList{"--format", "zip", "--level", "low", "--no-7zip", "--items", path("a/noise.bin"), path("b/noise.bin")};
+    QTest::newRow("tar") << QStringList{"--format", "tar", "--level", "low"} + one;
   }
   void aCreationTooBigForTheDiskStopsBeforeItIsFull() {
     QFETCH(QStringList, options);
@@ -92,7 +101,7 @@ class ArchiverCreationSpaceTest : public QObject {
       run.setProcessChannelMode(QProcess::MergedChannels);
       run.start("/usr/bin/unshare", QStringList{"-r", "-m", "/bin/sh", "-c", script, "sh", path("peak.py"), disk,
                                                 testBuildPath(ARCHIVER_CLI_PATH), "create"} +
-                                        options + QStringList{"--items", path("src/noise.bin"), "--dest", disk + "/noise.archive"});
+                                        options + QStringList{"--dest", disk + "/noise.archive"});
       QVERIFY(run.waitForStarted());
       if (!run.waitForFinished(240000)) {
         run.kill();
