@@ -53,6 +53,7 @@ set(quillora_test_costs
   quillora_recording_overlays_test_region_selection_session 35
   quillora_app_test_camera_door_walk_session 95
   quillora_archiver_engine_test_archiver_extraction_safety 135
+  quillora_archiver_engine_test_archiver_creation_space 50
   quillora_markup_test_markup_image_export 240
   quillora_markup_test_redaction_embedded_pictures_session 40
   quillora_app_test_archiver_leftovers_session 60

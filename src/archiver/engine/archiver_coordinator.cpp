@@ -243,11 +243,17 @@ ArchiverOutcome<QString> ArchiverCoordinator::runCreateArchive(const ArchiverCre
   watching.closeFromStart = true;
   // 7-Zip hands its output over in bursts of about 4 MiB.
   watching.leastReserve = 6 * 1024 * 1024;
+  // Looks are taken between two of the tool's writes, and a loaded machine may leave the watch
+  // unscheduled for longer than a compressor takes to write what is left: no file the tool writes
+  // may grow past what leaves the rest of the disk free, whatever the pace (the kernel refuses
+  // the write). The watch still ends a run when something else fills the disk meanwhile.
+  if (freeAtStart) operation.token->setOutputBound(ArchiverListProbeToken::OutputBound{spaceFolder, watching.leastReserve});
   bool ranOutOfSpace = false;
   bool filledTheDisk = false;
   const qint64 block = std::max<qint64>(archiverBlockBytes(spaceFolder), 1);
   const auto noteEnd = [&](ArchiverToolWatch& watch) {
-    ranOutOfSpace = watch.ranOutOfSpace();
+    ranOutOfSpace = watch.ranOutOfSpace() || operation.token->boundReached();
+    operation.token->setOutputBound(std::nullopt);
     const std::optional<qint64> lowest = ranOutOfSpace ? watch.lowestFree() : std::nullopt;
     filledTheDisk = lowest && *lowest < block;
   };

@@ -1,5 +1,9 @@
 #include "archiver/engine/archiver_tool_run.h"
 
+#include "archiver/engine/archiver_extraction_census.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
@@ -53,6 +57,14 @@ ProcessRequest archiverProcessRequest(const QString& executable, const QStringLi
   return request;
 }
 
+// True when a file directly in `folder` has grown to `bytes`: a write past it was refused.
+bool holdsFileOf(const QString& folder, qint64 bytes) {
+  QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  while (files.hasNext())
+    if (files.nextFileInfo().size() >= bytes) return true;
+  return false;
+}
+
 }  // namespace
 
 QProcessEnvironment archiverParsedOutputEnvironment() {
@@ -92,7 +104,15 @@ ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request) {
   process.onStandardOutput = textPieces(request.onOutputText, run);
   process.onStandardError = textPieces(request.onErrorText, run);
   process.keepStandardOutput = request.keepOutputText;
+  const std::optional<ArchiverListProbeToken::OutputBound> bound =
+      request.token ? request.token->outputBound() : std::nullopt;
+  const std::optional<qint64> free = bound ? archiverFreeBytes(bound->folder) : std::nullopt;
+  if (free) process.fileSizeLimit = std::max<qint64>(*free - bound->reserve, std::max<qint64>(*free / 2, 1));
   ArchiverToolRun result = fromProcessResult(ProcessRunner::runAndWait(process), request.keepOutputText);
+  // Looked at before the caller discards what the run left.
+  if (free && result.outcome != ArchiverToolRun::Outcome::launchFailed && result.exitStatus != 0 &&
+      holdsFileOf(bound->folder, process.fileSizeLimit))
+    request.token->noteBoundReached();
   if (result.outcome != ArchiverToolRun::Outcome::launchFailed && query())
     result.outcome = ArchiverToolRun::Outcome::cancelled;
   return result;

@@ -159,7 +159,13 @@ void ArchiverToolWatch::run() {
       const int tickMs = m_close ? kCloseTickMs : kTickMs;
       if (m_wake.wait_for(guard, std::chrono::milliseconds(tickMs), [this] { return m_stop; })) return;
     }
-    if (watchingSpace) watchingSpace = watchSpace(clock.elapsed()) && watchInodes(clock.elapsed());
+    if (watchingSpace) {
+      watchingSpace = watchSpace(clock.elapsed()) && watchInodes(clock.elapsed());
+    } else if (m_options.spaceFolder) {
+      // An ended tool may still land the write it was in: the lowest space is looked at until
+      // the end, so that a disk it filled is never told as stopped before it was full.
+      if (const std::optional<qint64> free = archiverFreeBytes(*m_options.spaceFolder)) noteFree(*free);
+    }
     if (tick % (m_close ? kBytesEveryTicks * (kTickMs / kCloseTickMs) : kBytesEveryTicks) != 0 || !m_options.onBytes || !m_options.token) continue;
     const qint64 pid = m_options.token->runningPid();
     const std::optional<qint64> bytes = ioCounter(pid, m_options.count);

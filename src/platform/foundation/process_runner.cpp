@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -89,8 +90,9 @@ void configure(QProcess& process, const ProcessRequest& request, const PrivateTe
   const bool ownGroup = request.ownProcessGroup;
   const int terminalFd = terminal ? terminal->slave : -1;
   const std::vector<int> inherited(request.inheritedDescriptors.cbegin(), request.inheritedDescriptors.cend());
+  const qint64 fileSizeLimit = request.fileSizeLimit;
   // Runs in the child between fork and exec: async-signal-safe calls only.
-  process.setChildProcessModifier([parent, ownGroup, terminalFd, inherited] {
+  process.setChildProcessModifier([parent, ownGroup, terminalFd, inherited, fileSizeLimit] {
     // Killed with the thread that started it, and so with us, even by SIGKILL. A parent gone
     // before this line would never send the signal: such a child never runs its tool.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -104,6 +106,14 @@ void configure(QProcess& process, const ProcessRequest& request, const PrivateTe
       ::dup2(terminalFd, STDERR_FILENO);
     } else if (ownGroup) {
       ::setpgid(0, 0);
+    }
+    if (fileSizeLimit > 0) {
+      const struct rlimit noCore {0, 0};
+      const struct rlimit bound {rlim_t(fileSizeLimit), rlim_t(fileSizeLimit)};
+      if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &bound) != 0) ::_exit(127);
+      struct sigaction byDefault {};
+      byDefault.sa_handler = SIG_DFL;
+      ::sigaction(SIGXFSZ, &byDefault, nullptr);
     }
   });
 }

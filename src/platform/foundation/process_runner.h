@@ -81,6 +81,10 @@ struct ProcessRequest {
   // only in memory through "/dev/fd/<n>". They stay close-on-exec in this process, so no other
   // child (of any thread) inherits them.
   QList<int> inheritedDescriptors;
+  // The largest file the child (and whatever it starts) may write, in bytes; 0: no bound. A write
+  // past it ends the writer by SIGXFSZ, without a core file: a tool whose output races ahead of
+  // any look at the disk still leaves the rest of the disk free.
+  qint64 fileSizeLimit = 0;
 };
 
 struct ProcessResult {

@@ -172,6 +172,23 @@ class ProcessRunnerTest : public QObject {
     QVERIFY(other.standardOutput.isEmpty());
   }
 
+  // The bound holds for the helpers the child starts too, and the writer ends without a core file
+  // (which would itself fill the disk); a run without a bound writes on.
+  void aFileSizeLimitEndsTheWriterAtTheBound() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString script = QStringLiteral("cd \"$1\" && (head -c 3000000 /dev/zero > out.bin)");
+    ProcessRequest request{"/bin/sh", {"-c", script, "sh", dir.path()}};
+    request.fileSizeLimit = 1 << 20;
+    const ProcessResult bounded = ProcessRunner::runAndWait(request);
+    QVERIFY(!bounded.succeeded());
+    QCOMPARE(QFileInfo(dir.filePath("out.bin")).size(), qint64(1 << 20));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.bin"});
+    request.fileSizeLimit = 0;
+    QVERIFY(ProcessRunner::runAndWait(request).succeeded());
+    QCOMPARE(QFileInfo(dir.filePath("out.bin")).size(), qint64(3000000));
+  }
+
   void cancelTokenEndsTheChildFromAnotherThread() {
     auto token = std::make_shared<ProcessCancelToken>();
     ProcessRequest request{"/bin/sh", {"-c", "echo started; exec sleep 1000"}};
