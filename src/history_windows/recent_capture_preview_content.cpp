@@ -387,8 +387,9 @@ void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QStr
         copy = true;
       }
     }
-    // No view is left to say that it failed: a notice does.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [=] {
+    // No view is left to say that it failed: a notice does. The save stays pending until the
+    // write has taken its own hold: a quit in between would end the process with the edit unwritten.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [=, pending = pending] {
       writeEditedScreenshot(image, file, copy, copy ? recordCopy : recordInPlace, locate,
                             [file, report = editing.reportWriteFailure, gone = editing.reportFileGone](
                                 const std::optional<QString>& written, int errorNumber, bool fileGone) {

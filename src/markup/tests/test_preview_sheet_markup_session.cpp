@@ -466,6 +466,36 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(rig.manager.events().first().fileSize, QFileInfo(renamed).size());
   }
 
+  // A Save whose window closes while what it would lose is read counts as a save a quit waits
+  // for until it is written, even between that read and the write: a quit in between would end
+  // the process with the edit unwritten.
+  void aSaveWhoseWindowClosesWhileItsLossesAreReadIsAwaitedUntilWritten() {
+    QRect text;
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(densityTaggedCapture(&text)));
+    const HeldWrites held(HeldWrites::Gate::lossCheck);
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
+    QVERIFY(editor);
+    const QByteArray before = HistoryFixture::read(rig.shot);
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(held.writing(), 10000);
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    rig.controller->close();
+    QTRY_VERIFY(!content);
+    held.release();
+    // With no window left the file is read again where it is now, and that read is held too.
+    QTRY_COMPARE_WITH_TIMEOUT(held.returned->load(), 1, 10000);
+    QTest::qWait(100);
+    held.release();
+    // Without turning the event loop: the write cannot start, and the save must still count.
+    for (int waited = 0; held.returned->load() < 2 && waited < 20000; waited += 5) QTest::qSleep(5);
+    QTest::qSleep(200);
+    QVERIFY2(PendingSaves::count() >= 1, "the save stopped counting as pending before it was written");
+    QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(rig.shot) != before, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    QTRY_COMPARE(rig.manager.events().first().fileSize, QFileInfo(rig.shot).size());
+  }
+
   // A save in place meets a full disk: told once, whichever comes first, the failure or the
   // window's close. With the window closed while it is written (no view left to say so), or
   // closed after the failure reached the editor (its label could go unread), a notice says it,
@@ -610,7 +640,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
   void aSaveAmidOutsideChangesLandsWhereTheFileIsOrIsTold_data() {
     QTest::addColumn<int>("seed");
     // 44: saved over, then moved to the Trash before the Save; its record no longer finds it.
-    for (int seed : {1, 2, 3, 4, 5, 6, 7, 8, 44}) QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    // 1023, 1049: saved over, Save, the window closed while what it would lose is read.
+    for (int seed : {1, 2, 3, 4, 5, 6, 7, 8, 44, 1023, 1049}) QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
   }
   void aSaveAmidOutsideChangesLandsWhereTheFileIsOrIsTold() {
     QFETCH(int, seed);
@@ -700,7 +731,8 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QVERIFY2(saved.size() == original.size(), qPrintable(story));
     const qint64 changed = changedPixels(saved, original);
     QVERIFY2(changed > 0 && changed * 10 < qint64(original.width()) * original.height(),
-             qPrintable(story + QStringLiteral(": %1 pixels changed").arg(changed)));
+             qPrintable(story + QStringLiteral(": %1 pixels changed; notices: ").arg(changed) +
+                        notices().join(QStringLiteral("; "))));
     QVERIFY2(notices().isEmpty(), qPrintable(story + QStringLiteral(": ") + notices().join(QStringLiteral("; "))));
     QTRY_VERIFY2_WITH_TIMEOUT(rig.manager.events().size() == 1 &&
                                   rig.manager.events().first().fileName == QFileInfo(file).fileName() &&

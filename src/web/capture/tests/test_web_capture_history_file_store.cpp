@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
+
 namespace {
 
 // A home with the web-capture folder set up as at launch and the library in its data folder.
@@ -184,6 +186,60 @@ class TestWebCaptureHistoryFileStore : public QObject {
     QVERIFY(late.ok());
     QCOMPARE(late.path, rig.home.filePath("Captures/d.png"));
     QVERIFY(QFileInfo::exists(late.path));
+  }
+
+  // What another program does to a listed page, with the library open (a forced run, as the list
+  // does when shown) and after a restart: the file is followed by what it is wherever the library
+  // looks for it; one saved over and then moved, or moved where the library does not look, is a
+  // new file and leaves the list. The rename sheet says exactly this.
+  void anOutsideRenameIsFollowedByWhatTheFileIs_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("to");  // under home; empty: the entry leaves
+    QTest::addColumn<bool>("restart");
+    for (const bool restart : {false, true}) {
+      const QString when = restart ? QStringLiteral(", after a restart") : QString();
+      const auto row = [&](const char* name) { return qPrintable(QString::fromLatin1(name) + when); };
+      QTest::newRow(row("renamed in its folder")) << "rename" << "Captures/Renamed.png" << restart;
+      QTest::newRow(row("moved into a folder inside it")) << "rename" << "Captures/Kept/Page.png" << restart;
+      QTest::newRow(row("moved to Documents")) << "rename" << "Documents/Page.png" << restart;
+      QTest::newRow(row("moved to Downloads, renamed")) << "rename" << "Downloads/Other.png" << restart;
+      QTest::newRow(row("saved over in place")) << "save over" << "Captures/Page.png" << restart;
+      QTest::newRow(row("saved over, then renamed")) << "save over, rename" << "" << restart;
+      QTest::newRow(row("moved to a folder it does not look in")) << "move away" << "" << restart;
+    }
+  }
+  void anOutsideRenameIsFollowedByWhatTheFileIs() {
+    QFETCH(QString, change);
+    QFETCH(QString, to);
+    QFETCH(bool, restart);
+    WebLibraryRig rig;
+    const QString page = WebLibraryRig::write(rig.home.filePath("Captures/Page.png"), "first");
+    auto store = rig.open();
+    store->addEntry(page);
+    QCOMPARE(store->entries().size(), 1);
+    const QUuid id = store->entries().first().id;
+    if (change.startsWith("save over")) {
+      const QString staged = WebLibraryRig::write(rig.home.filePath("Captures/.staged.png"), "saved over by another");
+      QVERIFY(std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(page).constData()) == 0);
+    }
+    const QString renamed = change.endsWith("rename") && to.isEmpty() ? rig.home.filePath("Captures/Renamed.png")
+                            : change == "move away"                   ? rig.home.filePath("Elsewhere/Deep/Page.png")
+                                                                      : rig.home.filePath(to);
+    QVERIFY(QDir().mkpath(QFileInfo(renamed).absolutePath()));
+    if (renamed != page) QVERIFY(QFile::rename(page, renamed));
+    if (restart) store = rig.open();
+    QSignalSpy finished(&store->store(), &HistoryFileStore::isReconcilingChanged);
+    store->scheduleReconcile(true);
+    QVERIFY(waitForReconcile(*store, finished, 2));
+    if (to.isEmpty()) {
+      QCOMPARE(store->entries().size(), 0);
+      return;
+    }
+    QCOMPARE(store->entries().size(), 1);
+    const WebCaptureHistoryStore::Entry entry = store->entries().first();
+    QCOMPARE(entry.id, id);
+    QCOMPARE(QDir(entry.saveLocation).filePath(entry.fileName), renamed);
+    QCOMPARE(entry.fileSize, QFileInfo(renamed).size());
   }
 
   void aDamagedLibraryLoadsWhatItCanAndKeepsTheOriginal() {
