@@ -5,6 +5,7 @@
 #include "platform/foundation/log.h"
 #include "settings/store/app_settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -47,7 +48,9 @@ void CaptureSaveCompletionFeedback::reveal(const QList<QUrl>& urls) const {
       return;
     }
     qlog(QStringLiteral("⚠️ CaptureSaveCompletionFeedback: no file manager showed ") + first);
-    if (*told || !tell) return;
+    // An answer that comes while the application is being torn down has no one left to tell, and
+    // the notice's own machinery (its log, its thread pool) may already be gone.
+    if (*told || !tell || !QCoreApplication::instance() || QCoreApplication::closingDown()) return;
     *told = true;
     const QFileInfo file(first);
     tell(QStringLiteral("Cannot Show the Capture"),

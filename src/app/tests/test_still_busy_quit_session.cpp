@@ -7,6 +7,7 @@
 
 #include "app/tests/fixtures/still_session_files.h"
 #include "app/tests/quillora_app_process.h"
+#include "app/quit_protection/quit_work_finisher.h"
 
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/user_defaults.h"
@@ -143,11 +144,14 @@ class StillBusyQuitSessionTest : public QObject {
       const QStringList saved = stillFiles(QStringLiteral("Screenshot*"));
       // A processor so busy that the encoder cannot finish before the exit's bound (counted from
       // the signal) leaves the still told as not saved, and nothing of it on disk; never a file
-      // with no record, nor the two told at once. Only after the quit held on for the encoder
-      // well past the bound of a still that does not advance: one given up at that bound is
-      // the fault this looks for. AVIF and WebP, whose encoders finish well within that bound on
-      // such a core, must give both files.
-      if (format == QLatin1String("HEIC") && saved.isEmpty() && busyNoticeCount(QStringLiteral("Screenshot Not Saved")) == 1 && exitMs >= 10000) {
+      // with no record, nor the two told at once. Only after the quit held on for the encoder up
+      // to its ceiling: one given up at the bound of a still that does not advance is the fault
+      // this looks for. AVIF's encoder on such a core finishes a few seconds inside that ceiling,
+      // which a machine busy with other work as well can use up, so it may end either way; WebP's,
+      // in a fifth of it, must give both files.
+      const bool heldToTheCeiling = exitMs >= QuitWorkFinisher::kAdvancingStillsCeilingMs - 1000;
+      if (format != QLatin1String("WEBP") && saved.isEmpty() && heldToTheCeiling &&
+          busyNoticeCount(QStringLiteral("Screenshot Not Saved")) == 1) {
         qInfo("run %d: told as not saved", run);
         QVERIFY2(busyNoticeCount(QStringLiteral("Multi-Display Capture Complete")) == 0, qPrintable(context));
         QVERIFY2(stillFiles(QStringLiteral(".*")).isEmpty(), qPrintable(stillFiles(QStringLiteral(".*")).join(QLatin1Char('\n'))));

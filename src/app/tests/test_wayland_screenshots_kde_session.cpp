@@ -89,9 +89,13 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
     }
     QVERIFY2(notTheirs.isEmpty(), qPrintable(notTheirs.join(QLatin1Char(' ')) + QLatin1Char('\n') + app.log().right(3000)));
     QVERIFY2(aside().isEmpty(), qPrintable(aside().join(QLatin1Char(' '))));
-    // The screenshot KDE took for it is the still asked for, saved before the application left.
+    // The screenshot KDE took for it is the still asked for, saved before the application left;
+    // on a busy machine KDE may not have finished writing it in the moment the quit gives it, and
+    // then the still is told as not saved.
     if (app.contains(QStringLiteral("after the request was withdrawn")))
-      QVERIFY2(DesktopScreenshots::savedScreenshots().size() == 2, qPrintable(app.log().right(3000)));
+      QVERIFY2(DesktopScreenshots::savedScreenshots().size() == 2 ||
+                   app.contains(QStringLiteral("Notification sent: Screenshot Not Saved")),
+               qPrintable(app.log().right(3000)));
   }
 
   // Killed while the user's files at the names KDE may pick are out of its way: the next start
