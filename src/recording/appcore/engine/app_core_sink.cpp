@@ -8,6 +8,7 @@
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/primitives/pending_frames_room.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
 
@@ -137,12 +138,13 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
 }
 
 void AppCoreSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {
+  bool kept = true;
   if (int(m_pending.size()) >= maxPendingFrames) {
-    m_pending.pop_front();
+    kept = makeRoomForFrame(m_pending, m_lastAppendedPicture, buffer.pictureId());
     const qint64 dropped = ++droppedFrames;
     if (dropped % 10 == 0) qlog(QStringLiteral("⚠️ AppCoreSink: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
   }
-  m_pending.push_back({buffer, time});
+  if (kept) m_pending.push_back({buffer, time});
   // Our writer offers readiness after every frame it takes and on a short pump: a frame that
   // arrives while it is ready goes straight on instead of waiting for the next offer.
   if (m_started) drainPendingFrames();
@@ -187,6 +189,7 @@ void AppCoreSink::appendLoop(bool fromFlush) {
       continue;
     }
     ++frameCount;
+    m_lastAppendedPicture = entry.buffer.pictureId();
     if (!fromFlush && !writer->videoInput->isReadyForMoreMediaData()) return;
   }
 }

@@ -112,6 +112,7 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   bool m_writerFailed = false;
   std::optional<MediaTime> m_soundAnchor;  // audio queue; none until the anchor is set
   MediaTime m_lastPTS;
+  uint64_t m_lastAppendedPicture = 0;  // the picture of the frame the writer took last
   struct PendingFrame {
     PixelBuffer buffer;
     MediaTime time;

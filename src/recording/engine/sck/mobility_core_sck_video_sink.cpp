@@ -6,6 +6,7 @@
 #include "recording/engine/primitives/frame_image_context.h"
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/primitives/pending_frames_room.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
 
@@ -123,17 +124,24 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
 }
 
 void MobilityCoreSCKEngine::VideoSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {
+  bool kept = true;
   if (int(m_pending.size()) >= maxPendingFrames) {
-    m_pending.pop_front();
+    kept = makeRoomForFrame(m_pending, m_lastAppendedPicture, buffer.pictureId());
     const qint64 dropped = ++droppedFrames;
     if (dropped % 10 == 0)
       qlog(QStringLiteral("⚠️ VideoSink: Queue full, dropped %1 frames (writer too slow)").arg(dropped));
   }
-  m_pending.push_back({buffer, time});
+  if (kept) m_pending.push_back({buffer, time});
   if (int(m_pending.size()) > peakPendingFrames.load()) peakPendingFrames.store(int(m_pending.size()));
   // Our writer offers readiness after every frame it takes and on a short pump; a frame that
   // arrives while it is ready goes straight on rather than waiting for the next offer.
   drainPendingFrames();
+}
+
+std::vector<MediaTime> MobilityCoreSCKEngine::VideoSink::pendingTimes() const {
+  std::vector<MediaTime> times;
+  for (const PendingFrame& f : m_pending) times.push_back(f.time);
+  return times;
 }
 
 void MobilityCoreSCKEngine::VideoSink::drainPendingFrames() {
@@ -169,6 +177,7 @@ void MobilityCoreSCKEngine::VideoSink::appendLoop(bool fromFlush) {
       continue;
     }
     ++frameCount;
+    m_lastAppendedPicture = entry.buffer.pictureId();
     if (!fromFlush && !writer->videoInput->isReadyForMoreMediaData()) return;
   }
 }

@@ -67,6 +67,7 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   // Frames captured at or after the stop: not the movie's ticks either.
   std::atomic<qint64> afterStopFrames{0};
   int pendingCount() const { return int(m_pending.size()); }  // on `queue`
+  std::vector<MediaTime> pendingTimes() const;  // on `queue`
   static constexpr int maxPendingFrames = 32;
 
  private:
@@ -75,6 +76,7 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   bool m_loggedFrameCorrection = false;
   bool m_writerFailed = false;
   MediaTime m_lastPTS;
+  uint64_t m_lastAppendedPicture = 0;  // the picture of the frame the writer took last
   struct PendingFrame {
     PixelBuffer buffer;
     MediaTime time;

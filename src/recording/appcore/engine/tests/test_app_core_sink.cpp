@@ -8,6 +8,7 @@
 #include "recording/engine/primitives/mc_writer_bundle.h"
 
 #include <QDir>
+#include <map>
 #include <QSemaphore>
 #include <QtTest>
 
@@ -109,9 +110,8 @@ class AppCoreSinkTest : public QObject {
     SinkFixture f;
     QVERIFY(f.sink);
     LogCapture log;
-    const PixelBuffer pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
     f.videoQ.sync([&] {
-      for (int i = 0; i < 33; ++i) f.sink->enqueueFrame(pixels, MediaTime(i, 600));
+      for (int i = 0; i < 33; ++i) f.sink->enqueueFrame(PixelBuffer::make(64, 48, PixelBuffer::Format::bgra), MediaTime(i, 600));
     });
     std::vector<MediaTime> times = f.queued();
     QCOMPARE(times.size(), size_t(32));
@@ -119,12 +119,48 @@ class AppCoreSinkTest : public QObject {
     QCOMPARE(f.sink->droppedFrames.load(), qint64(1));
     QCOMPARE(log.count(QStringLiteral("Queue full")), 0);
     f.videoQ.sync([&] {
-      for (int i = 33; i < 53; ++i) f.sink->enqueueFrame(pixels, MediaTime(i, 600));
+      for (int i = 33; i < 53; ++i) f.sink->enqueueFrame(PixelBuffer::make(64, 48, PixelBuffer::Format::bgra), MediaTime(i, 600));
     });
     QCOMPARE(f.sink->droppedFrames.load(), qint64(21));
     QCOMPARE(log.lines().filter(QStringLiteral("Queue full")),
              QStringList({QStringLiteral("⚠️ AppCoreSink: Queue full, dropped 10 frames (writer too slow)"),
                           QStringLiteral("⚠️ AppCoreSink: Queue full, dropped 20 frames (writer too slow)")}));
+  }
+
+  // A full queue loses a frame that repeats the picture before it (a still screen's tick) before
+  // it loses the only frame that showed a change; only distinct pictures lose the oldest.
+  void aFullQueueLosesARepeatBeforeAChange_data() {
+    QTest::addColumn<QList<int>>("pictures");  // per frame, its picture; frame i is timed i/600 s
+    QTest::addColumn<qint64>("front");
+    QTest::addColumn<qint64>("back");
+    QList<int> change(41, 2);
+    change[0] = 1;
+    QList<int> distinct, arrivingRepeat;
+    for (int i = 0; i < 33; ++i) distinct << 10 + i;
+    for (int i = 0; i < 32; ++i) arrivingRepeat << 10 + i;
+    arrivingRepeat << 41;
+    QTest::newRow("a change, then a still screen") << change << qint64(0) << qint64(40);
+    QTest::newRow("every frame a change") << distinct << qint64(1) << qint64(32);
+    QTest::newRow("the arriving frame repeats the last") << arrivingRepeat << qint64(0) << qint64(31);
+  }
+  void aFullQueueLosesARepeatBeforeAChange() {
+    QFETCH(QList<int>, pictures);
+    QFETCH(qint64, front);
+    QFETCH(qint64, back);
+    SinkFixture f;
+    QVERIFY(f.sink);
+    std::map<int, PixelBuffer> made;
+    f.videoQ.sync([&] {
+      for (int i = 0; i < pictures.size(); ++i) {
+        if (!made.count(pictures[i])) made[pictures[i]] = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+        f.sink->enqueueFrame(made[pictures[i]], MediaTime(i, 600));
+      }
+    });
+    const std::vector<MediaTime> times = f.queued();
+    QCOMPARE(times.size(), size_t(AppCoreSink::maxPendingFrames));
+    QCOMPARE(times.front().value(), front);  // in 600ths of a second
+    QCOMPARE(times.back().value(), back);
+    QCOMPARE(f.sink->droppedFrames.load(), qint64(pictures.size() - AppCoreSink::maxPendingFrames));
   }
 
   // A picture the writer does not take, while the writer itself goes on, is lost: counted as
