@@ -12,6 +12,16 @@ FrameImageContext::~FrameImageContext() { sws_freeContext(m_scaler); }
 
 PixelBufferPoolManager& FrameImageContext::pools() { return m_pools ? *m_pools : PixelBufferPoolManager::shared(); }
 
+const PixelBuffer* FrameImageContext::madeFrom(uint64_t source, int width, int height) const {
+  if (source == 0 || source != m_madeSource || m_made.isNull()) return nullptr;
+  return m_made.width() == width && m_made.height() == height ? &m_made : nullptr;
+}
+
+void FrameImageContext::keepMade(uint64_t source, const PixelBuffer& made) {
+  m_madeSource = made.isNull() ? 0 : source;
+  m_made = made;
+}
+
 bool FrameImageContext::stretch(const PixelBuffer& source, PixelBuffer& destination) {
   if (destination.isNull()) return false;
   return stretchInto(source, destination, QRect(0, 0, destination.width(), destination.height()));

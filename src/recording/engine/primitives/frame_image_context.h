@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include <cstdint>
+
 struct SwsContext;
 class PixelBufferPoolManager;
 
@@ -25,8 +27,15 @@ class FrameImageContext {
   // Stretches all of `source` over the rectangle `area` of `destination` (a BGRA buffer), leaving
   // the rest of it as it is. False when the area leaves the buffer or the scaler refuses.
   bool stretchInto(const PixelBuffer& source, PixelBuffer& destination, const QRect& area);
+  // The last picture a sink made for its writer and the picture it was made from. A still screen
+  // hands the same picture on; made again, it would be a new picture to the writer, which then
+  // encodes it afresh each tick instead of repeating it.
+  const PixelBuffer* madeFrom(uint64_t source, int width, int height) const;
+  void keepMade(uint64_t source, const PixelBuffer& made);
 
  private:
   PixelBufferPoolManager* m_pools;
   SwsContext* m_scaler = nullptr;
+  uint64_t m_madeSource = 0;
+  PixelBuffer m_made;
 };

@@ -33,6 +33,8 @@ std::optional<PixelBuffer> sinkWritableFrame(const CaptureFrame& frame, int widt
                                              const QString& sinkName, std::atomic<qint64>& dropped,
                                              bool& loggedCorrection) {
   const PixelBuffer& image = frame.sample.pixels;
+  if (frame.status != CaptureFrame::Status::stopped)
+    if (const PixelBuffer* made = context.madeFrom(image.pictureId(), width, height)) return *made;
   const SCKFrameNormalization normalized = normalizeSCKFrame(frame, image, width, height, context);
   const auto logFrame = [&](const QString& what) {
     qlog(what.arg(sinkName)
@@ -64,9 +66,13 @@ std::optional<PixelBuffer> sinkWritableFrame(const CaptureFrame& frame, int widt
   }
   // The sink takes the stream's buffer over: nothing writes into a delivered buffer, and the
   // stream reuses it only after the writer let it go. Anything not BGRA gets a BGRA copy.
-  if (!buffer.isNull() && buffer.format() == PixelBuffer::Format::bgra) return buffer;
+  if (!buffer.isNull() && buffer.format() == PixelBuffer::Format::bgra) {
+    if (normalized.kind == SCKFrameNormalization::Kind::corrected) context.keepMade(image.pictureId(), buffer);
+    return buffer;
+  }
   const auto copy = buffer.isNull() ? std::nullopt : renderFrameImage(buffer, buffer.width(), buffer.height(), context);
   if (!copy) ++dropped;
+  else context.keepMade(image.pictureId(), *copy);
   return copy;
 }
 

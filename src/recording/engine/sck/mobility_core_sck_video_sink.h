@@ -68,6 +68,7 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   // Frames captured at or after the stop: not the movie's ticks either.
   std::atomic<qint64> afterStopFrames{0};
   int pendingCount() const { return int(m_pending.size()); }  // on `queue`
+  std::vector<MediaTime> pendingTimes() const;  // on `queue`
   static constexpr int maxPendingFrames = 32;
 
  private:

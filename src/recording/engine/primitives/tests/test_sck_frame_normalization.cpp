@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -108,6 +109,37 @@ class SCKFrameNormalizationTest : public QObject {
     QCOMPARE(pixelAt(result.pixelBuffer, 1917, 1077), 0x0000ffu);
     // The corrected buffer came from the pool cache, so the next correction reuses memory.
     QVERIFY(m_pools.isCached(1920, 1080, PixelBuffer::Format::bgra));
+  }
+
+  // A still screen hands the same picture on; one the sink brings to the writer's size (an odd
+  // display or window, an NV12 frame) must reach the writer as the same picture again, or the
+  // writer encodes every tick of it afresh instead of repeating it.
+  void aPictureHandedOnStaysOnePictureWhenItIsCorrected_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("format");
+    QTest::newRow("an odd size") << 333 << 201 << int(PixelBuffer::Format::bgra);
+    QTest::newRow("NV12 of the writer's size") << 332 << 200 << int(PixelBuffer::Format::nv12);
+  }
+  void aPictureHandedOnStaysOnePictureWhenItIsCorrected() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, format);
+    FrameImageContext context(&m_pools);
+    std::atomic<qint64> dropped{0};
+    bool logged = false;
+    const PixelBuffer still = picture(width, height, PixelBuffer::Format(format));
+    const auto written = [&](const PixelBuffer& pixels) {
+      return sinkWritableFrame(frameWith(pixels), 332, 200, context, QStringLiteral("Sink"), dropped, logged);
+    };
+    const std::optional<PixelBuffer> first = written(still);
+    const std::optional<PixelBuffer> again = written(still);
+    const std::optional<PixelBuffer> changed = written(picture(width, height, PixelBuffer::Format(format)));
+    QVERIFY(first && again && changed);
+    QCOMPARE(first->width(), 332);
+    QCOMPARE(again->pictureId(), first->pictureId());
+    QVERIFY(changed->pictureId() != first->pictureId());
+    QCOMPARE(dropped.load(), qint64(0));
   }
 
   void copiesAndNames() {

@@ -109,6 +109,43 @@ class MobilityCoreSCKEngineTest : public QObject {
     bundle.value()->writer->cancelWriting();
   }
 
+  // While the writer takes nothing, a full queue loses a frame that repeats the picture before it
+  // (a still screen's tick) rather than the one frame that showed a change.
+  void aFullQueueLosesARepeatBeforeAChange_data() {
+    QTest::addColumn<int>("stillFrames");
+    QTest::addColumn<qint64>("front");
+    QTest::addColumn<qint64>("back");  // a repeat that comes to a full queue is the one let go
+    QTest::newRow("a change, then a still screen") << 40 << qint64(0) << qint64(31);
+    QTest::newRow("every frame a change") << 0 << qint64(8) << qint64(39);
+  }
+  void aFullQueueLosesARepeatBeforeAChange() {
+    QFETCH(int, stillFrames);
+    QFETCH(qint64, front);
+    QFETCH(qint64, back);
+    QTemporaryDir dir;
+    auto bundle = makeWriterBundle(QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("full.mov"))), false,
+                                   64, 48, 30, VideoCodec::h264, 48000, 3, 256000, false, false, std::nullopt);
+    QVERIFY(bundle);
+    SerialQueue queue(QStringLiteral("test.sck.video"));
+    auto sink = std::make_shared<MobilityCoreSCKEngine::VideoSink>(bundle.value(), MediaTime::zero(), 64, 48, &queue,
+                                                                   MobilityCoreOptions{}, std::nullopt, false, nullptr,
+                                                                   nullptr);
+    const int frames = stillFrames > 0 ? stillFrames + 1 : 40;
+    queue.sync([&] {  // the writer is not started: it takes nothing
+      const PixelBuffer still = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+      for (int i = 0; i < frames; ++i)
+        sink->enqueueFrame(i > 0 && stillFrames > 0 ? still : PixelBuffer::make(64, 48, PixelBuffer::Format::bgra),
+                           MediaTime(i, 600));
+    });
+    std::vector<MediaTime> times;
+    queue.sync([&] { times = sink->pendingTimes(); });
+    QCOMPARE(times.size(), size_t(MobilityCoreSCKEngine::VideoSink::maxPendingFrames));
+    QCOMPARE(times.front().value(), front);  // in 600ths of a second
+    QCOMPARE(times.back().value(), back);
+    QCOMPARE(sink->droppedFrames.load(), qint64(frames - MobilityCoreSCKEngine::VideoSink::maxPendingFrames));
+    bundle.value()->writer->cancelWriting();
+  }
+
   // The stream delivers until the stop reaches it: a picture is kept or not by when it was
   // captured, so one from before the stop that comes after it stays, one from after it is left
   // out and is no tick of the recording.
