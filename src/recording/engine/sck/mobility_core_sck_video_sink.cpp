@@ -141,6 +141,12 @@ void MobilityCoreSCKEngine::VideoSink::enqueueFrame(const PixelBuffer& buffer, M
   drainPendingFrames();
 }
 
+std::vector<MediaTime> MobilityCoreSCKEngine::VideoSink::pendingTimes() const {
+  std::vector<MediaTime> times;
+  for (const PendingFrame& f : m_pending) times.push_back(f.time);
+  return times;
+}
+
 void MobilityCoreSCKEngine::VideoSink::drainPendingFrames() {
   if (!writer->videoInput->isReadyForMoreMediaData()) return;
   appendLoop(false);
