@@ -234,6 +234,9 @@ void HotkeyManager::togglePause() {
       !m_recording.isStopInProgress() &&
       state != MobilityCoreState::recording && state != MobilityCoreState::paused) {
     qlog(QStringLiteral("⏸️ HOTKEY: Pause/Resume ignored — no active screen recording"));
+    // Pressed a moment after the last recording was saved, the press would otherwise look taken.
+    notify(m_targets, QStringLiteral("Recording Not Paused"),
+           QStringLiteral("No recording is running, so there is nothing to pause or resume."));
     return;
   }
   // A pause held for a recording that still starts counts as paused: the next press withdraws it.

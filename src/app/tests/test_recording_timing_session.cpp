@@ -21,8 +21,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QDeadlineTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -98,6 +101,85 @@ void timingDoorPress(const QString& door, const QString& tray, const QString& wh
     }
     if (!clicked) qWarning("the tray's menu has no entry for %s", qPrintable(what));
   }
+}
+
+
+// What the application says when it takes a press of the recording or pause toggle, or refuses
+// one with a reason the user reads. A press that brings none of these was dropped.
+const QStringList kPressAnswers = {
+    QStringLiteral("🎬 Starting "), QStringLiteral("the new one starts once it is saved"),
+    QStringLiteral("The start that waited for the last save is dropped"), QStringLiteral("🎬 Stopping "),
+    QStringLiteral("recording is already stopping"), QStringLiteral("recording stopped before it began"),
+    QStringLiteral("the start is withdrawn"), QStringLiteral("Pause held"), QStringLiteral("Held pause withdrawn"),
+    QStringLiteral("Screen recording paused"), QStringLiteral("Screen recording resumed"),
+    QStringLiteral("New recording not started"), QStringLiteral("refused — the recording is being saved"),
+    QStringLiteral("Pause/Resume ignored — no active screen recording"),
+    QStringLiteral("📢 Notification sent: Recording Already"),
+};
+
+// The first answer to a press logged after line `from`, empty when none came within `timeoutMs`.
+QString timingAnswerAfter(QuilloraAppProcess& app, qsizetype from, int timeoutMs) {
+  QElapsedTimer waiting;
+  waiting.start();
+  for (;;) {
+    const QStringList lines = app.log().split(QLatin1Char('\n'));
+    for (qsizetype i = from; i < lines.size(); ++i)
+      for (const QString& answer : kPressAnswers)
+        if (lines.at(i).contains(answer)) return lines.at(i).trimmed();
+    if (waiting.elapsed() >= timeoutMs) return {};
+    app.pump(50);
+  }
+}
+
+// The log's lines that say a recording or pause press was let go without a word to the user.
+// A refusal the user is told of is not one of them: as many notices as refusals came (a notice
+// is delivered a moment later, after other lines).
+QStringList timingSilentDrops(const QuilloraAppProcess& app) {
+  QStringList dropped, refused;
+  for (const QString& line : app.log().split(QLatin1Char('\n'))) {
+    const bool aboutRecording = line.contains(QLatin1String("Pause")) || line.contains(QLatin1String("Resume")) ||
+                                line.contains(QLatin1String("ecording"));
+    if (!aboutRecording) continue;
+    if (line.contains(QStringLiteral("Pause/Resume ignored — no active screen recording")) ||
+        line.contains(QStringLiteral("refused — the recording is being saved")))
+      refused << line.trimmed();
+    else if (line.contains(QLatin1String("ignored")))
+      dropped << line.trimmed();
+  }
+  const int told = app.count(QStringLiteral("📢 Notification sent: Recording Not Paused")) +
+                   app.count(QStringLiteral("📢 Notification sent: Recording Not Resumed"));
+  if (told < refused.size())
+    dropped << QStringLiteral("%1 refusals, %2 told:").arg(refused.size()).arg(told) << refused;
+  return dropped;
+}
+
+// How long, by the application's own account, its recordings ran unpaused: each from its start
+// to its stop, less the spells between a pause and the next resume (or the stop). A movie longer
+// than this holds what a pause was pressed to leave out.
+double timingUnpausedSeconds(const QuilloraAppProcess& app) {
+  struct Mark {
+    qint64 at;
+    int kind;  // 0 start, 1 pause, 2 resume, 3 stop
+  };
+  QList<Mark> marks;
+  const QStringList fragments = {QStringLiteral("recording started successfully"), QStringLiteral("Screen recording paused"),
+                                 QStringLiteral("Screen recording resumed"), QStringLiteral("🎬 Stopping ")};
+  for (int kind = 0; kind < fragments.size(); ++kind)
+    for (qint64 at : app.seenAt(fragments.at(kind))) marks.append({at, kind});
+  std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.at < b.at; });
+  double total = 0;
+  bool running = false, paused = false;
+  qint64 since = 0;
+  for (const Mark& m : marks) {
+    const bool counting = running && !paused;
+    if (counting) total += (m.at - since) / 1000.0;
+    since = m.at;
+    if (m.kind == 0) running = true, paused = paused && running;
+    else if (m.kind == 1) paused = true;
+    else if (m.kind == 2) paused = false;
+    else running = false, paused = false;
+  }
+  return total;
 }
 
 double timingSeconds(const QString& path) {
@@ -497,6 +579,109 @@ class RecordingTimingSessionTest : public QObject {
     QVERIFY2(ended, qPrintable(lengths.join(QStringLiteral(", "))));
   }
 
+
+
+  // A walk of presses of the recording and pause toggles through the bus, the hot keys and the
+  // tray's menu at random moments, so that they fall in every phase: a start under way, one
+  // parked behind the last save, recording, paused, a stop under way. Every press is answered
+  // (taken, or refused in a notice), none is dropped with a log line only, and the movies hold no
+  // more than the time the recordings ran unpaused. Seed 7 by default; QUILLORA_RECORDING_WALK_SEED
+  // (a number, or "random") and QUILLORA_RECORDING_WALK_STEPS replay, vary or lengthen it.
+  void aWalkOfPressesInEveryPhaseHasEachTakenOrRefused_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("screen") << "sc";
+    QTest::newRow("AppCore") << "appcore";
+  }
+  void aWalkOfPressesInEveryPhaseHasEachTakenOrRefused() {
+    QFETCH(QString, engine);
+    bool ok = false;
+    const QByteArray asked = qgetenv("QUILLORA_RECORDING_WALK_SEED");
+    const quint32 number = asked.toUInt(&ok);
+    const quint32 seed = asked == "random" ? QRandomGenerator::global()->generate() : ok ? number : 7u;
+    const int steps = qEnvironmentVariableIntValue("QUILLORA_RECORDING_WALK_STEPS") > 0
+                          ? qEnvironmentVariableIntValue("QUILLORA_RECORDING_WALK_STEPS")
+                          : 16;
+    qInfo("recording walk: seed %u, %d steps (QUILLORA_RECORDING_WALK_SEED=%u replays it)", seed, steps, seed);
+    QRandomGenerator draw(seed);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(engine, false));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+    const QString tray = watcher.items().first();
+    const QStringList doors = {QStringLiteral("bus"), QStringLiteral("hotkey"), QStringLiteral("tray")};
+    // Moments between presses, short ones to land inside a start or a stop.
+    const QList<int> gaps = {0, 100, 400, 1200, 2500};
+    QStringList unanswered, walk;
+    int presses = 0;
+    for (int step = 1; step <= steps; ++step) {
+      const QString door = doors.at(int(draw.bounded(doors.size())));
+      const bool pause = draw.bounded(5) < 2;
+      const int gap = gaps.at(int(draw.bounded(gaps.size())));
+      const qsizetype from = app.log().split(QLatin1Char('\n')).size() - 1;
+      QString label = pause ? QStringLiteral("pause") : QStringLiteral("toggle");
+      if (door == QLatin1String("tray")) {
+        // The tray offers what the state allows; a press of an entry it does not show is none.
+        const QString menu = StatusNotifierMenu::menuPath(tray);
+        const QStringList entries = pause ? QStringList{QStringLiteral("Pause Recording"), QStringLiteral("Resume Recording")}
+                                          : QStringList{QStringLiteral("Stop Recording"), QStringLiteral("Start Recording")};
+        QString clicked;
+        for (const QString& entry : entries)
+          if (clicked.isEmpty() && StatusNotifierMenu::clickEntry(tray, menu, entry)) clicked = entry;
+        if (clicked.isEmpty()) {
+          walk << QStringLiteral("%1 tray %2: not offered").arg(step).arg(label);
+          app.pump(gap);
+          continue;
+        }
+        label = clicked;
+      } else {
+        timingDoorPress(door, tray, pause ? QStringLiteral("pause") : QStringLiteral("start"));
+      }
+      ++presses;
+      const QString answer = timingAnswerAfter(app, from, 8000);
+      walk << QStringLiteral("%1 %2 %3 (+%4 ms): %5").arg(step).arg(door, label).arg(gap).arg(answer.isEmpty() ? QStringLiteral("NO ANSWER") : answer);
+      if (answer.isEmpty()) unanswered << walk.last();
+      app.pump(gap);
+    }
+    // The walk ends with the recording stopped, through the tray, and every save done.
+    for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
+      app.pump(1500);
+      const QString menu = StatusNotifierMenu::menuPath(tray);
+      if (StatusNotifierMenu::clickEntry(tray, menu, QStringLiteral("Stop Recording"))) continue;
+      const auto entries = StatusNotifierMenu::menuEntries(tray, menu);
+      const bool startOffered = std::any_of(entries.begin(), entries.end(), [](const QPair<int, QString>& e) {
+        return e.second == QLatin1String("Start Recording");
+      });
+      if (startOffered && app.count(QStringLiteral("🎬 Stopping ")) <= app.count(kSaved) + app.count(QStringLiteral("Recording Not Saved")) +
+                                                                           app.count(QStringLiteral("Nothing Recorded")))
+        break;
+    }
+    app.pump(3000);  // the last notices delivered
+    const QStringList movies = timingMovies();
+    double recorded = 0;
+    QStringList lengths;
+    for (const QString& movie : movies) {
+      recorded += timingSeconds(movie);
+      lengths << QString::number(timingSeconds(movie), 'f', 2);
+    }
+    const double unpaused = timingUnpausedSeconds(app);
+    qInfo("%d presses; %lld movies of %s s, %.2f s in all against %.2f s recorded unpaused by the log; %d saved, %d not saved",
+          presses, qlonglong(movies.size()), qPrintable(lengths.join(QStringLiteral(", "))), recorded, unpaused,
+          app.count(kSaved), app.count(QStringLiteral("Recording Not Saved")));
+    for (const QString& line : walk) qInfo("%s", qPrintable(line));
+    const QString story = QStringLiteral("seed %1, the walk above").arg(seed);
+    const QStringList dropped = timingSilentDrops(app);
+    QVERIFY2(dropped.isEmpty(), qPrintable(dropped.join(QLatin1Char('\n')) + QStringLiteral("\n") + story));
+    QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char('\n'))));
+    if (app.count(QStringLiteral("Recording Not Saved")) != 0) qInfo("%s", qPrintable(app.log()));
+    QVERIFY2(app.count(QStringLiteral("Recording Not Saved")) == 0, qPrintable(story));
+    QCOMPARE(qlonglong(movies.size()), qlonglong(app.count(kSaved)));
+    // A start's first picture comes after its "started" line, and a stop's last one before its
+    // save: each movie may run a little past what the log saw, never by a pause's worth.
+    QVERIFY2(recorded <= unpaused + 0.5 * std::max<qsizetype>(1, movies.size()), qPrintable(story));
+  }
 
   // The next recording started while the last one is still being saved, and paused at once: the
   // pause waits with the start and holds from its first instant, so the movie keeps only what

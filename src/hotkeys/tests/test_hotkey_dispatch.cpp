@@ -136,8 +136,11 @@ class HotkeyDispatchTest : public QObject {
                                         << "📹 HOTKEY: Camera toggle ignored for engine 'cameracore'";
     QTest::newRow("pause, cameracore") << "recording_pause_toggle" << "cameracore" << "main" << false << QStringList{}
                                        << "⏸️ HOTKEY: Pause/Resume ignored for engine 'cameracore'";
-    QTest::newRow("pause, nothing recording") << "recording_pause_toggle" << "sc" << "main" << false << QStringList{}
-                                              << "⏸️ HOTKEY: Pause/Resume ignored — no active screen recording";
+    // The user pressed it (a moment after the last recording was saved, say): told, not only logged.
+    QTest::newRow("pause, nothing recording")
+        << "recording_pause_toggle" << "sc" << "main" << false
+        << QStringList{"notify:Recording Not Paused|No recording is running, so there is nothing to pause or resume."}
+        << "⏸️ HOTKEY: Pause/Resume ignored — no active screen recording";
     QTest::newRow("pause, paused engine resumes") << "recording_pause_toggle" << "sc" << "main" << true
                                                   << QStringList{"resumeRecording"}
                                                   << "⏸️ HOTKEY: Pause/Resume screen recording toggled";

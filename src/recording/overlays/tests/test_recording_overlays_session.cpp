@@ -14,6 +14,7 @@
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
 #include "recording/overlays/views/multi_region_session_panel.h"
 #include "recording/overlays/multi_region_session_panel_model.h"
+#include "recording/overlays/views/recording_controls_help_popover.h"
 #include "recording/overlays/views/recording_paused_overlay.h"
 #include "recording/overlays/views/recording_paused_overlay_controller.h"
 #include "fixtures/overlay_test_rig.h"
@@ -236,6 +237,7 @@ class RecordingOverlaysSessionTest : public QObject {
     QTest::addColumn<QString>("card");
     QTest::newRow("the microphone banner") << "microphone";
     QTest::newRow("the regions panel") << "regions";
+    QTest::newRow("the bar's help") << "help";
   }
   void withoutACompositorTheCardsCornersShowTheScreen() {
     QFETCH(QString, card);
@@ -253,11 +255,19 @@ class RecordingOverlaysSessionTest : public QObject {
     if (card == QLatin1String("microphone")) {
       MicrophoneStatusOverlay::show(*rig->settings, rig->scheduler, rig->exclusions);
       window = MicrophoneStatusOverlay::current();
+    } else if (card == QLatin1String("help")) {
+      presenter->show();
+      QVERIFY(presenter->overlayWindow());
+      QVERIFY(QTest::qWaitForWindowExposed(presenter->overlayWindow()));
+      auto* help = new RecordingControlsHelpPopover(presenter->overlayWindow(), [] {});
+      help->presentAboveAnchor();
+      window = help;
     } else {
       regions.show(&model);
       window = regions.panel();
     }
     auto hide = qScopeGuard([&] {
+      if (card == QLatin1String("help") && window) window->close();
       if (MicrophoneStatusOverlay* banner = MicrophoneStatusOverlay::current()) banner->dismissImmediately();
       regions.hide();
     });

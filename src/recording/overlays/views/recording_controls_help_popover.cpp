@@ -1,5 +1,6 @@
 #include "recording/overlays/views/recording_controls_help_popover.h"
 
+#include "recording/overlays/views/floating_overlay_window.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QGuiApplication>
@@ -9,6 +10,12 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <utility>
+
+namespace {
+
+double cornerRadius(const ThemeContext& ctx) { return ctx.theme == QuilloraUITheme::highContrast ? 4 : 10; }
+
+}  // namespace
 
 RecordingControlsHelpPopover::RecordingControlsHelpPopover(QWidget* anchor, std::function<void()> onClosed)
     : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
@@ -40,7 +47,10 @@ RecordingControlsHelpPopover::RecordingControlsHelpPopover(QWidget* anchor, std:
   setAccessibleName(titleText() + QLatin1Char(' ') + bodyText());
   adjustSize();
   resize(qMax(kContentWidth + 2 * kInset, width()), qMax(80, height()));
+  // Without a compositing manager the corners outside the card would show black.
+  new RoundedCardCutter(this, cornerRadius(ctx));
 }
+
 
 QString RecordingControlsHelpPopover::titleText() { return QStringLiteral("Session bar"); }
 
@@ -69,7 +79,7 @@ void RecordingControlsHelpPopover::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const ThemeContext ctx = ThemeEnvironment::context(this);
-  const double radius = ctx.theme == QuilloraUITheme::highContrast ? 4 : 10;
+  const double radius = cornerRadius(ctx);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   p.fillPath(shape, ctx.k.surface2);
