@@ -12,6 +12,7 @@
 #include "settings/store/settings_keys_displays.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <memory>
@@ -226,6 +227,24 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
     appendRunEvent(QStringLiteral("completed"), summary);
     closeRun(QStringLiteral("Recording saved"));
+    return;
+  }
+  // Every file there, yet too small to be a movie worth keeping (a recording paused or stopped
+  // within its first picture): ours, just written and never listed, so not left behind, and not
+  // told as missing.
+  bool allThereNoneKept = !files.isEmpty();
+  for (const QUrl& file : files)
+    if (!fileHasContent(file) || recordingFileIsUsable(file)) allThereNoneKept = false;
+  if (allThereNoneKept) {
+    for (const QUrl& file : files) QFile::remove(file.toLocalFile());
+    qlog(QStringLiteral("⚠️ ") + name + QStringLiteral(" recording: too short to keep, removed: ") + summary);
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(
+          nothingRecorded ? notSavedTitle : QStringLiteral("Recording Too Short"),
+          nothingRecorded ? notSavedBody
+                          : QStringLiteral("The recording ended before it held more than a moment of picture, so it was not kept."));
+    appendRunEvent(QStringLiteral("failed"), QStringLiteral("Too short to keep; ") + summary);
+    closeRun(QStringLiteral("Too short"));
     return;
   }
   qlog(QStringLiteral("❌ ") + name + QStringLiteral(" recording: success callback but output file missing or too small on disk"));

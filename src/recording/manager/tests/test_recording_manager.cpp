@@ -184,6 +184,11 @@ class TestRecordingManager : public QObject {
                                    << "end: Verify failed" << 1 << 0;
     QTest::newRow("no file") << QList<qint64>{} << "Recording Not Saved | Recording was not saved (file missing)."
                              << "end: Verify failed" << 0 << 0;
+    // Stopped within its first picture: the movie is there but holds next to nothing.
+    QTest::newRow("only one, too small")
+        << QList<qint64>{1200}
+        << "Recording Too Short | The recording ended before it held more than a moment of picture, so it was not kept."
+        << "end: Too short" << 0 << 0;
   }
   void stopSavesEveryUsableFileAndTellsTheUser() {
     QFETCH(QList<qint64>, sizes);
@@ -200,6 +205,7 @@ class TestRecordingManager : public QObject {
     for (int i = 0; i < sizes.size(); ++i) files << rig.file(QStringLiteral("movie-%1.mov").arg(i), sizes[i]);
     rig.manager->stopRecording();
     QCOMPARE(rig.engine.stops.size(), 1);
+    const QString described = RecordingManager::describeRecordedFiles(files);  // as the stop finds them
     rig.answerStop(files);
     QVERIFY(!rig.manager->isRecording());
     QCOMPARE(rig.notifications, QStringList{notice});
@@ -207,8 +213,11 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.reveals.size(), reveals);
     QCOMPARE(rig.run.last(), end);
     QVERIFY(rig.run.contains(QStringLiteral("stopping: Stopping MobilityCore recording")));
-    QVERIFY(rig.run.contains(QStringLiteral("verify: ") + RecordingManager::describeRecordedFiles(files)));
+    QVERIFY(rig.run.contains(QStringLiteral("verify: ") + described));
     QCOMPARE(rig.run.count(end), 1);  // the falling edge left the closing to the stop
+    // Told as not kept, and so not left behind unlisted.
+    if (end == QLatin1String("end: Too short"))
+      for (const QUrl& f : files) QVERIFY2(!QFileInfo::exists(f.toLocalFile()), qPrintable(f.toLocalFile()));
     if (end == QLatin1String("end: Verify failed")) {
       QStringList paths;
       for (const QUrl& f : files) paths << f.toLocalFile();
