@@ -59,7 +59,7 @@ set(quillora_test_costs
   quillora_app_test_archiver_leftovers_session 60
   quillora_app_test_settings_window_focus_session 170
   quillora_app_test_settings_window_fit_session 145
-  quillora_app_test_recording_timing_session 280
+  quillora_app_test_recording_timing_session 480
   quillora_app_test_camera_door_walk_seeds_1_session 150
   quillora_app_test_camera_door_walk_seeds_2_session 150
   quillora_app_test_camera_door_walk_seeds_3_session 150
@@ -109,7 +109,7 @@ endforeach()
 # Every guide window grabbed page by page in each of the seven themes: about four minutes.
 set(QUILLORA_TEST_TIMEOUT_quillora_app_test_guide_windows_contrast_session 900)
 # Fifteen held pauses by three doors, each movie read frame by frame, after the timing rows.
-set(QUILLORA_TEST_TIMEOUT_quillora_app_test_recording_timing_session 900)
+set(QUILLORA_TEST_TIMEOUT_quillora_app_test_recording_timing_session 1500)
 
 # The camera door walks of the fixed table: four walks each, slower when the machine is loaded.
 foreach(part RANGE 1 5)

@@ -165,22 +165,27 @@ int estimatedQuality(const quint16 table[64]) {
 // packet's thumbnails, Photoshop's thumbnail resource): a rewrite leaves them out.
 constexpr quint16 kExifXmp = 0x02bc, kExifPhotoshop = 0x8649;
 
+// The EXIF `segment`'s 16- and 32-bit values at `at`, in its byte order; 0 past its end.
+quint32 exifRead16(const QByteArray& segment, bool little, qsizetype at) {
+  if (at < 0 || at + 2 > segment.size()) return 0;
+  const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
+  return little ? (a | (b << 8)) : ((a << 8) | b);
+}
+quint32 exifRead32(const QByteArray& segment, bool little, qsizetype at) {
+  return little ? (exifRead16(segment, little, at) | (exifRead16(segment, little, at + 2) << 16))
+                : ((exifRead16(segment, little, at) << 16) | exifRead16(segment, little, at + 2));
+}
+
 // Whether the first directory of the EXIF `segment` (marker and length first) has an entry `tag`;
 // with `inExifDirectory`, the EXIF directory it links to instead.
 bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag, bool inExifDirectory = false) {
   constexpr qsizetype kTiff = 4 + 6;
   if (segment.size() < kTiff + 8) return false;
   const bool little = segment.at(kTiff) == 'I';
-  const auto read16 = [&](qsizetype at) -> quint32 {
-    if (at < 0 || at + 2 > segment.size()) return 0;
-    const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
-    return little ? (a | (b << 8)) : ((a << 8) | b);
-  };
+  const auto read16 = [&](qsizetype at) { return exifRead16(segment, little, at); };
   const qsizetype ifd0 = kTiff + qsizetype(little ? (read16(kTiff + 4) | (read16(kTiff + 6) << 16))
                                                   : ((read16(kTiff + 4) << 16) | read16(kTiff + 6)));
-  const auto read32 = [&](qsizetype at) -> quint32 {
-    return little ? (read16(at) | (read16(at + 2) << 16)) : ((read16(at) << 16) | read16(at + 2));
-  };
+  const auto read32 = [&](qsizetype at) { return exifRead32(segment, little, at); };
   qsizetype directory = ifd0;
   if (inExifDirectory) {
     directory = 0;
@@ -200,14 +205,8 @@ bool exifHasSecondDirectory(const QByteArray& segment) {
   constexpr qsizetype kTiff = 4 + 6;
   if (segment.size() < kTiff + 8) return false;
   const bool little = segment.at(kTiff) == 'I';
-  const auto read16 = [&](qsizetype at) -> quint32 {
-    if (at < 0 || at + 2 > segment.size()) return 0;
-    const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
-    return little ? (a | (b << 8)) : ((a << 8) | b);
-  };
-  const auto read32 = [&](qsizetype at) -> quint32 {
-    return little ? (read16(at) | (read16(at + 2) << 16)) : ((read16(at) << 16) | read16(at + 2));
-  };
+  const auto read16 = [&](qsizetype at) { return exifRead16(segment, little, at); };
+  const auto read32 = [&](qsizetype at) { return exifRead32(segment, little, at); };
   const qsizetype ifd0 = kTiff + qsizetype(read32(kTiff + 4));
   return read32(ifd0 + 2 + 12 * qsizetype(read16(ifd0))) != 0;
 }
@@ -314,14 +313,8 @@ QByteArray uprightExif(QByteArray segment, const QImage& edited) {
   constexpr qsizetype kTiff = 4 + 6;  // marker, length, "Exif\0\0"
   if (segment.size() < kTiff + 8) return segment;
   const bool little = segment.at(kTiff) == 'I';
-  const auto read16 = [&](qsizetype at) -> quint32 {
-    if (at < 0 || at + 2 > segment.size()) return 0;
-    const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
-    return little ? (a | (b << 8)) : ((a << 8) | b);
-  };
-  const auto read32 = [&](qsizetype at) -> quint32 {
-    return little ? (read16(at) | (read16(at + 2) << 16)) : ((read16(at) << 16) | read16(at + 2));
-  };
+  const auto read16 = [&](qsizetype at) { return exifRead16(segment, little, at); };
+  const auto read32 = [&](qsizetype at) { return exifRead32(segment, little, at); };
   const auto write16 = [&](qsizetype at, quint32 value) {
     if (at < 0 || at + 2 > segment.size()) return;
     segment[at] = char(little ? value & 0xff : (value >> 8) & 0xff);

@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/h264_repeat_pictures.h"
+#include "platform/media/tests/fixtures/repeat_picture_frames.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,37 +14,10 @@ extern "C" {
 
 namespace {
 
-struct CodecContextFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
-
-// The planes of one decoded picture, row by row without padding.
-QByteArray planes(const AVFrame* frame) {
-  QByteArray bytes;
-  for (int p = 0; p < 3; ++p) {
-    const int w = p ? (frame->width + 1) / 2 : frame->width;
-    const int h = p ? (frame->height + 1) / 2 : frame->height;
-    for (int y = 0; y < h; ++y) bytes.append(reinterpret_cast<const char*>(frame->data[p] + y * frame->linesize[p]), w);
-  }
-  return bytes;
-}
-
-// A pattern that moves with `i`, so that every picture differs from the one before.
-void paint(AVFrame* frame, int i) {
-  for (int y = 0; y < frame->height; ++y)
-    for (int x = 0; x < frame->width; ++x)
-      frame->data[0][y * frame->linesize[0] + x] = uint8_t((x * 3 + y * 2 + i * 7) ^ (((x + i * 5) / 16 + y / 16) % 2 ? 0x40 : 0));
-  for (int p = 1; p < 3; ++p)
-    for (int y = 0; y < (frame->height + 1) / 2; ++y)
-      for (int x = 0; x < (frame->width + 1) / 2; ++x)
-        frame->data[p][y * frame->linesize[p] + x] = uint8_t(128 + ((x + y + i * p) % 40) - 20);
-}
-
-struct Encoded {
-  QByteArray parameterSets;
-  std::vector<QByteArray> packets;
-};
+using RepeatPictureFrames::CodecContext;
+using RepeatPictureFrames::Encoded;
+using RepeatPictureFrames::paint;
+using RepeatPictureFrames::planes;
 
 // `count` pictures through x264 as the movie writer opens it (parameter sets apart), with `options`.
 Encoded encode(int width, int height, int count, const char* options, int keyInterval, int bFrames, int refs) {

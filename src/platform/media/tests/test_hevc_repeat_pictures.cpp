@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/hevc_repeat_pictures.h"
+#include "platform/media/tests/fixtures/repeat_picture_frames.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,43 +14,17 @@ extern "C" {
 
 namespace {
 
-struct HevcCodecContextFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using HevcCodecContext = std::unique_ptr<AVCodecContext, HevcCodecContextFree>;
-
-QByteArray hevcPlanes(const AVFrame* frame) {
-  QByteArray bytes;
-  for (int p = 0; p < 3; ++p) {
-    const int w = p ? (frame->width + 1) / 2 : frame->width;
-    const int h = p ? (frame->height + 1) / 2 : frame->height;
-    for (int y = 0; y < h; ++y) bytes.append(reinterpret_cast<const char*>(frame->data[p] + y * frame->linesize[p]), w);
-  }
-  return bytes;
-}
-
-// A pattern that moves with `i`, so that every picture differs from the one before.
-void hevcPaint(AVFrame* frame, int i) {
-  for (int y = 0; y < frame->height; ++y)
-    for (int x = 0; x < frame->width; ++x)
-      frame->data[0][y * frame->linesize[0] + x] = uint8_t((x * 3 + y * 2 + i * 7) ^ (((x + i * 5) / 16 + y / 16) % 2 ? 0x40 : 0));
-  for (int p = 1; p < 3; ++p)
-    for (int y = 0; y < (frame->height + 1) / 2; ++y)
-      for (int x = 0; x < (frame->width + 1) / 2; ++x)
-        frame->data[p][y * frame->linesize[p] + x] = uint8_t(128 + ((x + y + i * p) % 40) - 20);
-}
-
-struct HevcEncoded {
-  QByteArray parameterSets;
-  std::vector<QByteArray> packets;
-};
+using RepeatPictureFrames::CodecContext;
+using RepeatPictureFrames::Encoded;
+using RepeatPictureFrames::paint;
+using RepeatPictureFrames::planes;
 
 // `count` pictures through x265 as the movie writer opens it, with `params` added to its own.
-HevcEncoded encodeHevc(int width, int height, int count, const QByteArray& params, int keyInterval, int bFrames) {
-  HevcEncoded out;
+Encoded encodeHevc(int width, int height, int count, const QByteArray& params, int keyInterval, int bFrames) {
+  Encoded out;
   const AVCodec* codec = avcodec_find_encoder_by_name("libx265");
   if (!codec) return out;
-  HevcCodecContext c(avcodec_alloc_context3(codec));
+  CodecContext c(avcodec_alloc_context3(codec));
   c->width = width;
   c->height = height;
   c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -72,7 +47,7 @@ HevcEncoded encodeHevc(int width, int height, int count, const QByteArray& param
   for (int i = 0; i <= count; ++i) {
     if (i < count) {
       av_frame_make_writable(frame);
-      hevcPaint(frame, i);
+      paint(frame, i);
       frame->pts = i;
     }
     avcodec_send_frame(c.get(), i < count ? frame : nullptr);
@@ -87,7 +62,7 @@ HevcEncoded encodeHevc(int width, int height, int count, const QByteArray& param
 }
 
 struct HevcDecoder {
-  HevcCodecContext c;
+  CodecContext c;
   AVFrame* frame = av_frame_alloc();
   AVPacket* packet = av_packet_alloc();
   std::vector<QByteArray> pictures;
@@ -119,7 +94,7 @@ struct HevcDecoder {
       const int rc = avcodec_receive_frame(c.get(), frame);
       if (rc < 0) break;
       if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT)) ++errors;
-      pictures.push_back(hevcPlanes(frame));
+      pictures.push_back(planes(frame));
       av_frame_unref(frame);
     }
   }
@@ -153,7 +128,7 @@ class HevcRepeatPicturesTest : public QObject {
     QFETCH(int, height);
     QFETCH(int, keyInterval);
     constexpr int kPictures = 24;
-    const HevcEncoded x265 = encodeHevc(width, height, kPictures, params, keyInterval, 0);
+    const Encoded x265 = encodeHevc(width, height, kPictures, params, keyInterval, 0);
     if (x265.packets.empty()) QSKIP("libx265 is not available");
     QCOMPARE(int(x265.packets.size()), kPictures);
 
@@ -208,7 +183,7 @@ class HevcRepeatPicturesTest : public QObject {
   void streamsARepeatCannotFollowAreRefused() {
     QFETCH(QByteArray, params);
     QFETCH(int, bFrames);
-    const HevcEncoded x265 = encodeHevc(64, 48, 1, params, 250, bFrames);
+    const Encoded x265 = encodeHevc(64, 48, 1, params, 250, bFrames);
     if (x265.parameterSets.isEmpty()) QSKIP("libx265 is not available");
     HevcRepeatPictures repeats;
     QVERIFY(!repeats.start(reinterpret_cast<const uint8_t*>(x265.parameterSets.constData()), int(x265.parameterSets.size())));
