@@ -17,6 +17,28 @@
 
 #include <csignal>
 
+namespace {
+
+// The user's own pictures at the names KDE's backend may give its screenshots in the six seconds
+// from `now`, with their bytes; empty when one could not be made.
+QMap<QString, QByteArray> ownFilesAtKdesNames(const QDir& pictures, const QDateTime& now) {
+  QMap<QString, QByteArray> own;
+  for (int second = 0; second < 6; ++second) {
+    const QString name = now.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
+    QFile file(pictures.filePath(name));
+    if (!DesktopScreenshots::saveOwnPicture(name) || !file.open(QIODevice::ReadOnly)) return {};
+    own.insert(name, file.readAll());
+  }
+  return own;
+}
+
+// The user's files the application has moved out of KDE's way.
+QStringList keptAside(const QDir& pictures) {
+  return pictures.entryList({QStringLiteral(".Screenshot_*.kept")}, QDir::Files | QDir::Hidden);
+}
+
+}  // namespace
+
 class WaylandScreenshotsKdeSessionTest : public QObject {
   Q_OBJECT
 
@@ -56,16 +78,9 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
     QVERIFY(takeScreenshot());
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved"), 60000), qPrintable(app.log().right(3000)));
     const QDir pictures(QDir::home().filePath(QStringLiteral("Pictures")));
-    const QDateTime now = QDateTime::currentDateTime();
-    QMap<QString, QByteArray> own;
-    for (int second = 0; second < 6; ++second) {
-      const QString name = now.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
-      QVERIFY(DesktopScreenshots::saveOwnPicture(name));
-      QFile file(pictures.filePath(name));
-      QVERIFY(file.open(QIODevice::ReadOnly));
-      own.insert(name, file.readAll());
-    }
-    const auto aside = [&pictures] { return pictures.entryList({QStringLiteral(".Screenshot_*.kept")}, QDir::Files | QDir::Hidden); };
+    const QMap<QString, QByteArray> own = ownFilesAtKdesNames(pictures, QDateTime::currentDateTime());
+    QVERIFY(!own.isEmpty());
+    const auto aside = [&pictures] { return keptAside(pictures); };
     const auto cleanUp = qScopeGuard([&] {
       for (const QString& name : aside()) QFile::remove(pictures.filePath(name));
       for (const QString& name : own.keys()) QFile::remove(pictures.filePath(name));
@@ -105,15 +120,9 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
     QVERIFY(DesktopScreenshots::seedSettings());
     const QDir pictures(QDir::home().filePath(QStringLiteral("Pictures")));
     const QDateTime now = QDateTime::currentDateTime();
-    QMap<QString, QByteArray> own;
-    for (int second = 0; second < 6; ++second) {
-      const QString name = now.addSecs(second).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'"));
-      QVERIFY(DesktopScreenshots::saveOwnPicture(name));
-      QFile file(pictures.filePath(name));
-      QVERIFY(file.open(QIODevice::ReadOnly));
-      own.insert(name, file.readAll());
-    }
-    const auto aside = [&pictures] { return pictures.entryList({QStringLiteral(".Screenshot_*.kept")}, QDir::Files | QDir::Hidden); };
+    const QMap<QString, QByteArray> own = ownFilesAtKdesNames(pictures, now);
+    QVERIFY(!own.isEmpty());
+    const auto aside = [&pictures] { return keptAside(pictures); };
     const auto cleanUp = qScopeGuard([&] {
       for (const QString& name : aside()) QFile::remove(pictures.filePath(name));
       for (const QString& name : own.keys()) QFile::remove(pictures.filePath(name));
