@@ -12,6 +12,7 @@
 #include "platform/testing/solid_colour_window.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
+#include "recording/overlays/views/mobility_core_recording_overlay_view.h"
 #include "recording/overlays/views/multi_region_session_panel.h"
 #include "recording/overlays/multi_region_session_panel_model.h"
 #include "recording/overlays/views/recording_controls_help_popover.h"
@@ -276,8 +277,12 @@ class RecordingOverlaysSessionTest : public QObject {
     const QRect frame = window->geometry();
     SolidColourWindow beneath(QColor(0, 200, 0));
     beneath.setGeometry(frame.adjusted(-40, -40, 40, 40));
+    // Not focused: the help closes when the focus goes to another window.
+    beneath.setProperty("_q_showWithoutActivating", true);
+    beneath.setFlag(Qt::WindowDoesNotAcceptFocus);
     beneath.show();
     QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    QVERIFY2(window, "(the card went when a window was shown beneath it)");
     window->raise();
     QTest::qWait(500);  // faded in, painted on the server
     XcbStillCapture capture;
@@ -348,6 +353,60 @@ class RecordingOverlaysSessionTest : public QObject {
     xdo({QStringLiteral("key"), QStringLiteral("Escape")});
     QTest::qWait(400);
     QCOMPARE(stops, 1);
+  }
+
+  // The help over the bar takes nothing away from the recording's controls: the hot keys (passive
+  // key grabs) still fire and the first click on Stop stops. It still goes on Escape, on a click
+  // elsewhere (which reaches the window clicked) and with the bar.
+  void theControlsWorkWhileTheHelpShows() {
+    rig->manager->setRecording(true);
+    QTRY_VERIFY(presenter->overlayWindow());
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QPointer<MobilityCoreRecordingOverlayView> view = bar->findChild<MobilityCoreRecordingOverlayView*>();
+    QVERIFY(view);
+    QTest::qWait(300);
+    int pauses = 0;
+    GlobalHotkeyFacility::Result pauseKey = X11GlobalHotkeys::shared().registerHotkey(
+        0x70 /* p */, KeyModifier::Super | KeyModifier::Shift, GlobalHotkeyFacility::Precedence::normal,
+        [&pauses] { ++pauses; });
+    QVERIFY2(pauseKey.registration, qPrintable(pauseKey.error));
+    const auto clickAt = [](QPoint at) {
+      xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+           QStringLiteral("1")});
+    };
+    const auto openHelp = [&] {
+      clickAt(view->helpButton()->mapToGlobal(view->helpButton()->rect().center()));
+      QTRY_VERIFY(view->helpPopover() && view->helpPopover()->isVisible());
+      QTest::qWait(300);
+    };
+
+    openHelp();
+    xdo({QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QTRY_VERIFY2(pauses == 1, "(the pause hot key while the help shows)");
+    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY2(!view->helpPopover(), "(Escape)");
+
+    ClickCounter other;
+    other.setGeometry(200, 200, 300, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    openHelp();
+    clickAt(other.geometry().center());
+    QTRY_VERIFY2(!view->helpPopover(), "(a click elsewhere)");
+    QTRY_COMPARE(other.clicks, 1);
+
+    openHelp();
+    // At the top of the screen the help goes under the bar, never over its buttons.
+    const QRect stopOnScreen(view->stopButton()->mapToGlobal(QPoint(0, 0)), view->stopButton()->size());
+    QVERIFY2(!view->helpPopover()->geometry().intersects(stopOnScreen), "(the help covers Stop)");
+    clickAt(stopOnScreen.center());
+    QTRY_VERIFY2(stops == 1, "(one click on Stop while the help shows)");
+    rig->manager->setRecording(false);
+    QTRY_VERIFY(!presenter->overlayWindow());
+    QTRY_VERIFY2(!view || !view->helpPopover(), "(the bar went away)");
+    for (QWidget* window : QApplication::topLevelWidgets())
+      QVERIFY2(!qobject_cast<RecordingControlsHelpPopover*>(window) || !window->isVisible(), "(a help left on screen)");
   }
 
   void bannerLetsClicksThrough() {

@@ -3,7 +3,9 @@
 #include "recording/overlays/views/floating_overlay_window.h"
 #include "ui/theme/views/themed_root.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,10 +20,18 @@ double cornerRadius(const ThemeContext& ctx) { return ctx.theme == QuilloraUIThe
 }  // namespace
 
 RecordingControlsHelpPopover::RecordingControlsHelpPopover(QWidget* anchor, std::function<void()> onClosed)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+    // Not a popup: a popup grabs the keyboard and the pointer, so the recording's hot keys would not
+    // fire and the first click on Stop would only close the help. Placed by us, outside the
+    // window manager's stacking, above the bar.
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint |
+                           Qt::X11BypassWindowManagerHint),
       m_anchor(anchor),
       m_onClosed(std::move(onClosed)) {
   setObjectName(QStringLiteral("RecordingControlsHelpPopover"));
+  setFocusPolicy(Qt::StrongFocus);
+  // The bar going away takes its help with it.
+  connect(anchor, &QObject::destroyed, this, &QWidget::hide);
+  qApp->installEventFilter(this);
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_DeleteOnClose);
   if (AppSettings* settings = ThemeEnvironment::settings(anchor)) ThemedRoot::install(this, *settings);
@@ -63,16 +73,44 @@ QString RecordingControlsHelpPopover::bodyText() {
 }
 
 void RecordingControlsHelpPopover::presentAboveAnchor() {
+  if (!m_anchor) return;
   const QPoint anchorTop = m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2, 0));
   QPoint origin(anchorTop.x() - width() / 2, anchorTop.y() - height() - 4);
   if (QScreen* screen = QGuiApplication::screenAt(anchorTop)) {
     const QRect v = screen->availableGeometry();
-    // No room above: below the button instead.
-    if (origin.y() < v.top()) origin.setY(m_anchor->mapToGlobal(QPoint(0, m_anchor->height())).y() + 4);
+    // No room above: below the whole bar, never over its buttons (a click meant for Stop would
+    // land on the help).
+    if (origin.y() < v.top()) origin.setY(m_anchor->window()->geometry().bottom() + 1 + 4);
     origin.setX(qMin(qMax(origin.x(), v.left()), v.right() + 1 - width()));
   }
   move(origin);
   show();
+  // Focused (not grabbed) so that Escape reaches it; a click in another window moves the focus away.
+  activateWindow();
+}
+
+bool RecordingControlsHelpPopover::event(QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate && isVisible()) hide();
+  return QWidget::event(event);
+}
+
+bool RecordingControlsHelpPopover::eventFilter(QObject* watched, QEvent* event) {
+  // A press on one of our windows that never take the focus (the bar) is a click elsewhere too; it
+  // still goes on to what was clicked. The help button itself opens and closes the help.
+  if (event->type() == QEvent::MouseButtonPress && isVisible()) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool onAnchor = widget && m_anchor && (widget == m_anchor || m_anchor->isAncestorOf(widget));
+    if (widget && widget->window() != this && !onAnchor) hide();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void RecordingControlsHelpPopover::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void RecordingControlsHelpPopover::paintEvent(QPaintEvent*) {

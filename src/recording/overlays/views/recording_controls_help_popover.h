@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
-// The session bar's explanation: a small popup above the help button with a title and one
-// paragraph in the current theme. A click outside closes it; `onClosed` is then told once.
+// The session bar's explanation: a small window above the help button with a title and one
+// paragraph in the current theme. It grabs neither the keyboard nor the pointer, so the
+// recording's hot keys and the bar's buttons keep working while it shows. Escape, a click
+// anywhere else and the bar's end close it; `onClosed` is then told once.
 class RecordingControlsHelpPopover : public QWidget {
   Q_OBJECT
  public:
@@ -15,14 +18,18 @@ class RecordingControlsHelpPopover : public QWidget {
 
   static QString titleText();
   static QString bodyText();
-  // Shows the popup with its bottom edge just above the anchor, centred on it, kept on screen.
+  // Shows the help with its bottom edge just above the anchor, centred on it, kept on screen (below
+  // the anchor's whole window when there is no room above).
   void presentAboveAnchor();
 
  protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
-  QWidget* m_anchor;
+  QPointer<QWidget> m_anchor;
   std::function<void()> m_onClosed;
 };
