@@ -370,6 +370,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   // The user stopped while the start still waited (on Wayland, for the desktop's chooser): the
   // desktop's request was withdrawn, and the start's answer ends the run without a word.
   bool m_stoppedBeforeStart = false;
+  // The engine had started all the same and was stopped at once: what it wrote in that moment is
+  // not kept.
+  bool m_stoppedBeforeItBegan = false;
   std::optional<QString> m_interruptionReason;  // why the stop under way was not the user's
   std::optional<QString> m_cameraCoreInterruptionReason;  // the same for a camera recording
   std::optional<QString> m_runEngine;

@@ -332,6 +332,7 @@ void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingS
   m_runEngine = engine;
   m_runTarget = target;
   m_pausedSinceItsStart = false;
+  m_stoppedBeforeItBegan = false;
   const bool regionTarget = target == QLatin1String("region") || target == QLatin1String("multiRegion");
   if (regionTarget && m_env.hideControlBar) m_env.hideControlBar();
   if (isScreenEngine(engine)) {
@@ -401,7 +402,8 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
   const bool appCore = runEngine() == QLatin1String("appcore");
   // A start that was already asked of the engine when a quit began is work in flight: its
   // answer ends it at once, as a stop before it began would.
-  const bool stoppedBeforeStart = std::exchange(m_stoppedBeforeStart, false) || m_startRefusal.has_value();
+  const bool stoppedByTheUser = std::exchange(m_stoppedBeforeStart, false);
+  const bool stoppedBeforeStart = stoppedByTheUser || m_startRefusal.has_value();
   const bool cancelled =
       failure && failure->coreError() && failure->coreError()->kind() == MobilityCoreError::Kind::cancelledByUser;
   if (failure && cancelled && !stoppedBeforeStart) {
@@ -442,6 +444,7 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
     setRecording(true);
     m_pausedSinceItsStart =
         pauseHeld && (facadeState() == MobilityCoreState::paused || m_mobilityCoreState == MobilityCoreState::paused);
+    m_stoppedBeforeItBegan = stoppedByTheUser;
     stopRecording();
     return;
   }

@@ -44,7 +44,10 @@ void RecordingManager::stopRecording() {
   if (m_startAwaitingEngine) {
     // Nothing records yet: the desktop's chooser (or its question) goes at once, and the start's
     // answer, withdrawn, ends the run quietly.
-    qlog(QStringLiteral("🎬 Stopping the ") + name + QStringLiteral(" recording before it began: withdrawing the request to the desktop"));
+    // On X11 nothing waits for the desktop: the engine is starting, and what it starts stops at once.
+    qlog(QStringLiteral("🎬 Stopping the ") + name + QStringLiteral(" recording before it began: ") +
+         (CaptureShare::isPending() ? QStringLiteral("withdrawing the request to the desktop")
+                                    : QStringLiteral("it stops as soon as its engine answers")));
     m_stoppedBeforeStart = true;
     if (m_env.hideControlBar) m_env.hideControlBar();
     CaptureShare::withdrawPending();
@@ -179,6 +182,7 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
   setRecording(false);
   const bool appCore = engine == QLatin1String("appcore");
   const std::optional<QString> interruption = std::exchange(m_interruptionReason, std::nullopt);
+  const bool stoppedBeforeItBegan = std::exchange(m_stoppedBeforeItBegan, false);
   RecordingIntegrationBridge* bridge = integration();
   const std::optional<RecordingFrameCounts> frames = noteFrameCounts();
   const QList<QUrl> cutShort = bridge && result.ok() ? bridge->filesCutShortAtLastStop() : QList<QUrl>();
@@ -208,6 +212,23 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     return;
   }
   const QList<QUrl>& files = result.value();
+  if (stoppedBeforeItBegan) {
+    // Stopped before the engine answered that it records: the moment it wrote until the stop
+    // reached it is no recording the user let run. Ours, just written and never listed, so not
+    // left behind.
+    const QString summary = describeRecordedFiles(files);
+    for (const QUrl& file : files)
+      if (file.isLocalFile()) QFile::remove(file.toLocalFile());
+    qlog(QStringLiteral("🎬 ") + name + QStringLiteral(" recording stopped before it began; nothing kept: ") + summary);
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(
+          QStringLiteral("Nothing Recorded"),
+          nothingRecorded ? notSavedBody
+                          : QStringLiteral("The recording was stopped before it began, so there is nothing to save."));
+    appendRunEvent(QStringLiteral("verify"), QStringLiteral("Stopped before it began; not kept: ") + summary);
+    closeRun(QStringLiteral("Recording stopped before it began"));
+    return;
+  }
   bool allUsable = !files.isEmpty();
   for (const QUrl& file : files) {
     if (!recordingFileIsUsable(file)) {

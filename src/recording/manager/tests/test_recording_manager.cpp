@@ -804,6 +804,39 @@ class TestRecordingManager : public QObject {
     QVERIFY(!log.contains("Not currently recording"));
   }
 
+  // On X11 nothing waits for the desktop: a stop pressed before the engine answered is taken, and
+  // what the engine had started is stopped at once; the moment it wrote is no recording of the
+  // user's, so it is not kept, and the notice says so rather than "Recording Saved".
+  void aStopBeforeTheEngineAnswersLeavesNoMovie_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("screen") << "sc";
+    QTest::newRow("AppCore") << "appcore";
+  }
+  void aStopBeforeTheEngineAnswersLeavesNoMovie() {
+    QFETCH(QString, engine);
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.settings->setRecordingEngine(engine);
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.manager->stopRecording();
+    rig.answerStart();
+    rig.scheduler.runPending();
+    QCOMPARE(rig.engine.stops.size(), 1);
+    const QUrl movie = rig.file(QStringLiteral("movie.mov"), 4096);
+    rig.answerStop(QList<QUrl>{movie});
+    QVERIFY(!rig.manager->isRecording());
+    QCOMPARE(rig.notifications,
+             QStringList{"Nothing Recorded | The recording was stopped before it began, so there is nothing to save."});
+    QVERIFY2(!QFileInfo::exists(movie.toLocalFile()), qPrintable(movie.toLocalFile()));
+    QVERIFY(rig.history.isEmpty());
+    QVERIFY(rig.reveals.isEmpty());
+    // Nothing waited for the desktop, and the log does not say it did.
+    QVERIFY2(!log.contains("withdrawing the request to the desktop"), qPrintable(log.lines().join('\n')));
+    QVERIFY2(log.contains("recording before it began: it stops as soon as its engine answers"),
+             qPrintable(log.lines().join('\n')));
+  }
+
   // The engine says it records a moment before the facade takes it on as its running engine: a
   // pause pressed then is held and applied, not passed to a facade that would refuse it.
   void aPauseBeforeTheFacadeTakesTheEngineOnIsHeld_data() {
