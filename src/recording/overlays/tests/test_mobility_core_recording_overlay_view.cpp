@@ -6,6 +6,7 @@
 #include "recording/overlays/views/recording_controls_help_popover.h"
 #include "fixtures/overlay_test_rig.h"
 #include "ui/theme/tests/fixtures/pixel_contrast.h"
+#include "ui/theme/theme_context.h"
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/views/themed_root.h"
 
@@ -186,6 +187,33 @@ class MobilityCoreRecordingOverlayViewTest : public QObject {
     QVERIFY2(!inked(QRect(w - 2, 0, 2, h)), "cut at the right");
     QVERIFY2(!inked(QRect(0, 0, w, 1)), "cut at the top");
     QVERIFY2(!inked(QRect(0, h - 1, w, 1)), "cut at the bottom");
+  }
+
+  // The card holds its controls and no empty band: whatever height the user gave it, the buttons
+  // share what the status row leaves, down to the card's inset, at every scale.
+  void theControlsFillTheCard_data() {
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QSize>("size");
+    for (const char* scale : {"1", "2"})
+      for (const QSize size : {QSize(280, 180), QSize(320, 220), QSize(480, 360)})
+        QTest::addRow("%dx%d, scale %s", size.width(), size.height(), scale) << QString::fromLatin1(scale) << size;
+  }
+  void theControlsFillTheCard() {
+    QFETCH(QString, scale);
+    QFETCH(QSize, size);
+    QUILLORA_RUN_AT_SCALE("test_mobility_core_recording_overlay_view", scale);
+    auto view = makeView();
+    view->resize(size);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    const QRect pause = view->pauseResumeButton()->geometry();
+    const QRect stop = view->stopButton()->geometry();
+    QCOMPARE(view->height() - 1 - stop.bottom(), 16);
+    QCOMPARE(stop.top() - pause.bottom() - 1, 16);
+    QCOMPARE(pause.height(), stop.height());
+    QVERIFY2(stop.height() >= 44, qPrintable(QString::number(stop.height())));
+    const QFontMetrics metrics(themedFont(view->font(), 14, QFont::DemiBold));
+    QVERIFY(18 + 10 + metrics.horizontalAdvance(QStringLiteral("Resume Recording")) <= pause.width());
   }
 
   void activeDisplayNotifications() {

@@ -202,7 +202,9 @@ bool engineIsRecording(MobilityCoreState state) {
 RecordingControlBarButton::RecordingControlBarButton(Kind kind, QWidget* parent) : QAbstractButton(parent), m_kind(kind) {
   setCursor(Qt::PointingHandCursor);
   setMinimumHeight(44);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  // The two buttons share the card's height left under the status row: the card the user sized
+  // holds its controls, not an empty band under Stop.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   setSymbol(kind == Kind::stop ? QStringLiteral("stop.circle.fill") : QStringLiteral("pause.circle.fill"));
 }
 
@@ -373,7 +375,6 @@ void MobilityCoreRecordingOverlayView::buildContent() {
   m_stop->setText(QStringLiteral("Stop Recording"));
   connect(m_stop, &QAbstractButton::clicked, this, &MobilityCoreRecordingOverlayView::stopFromBar);
   card->addWidget(m_stop);
-  card->addStretch(1);
 
   if (m_empty)
     for (QWidget* w : {m_statusRow, static_cast<QWidget*>(m_help), static_cast<QWidget*>(m_pauseResume),
