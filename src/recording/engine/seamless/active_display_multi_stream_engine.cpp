@@ -526,8 +526,11 @@ void ActiveDisplayMultiStreamEngine::stop() {
     const bool verified = MultiStreamWriterHelper::verifyActiveDisplayOutput(*url);
     MobilityCoreCaptureEngineDelegate* delegate = m_delegate;
     const QUrl finished = *url;
-    Scheduler::main().async([delegate, finished, verified] {
+    // Counted as every engine counts its files, so a movie that lost many ticks says so when saved.
+    const std::optional<RecordingFrameCounts> counts = m_writerHelper->finishedFrameCounts(double(m_options.fps));
+    Scheduler::main().async([delegate, finished, verified, counts] {
       if (!delegate) return;
+      if (counts) delegate->captureEngineDidCountFrames(&MobilityCoreCaptureEngine::shared(), finished, *counts);
       delegate->captureEngineDidFinalizeFile(
           &MobilityCoreCaptureEngine::shared(), finished, verified,
           verified ? std::nullopt

@@ -165,6 +165,7 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
   }
   time = time.convertScale(600);
   if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);
+  if (!m_lastPTS.isValid()) m_firstPTS = time;
   m_lastPTS = time;
   std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
   m_videoQ->async([weak, frame, time] {
@@ -363,10 +364,24 @@ bool MultiStreamWriterHelper::finish() {
     qlog(QStringLiteral("⚠️ MultiStreamWriterHelper: Dropped %1 frames during recording").arg(droppedFrames.load()));
   qlog(QStringLiteral("✅ MultiStreamWriterHelper: Successfully finished writing - ") + info.fileName());
   m_videoQ->sync([this] {
+    m_finishedSpan = m_lastPTS.isValid() && m_firstPTS.isValid() ? (m_lastPTS - m_firstPTS).seconds() : -1;
     m_lastPTS = MediaTime::invalid();
     m_pending.clear();
   });
   return true;
+}
+
+std::optional<RecordingFrameCounts> MultiStreamWriterHelper::finishedFrameCounts(double fps) const {
+  if (m_finishedSpan < 0 || fps <= 0) return std::nullopt;
+  RecordingFrameCounts counts;
+  counts.requestedFps = fps;
+  counts.written = frameCount.load();
+  // Counted from the movie's own time: a tick the active display's stream skipped brought no
+  // frame to count as lost, yet is missing from the movie all the same.
+  const qint64 ticks = std::max<qint64>(std::llround(m_finishedSpan * fps) + 1, counts.written);
+  counts.skipped = ticks - counts.written;
+  counts.seconds = double(ticks) / fps;
+  return counts;
 }
 
 void MultiStreamWriterHelper::abandon() {

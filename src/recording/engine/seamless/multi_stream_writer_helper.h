@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/engine/core/recording_frame_counts.h"
+
 #include "platform/media/audio_sample_buffer.h"
 #include "platform/media/media_time.h"
 #include "platform/media/movie_writer.h"
@@ -74,6 +76,9 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   int pendingCount() const { return int(m_pending.size()); }
   // Written times handed to the queue, on `videoQ` (tests).
   MediaTime lastPTS() const { return m_lastPTS; }
+  // After a finish() that kept the file whole: the frames in it against the ticks at `fps` its
+  // pictures' time covers, those without a picture of their own (lost, or never captured) skipped.
+  std::optional<RecordingFrameCounts> finishedFrameCounts(double fps) const;
 
   // Entry of the microphone's buffers (on `audioQ`; tests feed it directly).
   void handleMicrophoneSample(const AudioSampleBuffer& sample);
@@ -94,6 +99,8 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   std::shared_ptr<MCAudioFeeder> m_audioFeeder;
   std::shared_ptr<MCMicCapture> m_micCap;
   MediaTime m_lastPTS;
+  MediaTime m_firstPTS;
+  double m_finishedSpan = -1;  // seconds from the first picture's time to the last's, set by finish()
   struct PendingFrame {
     PixelBuffer buffer;
     MediaTime time;

@@ -187,6 +187,16 @@ class ActiveDisplaySessionTest : public QObject {
     QVERIFY(report);
     QCOMPARE(report->switchCount, 2);
     QCOMPARE(report->switchTimeline.size(), 1);
+    // Its frames are counted as every recording's are: what the saved notice tells of lost ticks.
+    QCOMPARE(run.log.counts.size(), 1);
+    const RecordingFrameCounts counts = run.log.counts.first();
+    const MediaTools::FrameCount decoded = MediaTools::countFrames(path);
+    QVERIFY2(decoded.ok, qPrintable(decoded.errors));
+    const qint64 ticks = SckSession::pictureTicks(path, 30);
+    QCOMPARE(counts.written, decoded.frames.value(0));
+    // Around a switch two pictures may share a tick: then none is skipped.
+    QVERIFY2(std::abs(counts.written + counts.skipped - std::max(ticks, counts.written)) <= 1,
+             qPrintable(QStringLiteral("%1 against the movie's %2 ticks").arg(counts.summary()).arg(ticks)));
   }
 
   void pauseClosesTheGapAndOnlyTheSeamlessTimelinePauses() {
