@@ -137,6 +137,44 @@ class RecordingOverlaysSessionTest : public QObject {
     QCOMPARE(presenter->positionStore().savedOrigin(), std::optional<QPointF>(QPointF(1580, 20)));
   }
 
+  // The help says the bar is not recorded; nor is the help itself, which stays up while the
+  // recording runs. It leaves the exclusions when it closes.
+  void theHelpIsLeftOutOfStillsAsTheBarIs() {
+    SolidColourWindow beneath(QColor(0, 200, 0));
+    beneath.setGeometry(1400, 0, 520, 600);
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    presenter->show();
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    auto* view = bar->findChild<MobilityCoreRecordingOverlayView*>();
+    QVERIFY(view);
+    QTest::qWait(300);
+    const QPoint help = view->helpButton()->mapToGlobal(view->helpButton()->rect().center());
+    xdo({QStringLiteral("mousemove"), QString::number(help.x()), QString::number(help.y()), QStringLiteral("click"),
+         QStringLiteral("1")});
+    QTRY_VERIFY(view->helpPopover() && view->helpPopover()->isVisible());
+    QPointer<RecordingControlsHelpPopover> popover = view->helpPopover();
+    QVERIFY(QTest::qWaitForWindowExposed(popover.data()));
+    QTest::qWait(300);
+    const quint32 id = quint32(popover->winId());
+    QVERIFY2(CaptureExclusionRegistry::shared().windows().contains(id), "(the help is not in the exclusions)");
+
+    XcbStillCapture capture;
+    QVERIFY(capture.isConnected());
+    capture.prepareForExclusions();
+    QTest::qWait(300);
+    const QRect frame = popover->geometry();
+    const QImage still = capture.grabScreenRect(frame, false, CaptureExclusionRegistry::shared().windows());
+    QVERIFY(!still.isNull());
+    QCOMPARE(QColor(still.pixel(frame.width() / 2, frame.height() / 2)), QColor(0, 200, 0));
+
+    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY(!popover);
+    QVERIFY(!CaptureExclusionRegistry::shared().windows().contains(id));
+  }
+
   // No compositing manager runs (the session's openbox alone): the bar's rounded corners show the
   // screen under them, not the black of a window that cannot be translucent.
   void withoutACompositorTheBarsCornersShowTheScreen() {

@@ -174,6 +174,7 @@ void MobilityCoreRecordingOverlayPresenter::show() {
   context.center = m_services.center;
   context.scheduler = m_services.scheduler;
   context.manager = m_services.manager;
+  context.exclusions = m_services.exclusions;
   context.facadeState = m_services.facadeState;
   context.pauseRecording = m_services.pauseRecording;
   context.resumeRecording = m_services.resumeRecording;

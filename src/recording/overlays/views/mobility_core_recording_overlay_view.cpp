@@ -631,12 +631,15 @@ void MobilityCoreRecordingOverlayView::showHelpPopover() {
   if (m_popover && m_popover->isVisible()) return;
   if (!m_help->isVisible() || !m_showRecordingControlsHelp) return;
   const QPointer<MobilityCoreRecordingOverlayView> self(this);
-  m_popover = new RecordingControlsHelpPopover(m_help, [self] {
-    if (!self) return;
-    self->m_popover = nullptr;
-    self->m_ctx.scheduler->async([self] {
-      if (self && self->m_showRecordingControlsHelp) self->m_showRecordingControlsHelp = false;
-    });
-  });
+  m_popover = new RecordingControlsHelpPopover(
+      m_help,
+      [self] {
+        if (!self) return;
+        self->m_popover = nullptr;
+        self->m_ctx.scheduler->async([self] {
+          if (self && self->m_showRecordingControlsHelp) self->m_showRecordingControlsHelp = false;
+        });
+      },
+      m_ctx.exclusions ? *m_ctx.exclusions : CaptureExclusionRegistry::shared());
   m_popover->presentAboveAnchor();
 }

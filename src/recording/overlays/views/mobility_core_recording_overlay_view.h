@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/capture/capture_exclusion_registry.h"
 #include "platform/foundation/notification_center.h"
 #include "recording/engine/mobility_core_state.h"
 #include "recording/overlays/recording_control_bar_text.h"
@@ -26,6 +27,8 @@ struct RecordingControlBarContext {
   NotificationCenter* center = nullptr;
   Scheduler* scheduler = nullptr;
   RecordingManager* manager = nullptr;
+  // Where the bar's help is left out of captures, as the bar is (the shared registry if unset).
+  CaptureExclusionRegistry* exclusions = nullptr;
   std::function<MobilityCoreState()> facadeState;
   std::function<void()> pauseRecording;
   std::function<void()> resumeRecording;

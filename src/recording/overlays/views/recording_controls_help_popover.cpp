@@ -19,7 +19,8 @@ double cornerRadius(const ThemeContext& ctx) { return ctx.theme == QuilloraUIThe
 
 }  // namespace
 
-RecordingControlsHelpPopover::RecordingControlsHelpPopover(QWidget* anchor, std::function<void()> onClosed)
+RecordingControlsHelpPopover::RecordingControlsHelpPopover(QWidget* anchor, std::function<void()> onClosed,
+                                                           CaptureExclusionRegistry& exclusions)
     // Not a popup: a popup grabs the keyboard and the pointer, so the recording's hot keys would not
     // fire and the first click on Stop would only close the help. Placed by us, outside the
     // window manager's stacking, above the bar.
@@ -59,6 +60,8 @@ RecordingControlsHelpPopover::RecordingControlsHelpPopover(QWidget* anchor, std:
   resize(qMax(kContentWidth + 2 * kInset, width()), qMax(80, height()));
   // Without a compositing manager the corners outside the card would show black.
   new RoundedCardCutter(this, cornerRadius(ctx));
+  // It stays up while the recording runs: left out of the movie as the bar it explains is.
+  new CaptureExclusionKeeper(this, exclusions);
 }
 
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/capture/capture_exclusion_registry.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -14,7 +16,9 @@ class RecordingControlsHelpPopover : public QWidget {
   static constexpr int kContentWidth = 280;
   static constexpr int kInset = 12;
 
-  explicit RecordingControlsHelpPopover(QWidget* anchor, std::function<void()> onClosed);
+  // While it shows it is in `exclusions`, so recordings and stills leave it out as they do the bar.
+  explicit RecordingControlsHelpPopover(QWidget* anchor, std::function<void()> onClosed,
+                                        CaptureExclusionRegistry& exclusions = CaptureExclusionRegistry::shared());
 
   static QString titleText();
   static QString bodyText();
