@@ -393,6 +393,33 @@ class RecordingOverlaysSessionTest : public QObject {
     QCOMPARE(stops, 1);
   }
 
+  // During a window recording Escape stops it, but an Escape that closes the bar's help is the
+  // help's: it closes the help and the recording goes on. The next Escape stops as before.
+  void escapeThatClosesTheHelpLeavesTheRecordingRunning() {
+    rig->settings->setRecordingTarget(QStringLiteral("window"));
+    rig->manager->setRecording(true);
+    QTRY_VERIFY(presenter->overlayWindow());
+    QVERIFY(presenter->isEscapeMonitoringInstalled());
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QPointer<MobilityCoreRecordingOverlayView> view = bar->findChild<MobilityCoreRecordingOverlayView*>();
+    QVERIFY(view);
+    QTest::qWait(300);
+    for (int round = 0; round < 3; ++round) {
+      const QPoint help = view->helpButton()->mapToGlobal(view->helpButton()->rect().center());
+      xdo({QStringLiteral("mousemove"), QString::number(help.x()), QString::number(help.y()), QStringLiteral("click"),
+           QStringLiteral("1")});
+      QTRY_VERIFY(view->helpPopover() && view->helpPopover()->isVisible());
+      QTRY_VERIFY(view->helpPopover()->isActiveWindow());
+      xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+      QTRY_VERIFY2(!view->helpPopover(), "(Escape did not close the help)");
+      QTest::qWait(400);
+      QVERIFY2(stops == 0, qPrintable(QStringLiteral("round %1: the Escape that closed the help stopped the recording").arg(round)));
+    }
+    xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_COMPARE(stops, 1);
+  }
+
   // The help over the bar takes nothing away from the recording's controls: the hot keys (passive
   // key grabs) still fire and the first click on Stop stops. It still goes on Escape, on a click
   // elsewhere (which reaches the window clicked) and with the bar.

@@ -10,6 +10,7 @@
 #include "recording/overlays/resizable_overlay_geometry.h"
 #include "recording/overlays/views/floating_overlay_window.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
+#include "recording/overlays/views/recording_controls_help_popover.h"
 #include "recording/overlays/views/recording_overlay_size_preview_controller.h"
 #include "recording/overlays/views/resizable_window_view.h"
 #include "settings/store/app_settings.h"
@@ -285,6 +286,11 @@ void MobilityCoreRecordingOverlayPresenter::installEscapeKeyMonitoring() {
   const QPointer<MobilityCoreRecordingOverlayPresenter> self(this);
   m_escapeMonitor = m_services.addEscapeMonitor([self] {
     if (!self) return;
+    // The Escape that closes the bar's help is the help's; the recording goes on.
+    if (RecordingControlsHelpPopover::claimEscape()) {
+      qlog(QStringLiteral("🔧 MobilityCoreRecordingOverlay: Escape closed the bar's help; the recording goes on"));
+      return;
+    }
     qlog(QStringLiteral("🚨 MobilityCoreRecordingOverlay: Escape key detected - stopping recording"));
     // The key event is never held up by the stop.
     self->m_services.scheduler->async([self] {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -16,6 +17,13 @@
 namespace {
 
 double cornerRadius(const ThemeContext& ctx) { return ctx.theme == QuilloraUITheme::highContrast ? 4 : 10; }
+
+// The help closed by an Escape the watcher had not seen yet: it is that Escape's, for a moment.
+QElapsedTimer& closedByUnclaimedEscape() {
+  static QElapsedTimer timer;
+  return timer;
+}
+constexpr qint64 kEscapeClaimMs = 1000;
 
 }  // namespace
 
@@ -108,8 +116,26 @@ bool RecordingControlsHelpPopover::eventFilter(QObject* watched, QEvent* event) 
   return QWidget::eventFilter(watched, event);
 }
 
+bool RecordingControlsHelpPopover::claimEscape() {
+  QElapsedTimer& closed = closedByUnclaimedEscape();
+  if (closed.isValid()) {
+    const bool recent = closed.elapsed() < kEscapeClaimMs;
+    closed.invalidate();
+    if (recent) return true;
+  }
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    auto* help = qobject_cast<RecordingControlsHelpPopover*>(window);
+    if (help && help->isVisible() && help->isActiveWindow() && !help->m_escapeClaimed) {
+      help->m_escapeClaimed = true;
+      return true;
+    }
+  }
+  return false;
+}
+
 void RecordingControlsHelpPopover::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
+    if (!std::exchange(m_escapeClaimed, false)) closedByUnclaimedEscape().start();
     hide();
     return;
   }

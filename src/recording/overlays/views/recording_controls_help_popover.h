@@ -25,6 +25,10 @@ class RecordingControlsHelpPopover : public QWidget {
   // Shows the help with its bottom edge just above the anchor, centred on it, kept on screen (below
   // the anchor's whole window when there is no room above).
   void presentAboveAnchor();
+  // Asked by a watcher of every Escape (a window recording's stop key): true when this Escape is
+  // the help's, which it closes or has just closed, so the watcher lets it be. The key reaches the
+  // help and the watcher in either order; each Escape is claimed once.
+  static bool claimEscape();
 
  protected:
   bool event(QEvent* event) override;
@@ -36,4 +40,5 @@ class RecordingControlsHelpPopover : public QWidget {
  private:
   QPointer<QWidget> m_anchor;
   std::function<void()> m_onClosed;
+  bool m_escapeClaimed = false;  // the watcher saw this Escape first
 };
