@@ -10,10 +10,13 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
+#include "recording/overlays/views/mobility_core_recording_overlay_view.h"
+#include "recording/overlays/views/recording_controls_help_popover.h"
 #include "recording/overlays/views/region_kill_switch_panels.h"
 #include "fixtures/region_selection_rig.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
@@ -178,6 +181,55 @@ class OverlaysWaylandSessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(presenter.overlayWindow()));
     QTest::qWait(300);
     QCOMPARE(presenter.overlayWindow()->geometry().topLeft(), QPoint(880, 420));
+    presenter.hide();
+  }
+
+  // This desktop records every window it shows, ours too: the bar's help, shown in the desktop's
+  // own frames, does not tell the user that the bar is left out of recordings. It still closes on
+  // Escape.
+  void theBarsHelpTellsTheTruthAboutRecordings() {
+    OverlayTestRig rig;
+    MobilityCoreRecordingOverlayPresenter::Services s;
+    s.settings = rig.settings.get();
+    s.center = &rig.center;
+    s.scheduler = &Scheduler::main();
+    s.manager = rig.manager.get();
+    s.defaults = rig.defaults.get();
+    s.exclusions = &CaptureExclusionRegistry::shared();
+    s.mover = rig.mover.get();
+    s.stopRecording = [] {};
+    s.addEscapeMonitor = [](std::function<void()>) -> std::unique_ptr<GlobalHotkeyRegistration> { return nullptr; };
+    MobilityCoreRecordingOverlayPresenter presenter(std::move(s));
+    presenter.show();
+    QWidget* bar = presenter.overlayWindow();
+    QVERIFY(bar);
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QTest::qWait(500);
+    auto* view = bar->findChild<MobilityCoreRecordingOverlayView*>();
+    QVERIFY(view);
+    const QImage before = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+    QVERIFY(!before.isNull());
+    const QPoint help = view->helpButton()->mapToGlobal(view->helpButton()->rect().center());
+    wo::xdo({QStringLiteral("mousemove"), QString::number(help.x()), QString::number(help.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    QTRY_VERIFY(view->helpPopover() && view->helpPopover()->isVisible());
+    QPointer<RecordingControlsHelpPopover> popover = view->helpPopover();
+    QVERIFY(QTest::qWaitForWindowExposed(popover.data()));
+    QTest::qWait(500);
+    const QImage shown = WaylandSession::mutterFrame(QStringLiteral("Meta-0"));
+    QVERIFY(!shown.isNull());
+    const QRect card = popover->geometry().adjusted(8, 8, -8, -8);
+    QVERIFY2(WaylandSession::differingFraction(before.copy(card), shown.copy(card)) > 0.3,
+             "(the help is not in the desktop's frames)");
+    auto* body = popover->findChild<QLabel*>(QStringLiteral("body"));
+    QVERIFY(body);
+    QVERIFY2(!body->text().contains(QStringLiteral("not recorded")), qPrintable(body->text()));
+    QVERIFY2(body->text().startsWith(QStringLiteral("On this desktop this toolbar shows in recordings.")),
+             qPrintable(body->text()));
+    QVERIFY(popover->accessibleName().contains(body->text()));
+
+    wo::xdo({QStringLiteral("key"), QStringLiteral("Escape")});
+    QTRY_VERIFY(!popover);
     presenter.hide();
   }
 };

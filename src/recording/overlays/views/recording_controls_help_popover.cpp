@@ -1,5 +1,6 @@
 #include "recording/overlays/views/recording_controls_help_popover.h"
 
+#include "platform/desktop/desktop_session.h"
 #include "recording/overlays/views/floating_overlay_window.h"
 #include "ui/theme/views/themed_root.h"
 
@@ -75,9 +76,13 @@ RecordingControlsHelpPopover::RecordingControlsHelpPopover(QWidget* anchor, std:
 
 QString RecordingControlsHelpPopover::titleText() { return QStringLiteral("Session bar"); }
 
-QString RecordingControlsHelpPopover::bodyText() {
-  return QStringLiteral(
-      "This toolbar is not recorded. Pause, resume, or stop here; drag or resize as you like. The microphone icon "
+QString RecordingControlsHelpPopover::bodyText() { return bodyText(DesktopSession::isWayland()); }
+
+QString RecordingControlsHelpPopover::bodyText(bool barIsRecorded) {
+  return (barIsRecorded ? QStringLiteral("On this desktop this toolbar shows in recordings. ")
+                        : QStringLiteral("This toolbar is not recorded. ")) +
+         QStringLiteral(
+      "Pause, resume, or stop here; drag or resize as you like. The microphone icon "
       "is status only. Change the mic in Settings \u2192 Recording \u2192 Recording Target. Hide it in Settings "
       "\u2192 Appearance \u2192 Interface Theme \u2192 Settings Window & Menu\u2026 \u2192 What Appears in Recordings "
       "\u2192 Session bar.");

@@ -21,7 +21,10 @@ class RecordingControlsHelpPopover : public QWidget {
                                         CaptureExclusionRegistry& exclusions = CaptureExclusionRegistry::shared());
 
   static QString titleText();
+  // What this session's recordings hold: on Wayland the desktop records every window it shows,
+  // the bar too, and the help does not say otherwise.
   static QString bodyText();
+  static QString bodyText(bool barIsRecorded);
   // Shows the help with its bottom edge just above the anchor, centred on it, kept on screen (below
   // the anchor's whole window when there is no room above).
   void presentAboveAnchor();
