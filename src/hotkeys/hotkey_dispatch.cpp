@@ -210,9 +210,11 @@ void HotkeyManager::toggleRecording() {
   }
   // Pressed again while the recording is being saved: the next recording, once that is done; and
   // once more before that one began: it does not start after all. A start still waiting for its
-  // engine (an AppCore one is not counted as recording until then) is withdrawn the same way.
-  if ((m_recording.isRecording() && !m_recording.isStopInProgress()) || m_recording.hasStartWaitingForStop() ||
-      m_recording.isStartAwaitingEngine())
+  // engine (an AppCore one is not counted as recording until then) is withdrawn the same way;
+  // pressed again after that, it is the next recording, which waits for the withdrawn one's end.
+  if ((m_recording.isRecording() && !m_recording.isStopInProgress() && !m_recording.isStopBeforeItBeganUnderWay()) ||
+      m_recording.hasStartWaitingForStop() ||
+      (m_recording.isStartAwaitingEngine() && !m_recording.isStopBeforeItBeganUnderWay()))
     invoke(t.stopRecording, "stopRecording");
   else
     invoke(t.startScreenRecordingFromHotkey, "startScreenRecordingFromHotkey");

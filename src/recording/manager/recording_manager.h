@@ -129,6 +129,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   // goes ahead; a quit (or another stop) drops it, and the notice says why (`why`), since the
   // user was told it would start.
   bool hasStartWaitingForStop() const { return bool(m_startAfterStop); }
+  // A stop was asked of a start still waiting for its engine: that start is ending, and the next
+  // one waits for it as it would for a save.
+  bool isStopBeforeItBeganUnderWay() const { return m_startAwaitingEngine && m_stoppedBeforeStart; }
   void dropStartWaitingForStop(const QString& why);
   // A quit has begun: from here on every start, by any door, is refused and says why (`why`); the
   // one waiting for the last save is dropped. A recording begun now would outlive the process.

@@ -82,10 +82,18 @@ void RecordingManager::startScreenRecording(RecordingSource source) {
 // writing its file would take that stop's answer for its own (and the stop's notice and history
 // record would be lost). It waits for the save instead, and says why nothing starts yet.
 bool RecordingManager::waitForTheStopUnderWay(std::function<void()> start) {
-  if (!isStopInProgress()) return false;
+  // A start stopped before its engine answered still has that answer, and maybe a stop, to come.
+  if (!isStopInProgress() && !isStopBeforeItBeganUnderWay()) return false;
   const bool first = !m_startAfterStop;
   m_startAfterStop = std::move(start);
   if (!first) return true;
+  if (!isStopInProgress()) {
+    qlog(QStringLiteral("⏳ RecordingManager: The last start is being stopped; the new one starts once it has"));
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(QStringLiteral("Stopping the last recording…"),
+                                    QStringLiteral("The new recording starts as soon as it has stopped."));
+    return true;
+  }
   qlog(QStringLiteral("⏳ RecordingManager: Saving the last recording; the new one starts once it is saved"));
   if (m_env.showCaptureNotification)
     m_env.showCaptureNotification(QStringLiteral("Saving the last recording…"),
@@ -445,7 +453,11 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
     m_pausedSinceItsStart =
         pauseHeld && (facadeState() == MobilityCoreState::paused || m_mobilityCoreState == MobilityCoreState::paused);
     m_stoppedBeforeItBegan = stoppedByTheUser;
+    // The stop the user pressed goes on here: a start pressed after it waits for its end, and is
+    // not what this stop withdraws.
+    std::function<void()> next = std::exchange(m_startAfterStop, nullptr);
     stopRecording();
+    if (next) m_startAfterStop = std::move(next);
     return;
   }
   openCaptureRunIfNeeded(label + QStringLiteral(" recording started"));

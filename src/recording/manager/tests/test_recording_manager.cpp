@@ -837,6 +837,43 @@ class TestRecordingManager : public QObject {
              qPrintable(log.lines().join('\n')));
   }
 
+  // A start pressed after a stop that came before the engine answered is the next recording: it
+  // waits for the stopped one to end, as it would behind a save, and is neither refused as
+  // "already recording" nor dropped by that stop's own end.
+  void aStartAfterAStopBeforeItBeganWaitsForIt_data() {
+    QTest::addColumn<bool>("started");  // the engine's answer to the stopped start
+    QTest::newRow("the engine had started") << true;
+    QTest::newRow("the engine answers the withdrawal") << false;
+  }
+  void aStartAfterAStopBeforeItBeganWaitsForIt() {
+    QFETCH(bool, started);
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.manager->stopRecording();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY2(rig.manager->hasStartWaitingForStop(), qPrintable(log.lines().join('\n')));
+    QVERIFY2(!log.contains("Already recording"), qPrintable(log.lines().join('\n')));
+    QCOMPARE(rig.notifications,
+             QStringList{"Stopping the last recording… | The new recording starts as soon as it has stopped."});
+    if (started) {
+      rig.answerStart();
+      QCOMPARE(rig.engine.stops.size(), 1);
+      QVERIFY(rig.manager->hasStartWaitingForStop());
+      rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("movie.mov"), 4096)});
+    } else {
+      rig.answerStart(EngineFailure(PlatformError{QStringLiteral("Test"), 1, QStringLiteral("withdrawn")}));
+    }
+    rig.scheduler.runPending();
+    QVERIFY2(!rig.manager->hasStartWaitingForStop(), qPrintable(log.lines().join('\n')));
+    QCOMPARE(rig.engine.starts.size(), 1);  // the next recording was asked of the engine
+    QVERIFY2(!rig.notifications.join('\n').contains("New Recording Not Started"), qPrintable(rig.notifications.join('\n')));
+    rig.answerStart();
+    QVERIFY(rig.manager->isRecording());
+  }
+
   // The engine says it records a moment before the facade takes it on as its running engine: a
   // pause pressed then is held and applied, not passed to a facade that would refuse it.
   void aPauseBeforeTheFacadeTakesTheEngineOnIsHeld_data() {
