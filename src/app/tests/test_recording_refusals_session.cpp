@@ -256,6 +256,29 @@ class RecordingRefusalsSessionTest : public QObject {
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
   }
+
+  // The recording key pressed three times quickly: a start, its stop before the engine answered,
+  // and the next recording, which is neither refused nor taken as that stop again: it waits for
+  // the stopped start to end, then records.
+  void aPressAfterAStopBeforeItBeganStartsTheNextRecording() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern")));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"),
+                                                     QStringLiteral("super+shift+r"), QStringLiteral("super+shift+r"),
+                                                     QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("🎬 Stopping")), qPrintable(app.log()));
+    if (!app.contains(QStringLiteral("recording before it began"))) QSKIP("the engine answered before the second press");
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully"), 30000), qPrintable(app.log()));
+    QVERIFY2(app.contains(QStringLiteral("📢 Notification sent: Stopping the last recording…")), qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("Already recording")), qPrintable(app.log()));
+    QVERIFY2(!app.contains(QStringLiteral("New Recording Not Started")), qPrintable(app.log()));
+    QCOMPARE(app.log().count(QStringLiteral("recording before it began: it stops as soon as its engine answers")), 1);
+    app.pump(1000);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+  }
 };
 
 QUILLORA_TEST_MAIN(RecordingRefusalsSessionTest)
