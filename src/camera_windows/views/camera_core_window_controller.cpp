@@ -16,6 +16,7 @@
 #include "camera_windows/views/camera_core_preview_view.h"
 #include "camera_windows/views/camera_core_window_chrome.h"
 #include "platform/capture/capture_exclusion_registry.h"
+#include "platform/desktop/x11_window_activation.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -289,7 +290,11 @@ void CameraCoreWindowController::present() {
     if (minimised) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->show();
     m_window->raise();
-    if (!m_session->isWindowPinned() || minimised) m_window->activateWindow();
+    // A minimised window's activation goes to the window manager with its restoring, never later:
+    // one sent once the X server reports it mapped again would undo a minimise the user did
+    // meanwhile.
+    const bool asked = minimised && X11WindowActivation::activateNow(m_window->windowHandle());
+    if (!asked && (!m_session->isWindowPinned() || minimised)) m_window->activateWindow();
   }
   NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
   windowOnScreenChanged();

@@ -1,0 +1,15 @@
+#pragma once
+
+class QWindow;
+
+namespace X11WindowActivation {
+
+// Asks the window manager at once to bring `window` forward with the keyboard, restoring it from
+// minimised (EWMH _NET_ACTIVE_WINDOW). The toolkit's own activation of a window the X server has
+// not yet reported mapped waits for that report and is sent then, even when the user minimised
+// the window again meanwhile: on a busy interface thread that late request brings the window back
+// over the user's minimise. Sent now, it reaches the window manager ahead of anything the user
+// does next. False off X11 or without a native window (the caller activates the toolkit's way).
+bool activateNow(QWindow* window);
+
+}  // namespace X11WindowActivation
