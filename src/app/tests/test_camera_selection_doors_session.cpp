@@ -402,7 +402,13 @@ class CameraSelectionDoorsSessionTest : public QObject {
     for (const Door& door : doors) {
       // The activation the last opening asked for, done: one the window manager took after the
       // minimise would bring the window back.
-      QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 15000);
+      QTRY_VERIFY2_WITH_TIMEOUT(window->isActiveWindow(),
+                                qPrintable(QStringLiteral("%1: the window is %2 to the window manager, %3 to Qt; active: %4")
+                                               .arg(QLatin1String(door.name), windowManagerState(window),
+                                                    window->isMinimized() ? QStringLiteral("minimised")
+                                                                          : QStringLiteral("not minimised"),
+                                                    SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}).trimmed() + QStringLiteral(" ours ") + QString::number(window->winId(), 16))),
+                                15000);
       minimiseWithTheWindowManager(window);
       QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 15000);
       QTRY_VERIFY2_WITH_TIMEOUT(streamingCameras() == 0,

@@ -79,11 +79,25 @@ void CameraCoreWindow::changeEvent(QEvent* event) {
 
 void CameraCoreWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (QWindow* native = windowHandle()) {
+    native->removeEventFilter(this);
+    native->installEventFilter(this);
+  }
   // Our own windows never appear in a capture.
   if (!m_excludedWindowId) {
     m_excludedWindowId = quint32(winId());
     CaptureExclusionRegistry::shared().registerWindow(m_excludedWindowId);
   }
+}
+
+bool CameraCoreWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Taken off the screen while we hold it restored: a minimise the toolkit did not report (the
+  // user's, right after one of our doors restored the window) is taken as the window manager
+  // says, so the camera goes off with its picture.
+  if (event->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed() && isVisible() &&
+      !isMinimized() && X11WindowActivation::isIconic(windowHandle()))
+    setWindowState(windowState() | Qt::WindowMinimized);
+  return QWidget::eventFilter(watched, event);
 }
 
 void CameraCoreWindow::hideEvent(QHideEvent* event) {

@@ -3,6 +3,8 @@
 
 #include <QWindow>
 
+#include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 namespace X11WindowActivation {
@@ -25,6 +27,20 @@ bool activateNow(QWindow* window) {
                  reinterpret_cast<const char*>(&message));
   xcb_flush(c);
   return true;
+}
+
+bool isIconic(QWindow* window) {
+  xcb_connection_t* c = X11ApplicationConnection::connection();
+  if (!c || !window || !window->handle()) return false;
+  static const xcb_atom_t wmState = X11ApplicationConnection::atom(c, "WM_STATE");
+  if (wmState == XCB_NONE) return false;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      c, xcb_get_property(c, 0, xcb_window_t(window->winId()), wmState, wmState, 0, 2), nullptr);
+  uint32_t state = 0;
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
+    std::memcpy(&state, xcb_get_property_value(reply), sizeof state);
+  std::free(reply);
+  return state == 3;  // IconicState
 }
 
 }  // namespace X11WindowActivation
