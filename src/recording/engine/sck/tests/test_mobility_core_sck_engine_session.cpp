@@ -806,7 +806,13 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
   // A display of an odd size is recorded at the even size below it, cut by its last column and
   // row: a white last column and row stay out of the movie, which a stretch would spread over
   // the movie's own last column and row.
+  void anOddDisplayIsRecordedCutByItsLastColumnAndRow_data() {
+    QTest::addColumn<int>("codec");
+    QTest::newRow("H.264") << int(VideoCodec::h264);
+    QTest::newRow("HEVC") << int(VideoCodec::hevc);
+  }
   void anOddDisplayIsRecordedCutByItsLastColumnAndRow() {
+    QFETCH(int, codec);
     const auto layout = [](const QString& right) {
       SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("M-2")});
       SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("M-2"), right,
@@ -835,11 +841,28 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QVERIFY(dark.isShown() && lastColumn.isShown() && lastRow.isShown());
     dark.movePointer(QPoint(900, 500));
     SckRun run;
+    run.facade.options().codec = VideoCodec(codec);
     QVERIFY(run.start(MobilityCoreCaptureMode::mainDisplay(odd)));
     QTest::qWait(1500);
     QVERIFY(run.stop());
     QCOMPARE(run.files().size(), 1);
     const QString path = run.path(run.files().first());
+    // Whole and standard to a strict decoder and to a second one.
+    QProcess strict;
+    strict.setStandardInputFile(QProcess::nullDevice());
+    strict.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-err_detect"),
+                                                     QStringLiteral("explode"), QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                     QStringLiteral("null"), QStringLiteral("-")});
+    QVERIFY(strict.waitForFinished(60000));
+    QCOMPARE(strict.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(strict.readAllStandardError()), QString());
+    QProcess gstreamer;
+    gstreamer.setStandardInputFile(QProcess::nullDevice());
+    gstreamer.start(QStringLiteral("/usr/bin/gst-launch-1.0"),
+                    {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + path, QStringLiteral("!"),
+                     QStringLiteral("decodebin"), QStringLiteral("!"), QStringLiteral("fakesink")});
+    QVERIFY(gstreamer.waitForFinished(60000));
+    QVERIFY2(gstreamer.exitCode() == 0, gstreamer.readAllStandardError().constData());
     const QByteArray luma = SckSession::runTool(
         QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
                                             QStringLiteral("-vf"), QStringLiteral("format=gray"), QStringLiteral("-f"),
@@ -856,6 +879,14 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
           brightest = last[y * width + x];
           where = QPoint(x, y);
         }
+    // The kept picture is the screen's own dark grey to its last kept column and row.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(width - 1, 0), QPoint(0, height - 1), QPoint(width - 1, height - 1)}) {
+      const int value = last[corner.y() * width + corner.x()];
+      QVERIFY2(value > 20 && value < 46, qPrintable(QStringLiteral("luma %1 at (%2, %3), not the screen's dark grey")
+                                                        .arg(value)
+                                                        .arg(corner.x())
+                                                        .arg(corner.y())));
+    }
     QVERIFY2(brightest < 100, qPrintable(QStringLiteral("the display's left-out edge shows at (%1, %2): luma %3")
                                              .arg(where.x())
                                              .arg(where.y())
