@@ -511,6 +511,53 @@ class CameraSelectionDoorsSessionTest : public QObject {
     }
   }
 
+  // The window manager takes the camera window off the screen without minimising it, marking it
+  // iconic all the same: the desktop shown, or another workspace than the one the user put the
+  // window on. Back again, the window is there as it was, not minimised.
+  void aWindowHiddenWithoutAMinimiseComesBackAsItWas_data() {
+    QTest::addColumn<QStringList>("away");
+    QTest::addColumn<QStringList>("back");
+    QTest::newRow("the desktop shown") << QStringList{QStringLiteral("-k"), QStringLiteral("on")}
+                                       << QStringList{QStringLiteral("-k"), QStringLiteral("off")};
+    QTest::newRow("another workspace") << QStringList{QStringLiteral("-s"), QStringLiteral("1")}
+                                       << QStringList{QStringLiteral("-s"), QStringLiteral("0")};
+  }
+  void aWindowHiddenWithoutAMinimiseComesBackAsItWas() {
+    QFETCH(QStringList, away);
+    QFETCH(QStringList, back);
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager& manager = RecordingManager::shared();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QWidget* window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto wmctrl = [](const QStringList& arguments) { SessionTools::output(QStringLiteral("wmctrl"), arguments); };
+    const auto closeWindow = qScopeGuard([window, wmctrl, back] {
+      wmctrl(back);
+      window->close();
+      QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 1, 15000);
+    // The window is on every workspace unless the user sends it to one.
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window->winId()), QStringLiteral("-t"), QStringLiteral("0")});
+    for (int round = 0; round < 2; ++round) {
+      wmctrl(away);
+      QTRY_VERIFY_WITH_TIMEOUT(!window->windowHandle()->isExposed(), 15000);
+      QTest::qWait(1000);
+      wmctrl(back);
+      QTest::qWait(2000);
+      QVERIFY2(windowManagerState(window) == QStringLiteral("Normal") && !window->isMinimized(),
+               qPrintable(QStringLiteral("round %1: back again the window is %2 to the window manager, %3 to Qt")
+                              .arg(round)
+                              .arg(windowManagerState(window),
+                                   window->isMinimized() ? QStringLiteral("minimised") : QStringLiteral("not minimised"))));
+      QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle()->isExposed() && cameraStreams(QStringLiteral("A")), 15000);
+    }
+  }
+
   // Multi with a Camera 2: its preview window opens beside the camera window, the user can close
   // it while the camera goes on, and Single closes it.
   void multiOpensTheCamera2WindowBesideTheCameraWindow() {

@@ -12,9 +12,10 @@ namespace X11WindowActivation {
 // does next. False off X11 or without a native window (the caller activates the toolkit's way).
 bool activateNow(QWindow* window);
 
-// Whether the window manager has `window` minimised now (its WM_STATE is Iconic), asked of the X
-// server. The toolkit can miss a minimise that came before it handled the window's restoring: it
-// then reads the state once both are over, finds the state it last reported and reports nothing.
+// Whether the window manager has `window` minimised now (its WM_STATE is Iconic and, where the
+// window manager marks minimised windows hidden, it is marked so), asked of the X server. The
+// toolkit can miss a minimise that came before it handled the window's restoring: it then reads
+// the state once both are over, finds the state it last reported and reports nothing.
 // False off X11 or without a native window.
 bool isIconic(QWindow* window);
 
