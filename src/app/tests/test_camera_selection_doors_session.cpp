@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThread>
 #include <QElapsedTimer>
 #include "platform/testing/session_tools.h"
 #include "app/startup_hooks.h"
@@ -400,7 +402,13 @@ class CameraSelectionDoorsSessionTest : public QObject {
     for (const Door& door : doors) {
       // The activation the last opening asked for, done: one the window manager took after the
       // minimise would bring the window back.
-      QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 15000);
+      QTRY_VERIFY2_WITH_TIMEOUT(window->isActiveWindow(),
+                                qPrintable(QStringLiteral("%1: the window is %2 to the window manager, %3 to Qt; active: %4")
+                                               .arg(QLatin1String(door.name), windowManagerState(window),
+                                                    window->isMinimized() ? QStringLiteral("minimised")
+                                                                          : QStringLiteral("not minimised"),
+                                                    SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}).trimmed() + QStringLiteral(" ours ") + QString::number(window->winId(), 16))),
+                                15000);
       minimiseWithTheWindowManager(window);
       QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 15000);
       QTRY_VERIFY2_WITH_TIMEOUT(streamingCameras() == 0,
@@ -453,6 +461,101 @@ class CameraSelectionDoorsSessionTest : public QObject {
     settings.setCameraCoreSecondaryCameraID(std::nullopt);
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
+  }
+
+  // The user minimises the camera window the moment a door has brought it back, while the
+  // interface thread is still busy and has not yet heard that the window is mapped again: the
+  // minimise holds once the thread catches up, and the camera stays off.
+  void aMinimiseRightAfterADoorRestoredTheWindowHolds() {
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager& manager = RecordingManager::shared();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QWidget* window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto closeWindow = qScopeGuard([window] {
+      window->close();
+      QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
+    });
+    // What the X server says now, asked without handling a single event of ours.
+    const auto serverSays = [window](const QString& state) {
+      const QDeadlineTimer deadline(15000);
+      while (!deadline.hasExpired()) {
+        if (windowManagerState(window) == state) return true;
+        QThread::msleep(50);
+      }
+      return false;
+    };
+    for (int round = 0; round < 3; ++round) {
+      QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 15000);
+      minimiseWithTheWindowManager(window);
+      QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized() && streamingCameras() == 0, 15000);
+      // The door's own work runs; nothing the X server sends is handled yet.
+      manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
+      QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+      QVERIFY2(serverSays(QStringLiteral("Normal")), "the door did not bring the window back");
+      minimiseWithTheWindowManager(window);
+      QVERIFY2(serverSays(QStringLiteral("Iconic")), "the window manager did not minimise the window");
+      QTest::qWait(2000);  // the interface thread catches up
+      QVERIFY2(windowManagerState(window) == QStringLiteral("Iconic"),
+               qPrintable(QStringLiteral("round %1: the window is %2 again after the user minimised it")
+                              .arg(round)
+                              .arg(windowManagerState(window))));
+      QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized() && streamingCameras() == 0, 15000);
+      manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
+      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Normal"), 15000);
+      QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && streamingCameras() == 1, 15000);
+    }
+  }
+
+  // The window manager takes the camera window off the screen without minimising it, marking it
+  // iconic all the same: the desktop shown, or another workspace than the one the user put the
+  // window on. Back again, the window is there as it was, not minimised.
+  void aWindowHiddenWithoutAMinimiseComesBackAsItWas_data() {
+    QTest::addColumn<QStringList>("away");
+    QTest::addColumn<QStringList>("back");
+    QTest::newRow("the desktop shown") << QStringList{QStringLiteral("-k"), QStringLiteral("on")}
+                                       << QStringList{QStringLiteral("-k"), QStringLiteral("off")};
+    QTest::newRow("another workspace") << QStringList{QStringLiteral("-s"), QStringLiteral("1")}
+                                       << QStringList{QStringLiteral("-s"), QStringLiteral("0")};
+  }
+  void aWindowHiddenWithoutAMinimiseComesBackAsItWas() {
+    QFETCH(QStringList, away);
+    QFETCH(QStringList, back);
+    AppSettings& settings = AppSettings::shared();
+    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
+    settings.setCameraCoreSecondaryCameraID(std::nullopt);
+    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager& manager = RecordingManager::shared();
+    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QWidget* window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const auto wmctrl = [](const QStringList& arguments) { SessionTools::output(QStringLiteral("wmctrl"), arguments); };
+    const auto closeWindow = qScopeGuard([window, wmctrl, back] {
+      wmctrl(back);
+      window->close();
+      QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 1, 15000);
+    // The window is on every workspace unless the user sends it to one.
+    wmctrl({QStringLiteral("-i"), QStringLiteral("-r"), QString::number(window->winId()), QStringLiteral("-t"), QStringLiteral("0")});
+    for (int round = 0; round < 2; ++round) {
+      wmctrl(away);
+      QTRY_VERIFY_WITH_TIMEOUT(!window->windowHandle()->isExposed(), 15000);
+      QTest::qWait(1000);
+      wmctrl(back);
+      QTest::qWait(2000);
+      QVERIFY2(windowManagerState(window) == QStringLiteral("Normal") && !window->isMinimized(),
+               qPrintable(QStringLiteral("round %1: back again the window is %2 to the window manager, %3 to Qt")
+                              .arg(round)
+                              .arg(windowManagerState(window),
+                                   window->isMinimized() ? QStringLiteral("minimised") : QStringLiteral("not minimised"))));
+      QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle()->isExposed() && cameraStreams(QStringLiteral("A")), 15000);
+    }
   }
 
   // Multi with a Camera 2: its preview window opens beside the camera window, the user can close

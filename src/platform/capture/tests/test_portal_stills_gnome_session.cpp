@@ -4,6 +4,7 @@
 // behind on disk.
 #include "platform/testing/test_registry.h"
 #include "platform/capture/tests/compositor_stills.h"
+#include "platform/capture/portal/portal_still_source.h"
 #include "platform/capture/portal/screenshot_permission.h"
 #include "platform/capture/randr_monitors.h"
 #include "platform/capture/still_source.h"
@@ -107,7 +108,12 @@ class TestPortalStillsGnomeSession : public QObject {
     QVERIFY2(!where.isEmpty(), "the GTK window never showed in the shell's frames");
     std::future<QList<StillPicture>> stills =
         std::async(std::launch::async, [] { return StillSource::forSession().chosenWindows(false, 60000); });
-    QVERIFY(GnomeDesktop::shareInChooser(0));
+    // Before the future's end, which waits for the chooser's answer with no clock: a share that
+    // never reached the chooser fails here instead of holding the test to its time limit.
+    const auto ended = qScopeGuard([] { PortalStillSource::withdrawWindowChoice(); });
+    QVERIFY2(GnomeDesktop::shareInChooser(0, 60000), "the share never reached the desktop's chooser");
+    QVERIFY2(stills.wait_for(std::chrono::seconds(90)) == std::future_status::ready,
+             "the window's still never came after the share in the chooser");
     const QList<StillPicture> got = stills.get();
     QCOMPARE(got.size(), 1);
     QVERIFY2(got[0].ok(), qPrintable(failureOf(got[0])));
@@ -136,6 +142,8 @@ class TestPortalStillsGnomeSession : public QObject {
       StillSource& source = StillSource::forSession();
       return source.display(display.id, source.answerTimeoutMs());
     });
+    // The still waits for the question with no clock: a failed check ends that wait.
+    const auto endWait = qScopeGuard([] { StillSource::forSession().withdrawUserQuestionWaits(); });
     QTest::qWait(32000);
     QVERIFY2(first.wait_for(std::chrono::seconds(0)) == std::future_status::timeout, "the still gave up while the desktop asked");
     QVERIFY(answerScreenshotQuestion(true));

@@ -2,6 +2,8 @@
 
 #include "recording/engine/primitives/pixel_buffer_pool_manager.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -42,4 +44,26 @@ bool FrameImageContext::stretchInto(const PixelBuffer& source, PixelBuffer& dest
   const int destinationStrides[4] = {destination.bytesPerRow(0), 0, 0, 0};
   return sws_scale(m_scaler, sourcePlanes, sourceStrides, 0, source.height(), destinationPlanes, destinationStrides) ==
          area.height();
+}
+
+bool FrameImageContext::cropInto(const PixelBuffer& source, PixelBuffer& destination) {
+  if (source.isNull() || destination.isNull() || destination.format() != PixelBuffer::Format::bgra) return false;
+  const int width = destination.width(), height = destination.height();
+  if (width > source.width() || height > source.height()) return false;
+  if (source.format() == PixelBuffer::Format::bgra) {
+    for (int y = 0; y < height; ++y)
+      std::memcpy(destination.data() + size_t(y) * size_t(destination.bytesPerRow()),
+                  source.data() + size_t(y) * size_t(source.bytesPerRow()), size_t(width) * 4);
+    return true;
+  }
+  // The source's planes read as a picture of the destination's size: the rows keep their strides,
+  // so the converter sees the top-left part alone and scales nothing.
+  m_scaler = sws_getCachedContext(m_scaler, width, height, AV_PIX_FMT_NV12, width, height, AV_PIX_FMT_BGRA,
+                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!m_scaler) return false;
+  const uint8_t* sourcePlanes[4] = {source.data(0), source.data(1), nullptr, nullptr};
+  const int sourceStrides[4] = {source.bytesPerRow(0), source.bytesPerRow(1), 0, 0};
+  uint8_t* destinationPlanes[4] = {destination.data(0), nullptr, nullptr, nullptr};
+  const int destinationStrides[4] = {destination.bytesPerRow(0), 0, 0, 0};
+  return sws_scale(m_scaler, sourcePlanes, sourceStrides, 0, height, destinationPlanes, destinationStrides) == height;
 }

@@ -27,6 +27,10 @@ class FrameImageContext {
   // Stretches all of `source` over the rectangle `area` of `destination` (a BGRA buffer), leaving
   // the rest of it as it is. False when the area leaves the buffer or the scaler refuses.
   bool stretchInto(const PixelBuffer& source, PixelBuffer& destination, const QRect& area);
+  // Copies the top-left part of `source` the size of `destination` (a BGRA buffer no larger than
+  // it) pixel for pixel: BGRA as it is, NV12 converted but not resampled. False when `destination`
+  // is larger than `source` or the converter refuses.
+  bool cropInto(const PixelBuffer& source, PixelBuffer& destination);
   // The last picture a sink made for its writer and the picture it was made from. A still screen
   // hands the same picture on; made again, it would be a new picture to the writer, which then
   // encodes it afresh each tick instead of repeating it.

@@ -18,6 +18,15 @@ SCKFrameNormalization normalizeSCKFrame(const CaptureFrame& frame, const PixelBu
     return SCKFrameNormalization::dropped(SCKFrameDropReason::uncorrectable);
   // Every format a PixelBuffer holds (BGRA, NV12) is one the writer takes: only the size decides.
   if (pixels.width() == width && pixels.height() == height) return SCKFrameNormalization::unchanged(pixels);
+  // A display of an odd size is written at the even size an encoder takes, one column or row
+  // short: its last column and row are left out rather than every pixel resampled by a fraction
+  // of a pixel, which would soften each edge and line of text on the screen.
+  if (const int extraWidth = pixels.width() - width, extraHeight = pixels.height() - height;
+      extraWidth >= 0 && extraWidth <= 1 && extraHeight >= 0 && extraHeight <= 1) {
+    PixelBuffer target = context.pools().makePixelBuffer(width, height, PixelBuffer::Format::bgra);
+    if (!target.isNull() && context.cropInto(pixels, target)) return SCKFrameNormalization::corrected(target);
+    return SCKFrameNormalization::dropped(SCKFrameDropReason::uncorrectable);
+  }
   if (std::optional<PixelBuffer> rendered = renderFrameImage(pixels, width, height, context))
     return SCKFrameNormalization::corrected(*rendered);
   return SCKFrameNormalization::dropped(SCKFrameDropReason::uncorrectable);

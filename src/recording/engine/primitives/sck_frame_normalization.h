@@ -28,8 +28,10 @@ struct SCKFrameNormalization {
 };
 
 // `pixels` is the frame's picture; W × H the writer's size. A frame of the writer's size in a
-// format it takes (BGRA or NV12) passes through without any allocation; any other size is
-// stretched to fill W × H (the aspect ratio is not kept) into a pooled BGRA buffer.
+// format it takes (BGRA or NV12) passes through without any allocation; one a column or a row
+// larger (an odd display for a writer of even size) is cut to W × H, every pixel kept as it was;
+// any other size is stretched to fill W × H (the aspect ratio is not kept). Corrected frames are
+// drawn into pooled BGRA buffers.
 SCKFrameNormalization normalizeSCKFrame(const CaptureFrame& frame, const PixelBuffer& pixels, int width, int height,
                                         FrameImageContext& context);
 // The BGRA buffer of W × H a screen sink writes for `frame`, or none when it is dropped: a stopped

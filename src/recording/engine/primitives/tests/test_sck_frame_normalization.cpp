@@ -111,6 +111,65 @@ class SCKFrameNormalizationTest : public QObject {
     QVERIFY(m_pools.isCached(1920, 1080, PixelBuffer::Format::bgra));
   }
 
+  // An odd display goes to a writer of the even size below it: the picture is cut by its last
+  // column and row, each pixel left where and as it was; stretched, every column would blend
+  // into its neighbour.
+  void anOddDisplayIsCutNotResampled_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("format");
+    QTest::newRow("333x201 BGRA") << 333 << 201 << int(PixelBuffer::Format::bgra);
+    QTest::newRow("333x200 BGRA") << 333 << 200 << int(PixelBuffer::Format::bgra);
+    QTest::newRow("332x201 BGRA") << 332 << 201 << int(PixelBuffer::Format::bgra);
+    QTest::newRow("333x201 NV12") << 333 << 201 << int(PixelBuffer::Format::nv12);
+  }
+  void anOddDisplayIsCutNotResampled() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, format);
+    const auto shade = [](int x, int y) { return (x * 37 + y * 11) & 0xff; };
+    // Every pixel unlike its neighbours, so that any resampling shows.
+    const auto patterned = [&shade](int w, int h, PixelBuffer::Format f) {
+      PixelBuffer buffer = PixelBuffer::make(w, h, f);
+      if (f == PixelBuffer::Format::nv12) {
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) buffer.data(0)[y * buffer.bytesPerRow(0) + x] = uint8_t(16 + shade(x, y) * 219 / 255);
+        for (int y = 0; y < (h + 1) / 2; ++y) std::memset(buffer.data(1) + y * buffer.bytesPerRow(1), 128, size_t(w + 1) / 2 * 2);
+        return buffer;
+      }
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(buffer.data() + y * buffer.bytesPerRow());
+        for (int x = 0; x < w; ++x) row[x] = 0xff000000u | uint32_t(shade(x, y)) << 16 | uint32_t(x & 0xff) << 8 | uint32_t(y & 0xff);
+      }
+      return buffer;
+    };
+    FrameImageContext context(&m_pools);
+    const PixelBuffer odd = patterned(width, height, PixelBuffer::Format(format));
+    const SCKFrameNormalization result = normalizeSCKFrame(frameWith(odd), odd, 332, 200, context);
+    QCOMPARE(result.kind, SCKFrameNormalization::Kind::corrected);
+    QCOMPARE(result.pixelBuffer.width(), 332);
+    QCOMPARE(result.pixelBuffer.height(), 200);
+    QCOMPARE(result.pixelBuffer.format(), PixelBuffer::Format::bgra);
+    // What the writer's size shows of the same screen, converted alone (NV12) or as it is (BGRA).
+    const PixelBuffer even = patterned(332, 200, PixelBuffer::Format(format));
+    const std::optional<PixelBuffer> expected = writableFramePixelBuffer(even, context);
+    QVERIFY(expected);
+    const std::optional<PixelBuffer> expectedBGRA =
+        expected->format() == PixelBuffer::Format::bgra ? expected : renderFrameImage(*expected, 332, 200, context);
+    QVERIFY(expectedBGRA);
+    QStringList unlike;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 332; ++x)
+        if (pixelAt(result.pixelBuffer, x, y) != pixelAt(*expectedBGRA, x, y) && unlike.size() < 6)
+          unlike << QStringLiteral("(%1,%2) #%3 for #%4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(pixelAt(result.pixelBuffer, x, y), 6, 16, QLatin1Char('0'))
+                        .arg(pixelAt(*expectedBGRA, x, y), 6, 16, QLatin1Char('0'));
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QStringLiteral(", "))));
+    QVERIFY(m_pools.isCached(332, 200, PixelBuffer::Format::bgra));
+  }
+
   // A still screen hands the same picture on; one the sink brings to the writer's size (an odd
   // display or window, an NV12 frame) must reach the writer as the same picture again, or the
   // writer encodes every tick of it afresh instead of repeating it.

@@ -1,8 +1,10 @@
 #include "platform/testing/test_registry.h"
 #include "platform/capture/capture_exclusion_registry.h"
+#include "platform/capture/randr_monitors.h"
 #include "platform/media/video_frame_grabber.h"
 #include "platform/testing/colour_window_process.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/session_tools.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
@@ -799,6 +801,96 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     const double duration = movieSeconds(&path);
     QVERIFY2(duration >= 4.0, qPrintable(QString::number(duration)));
     QVERIFY(VideoFrameGrabber::frame(path, {3.9}, QSize(64, 64)).has_value());
+  }
+
+  // A display of an odd size is recorded at the even size below it, cut by its last column and
+  // row: a white last column and row stay out of the movie, which a stretch would spread over
+  // the movie's own last column and row.
+  void anOddDisplayIsRecordedCutByItsLastColumnAndRow_data() {
+    QTest::addColumn<int>("codec");
+    QTest::newRow("H.264") << int(VideoCodec::h264);
+    QTest::newRow("HEVC") << int(VideoCodec::hevc);
+  }
+  void anOddDisplayIsRecordedCutByItsLastColumnAndRow() {
+    QFETCH(int, codec);
+    const auto layout = [](const QString& right) {
+      SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("M-2")});
+      SessionTools::output(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("M-2"), right,
+                                                      QStringLiteral("none")});
+    };
+    // The right monitor's identifier once the X server gives it `size`, else 0.
+    const auto rightOf = [](const QSize& size) {
+      quint32 found = 0;
+      (void)QTest::qWaitFor([&found, size] {
+        for (const RandrMonitor& monitor : RandrMonitors::current())
+          if (monitor.geometry == QRect(QPoint(1920, 0), size)) found = monitor.displayID;
+        return found != 0;
+      }, 10000);
+      return found;
+    };
+    layout(QStringLiteral("333/88x201/53+1920+0"));
+    const auto restore = qScopeGuard([&] {
+      layout(QStringLiteral("1920/508x1080/286+1920+0"));
+      if (!rightOf(QSize(1920, 1080))) qWarning("the second monitor did not come back");
+    });
+    const quint32 odd = rightOf(QSize(333, 201));
+    QVERIFY2(odd, "the 333x201 monitor never showed");
+    X11PaintedWindow dark(QRect(1920, 0, 333, 201), 0x202020);
+    X11PaintedWindow lastColumn(QRect(1920 + 332, 0, 1, 201), 0xffffff);
+    X11PaintedWindow lastRow(QRect(1920, 200, 333, 1), 0xffffff);
+    QVERIFY(dark.isShown() && lastColumn.isShown() && lastRow.isShown());
+    dark.movePointer(QPoint(900, 500));
+    SckRun run;
+    run.facade.options().codec = VideoCodec(codec);
+    QVERIFY(run.start(MobilityCoreCaptureMode::mainDisplay(odd)));
+    QTest::qWait(1500);
+    QVERIFY(run.stop());
+    QCOMPARE(run.files().size(), 1);
+    const QString path = run.path(run.files().first());
+    // Whole and standard to a strict decoder and to a second one.
+    QProcess strict;
+    strict.setStandardInputFile(QProcess::nullDevice());
+    strict.start(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-err_detect"),
+                                                     QStringLiteral("explode"), QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                     QStringLiteral("null"), QStringLiteral("-")});
+    QVERIFY(strict.waitForFinished(60000));
+    QCOMPARE(strict.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(strict.readAllStandardError()), QString());
+    QProcess gstreamer;
+    gstreamer.setStandardInputFile(QProcess::nullDevice());
+    gstreamer.start(QStringLiteral("/usr/bin/gst-launch-1.0"),
+                    {QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + path, QStringLiteral("!"),
+                     QStringLiteral("decodebin"), QStringLiteral("!"), QStringLiteral("fakesink")});
+    QVERIFY(gstreamer.waitForFinished(60000));
+    QVERIFY2(gstreamer.exitCode() == 0, gstreamer.readAllStandardError().constData());
+    const QByteArray luma = SckSession::runTool(
+        QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                            QStringLiteral("-vf"), QStringLiteral("format=gray"), QStringLiteral("-f"),
+                                            QStringLiteral("rawvideo"), QStringLiteral("-")});
+    constexpr int width = 332, height = 200, frameBytes = width * height;
+    QVERIFY2(!luma.isEmpty() && luma.size() % frameBytes == 0,
+             qPrintable(QStringLiteral("%1 bytes of picture, not whole frames of 332x200").arg(luma.size())));
+    const auto* last = reinterpret_cast<const uchar*>(luma.constData()) + luma.size() - frameBytes;
+    int brightest = 0;
+    QPoint where;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (last[y * width + x] > brightest) {
+          brightest = last[y * width + x];
+          where = QPoint(x, y);
+        }
+    // The kept picture is the screen's own dark grey to its last kept column and row.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(width - 1, 0), QPoint(0, height - 1), QPoint(width - 1, height - 1)}) {
+      const int value = last[corner.y() * width + corner.x()];
+      QVERIFY2(value > 20 && value < 46, qPrintable(QStringLiteral("luma %1 at (%2, %3), not the screen's dark grey")
+                                                        .arg(value)
+                                                        .arg(corner.x())
+                                                        .arg(corner.y())));
+    }
+    QVERIFY2(brightest < 100, qPrintable(QStringLiteral("the display's left-out edge shows at (%1, %2): luma %3")
+                                             .arg(where.x())
+                                             .arg(where.y())
+                                             .arg(brightest)));
   }
 
   // A region recording's thumbnail is still being written as the recorder stops and exits: the
