@@ -373,6 +373,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   // The user stopped while the start still waited (on Wayland, for the desktop's chooser): the
   // desktop's request was withdrawn, and the start's answer ends the run without a word.
   bool m_stoppedBeforeStart = false;
+  bool m_stoppedWhileShownRecording = false;  // that stop came after the engine reported recording
   // The engine had started all the same and was stopped at once: what it wrote in that moment is
   // not kept.
   bool m_stoppedBeforeItBegan = false;

@@ -341,6 +341,7 @@ void RecordingManager::beginRecordingForEngine(const QString& engine, RecordingS
   m_runTarget = target;
   m_pausedSinceItsStart = false;
   m_stoppedBeforeItBegan = false;
+  m_stoppedWhileShownRecording = false;
   const bool regionTarget = target == QLatin1String("region") || target == QLatin1String("multiRegion");
   if (regionTarget && m_env.hideControlBar) m_env.hideControlBar();
   if (isScreenEngine(engine)) {
@@ -452,7 +453,7 @@ void RecordingManager::handleEngineStartResult(const std::optional<EngineFailure
     setRecording(true);
     m_pausedSinceItsStart =
         pauseHeld && (facadeState() == MobilityCoreState::paused || m_mobilityCoreState == MobilityCoreState::paused);
-    m_stoppedBeforeItBegan = stoppedByTheUser;
+    m_stoppedBeforeItBegan = stoppedByTheUser && !std::exchange(m_stoppedWhileShownRecording, false);
     // The stop the user pressed goes on here: a start pressed after it waits for its end, and is
     // not what this stop withdraws.
     std::function<void()> next = std::exchange(m_startAfterStop, nullptr);

@@ -49,6 +49,8 @@ void RecordingManager::stopRecording() {
          (CaptureShare::isPending() ? QStringLiteral("withdrawing the request to the desktop")
                                     : QStringLiteral("it stops as soon as its engine answers")));
     m_stoppedBeforeStart = true;
+    // The engine already said it records (the bar showed it): what it wrote is the user's.
+    m_stoppedWhileShownRecording = m_mobilityCoreState == MobilityCoreState::recording;
     if (m_env.hideControlBar) m_env.hideControlBar();
     CaptureShare::withdrawPending();
     return;

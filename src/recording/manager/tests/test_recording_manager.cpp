@@ -809,16 +809,24 @@ class TestRecordingManager : public QObject {
   // user's, so it is not kept, and the notice says so rather than "Recording Saved".
   void aStopBeforeTheEngineAnswersLeavesNoMovie_data() {
     QTest::addColumn<QString>("engine");
-    QTest::newRow("screen") << "sc";
-    QTest::newRow("AppCore") << "appcore";
+    QTest::addColumn<bool>("shownRecording");  // the engine reported recording before the stop
+    QTest::newRow("screen") << "sc" << false;
+    QTest::newRow("AppCore") << "appcore" << false;
+    QTest::newRow("screen, the bar already showed it recording") << "sc" << true;
   }
   void aStopBeforeTheEngineAnswersLeavesNoMovie() {
     QFETCH(QString, engine);
+    QFETCH(bool, shownRecording);
     LogCapture log;
     RecordingManagerRig rig;
     rig.settings->setRecordingEngine(engine);
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.scheduler.runPending();
+    if (shownRecording) {
+      rig.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::recording));
+      rig.scheduler.runPending();
+      QVERIFY(rig.manager->isRecording());
+    }
     rig.manager->stopRecording();
     rig.answerStart();
     rig.scheduler.runPending();
@@ -826,6 +834,12 @@ class TestRecordingManager : public QObject {
     const QUrl movie = rig.file(QStringLiteral("movie.mov"), 4096);
     rig.answerStop(QList<QUrl>{movie});
     QVERIFY(!rig.manager->isRecording());
+    if (shownRecording) {
+      // What the user saw recording is kept, as after any stop.
+      QVERIFY2(QFileInfo::exists(movie.toLocalFile()), qPrintable(rig.notifications.join('\n')));
+      QVERIFY2(!rig.notifications.join('\n').contains("Nothing Recorded"), qPrintable(rig.notifications.join('\n')));
+      return;
+    }
     QCOMPARE(rig.notifications,
              QStringList{"Nothing Recorded | The recording was stopped before it began, so there is nothing to save."});
     QVERIFY2(!QFileInfo::exists(movie.toLocalFile()), qPrintable(movie.toLocalFile()));
