@@ -223,7 +223,18 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     // without it would forbid the encoder's next picture to predict motion from the pictures
     // before the repeat), and one reference picture (a motion vector predicted from a block
     // that refers to another picture is scaled by the pictures' distances, which repeats change).
-    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error:temporal-mvp=0:ref=1", 0);
+    //
+    // x265 hands a picture out only once it holds its lookahead and a picture per frame thread
+    // behind it (32 pictures with its own choice on a 15-core machine), and at the recording's
+    // size it encodes slower than the screen changes: every picture it holds is time the file
+    // lags behind, and a crash loses. Without the rate-control lookahead (and the tree of
+    // propagated costs that needs it) it holds one picture per frame thread; as many frame
+    // threads as cores permit up to four keep most of its speed. Measured on screen content at an
+    // equal bit rate this costs no quality (its first pictures even fare better without the tree).
+    const int frameThreads = std::clamp(FFmpegSupport::availableCores() / 4, 1, 4);
+    const QByteArray params =
+        "log-level=error:temporal-mvp=0:ref=1:rc-lookahead=0:cutree=0:frame-threads=" + QByteArray::number(frameThreads);
+    av_opt_set(m_codec->priv_data, "x265-params", params.constData(), 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
   }
   // The encoder starts its worker threads as it opens; they inherit the opening thread's priority.
