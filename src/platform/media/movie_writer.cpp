@@ -122,20 +122,27 @@ struct MovieWriterInput::State {
   std::shared_ptr<I420FramePool> converter;  // once the video encoder is open
   std::shared_ptr<ConvertedPictureBudget::Share> share;  // the converted queue's, while it is written
   int queueCapacity() const { return share ? share->pictures() : capacity; }
-  // The longest a picture may wait for the encoder (0: as long as the queue holds), and the
-  // encoder's recent time per picture it was handed.
+  // The longest a picture may wait for the encoder (0: as long as the queue holds), the
+  // encoder's recent time per picture it was handed (at first: the recording's rate), and since
+  // when it has had the one in its hands: a picture that takes longer than the pace so far tells
+  // of a slower encoder at once (its first ones, on a busy machine, take seconds).
   double waitBoundSeconds = 0;
   double secondsPerPicture = 0;
+  std::optional<std::chrono::steady_clock::time_point> encodingSince;
   int waitCapacity() const {
     if (waitBoundSeconds <= 0 || secondsPerPicture <= 0) return queueCapacity();
+    double pace = secondsPerPicture;
+    if (encodingSince)
+      pace = std::max(pace, std::chrono::duration<double>(std::chrono::steady_clock::now() - *encodingSince).count());
     // Never none: the encoder hands its own pictures out only as it is given more.
-    return std::clamp(int(waitBoundSeconds / secondsPerPicture), 1, queueCapacity());
+    return std::clamp(int(waitBoundSeconds / pace), 1, queueCapacity());
   }
   bool hasRoom() const {
     return int(items.size()) < std::min(queueCapacity(), waitCapacity()) && heldPictures < kHeldPictureCapacity;
   }
   void noteEncodeSeconds(double seconds) {
-    secondsPerPicture = secondsPerPicture <= 0 ? seconds : secondsPerPicture * 0.75 + seconds * 0.25;
+    encodingSince.reset();
+    secondsPerPicture = secondsPerPicture * 0.75 + seconds * 0.25;
   }
   void pushPicture(const PixelBuffer& pixels, MediaTime time, std::shared_ptr<AVFrame> converted) {
     if (!converted) ++heldPictures;
@@ -499,8 +506,10 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     std::lock_guard lock(s->mutex);
     s->engine = weak_from_this();
     s->accepting = !s->finished;
-    if (m_types[i] == MediaType::video && inputs[i]->videoSettings().codec == VideoCodec::hevc)
+    if (m_types[i] == MediaType::video && inputs[i]->videoSettings().codec == VideoCodec::hevc) {
       s->waitBoundSeconds = kHevcPictureWaitSeconds;
+      s->secondsPerPicture = 1.0 / std::clamp(inputs[i]->videoSettings().expectedFrameRate, 1, 600);
+    }
     if (shares[i]) {
       const AVCodecContext* codec = m_encoders[i]->codec();
       s->share = std::move(shares[i]);
@@ -607,6 +616,10 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
     const MediaTime relative = item.time - sessionStartTime;
     const int64_t pts600 = std::max<int64_t>(0, relative.convertScale(600).value());
     const auto began = std::chrono::steady_clock::now();
+    {
+      std::lock_guard lock(m_states[best]->mutex);
+      m_states[best]->encodingSince = began;
+    }
     ok = item.converted ? encoder->encodeConverted(item.converted, pts600) : encoder->encode(item.pixels, pts600);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::lock_guard lock(m_states[best]->mutex);
