@@ -224,16 +224,14 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     // before the repeat), and one reference picture (a motion vector predicted from a block
     // that refers to another picture is scaled by the pictures' distances, which repeats change).
     //
-    // x265 hands a picture out only once it holds its lookahead and a picture per frame thread
-    // behind it (32 pictures with its own choice on a 15-core machine), and at the recording's
-    // size it encodes slower than the screen changes: every picture it holds is time the file
-    // lags behind, and a crash loses. Without the rate-control lookahead (and the tree of
-    // propagated costs that needs it) it holds one picture per frame thread; as many frame
-    // threads as cores permit up to four keep most of its speed. Measured on screen content at an
-    // equal bit rate this costs no quality (its first pictures even fare better without the tree).
-    const int frameThreads = std::clamp(FFmpegSupport::availableCores() / 4, 1, 4);
-    const QByteArray params =
-        "log-level=error:temporal-mvp=0:ref=1:rc-lookahead=0:cutree=0:frame-threads=" + QByteArray::number(frameThreads);
+    // x265 hands a picture out only once it holds its rate-control lookahead and a picture per
+    // frame thread behind it (32 pictures on a 15-core machine), and at a screen's size it
+    // encodes slower than the screen changes: every picture it holds is time the file lags
+    // behind, which a crash loses. Without the lookahead (and the tree of propagated costs that
+    // needs it) it holds half as many. Measured on a scrolling page and a moving pattern at the
+    // same bit rate this costs no quality. Its frame threads stay its own choice: fewer, set
+    // here, made a forced key frame of a still screen decode unlike the picture before it.
+    const QByteArray params = "log-level=error:temporal-mvp=0:ref=1:rc-lookahead=0:cutree=0";
     av_opt_set(m_codec->priv_data, "x265-params", params.constData(), 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
   }

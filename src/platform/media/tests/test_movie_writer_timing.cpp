@@ -355,8 +355,8 @@ class MovieWriterTimingTest : public QObject {
   }
 
   // An HEVC encoder slower than the screen (x265 at 1080p60 on most machines, always on noise):
-  // the file on disk stays within its open fragments of the screen, so that a crash at any moment
-  // loses no more than those. Pictures are offered at 60 fps as a capture does; a tick the input
+  // the file on disk stays within its open fragments and the encoder's few held pictures of the
+  // screen, so that a crash at any moment loses no more than those. Pictures are offered at 60 fps as a capture does; a tick the input
   // is not ready for is dropped by the producer (and counted there). What is judged is what a
   // copy of the growing file keeps, against the pace the encoder kept: each of the few pictures
   // it holds costs that much time, however slow the machine.
@@ -391,9 +391,9 @@ class MovieWriterTimingTest : public QObject {
     QVERIFY(finishedWithin(*writer, std::chrono::seconds(300)));
     const FragmentedMovieSalvage::Layout kept = FragmentedMovieSalvage::scanFile(copy);
     const double perPicture = double(seconds) / std::max(taken, 1);
-    // The open fragments (half a second each, the sound's and the picture's), the encoder's
-    // frame threads and the picture in its hands, and the one waiting.
-    const double allowed = 2.0 + 6 * perPicture;
+    // The open fragments (half a second each), the pictures x265 holds (one per frame thread, of
+    // its own choosing: about one per core, at most 16), the one in its hands and the one waiting.
+    const double allowed = 2.0 + (std::min(FFmpegSupport::availableCores(), 16) + 2) * perPicture;
     const QString said = QStringLiteral("kept %1 s of %2 s offered; %3 of %4 pictures taken (%5 s each)")
                              .arg(kept.keptSeconds, 0, 'f', 2)
                              .arg(offeredUpTo, 0, 'f', 2)
