@@ -223,16 +223,10 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     // without it would forbid the encoder's next picture to predict motion from the pictures
     // before the repeat), and one reference picture (a motion vector predicted from a block
     // that refers to another picture is scaled by the pictures' distances, which repeats change).
-    //
-    // x265 hands a picture out only once it holds its rate-control lookahead and a picture per
-    // frame thread behind it (32 pictures on a 15-core machine), and at a screen's size it
-    // encodes slower than the screen changes: every picture it holds is time the file lags
-    // behind, which a crash loses. Without the lookahead (and the tree of propagated costs that
-    // needs it) it holds half as many. Measured on a scrolling page and a moving pattern at the
-    // same bit rate this costs no quality. Its frame threads stay its own choice: fewer, set
-    // here, made a forced key frame of a still screen decode unlike the picture before it.
-    const QByteArray params = "log-level=error:temporal-mvp=0:ref=1:rc-lookahead=0:cutree=0";
-    av_opt_set(m_codec->priv_data, "x265-params", params.constData(), 0);
+    // Its rate-control lookahead stays: without it (or with a few pictures of it) x265 on fewer
+    // than a dozen cores codes a key frame forced on a still screen unlike the picture before it,
+    // and late.
+    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error:temporal-mvp=0:ref=1", 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
   }
   // The encoder starts its worker threads as it opens; they inherit the opening thread's priority.

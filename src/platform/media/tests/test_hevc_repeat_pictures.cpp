@@ -35,8 +35,7 @@ Encoded encodeHevc(int width, int height, int count, const QByteArray& params, i
   c->thread_count = 2;
   c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(c->priv_data, "preset", "veryfast", 0);
-  av_opt_set(c->priv_data, "x265-params",
-             ("log-level=error:temporal-mvp=0:ref=1:rc-lookahead=0:cutree=0" + params).constData(), 0);
+  av_opt_set(c->priv_data, "x265-params", ("log-level=error:temporal-mvp=0:ref=1" + params).constData(), 0);
   if (avcodec_open2(c.get(), codec, nullptr) < 0) return out;
   out.parameterSets = QByteArray(reinterpret_cast<const char*>(c->extradata), c->extradata_size);
   AVFrame* frame = av_frame_alloc();

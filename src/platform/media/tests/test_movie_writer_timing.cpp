@@ -355,11 +355,13 @@ class MovieWriterTimingTest : public QObject {
   }
 
   // An HEVC encoder slower than the screen (x265 at 1080p60 on most machines, always on noise):
-  // the file on disk stays within its open fragments and the encoder's few held pictures of the
-  // screen, so that a crash at any moment loses no more than those. Pictures are offered at 60 fps as a capture does; a tick the input
-  // is not ready for is dropped by the producer (and counted there). What is judged is what a
-  // copy of the growing file keeps, against the pace the encoder kept: each of the few pictures
-  // it holds costs that much time, however slow the machine.
+  // the file on disk stays within its open fragments and the pictures the encoder holds of the
+  // screen, so that a crash at any moment loses no more than those. Pictures are offered at 60 fps
+  // as a capture does; a tick the input is not ready for is dropped by the producer (and counted
+  // there). What is judged is what a copy of the growing file keeps, counted in the pictures taken
+  // that it lacks: x265's own (its rate-control lookahead, 15 at its veryfast preset, and one per
+  // frame thread, at most 16), the one in its hands and the one waiting, and those of the open
+  // fragments (half a second each; two seconds of pictures at the pace the encoder kept).
   void aSlowEncodersFileKeepsUpWithTheScreen() {
     constexpr int width = 1920, height = 1080, fps = 60, seconds = 8;
     QTemporaryDir dir;
@@ -391,17 +393,18 @@ class MovieWriterTimingTest : public QObject {
     QVERIFY(finishedWithin(*writer, std::chrono::seconds(300)));
     const FragmentedMovieSalvage::Layout kept = FragmentedMovieSalvage::scanFile(copy);
     const double perPicture = double(seconds) / std::max(taken, 1);
-    // The open fragments (half a second each), the pictures x265 holds (one per frame thread, of
-    // its own choosing: about one per core, at most 16), the one in its hands and the one waiting.
-    const double allowed = 2.0 + (std::min(FFmpegSupport::availableCores(), 16) + 2) * perPicture;
-    const QString said = QStringLiteral("kept %1 s of %2 s offered; %3 of %4 pictures taken (%5 s each)")
+    const int64_t allowed = 15 + 16 + 2 + int64_t(2.0 / perPicture);
+    const QString said = QStringLiteral("kept %1 s (%6 pictures) of %2 s offered; %3 of %4 pictures taken (%5 s each), %7 lacked, %8 allowed")
                              .arg(kept.keptSeconds, 0, 'f', 2)
                              .arg(offeredUpTo, 0, 'f', 2)
                              .arg(taken)
                              .arg(offered)
-                             .arg(perPicture, 0, 'f', 3);
+                             .arg(perPicture, 0, 'f', 3)
+                             .arg(kept.keptPictures)
+                             .arg(taken - kept.keptPictures)
+                             .arg(allowed);
     qInfo("%s", qPrintable(said));
-    QVERIFY2(kept.keepsSomething() && kept.keptSeconds >= offeredUpTo - allowed, qPrintable(said));
+    QVERIFY2(kept.keepsSomething() && taken - kept.keptPictures <= allowed, qPrintable(said));
   }
 
   // A screen recording's encoder runs behind capture: its threads (the writer's picture thread and
