@@ -223,6 +223,9 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     // without it would forbid the encoder's next picture to predict motion from the pictures
     // before the repeat), and one reference picture (a motion vector predicted from a block
     // that refers to another picture is scaled by the pictures' distances, which repeats change).
+    // Its rate-control lookahead stays: without it (or with a few pictures of it) x265 on fewer
+    // than a dozen cores codes a key frame forced on a still screen unlike the picture before it,
+    // and late.
     av_opt_set(m_codec->priv_data, "x265-params", "log-level=error:temporal-mvp=0:ref=1", 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
   }

@@ -52,6 +52,12 @@ namespace {
 // that needs scaling, or one the pool had no frame for).
 constexpr int kVideoQueueCapacity = ConvertedPictureBudget::kMinimumPictures;
 constexpr double kConvertedQueueSeconds = 2.0;
+// x265 at a screen's size encodes slower than the screen's rate on most machines, and not only
+// in busy spells: its queue would never drain, and a full queue is that many pictures' encoding
+// time the file lags behind the screen (seconds), which a crash loses and a full disk cuts off.
+// Its pictures wait at most this long for the encoder (by its own recent pace); a tick beyond
+// that finds the input not ready and is dropped by its producer, who counts it.
+constexpr double kHevcPictureWaitSeconds = 0.25;
 constexpr int kHeldPictureCapacity = 6;
 // Beyond the queue, a converting pool holds the picture being encoded, the one before it (the
 // encoder keeps it to know a repeat), and its last conversion, which may have found the queue full.
@@ -116,7 +122,28 @@ struct MovieWriterInput::State {
   std::shared_ptr<I420FramePool> converter;  // once the video encoder is open
   std::shared_ptr<ConvertedPictureBudget::Share> share;  // the converted queue's, while it is written
   int queueCapacity() const { return share ? share->pictures() : capacity; }
-  bool hasRoom() const { return int(items.size()) < queueCapacity() && heldPictures < kHeldPictureCapacity; }
+  // The longest a picture may wait for the encoder (0: as long as the queue holds), the
+  // encoder's recent time per picture it was handed (at first: the recording's rate), and since
+  // when it has had the one in its hands: a picture that takes longer than the pace so far tells
+  // of a slower encoder at once (its first ones, on a busy machine, take seconds).
+  double waitBoundSeconds = 0;
+  double secondsPerPicture = 0;
+  std::optional<std::chrono::steady_clock::time_point> encodingSince;
+  int waitCapacity() const {
+    if (waitBoundSeconds <= 0 || secondsPerPicture <= 0) return queueCapacity();
+    double pace = secondsPerPicture;
+    if (encodingSince)
+      pace = std::max(pace, std::chrono::duration<double>(std::chrono::steady_clock::now() - *encodingSince).count());
+    // Never none: the encoder hands its own pictures out only as it is given more.
+    return std::clamp(int(waitBoundSeconds / pace), 1, queueCapacity());
+  }
+  bool hasRoom() const {
+    return int(items.size()) < std::min(queueCapacity(), waitCapacity()) && heldPictures < kHeldPictureCapacity;
+  }
+  void noteEncodeSeconds(double seconds) {
+    encodingSince.reset();
+    secondsPerPicture = secondsPerPicture * 0.75 + seconds * 0.25;
+  }
   void pushPicture(const PixelBuffer& pixels, MediaTime time, std::shared_ptr<AVFrame> converted) {
     if (!converted) ++heldPictures;
     items.push_back(Item{converted ? PixelBuffer() : pixels, time, {}, std::move(converted)});
@@ -479,6 +506,10 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     std::lock_guard lock(s->mutex);
     s->engine = weak_from_this();
     s->accepting = !s->finished;
+    if (m_types[i] == MediaType::video && inputs[i]->videoSettings().codec == VideoCodec::hevc) {
+      s->waitBoundSeconds = kHevcPictureWaitSeconds;
+      s->secondsPerPicture = 1.0 / std::clamp(inputs[i]->videoSettings().expectedFrameRate, 1, 600);
+    }
     if (shares[i]) {
       const AVCodecContext* codec = m_encoders[i]->codec();
       s->share = std::move(shares[i]);
@@ -584,7 +615,15 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
     auto* encoder = static_cast<MovieVideoEncoder*>(m_encoders[best].get());
     const MediaTime relative = item.time - sessionStartTime;
     const int64_t pts600 = std::max<int64_t>(0, relative.convertScale(600).value());
+    const auto began = std::chrono::steady_clock::now();
+    {
+      std::lock_guard lock(m_states[best]->mutex);
+      m_states[best]->encodingSince = began;
+    }
     ok = item.converted ? encoder->encodeConverted(item.converted, pts600) : encoder->encode(item.pixels, pts600);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::lock_guard lock(m_states[best]->mutex);
+    m_states[best]->noteEncodeSeconds(took);
   } else {
     auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
     AudioSampleBuffer buffer = item.audio;

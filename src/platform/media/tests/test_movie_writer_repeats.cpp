@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -53,6 +54,24 @@ PixelBuffer picture(uint32_t colour, int seed, bool grain = false) {
   return buffer;
 }
 
+// The calling thread (and the threads it starts: the writer's, the encoder's pool) held to the
+// first `cores` processors it may run on, for as long as it lives; 0 leaves them all.
+struct CoresHeld {
+  explicit CoresHeld(int cores) {
+    if (cores <= 0 || sched_getaffinity(0, sizeof before, &before) != 0) return;
+    cpu_set_t fewer;
+    CPU_ZERO(&fewer);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cores; ++cpu)
+      if (CPU_ISSET(cpu, &before)) CPU_SET(cpu, &fewer), ++kept;
+    held = sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+  }
+  ~CoresHeld() {
+    if (held) sched_setaffinity(0, sizeof before, &before);
+  }
+  cpu_set_t before;
+  bool held = false;
+};
+
 bool near(QRgb got, uint32_t expected) {
   return std::abs(qRed(got) - qRed(expected)) < 14 && std::abs(qGreen(got) - qGreen(expected)) < 14 &&
          std::abs(qBlue(got) - qBlue(expected)) < 14;
@@ -71,21 +90,27 @@ class MovieWriterRepeatsTest : public QObject {
   // without a complaint. A grainy picture at a low bit rate is one an encoder handed it again
   // goes on refining: a repeat the encoder made shows as a picture unlike the one before. Such a
   // picture is judged in the half second after the first change, before any tick goes to the
-  // encoder to bring its pictures out (a second on), which may refine it.
+  // encoder to bring its pictures out (a second on), which may refine it. x265 sizes its frame
+  // threads (and with them how many pictures it holds) by the cores it may use, so HEVC is also
+  // written on two, as on a small laptop or a CI runner.
   void aStillScreenKeepsEveryTickAsTheSamePicture_data() {
     QTest::addColumn<bool>("hevc");
     QTest::addColumn<bool>("grain");
     QTest::addColumn<QString>("decoder");
+    QTest::addColumn<int>("cores");
     for (bool grain : {false, true}) {
       const char* suffix = grain ? ", grain at a low bit rate" : "";
-      QTest::addRow("H.264%s", suffix) << false << grain << QStringLiteral("h264parse ! avdec_h264");
-      QTest::addRow("HEVC%s", suffix) << true << grain << QStringLiteral("h265parse ! avdec_h265");
+      QTest::addRow("H.264%s", suffix) << false << grain << QStringLiteral("h264parse ! avdec_h264") << 0;
+      QTest::addRow("HEVC%s", suffix) << true << grain << QStringLiteral("h265parse ! avdec_h265") << 0;
+      QTest::addRow("HEVC%s, on two cores", suffix) << true << grain << QStringLiteral("h265parse ! avdec_h265") << 2;
     }
   }
   void aStillScreenKeepsEveryTickAsTheSamePicture() {
     QFETCH(bool, hevc);
     QFETCH(bool, grain);
     QFETCH(QString, decoder);
+    QFETCH(int, cores);
+    const CoresHeld held(cores);
     struct Run {
       uint32_t colour;
       int ticks;

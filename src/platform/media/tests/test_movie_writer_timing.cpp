@@ -2,6 +2,7 @@
 #include "platform/media/converted_picture_budget.h"
 #include "platform/media/encoder_thread_priority.h"
 #include "platform/media/ffmpeg_support.h"
+#include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/video_frame_grabber.h"
 #include "platform/testing/media_tools.h"
@@ -91,7 +92,8 @@ struct PictureMovie {
 };
 
 PictureMovie startedPictureMovie(const QTemporaryDir& dir, int width, int height, int fps,
-                                 bool yieldsToCapture = false) {
+                                 bool yieldsToCapture = false, VideoCodec codec = VideoCodec::h264,
+                                 int64_t bitRate = 0) {
   PictureMovie movie;
   movie.writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &movie.error);
   if (!movie.writer) return movie;
@@ -100,6 +102,8 @@ PictureMovie startedPictureMovie(const QTemporaryDir& dir, int width, int height
   settings.height = height;
   settings.expectedFrameRate = fps;
   settings.yieldsToCapture = yieldsToCapture;
+  settings.codec = codec;
+  if (bitRate > 0) settings.averageBitRate = bitRate;
   movie.video = MovieWriterInput::video(settings);
   movie.writer->addInput(movie.video);
   if (!movie.writer->startWriting()) movie.error = movie.writer->errorText();
@@ -348,6 +352,59 @@ class MovieWriterTimingTest : public QObject {
     QCOMPARE(first.video->queueCapacity(), alone);
     first.video->markAsFinished();
     QVERIFY(finishedWithin(*first.writer, std::chrono::seconds(60)));
+  }
+
+  // An HEVC encoder slower than the screen (x265 at 1080p60 on most machines, always on noise):
+  // the file on disk stays within its open fragments and the pictures the encoder holds of the
+  // screen, so that a crash at any moment loses no more than those. Pictures are offered at 60 fps
+  // as a capture does; a tick the input is not ready for is dropped by the producer (and counted
+  // there). What is judged is what a copy of the growing file keeps, counted in the pictures taken
+  // that it lacks: x265's own (its rate-control lookahead, 15 at its veryfast preset, and one per
+  // frame thread, at most 16), the one in its hands and the one waiting, and those of the open
+  // fragments (half a second each; two seconds of pictures at the pace the encoder kept).
+  void aSlowEncodersFileKeepsUpWithTheScreen() {
+    constexpr int width = 1920, height = 1080, fps = 60, seconds = 8;
+    QTemporaryDir dir;
+    // Bits enough for the noise to be coded, not skipped: what makes every picture cost.
+    auto [writer, video, error] = startedPictureMovie(dir, width, height, fps, false, VideoCodec::hevc, 80000000);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    std::vector<std::shared_ptr<std::vector<uint32_t>>> noise;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 6; ++i) {
+      auto memory = std::make_shared<std::vector<uint32_t>>(size_t(width) * height);
+      for (uint32_t& pixel : *memory) pixel = 0xff000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+      noise.push_back(memory);
+    }
+    int offered = 0, taken = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (; offered < seconds * fps; ++offered) {
+      std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(offered) * 1000000 / fps));
+      const auto& memory = noise[size_t(offered) % noise.size()];
+      const PixelBuffer picture =
+          PixelBuffer::wrapBGRA(reinterpret_cast<uint8_t*>(memory->data()), width, height, width * 4, memory);
+      if (video->isReadyForMoreMediaData() && video->appendPixelBuffer(picture, MediaTime(offered * 10LL, 600)))
+        ++taken;
+    }
+    // What a kill at this moment would leave behind.
+    const QString copy = dir.filePath(QStringLiteral("killed.mp4"));
+    QVERIFY(QFile::copy(writer->path(), copy));
+    const double offeredUpTo = double(offered - 1) / fps;
+    video->markAsFinished();
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(300)));
+    const FragmentedMovieSalvage::Layout kept = FragmentedMovieSalvage::scanFile(copy);
+    const double perPicture = double(seconds) / std::max(taken, 1);
+    const int64_t allowed = 15 + 16 + 2 + int64_t(2.0 / perPicture);
+    const QString said = QStringLiteral("kept %1 s (%6 pictures) of %2 s offered; %3 of %4 pictures taken (%5 s each), %7 lacked, %8 allowed")
+                             .arg(kept.keptSeconds, 0, 'f', 2)
+                             .arg(offeredUpTo, 0, 'f', 2)
+                             .arg(taken)
+                             .arg(offered)
+                             .arg(perPicture, 0, 'f', 3)
+                             .arg(kept.keptPictures)
+                             .arg(taken - kept.keptPictures)
+                             .arg(allowed);
+    qInfo("%s", qPrintable(said));
+    QVERIFY2(kept.keepsSomething() && taken - kept.keptPictures <= allowed, qPrintable(said));
   }
 
   // A screen recording's encoder runs behind capture: its threads (the writer's picture thread and
