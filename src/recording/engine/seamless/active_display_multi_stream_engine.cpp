@@ -482,7 +482,8 @@ void ActiveDisplayMultiStreamEngine::stop() {
     for (const auto& [id, pipeline] : m_pipelines) pipelines.push_back(pipeline);
   }
   for (const auto& pipeline : pipelines) {
-    const QString error = pipeline->stop();
+    // Each takes its ticks up to the stop first: the sound is waited for up to it too.
+    const QString error = pipeline->stop(m_writerHelper->stopHostNs.load());
     if (error.isEmpty())
       qlog(QStringLiteral("ActiveDisplayMultiStreamEngine: Stopped pipeline for display %1, frames: %2")
                .arg(pipeline->displayID)

@@ -81,6 +81,7 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
  private:
   MultiStreamWriterHelper(SerialQueue* audioQ, SerialQueue* videoQ);
   void enqueueFrame(const PixelBuffer& frame, MediaTime time);
+  void holdLastPictureToStop();
   void drainPendingFrames(bool fromFlush);
   bool hasRealFrames();
   void startHealthMonitor();
@@ -94,6 +95,11 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   std::shared_ptr<MCAudioFeeder> m_audioFeeder;
   std::shared_ptr<MCMicCapture> m_micCap;
   MediaTime m_lastPTS;
+  // On `videoQ`: the last frame taken in (host time of its tick) and the last one queued.
+  int64_t m_lastFrameHostNs = 0;
+  PixelBuffer m_lastQueued;
+  MediaTime m_lastQueuedTime;
+  int m_ticksPerSecond = 0;
   struct PendingFrame {
     PixelBuffer buffer;
     MediaTime time;
