@@ -262,8 +262,11 @@ std::optional<EngineFailure> MultiStreamWriterHelper::startMicrophone(const Mobi
 void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& delivered) {
   if (!delivered.isValid()) return;
   const int64_t endNs = stopHostNs.load();
-  const std::optional<AudioSampleBuffer> kept =
+  std::optional<AudioSampleBuffer> kept =
       endNs > 0 ? mcSoundCapturedBefore(delivered, MediaTime(endNs, MediaTime::kHostTimescale)) : delivered;
+  // Of a buffer captured across time zero only what came after it: placed whole at zero, it would
+  // put the rest of the sound that much after its picture.
+  if (kept) kept = mcSoundCapturedFrom(*kept, t0Host);
   if (!kept) return;
   // Cut by when it was captured, as the pictures are: the microphone hands sound over late, so
   // what it heard just before a pause arrives during it, and what it heard in the pause arrives
