@@ -591,6 +591,18 @@ int64_t CaptureStream::poolExhaustedTicks() const { return m_state->exhausted; }
 int64_t CaptureStream::failedTicks() const { return m_state->failed; }
 int64_t CaptureStream::slowReads() const { return m_state->slowReads; }
 int64_t CaptureStream::lastTickNs() const { return m_state->lastTickNs; }
+int64_t CaptureStream::tickBoundaryFromNs(int64_t ns) const {
+  // The ticks keep to one grid from the first on (a late stream skips ticks, never moves them).
+  const int64_t last = m_state->lastTickNs.load();
+  int fps = 0;
+  {
+    std::lock_guard lock(m_state->mutex);
+    fps = m_state->configuration.fps;
+  }
+  if (last <= 0 || fps < 1 || ns <= last) return ns;
+  const int64_t interval = 1'000'000'000 / fps;
+  return last + (ns - last + interval - 1) / interval * interval;
+}
 int64_t CaptureStream::skippedTicks() const { return m_state->late + m_state->exhausted + m_state->failed; }
 
 namespace CaptureStreamTicks {

@@ -113,6 +113,9 @@ class CaptureStream {
   int64_t skippedTicks() const;
   // The time of the last tick taken or counted as skipped (host clock ns; 0 before the first).
   int64_t lastTickNs() const;
+  // The first of this stream's ticks at or after `ns` (host clock): the end of the tick that
+  // `ns` falls in, where that tick's picture ends. `ns` itself before the first tick.
+  int64_t tickBoundaryFromNs(int64_t ns) const;
 
   struct State;
 

@@ -468,7 +468,11 @@ bool ActiveDisplayMultiStreamEngine::resume() { return m_writerHelper->pauseTime
 void ActiveDisplayMultiStreamEngine::stop() {
   if (!m_isRecording.load() || m_stopping.exchange(true)) return;
   qlog(QStringLiteral("ActiveDisplayMultiStreamEngine: Stopping"));
-  m_writerHelper->stopHostNs.store(MediaTime::hostNow().value());
+  // The moment is the end of the tick the stop came in, on the ticks of the pictures the movie
+  // shows (the display it follows): that tick's picture lasts to there, and the sound does too.
+  int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  m_videoQ->sync([&] { stopNs = m_writerHelper->tickBoundaryFromNs(stopNs); });
+  m_writerHelper->stopHostNs.store(stopNs);
   stopMainThreadParts();
   {
     QMutexLocker locker(&m_tables);

@@ -176,6 +176,12 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
   });
 }
 
+int64_t MultiStreamWriterHelper::tickBoundaryFromNs(int64_t ns) const {
+  if (m_lastFrameHostNs <= 0 || m_ticksPerSecond <= 0 || ns <= m_lastFrameHostNs) return ns;
+  const int64_t interval = 1'000'000'000 / m_ticksPerSecond;
+  return m_lastFrameHostNs + (ns - m_lastFrameHostNs + interval - 1) / interval * interval;
+}
+
 // The streams stopped after taking their ticks up to the stop, but a loaded machine skips some:
 // when the last ones brought no frame, the last picture is written again at the last tick
 // before the stop, so that it lasts to the stop as the sound does.

@@ -532,6 +532,32 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     expectOneSeamlessMovie(run, fps, true);
   }
 
+  // A stop comes at any moment within a tick; that tick's picture lasts to the tick's end, and so
+  // does the sound: at 30 fps the two end together (within the sound encoder's frame), not up to
+  // a tick apart, wherever in its tick the stop fell.
+  void theSoundEndsWithTheLastTicksPicture() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    QStringList ends;
+    bool together = true;
+    for (int round = 0; round < 6; ++round) {
+      SckRun run;
+      run.facade.options().fps = fps;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 320, 240), monitors.left)));
+      QTest::qWait(1200 + 11 * round);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QString error;
+      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
+      QVERIFY2(end.size() == 2, qPrintable(error));
+      ends << QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
+      if (std::abs(end[1] - end[0]) > 0.022) together = false;
+    }
+    QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
+  }
+
   // The last ticks before the stop bring no frame when every buffer of the stream is still with
   // the sink (its queue held up, as on a loaded machine, while the screen keeps changing): the
   // movie's picture still lasts to the stop, with its sound, and those ticks are counted.
