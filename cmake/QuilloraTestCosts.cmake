@@ -7,7 +7,7 @@ set(quillora_test_costs
   quillora_platform_media_test_movie_writer_timing 120
   quillora_app_test_recording_endings_session 150
   quillora_app_test_recording_faults_session 140
-  quillora_app_test_recording_kept_ends_session 120
+  quillora_app_test_recording_kept_ends_session 180
   quillora_app_test_still_faults_session 120
   quillora_app_test_still_busy_quit_session 280
   quillora_app_test_guide_windows_contrast_session 240

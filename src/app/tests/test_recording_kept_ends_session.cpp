@@ -1,6 +1,8 @@
 // Kept parts of recordings that ended badly, driven through the running application with the
-// microphone on: the disk that fills, the run that was killed and recovered at the next launch,
-// the logout's SIGTERM. Whatever was kept ends its picture and its sound together.
+// microphone on: the disk that fills (and has room again for the rewrite, or not), the run that
+// was killed and recovered at the next launch, the logout's SIGTERM (also during a pause).
+// Whatever was kept ends its picture and its sound together, within 25 ms (the sound encoder's
+// last frame of 21 ms is not cut to the sound's end). QUILLORA_ROUNDS repeats each.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/fixtures/recording_fault_tools.h"
@@ -41,7 +43,7 @@ class RecordingKeptEndsSessionTest : public QObject {
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("fault");
-    for (const QString& fault : {QStringLiteral("full disk"), QStringLiteral("SIGKILL"), QStringLiteral("SIGTERM")}) {
+    for (const QString& fault : {QStringLiteral("full disk"), QStringLiteral("full disk, room again"), QStringLiteral("SIGKILL"), QStringLiteral("SIGTERM"), QStringLiteral("SIGTERM in a pause")}) {
       QTest::addRow("screen engine, %s", qPrintable(fault)) << QStringLiteral("sc") << QStringLiteral("MobilityCore") << fault;
       QTest::addRow("AppCore, %s", qPrintable(fault)) << QStringLiteral("appcore") << QStringLiteral("AppCore") << fault;
     }
@@ -56,7 +58,7 @@ class RecordingKeptEndsSessionTest : public QObject {
       TestEnvironment::IsolatedHome home;
       faultSeed(engine, true);
       std::optional<TmpfsMount> disk;
-      if (fault == QStringLiteral("full disk")) {
+      if (fault.startsWith(QStringLiteral("full disk"))) {
         disk.emplace(faultVideos(), 640LL * 1024 * 1024);
         if (!disk->isMounted()) QSKIP(qPrintable(disk->error()));
       }
@@ -66,6 +68,11 @@ class RecordingKeptEndsSessionTest : public QObject {
         app.pump(2500);
         if (disk) {
           QVERIFY(disk->fill());
+          if (fault == QStringLiteral("full disk, room again")) {
+            QVERIFY2(app.waitForLine(QStringLiteral("❌ MovieWriter: writing failed: No space left on device"), 20000),
+                     qPrintable(app.log()));
+            disk->release();
+          }
           QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Failed"), 20000), qPrintable(app.log()));
           app.pump(500);
           app.stop();
@@ -79,6 +86,10 @@ class RecordingKeptEndsSessionTest : public QObject {
           QVERIFY(::kill(pid_t(app.processId()), SIGKILL) == 0);
           QVERIFY(app.waitForExit(5000));
         } else {
+          if (fault == QStringLiteral("SIGTERM in a pause")) {
+            faultHotKey(QStringLiteral("super+shift+p"));
+            app.pump(900 + 13 * round);
+          }
           QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
           QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
         }
