@@ -7,6 +7,7 @@ set(quillora_test_costs
   quillora_platform_media_test_movie_writer_timing 120
   quillora_app_test_recording_endings_session 150
   quillora_app_test_recording_faults_session 140
+  quillora_app_test_recording_kept_ends_session 180
   quillora_app_test_still_faults_session 120
   quillora_app_test_still_busy_quit_session 280
   quillora_app_test_guide_windows_contrast_session 240
@@ -27,8 +28,8 @@ set(quillora_test_costs
   quillora_app_test_wayland_recordings_kde_session 35
   quillora_web_capture_test_web_capture_snapshot_session 67
   quillora_web_capture_test_web_capture_browser_session 64
-  quillora_recording_engine_sck_test_active_display_session 68
-  quillora_recording_engine_sck_test_mobility_core_sck_engine_session 74
+  quillora_recording_engine_sck_test_active_display_session 95
+  quillora_recording_engine_sck_test_mobility_core_sck_engine_session 100
   quillora_recording_engine_sck_test_exclusion_masking_session 54
   quillora_capture_screenshot_test_screenshot_service_session 53
   quillora_web_browser_launch_test_standalone_web_capture_session 51
@@ -85,6 +86,7 @@ set(quillora_real_time_tests
   quillora_app_test_camera_pip_recording_session
   quillora_app_test_camera_window_doors_session
   quillora_app_test_recording_doors_session
+  quillora_app_test_recording_kept_ends_session
   quillora_app_test_region_recording_doors_session
   quillora_app_test_wayland_recordings_wayland_session
   quillora_app_test_wayland_recording_faults_wayland_session

@@ -498,6 +498,7 @@ CaptureStream::CaptureStream(const CaptureContentFilter& filter, const CaptureSt
 }
 
 CaptureStream::~CaptureStream() {
+  m_state->stopAtNs = 0;
   m_state->stopRequested = true;
   std::unique_lock lock(m_state->mutex);
   m_state->stopCompletion = nullptr;
@@ -538,6 +539,8 @@ void CaptureStream::startCapture(Completion completion) {
     return;
   }
   m_state->stopRequested = false;
+  m_state->stopAtNs = 0;
+  m_state->lastTickNs = 0;
   m_state->threadFinished = false;
   m_state->exclusionsDirty = true;
   auto state = m_state;
@@ -550,7 +553,7 @@ void CaptureStream::startCapture(Completion completion) {
   });
 }
 
-void CaptureStream::stopCapture(Completion completion) {
+void CaptureStream::stopCapture(Completion completion, int64_t ticksBeforeNs) {
   std::unique_lock lock(m_state->mutex);
   if (m_state->threadFinished) {
     lock.unlock();
@@ -569,6 +572,7 @@ void CaptureStream::stopCapture(Completion completion) {
   } else if (completion) {
     m_state->stopCompletion = std::move(completion);
   }
+  m_state->stopAtNs = ticksBeforeNs;
   m_state->stopRequested = true;
 }
 
@@ -586,6 +590,19 @@ int64_t CaptureStream::lateTicks() const { return m_state->late; }
 int64_t CaptureStream::poolExhaustedTicks() const { return m_state->exhausted; }
 int64_t CaptureStream::failedTicks() const { return m_state->failed; }
 int64_t CaptureStream::slowReads() const { return m_state->slowReads; }
+int64_t CaptureStream::lastTickNs() const { return m_state->lastTickNs; }
+int64_t CaptureStream::tickBoundaryFromNs(int64_t ns) const {
+  // The ticks keep to one grid from the first on (a late stream skips ticks, never moves them).
+  const int64_t last = m_state->lastTickNs.load();
+  int fps = 0;
+  {
+    std::lock_guard lock(m_state->mutex);
+    fps = m_state->configuration.fps;
+  }
+  if (last <= 0 || fps < 1 || ns <= last) return ns;
+  const int64_t interval = 1'000'000'000 / fps;
+  return last + (ns - last + interval - 1) / interval * interval;
+}
 int64_t CaptureStream::skippedTicks() const { return m_state->late + m_state->exhausted + m_state->failed; }
 
 namespace CaptureStreamTicks {
@@ -646,7 +663,10 @@ void runTicks(CaptureStream::State& state, int fps, const std::function<bool()>&
   // At a low rate one tick's own period is already longer than the bound.
   const int64_t catchUp = std::max(interval, kCatchUpNs);
   int64_t deadline = monotonicNs();
-  while (!state.stopRequested && goOn()) {
+  // A stop with an instant still takes the ticks due before it: a stream behind its ticks (a
+  // loaded machine) would otherwise end its picture before the moment the recording ends at.
+  const auto ended = [&] { return state.stopRequested && deadline >= state.stopAtNs.load(); };
+  while (!ended() && goOn()) {
     const int64_t now = monotonicNs();
     if (now < deadline) {
       sleepUntilNs(std::min(deadline, now + kStopCheckNs));
@@ -655,10 +675,12 @@ void runTicks(CaptureStream::State& state, int fps, const std::function<bool()>&
     if (now - deadline >= catchUp) {
       while (now >= deadline + interval) {
         state.late.fetch_add(1);
+        state.lastTickNs.store(deadline);
         deadline += interval;
       }
     }
     tick(deadline);
+    state.lastTickNs.store(deadline);
     deadline += interval;
   }
 }

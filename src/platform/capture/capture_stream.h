@@ -94,7 +94,10 @@ class CaptureStream {
   // queue before the first frame. On failure the capture thread has ended.
   void startCapture(Completion completion);
   // Ends the capture: the last frame delivered is a stopped-status frame, then the completion.
-  void stopCapture(Completion completion);
+  // With `ticksBeforeNs` (host clock), the ticks due before that instant are still taken (or
+  // counted as skipped) first, however far behind the stream runs; an instant in the past, as a
+  // recording's stop gives, holds the stop up only as long as catching up takes.
+  void stopCapture(Completion completion, int64_t ticksBeforeNs = 0);
   // Takes effect from the next tick.
   void updateContentFilter(const CaptureContentFilter& filter);
 
@@ -108,6 +111,11 @@ class CaptureStream {
   int64_t slowReads() const;
   // Ticks that delivered no frame: late, every buffer busy, or the read failed.
   int64_t skippedTicks() const;
+  // The time of the last tick taken or counted as skipped (host clock ns; 0 before the first).
+  int64_t lastTickNs() const;
+  // The first of this stream's ticks at or after `ns` (host clock): the end of the tick that
+  // `ns` falls in, where that tick's picture ends. `ns` itself before the first tick.
+  int64_t tickBoundaryFromNs(int64_t ns) const;
 
   struct State;
 

@@ -28,6 +28,11 @@ struct CaptureStream::State {
   int socket = -1;  // the capture connection's, while it is open
 
   std::atomic<bool> stopRequested{false};
+  // Host time (CLOCK_MONOTONIC ns) before which every tick is still taken or counted once the
+  // stop is asked for; 0: none, the stop ends the ticks at once.
+  std::atomic<int64_t> stopAtNs{0};
+  // The deadline of the last tick taken or counted as skipped (0: none yet).
+  std::atomic<int64_t> lastTickNs{0};
   std::atomic<bool> running{false};
   std::atomic<bool> exclusionsDirty{true};
   std::atomic<int64_t> delivered{0};

@@ -333,10 +333,13 @@ QString MobilityCoreAppCoreEngine::Pipeline::startScreenSound() {
 }
 
 void MobilityCoreAppCoreEngine::Pipeline::stopStream(MediaTime soundEnd) {
-  if (soundEnd.isValid() && sink) sink->soundEndNs.store(soundEnd.convertScale(MediaTime::kHostTimescale).value());
+  const int64_t soundEndNs = soundEnd.isValid() ? soundEnd.convertScale(MediaTime::kHostTimescale).value() : 0;
+  if (soundEndNs > 0 && sink) sink->soundEndNs.store(soundEndNs);
   if (stream && stream->isRunning()) {
     auto done = std::make_shared<QSemaphore>();
-    stream->stopCapture([done](const QString&) { done->release(); });
+    // The ticks up to the stop's instant are still taken: a stream behind them would end the
+    // picture before the sound, which is waited for up to that instant.
+    stream->stopCapture([done](const QString&) { done->release(); }, soundEndNs);
     done->tryAcquire(1, kAppCoreStreamAnswerMs);
   }
   if (m_systemAudio) {
@@ -379,7 +382,7 @@ RecordingFrameCounts MobilityCoreAppCoreEngine::Pipeline::frameCounts() const {
   if (!sink || !stream) return {};
   const RecordingFrameCounts counts =
       streamFrameCounts(*stream, sink->frameCount.load(), sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(),
-                        sink->pausedFrames.load(), double(options.fps));
+                        sink->pausedFrames.load() + sink->afterStopFrames.load(), double(options.fps), sink->heldEnd());
   return writer && writer->writer ? keptMovieFrameCounts(counts, *writer->writer) : counts;
 }
 
@@ -393,6 +396,8 @@ MobilityCoreAppCoreEngine::Pipeline::FinishOutcome MobilityCoreAppCoreEngine::Pi
   const QString path = writer->writer->path();  // where the file is now, also in a moved folder
   const bool keep = canSaveOutput();
   sink->stopMonitoring();
+  if (keep && stream)
+    appCoreRunBounded(*videoQ, [this] { sink->holdLastPictureToStop(stream->lastTickNs()); });
   const auto writerFailed = [this] { return writer->writer->status() == MovieWriter::Status::failed; };
   // Every frame the sink and every buffer the feeders still hold goes in, rather than the end of
   // the picture or the sound.

@@ -114,6 +114,13 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   const PixelBuffer& image = frame.sample.pixels;
   if (frame.status == CaptureFrame::Status::stopped || image.isNull()) return;
   if (m_writerFailed) return;  // the recording is being stopped; nothing more can be written
+  // The sound ends at the stop's instant: a picture captured at or after it would add a tick the
+  // sound does not reach. One captured before it stays, however late it comes.
+  if (const int64_t stopNs = soundEndNs.load();
+      stopNs > 0 && frame.sample.presentationTime() >= MediaTime(stopNs, MediaTime::kHostTimescale)) {
+    ++afterStopFrames;
+    return;
+  }
   // Placed by its tick, not by when it got here: a tick before the pause is kept, one in it (also
   // in the part of its last tick after the resume) is not.
   const std::optional<MediaTime> paused =
@@ -130,6 +137,7 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
   writer->startIfNeeded();
   const MediaTime time = frameTime(frame.sample.presentationTime(), t0Host, *paused, m_lastPTS);
   m_lastPTS = time;
+  m_lastFrameHostNs = frame.sample.presentationTime().convertScale(MediaTime::kHostTimescale).value();
 
   std::weak_ptr<AppCoreSink> weak = weak_from_this();
   m_pipOrder.submit(options.allowHeadlessCameraInjection, buffer, time, weak, videoQueue,
@@ -138,7 +146,35 @@ void AppCoreSink::handleFrame(const CaptureFrame& frame) {
                     });
 }
 
+void AppCoreSink::holdLastPictureToStop(int64_t streamLastTickNs) {
+  // Only a picture that reached the queue as the last one (not one still being composited).
+  if (m_writerFailed || m_lastQueued.isNull() || m_lastQueuedTime != m_lastPTS || options.fps <= 0) return;
+  const std::optional<HeldEndTick> held =
+      heldEndTick(m_lastFrameHostNs, soundEndNs.load(), 1'000'000'000 / options.fps, streamLastTickNs, pauseTimeline);
+  if (!held) return;
+  const MediaTime at(held->tickNs, MediaTime::kHostTimescale);
+  const std::optional<MediaTime> paused = pauseTimeline ? pauseTimeline->pausedHostBeforeUnpaused(at) : MediaTime::zero();
+  if (!paused) return;
+  const MediaTime time = frameTime(at, t0Host, *paused, MediaTime::invalid());
+  if (time <= m_lastPTS) return;
+  m_lastPTS = time;
+  m_heldCounted = held->countedTicks;
+  m_heldUncounted = held->uncountedTicks;
+  m_heldToStop = true;
+  enqueueFrame(m_lastQueued, time);
+}
+
+std::optional<HeldEndTick> AppCoreSink::heldEnd() const {
+  if (!m_heldToStop.load()) return std::nullopt;
+  HeldEndTick held;
+  held.countedTicks = m_heldCounted.load();
+  held.uncountedTicks = m_heldUncounted.load();
+  return held;
+}
+
 void AppCoreSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {
+  m_lastQueued = buffer;
+  m_lastQueuedTime = time;
   if (int(m_pending.size()) >= maxPendingFrames) {
     // Its tick is lost either way and counted; a distinct picture only when no repeat could go.
     const PendingFrameShed shed = shedOnePendingFrame(m_pending, buffer.pictureId());

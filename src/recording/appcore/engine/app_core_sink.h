@@ -5,6 +5,7 @@
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
 #include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/primitives/stream_frame_counts.h"
 #include "recording/engine/sck/pip/camera_pip_frame_order.h"
 
 #include <QUrl>
@@ -68,6 +69,12 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   void stopMonitoring();
   // After the pipeline finished the writer: whether the file is complete and not empty.
   bool finish();
+  // Once the stream has stopped (on `videoQueue`): when the last ticks before the stop brought no
+  // frame, the last picture is written again at the last of them, so that the picture reaches
+  // the stop as the sound does. `streamLastTickNs`: the last tick the stream took or counted.
+  void holdLastPictureToStop(int64_t streamLastTickNs);
+  // The tick it was held to, once it was (read after the stream and the queue went idle).
+  std::optional<HeldEndTick> heldEnd() const;
 
   // The time a frame presented at `presentation` is written at (timescale 600).
   static MediaTime frameTime(MediaTime presentation, MediaTime t0Host, MediaTime totalPaused, MediaTime lastPTS);
@@ -95,6 +102,8 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   std::atomic<qint64> mismatchDroppedFrames{0};
   // Frames that came while the recording was paused: ticks that are not the movie's.
   std::atomic<qint64> pausedFrames{0};
+  // Frames captured at or after the stop: not the movie's ticks either.
+  std::atomic<qint64> afterStopFrames{0};
   static constexpr int maxPendingFrames = 32;
   // On `videoQueue`.
   int pendingCount() const { return int(m_pending.size()); }
@@ -113,6 +122,13 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
   bool m_writerFailed = false;
   std::optional<MediaTime> m_soundAnchor;  // audio queue; none until the anchor is set
   MediaTime m_lastPTS;
+  // The last frame taken in (host time of its tick) and the last one queued, with its time.
+  int64_t m_lastFrameHostNs = 0;
+  PixelBuffer m_lastQueued;
+  MediaTime m_lastQueuedTime;
+  std::atomic<bool> m_heldToStop{false};
+  std::atomic<qint64> m_heldCounted{0};
+  std::atomic<qint64> m_heldUncounted{0};
   struct PendingFrame {
     PixelBuffer buffer;
     MediaTime time;

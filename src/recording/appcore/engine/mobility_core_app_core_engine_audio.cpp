@@ -76,13 +76,18 @@ void MobilityCoreAppCoreEngine::deliverMicrophoneBuffer(const AudioSampleBuffer&
 }
 
 namespace {
-// The held buffer on the file's clock; none when all of it was captured before time zero.
+// The held buffer on the file's clock; none when all of it was captured before time zero. Of a
+// buffer captured across time zero only what came after it is kept: placed whole at zero, it would
+// put the rest of the sound that much after its picture (the writer plays samples on one after
+// another), and the sound would end after the stop.
 std::optional<AudioSampleBuffer> appCoreHeldOnTimeline(const AudioSampleBuffer& held, MediaTime anchor, MediaTime paused) {
   const auto& timings = held.timingEntries();
   if (!timings.empty() && timings.front().duration.isValid() &&
       timings.front().presentationTime + timings.front().duration <= anchor)
     return std::nullopt;
-  return retimedSampleBuffer(held, anchor, paused);
+  const std::optional<AudioSampleBuffer> after = mcSoundCapturedFrom(held, anchor);
+  if (!after) return std::nullopt;
+  return retimedSampleBuffer(*after, anchor, paused);
 }
 }  // namespace
 

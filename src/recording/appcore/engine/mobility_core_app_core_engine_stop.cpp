@@ -61,9 +61,13 @@ void MobilityCoreAppCoreEngine::runStop(std::function<void()> completion) {
 
   // The picture ends now; the sound of the same moment is still on its way from its sources (a
   // latency late) and is waited for, then everything after the moment is cut off.
-  const MediaTime stopHost = MediaTime::hostNow();
-  m_soundEndNs.store(stopHost.convertScale(MediaTime::kHostTimescale).value());
+  // The moment is the end of the tick the stop came in: that tick's picture lasts to there, and
+  // the sound does too, rather than ending up to a tick (33 ms at 30 fps) before the picture.
   const std::vector<std::shared_ptr<Pipeline>> live = pipelines();
+  int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  if (!live.empty() && live.front()->stream) stopNs = live.front()->stream->tickBoundaryFromNs(stopNs);
+  const MediaTime stopHost(stopNs, MediaTime::kHostTimescale);
+  m_soundEndNs.store(stopNs);
   appendDiagnostics(QStringLiteral("appcore.stop"), QStringLiteral("stop() entered .stopping"),
                     QStringLiteral("pipelines=%1").arg(live.size()));
   {

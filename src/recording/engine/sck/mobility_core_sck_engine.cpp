@@ -418,8 +418,13 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   // The recording ends now, by when things were captured: the streams go on delivering until the
   // stop reaches them, and the sound of the same moment is still on its way from the source (a
   // latency late) and is waited for; whatever was captured after the moment is cut off.
-  const MediaTime stopHost = MediaTime::hostNow();
-  m_stopHostNs.store(stopHost.convertScale(MediaTime::kHostTimescale).value());
+  // The moment is the end of the tick the stop came in: that tick's picture lasts to there, and
+  // the sound does too, rather than ending up to a tick (33 ms at 30 fps) before the picture.
+  int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  if (const auto running = pipelines(); !running.empty() && running.front()->stream)
+    stopNs = running.front()->stream->tickBoundaryFromNs(stopNs);
+  const MediaTime stopHost(stopNs, MediaTime::kHostTimescale);
+  m_stopHostNs.store(stopNs);
   if (m_hooks.stopInstantTaken) m_hooks.stopInstantTaken();
   {
     std::vector<std::future<void>> stops;

@@ -45,8 +45,12 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::setupMicrophone(MediaTime t0
 void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& captured) {
   // Sound that arrives while the stop drains the source ends where the picture ended.
   const int64_t endNs = m_stopHostNs.load();
-  const std::optional<AudioSampleBuffer> kept =
+  std::optional<AudioSampleBuffer> kept =
       endNs > 0 ? mcSoundCapturedBefore(captured, MediaTime(endNs, MediaTime::kHostTimescale)) : captured;
+  // Of a buffer captured across time zero only what came after it: placed whole at zero, it would
+  // put the rest of the sound that much after its picture (the writer plays samples on one after
+  // another), and the sound would end after the stop.
+  if (kept) kept = mcSoundCapturedFrom(*kept, m_t0Host);
   if (!kept) return;
   // Cut by the same pauses as the picture, by when it was captured: the picture's ticks and the
   // sound then lose the same time.

@@ -280,7 +280,10 @@ void MobilityCoreSCKEngine::Pipeline::stop() {
   if (sink) sink->stopTimers();
   if (stream && stream->isRunning()) {
     auto done = std::make_shared<QSemaphore>();
-    stream->stopCapture([done](const QString&) { done->release(); });
+    // The ticks up to the stop's instant are still taken: a stream behind them would end the
+    // picture before the sound, which is waited for up to that instant.
+    const int64_t stopNs = sink && sink->stopHostNs ? sink->stopHostNs->load() : 0;
+    stream->stopCapture([done](const QString&) { done->release(); }, stopNs);
     done->tryAcquire(1, kStreamAnswerMs);
   }
   videoQ->sync([] {});
@@ -307,7 +310,8 @@ RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
   if (!sink || !stream) return {};
   const RecordingFrameCounts counts =
       streamFrameCounts(*stream, sink->frameCount.load(), sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(),
-                        sink->pausedFrames.load() + sink->afterStopFrames.load(), double(sink->options.fps));
+                        sink->pausedFrames.load() + sink->afterStopFrames.load(), double(sink->options.fps),
+                        sink->heldEnd());
   return writer && writer->writer ? keptMovieFrameCounts(counts, *writer->writer) : counts;
 }
 
@@ -321,6 +325,7 @@ MobilityCoreSCKEngine::Pipeline::FinishOutcome MobilityCoreSCKEngine::Pipeline::
   const QUrl url = writer->url;
   const QString path = url.toLocalFile();
   const bool keep = hasRecordableFrames();
+  if (keep && stream) videoQ->sync([this] { sink->holdLastPictureToStop(stream->lastTickNs()); });
   const auto writerFailed = [this] { return writer->writer->status() == MovieWriter::Status::failed; };
   const int framesLeft = drainIntoWriter(*videoQ, [this] {
     sink->flush();

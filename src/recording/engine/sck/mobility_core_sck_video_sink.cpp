@@ -110,12 +110,10 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
   }
   writer->startIfNeeded();
 
-  MediaTime time = frame.sample.presentationTime() - t0Host;
-  if (paused->isValid() && paused->value() > 0) time = time - *paused;
-  if (!time.isValid() || time.value() < 0) time = MediaTime::zero();
-  time = time.convertScale(600);
+  MediaTime time = movieTime(frame.sample.presentationTime(), *paused);
   if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);
   m_lastPTS = time;
+  m_lastFrameHostNs = frame.sample.presentationTime().convertScale(MediaTime::kHostTimescale).value();
 
   std::weak_ptr<VideoSink> weak = weak_from_this();
   m_pipOrder.submit(options.allowHeadlessCameraInjection, buffer, time, weak, queue,
@@ -124,7 +122,43 @@ void MobilityCoreSCKEngine::VideoSink::handleFrame(const CaptureFrame& frame) {
                     });
 }
 
+MediaTime MobilityCoreSCKEngine::VideoSink::movieTime(MediaTime host, MediaTime paused) const {
+  MediaTime time = host - t0Host;
+  if (paused.isValid() && paused.value() > 0) time = time - paused;
+  if (!time.isValid() || time.value() < 0) time = MediaTime::zero();
+  return time.convertScale(600);
+}
+
+void MobilityCoreSCKEngine::VideoSink::holdLastPictureToStop(int64_t streamLastTickNs) {
+  const int64_t stopNs = stopHostNs ? stopHostNs->load() : 0;
+  // Only a picture that reached the queue as the last one (not one still being composited).
+  if (m_writerFailed || m_lastQueued.isNull() || m_lastQueuedTime != m_lastPTS || options.fps <= 0) return;
+  const std::optional<HeldEndTick> held =
+      heldEndTick(m_lastFrameHostNs, stopNs, 1'000'000'000 / options.fps, streamLastTickNs, pauseTimeline);
+  if (!held) return;
+  const MediaTime at(held->tickNs, MediaTime::kHostTimescale);
+  const std::optional<MediaTime> paused = pauseTimeline ? pauseTimeline->pausedHostBeforeUnpaused(at) : MediaTime::zero();
+  if (!paused) return;
+  const MediaTime time = movieTime(at, *paused);
+  if (time <= m_lastPTS) return;
+  m_lastPTS = time;
+  m_heldCounted = held->countedTicks;
+  m_heldUncounted = held->uncountedTicks;
+  m_heldToStop = true;
+  enqueueFrame(m_lastQueued, time);
+}
+
+std::optional<HeldEndTick> MobilityCoreSCKEngine::VideoSink::heldEnd() const {
+  if (!m_heldToStop.load()) return std::nullopt;
+  HeldEndTick held;
+  held.countedTicks = m_heldCounted.load();
+  held.uncountedTicks = m_heldUncounted.load();
+  return held;
+}
+
 void MobilityCoreSCKEngine::VideoSink::enqueueFrame(const PixelBuffer& buffer, MediaTime time) {
+  m_lastQueued = buffer;
+  m_lastQueuedTime = time;
   if (int(m_pending.size()) >= maxPendingFrames) {
     // Its tick is lost either way and counted; a distinct picture only when no repeat could go.
     const PendingFrameShed shed = shedOnePendingFrame(m_pending, buffer.pictureId());

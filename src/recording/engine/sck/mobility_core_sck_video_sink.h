@@ -4,6 +4,7 @@
 #include "platform/media/media_time.h"
 #include "platform/media/pixel_buffer.h"
 #include "recording/engine/core/mobility_core_options.h"
+#include "recording/engine/primitives/stream_frame_counts.h"
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 #include "recording/engine/sck/pip/camera_pip_frame_order.h"
 
@@ -40,6 +41,12 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   void flush();
   void checkHealth();
   void stopTimers();
+  // Once the stream has stopped (on `queue`): when the last ticks before the stop brought no
+  // frame, the last picture is written again at the last of them, so that the picture reaches
+  // the stop as the sound does. `streamLastTickNs`: the last tick the stream took or counted.
+  void holdLastPictureToStop(int64_t streamLastTickNs);
+  // The tick it was held to, once it was (read after the stream and the queue went idle).
+  std::optional<HeldEndTick> heldEnd() const;
 
   const std::shared_ptr<MCWriterBundle> writer;
   const MediaTime t0Host;
@@ -77,6 +84,14 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   bool m_loggedFrameCorrection = false;
   bool m_writerFailed = false;
   MediaTime m_lastPTS;
+  // The last frame taken in (host time of its tick) and the last one queued, with its time.
+  int64_t m_lastFrameHostNs = 0;
+  PixelBuffer m_lastQueued;
+  MediaTime m_lastQueuedTime;
+  std::atomic<bool> m_heldToStop{false};
+  std::atomic<qint64> m_heldCounted{0};
+  std::atomic<qint64> m_heldUncounted{0};
+  MediaTime movieTime(MediaTime host, MediaTime paused) const;
   struct PendingFrame {
     PixelBuffer buffer;
     MediaTime time;

@@ -468,7 +468,11 @@ bool ActiveDisplayMultiStreamEngine::resume() { return m_writerHelper->pauseTime
 void ActiveDisplayMultiStreamEngine::stop() {
   if (!m_isRecording.load() || m_stopping.exchange(true)) return;
   qlog(QStringLiteral("ActiveDisplayMultiStreamEngine: Stopping"));
-  m_writerHelper->stopHostNs.store(MediaTime::hostNow().value());
+  // The moment is the end of the tick the stop came in, on the ticks of the pictures the movie
+  // shows (the display it follows): that tick's picture lasts to there, and the sound does too.
+  int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  m_videoQ->sync([&] { stopNs = m_writerHelper->tickBoundaryFromNs(stopNs); });
+  m_writerHelper->stopHostNs.store(stopNs);
   stopMainThreadParts();
   {
     QMutexLocker locker(&m_tables);
@@ -482,7 +486,8 @@ void ActiveDisplayMultiStreamEngine::stop() {
     for (const auto& [id, pipeline] : m_pipelines) pipelines.push_back(pipeline);
   }
   for (const auto& pipeline : pipelines) {
-    const QString error = pipeline->stop();
+    // Each takes its ticks up to the stop first: the sound is waited for up to it too.
+    const QString error = pipeline->stop(m_writerHelper->stopHostNs.load());
     if (error.isEmpty())
       qlog(QStringLiteral("ActiveDisplayMultiStreamEngine: Stopped pipeline for display %1, frames: %2")
                .arg(pipeline->displayID)

@@ -1,5 +1,7 @@
 #include "recording/engine/seamless/multi_stream_writer_helper.h"
 
+#include "recording/engine/primitives/stream_frame_counts.h"
+
 #include "recording/engine/primitives/pending_frame_shedding.h"
 
 #include "platform/foundation/log.h"
@@ -94,6 +96,7 @@ EngineResult<std::shared_ptr<MCWriterBundle>> MultiStreamWriterHelper::prepareWr
   expectedH = height;
   // Pauses last whole ticks of the streams' rate, so the picture after one keeps to their ticks.
   pauseTimeline.reset(video.expectedFrameRate);
+  m_ticksPerSecond = video.expectedFrameRate;
   m_expectedSampleRateInt = *rate;
   if (MCAudioPCM::makeFormatDescription(*rate, 2))
     qlog(QStringLiteral("🎧 SeamlessAudio: Initialized audio processing (sampleRate=%1Hz)").arg(*rate));
@@ -167,13 +170,43 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
   if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);
   if (!m_lastPTS.isValid()) m_firstPTS = time;
   m_lastPTS = time;
+  m_lastFrameHostNs = captured.convertScale(MediaTime::kHostTimescale).value();
   std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
   m_videoQ->async([weak, frame, time] {
     if (auto self = weak.lock()) self->enqueueFrame(frame, time);
   });
 }
 
+int64_t MultiStreamWriterHelper::tickBoundaryFromNs(int64_t ns) const {
+  if (m_lastFrameHostNs <= 0 || m_ticksPerSecond <= 0 || ns <= m_lastFrameHostNs) return ns;
+  const int64_t interval = 1'000'000'000 / m_ticksPerSecond;
+  return m_lastFrameHostNs + (ns - m_lastFrameHostNs + interval - 1) / interval * interval;
+}
+
+// The streams stopped after taking their ticks up to the stop, but a loaded machine skips some:
+// when the last ones brought no frame, the last picture is written again at the last tick
+// before the stop, so that it lasts to the stop as the sound does.
+void MultiStreamWriterHelper::holdLastPictureToStop() {
+  if (!m_writer || m_writerFailed || m_lastQueued.isNull() || m_lastQueuedTime != m_lastPTS || m_ticksPerSecond <= 0)
+    return;
+  const std::optional<HeldEndTick> held =
+      heldEndTick(m_lastFrameHostNs, stopHostNs.load(), 1'000'000'000 / m_ticksPerSecond, 0, &pauseTimeline);
+  if (!held) return;
+  const MediaTime at(held->tickNs, MediaTime::kHostTimescale);
+  const std::optional<MediaTime> paused = pauseTimeline.pausedHostBeforeUnpaused(at);
+  if (!paused) return;
+  MediaTime time = at - t0Host;
+  if (paused->isValid() && *paused > MediaTime::zero()) time = time - *paused;
+  if (!time.isValid() || time < MediaTime::zero()) time = MediaTime::zero();
+  time = time.convertScale(600);
+  if (time <= m_lastPTS) return;
+  m_lastPTS = time;
+  enqueueFrame(m_lastQueued, time);
+}
+
 void MultiStreamWriterHelper::enqueueFrame(const PixelBuffer& frame, MediaTime time) {
+  m_lastQueued = frame;
+  m_lastQueuedTime = time;
   if (int(m_pending.size()) >= maxPendingFrames) {
     // Its tick is lost either way and counted; a distinct picture only when no repeat could go.
     const PendingFrameShed shed = shedOnePendingFrame(m_pending, frame.pictureId());
@@ -236,8 +269,11 @@ std::optional<EngineFailure> MultiStreamWriterHelper::startMicrophone(const Mobi
 void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& delivered) {
   if (!delivered.isValid()) return;
   const int64_t endNs = stopHostNs.load();
-  const std::optional<AudioSampleBuffer> kept =
+  std::optional<AudioSampleBuffer> kept =
       endNs > 0 ? mcSoundCapturedBefore(delivered, MediaTime(endNs, MediaTime::kHostTimescale)) : delivered;
+  // Of a buffer captured across time zero only what came after it: placed whole at zero, it would
+  // put the rest of the sound that much after its picture.
+  if (kept) kept = mcSoundCapturedFrom(*kept, t0Host);
   if (!kept) return;
   // Cut by when it was captured, as the pictures are: the microphone hands sound over late, so
   // what it heard just before a pause arrives during it, and what it heard in the pause arrives
@@ -278,6 +314,7 @@ bool MultiStreamWriterHelper::finish() {
     m_micCap.reset();
   }
   const bool real = hasRealFrames();
+  if (real) m_videoQ->sync([this] { holdLastPictureToStop(); });
   const auto writerFailed = [this] { return !m_writer || m_writer->writer->status() == MovieWriter::Status::failed; };
   const int framesLeft = drainIntoWriter(*m_videoQ, [this] {
     drainPendingFrames(true);

@@ -69,6 +69,9 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   // Host time the stop ended the recording at (0 while recording): nothing captured at or after
   // it is written, picture or sound, and finish() waits for the microphone's sound up to it.
   std::atomic<int64_t> stopHostNs{0};
+  // On `videoQ`: the first tick at or after `ns` on the grid of the last picture taken in (its
+  // display's ticks), where the tick `ns` falls in ends; `ns` itself before the first picture.
+  int64_t tickBoundaryFromNs(int64_t ns) const;
   int expectedW = 0;
   int expectedH = 0;
   // On `videoQ`.
@@ -86,6 +89,7 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
  private:
   MultiStreamWriterHelper(SerialQueue* audioQ, SerialQueue* videoQ);
   void enqueueFrame(const PixelBuffer& frame, MediaTime time);
+  void holdLastPictureToStop();
   void drainPendingFrames(bool fromFlush);
   bool hasRealFrames();
   void startHealthMonitor();
@@ -101,6 +105,11 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   MediaTime m_lastPTS;
   MediaTime m_firstPTS;
   double m_finishedSpan = -1;  // seconds from the first picture's time to the last's, set by finish()
+  // On `videoQ`: the last frame taken in (host time of its tick) and the last one queued.
+  int64_t m_lastFrameHostNs = 0;
+  PixelBuffer m_lastQueued;
+  MediaTime m_lastQueuedTime;
+  int m_ticksPerSecond = 0;
   struct PendingFrame {
     PixelBuffer buffer;
     MediaTime time;

@@ -19,7 +19,7 @@ QString seamlessScaleText(double value) {
   return text;
 }
 
-QString seamlessWait(CaptureStream& stream, bool starting) {
+QString seamlessWait(CaptureStream& stream, bool starting, int64_t ticksBeforeNs = 0) {
   auto done = std::make_shared<QSemaphore>();
   auto error = std::make_shared<QString>();
   const auto answer = [done, error](const QString& text) {
@@ -29,7 +29,7 @@ QString seamlessWait(CaptureStream& stream, bool starting) {
   if (starting)
     stream.startCapture(answer);
   else
-    stream.stopCapture(answer);
+    stream.stopCapture(answer, ticksBeforeNs);
   if (!done->tryAcquire(1, kSeamlessStreamAnswerMs)) return QStringLiteral("the capture did not answer in time");
   return *error;
 }
@@ -170,10 +170,10 @@ QString SeamlessDisplayPipeline::start() {
   return error;
 }
 
-QString SeamlessDisplayPipeline::stop() {
+QString SeamlessDisplayPipeline::stop(int64_t ticksBeforeNs) {
   streamSink->exclusionMasking->stopWindowScanning();
   QString error;
-  if (stream->isRunning()) error = seamlessWait(*stream, false);
+  if (stream->isRunning()) error = seamlessWait(*stream, false, ticksBeforeNs);
   // Frames already handed on reach their holder before the counts are read.
   videoQ->sync([] {});
   if (error.isEmpty())

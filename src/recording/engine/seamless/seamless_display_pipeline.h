@@ -40,7 +40,8 @@ class SeamlessDisplayPipeline {
 
   // Each waits (bounded) for the stream's answer: empty on success, else the reason.
   QString start();
-  QString stop();
+  // With `ticksBeforeNs` (host clock), the ticks due before that instant are taken first.
+  QString stop(int64_t ticksBeforeNs = 0);
   QString refreshExclusions(const ShareableContent& content);
 
   // The display under `pointer` (global, device-independent pixels) among `displays`: the one

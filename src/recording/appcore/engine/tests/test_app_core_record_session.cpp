@@ -215,6 +215,33 @@ class AppCoreRecordSessionTest : public QObject {
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 
+  // The microphone runs before the file's time zero is set: its sound ends with the picture
+  // (within the sound encoder's frame, 21 ms), neither a tick nor a buffer after it, round after
+  // round whatever the microphone's buffer straddling time zero held.
+  void theMicrophonesSoundEndsWithThePicture() {
+    TestEnvironment::IsolatedHome home;
+    constexpr int fps = 60;
+    QStringList ends;
+    for (int round = 0; round < 4; ++round) {
+      const QJsonObject report =
+          runRecord({QStringLiteral("--out"), QDir(home.path()).filePath(QString::number(round)), QStringLiteral("--mode"),
+                     QStringLiteral("current"), QStringLiteral("--fps"), QString::number(fps), QStringLiteral("--seconds"),
+                     QStringLiteral("3"), QStringLiteral("--mic"), QStringLiteral("quillora_sine")});
+      const QJsonArray files = report.value(QStringLiteral("files")).toArray();
+      QCOMPARE(files.size(), 1);
+      const QJsonObject probe = MediaTools::ffprobe(files[0].toObject().value(QStringLiteral("path")).toString());
+      const auto end = [&](const QString& type) {
+        const QJsonObject s = SckSession::streamsOfType(probe, type).first().toObject();
+        return s.value(QStringLiteral("start_time")).toString().toDouble() +
+               s.value(QStringLiteral("duration")).toString().toDouble();
+      };
+      const double picture = end(QStringLiteral("video"));
+      const double sound = end(QStringLiteral("audio"));
+      ends << QStringLiteral("picture %1 s, sound %2 s").arg(picture).arg(sound);
+      QVERIFY2(std::abs(sound - picture) <= 0.025, qPrintable(ends.join(QStringLiteral("; "))));
+    }
+  }
+
   void mainRoadRecordsTheScreenTheApplicationsAndTheMicrophone() {
     TestEnvironment::IsolatedHome home;
     const SckSession::Monitors monitors = SckSession::monitors();

@@ -235,6 +235,33 @@ class ActiveDisplaySessionTest : public QObject {
              qPrintable(QStringLiteral("%1 of %2").arg(duration).arg(elapsed)));
   }
 
+  // A switch to the other display mid-recording: the movie's picture, now on the other
+  // display's ticks, still ends with its sound (within the sound encoder's frame, 21 ms).
+  void aSwitchKeepsThePictureWithTheSound() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    QVERIFY(monitors.left && monitors.right);
+    QStringList ends;
+    bool together = true;
+    for (int round = 0; round < 4; ++round) {
+      movePointer(400, 400);
+      ActiveRun run;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start());
+      QTest::qWait(1500);
+      movePointer(2400, 400);
+      QTest::qWait(1500 + 11 * round);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QString error;
+      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
+      QVERIFY2(end.size() == 2, qPrintable(error));
+      ends << QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
+      if (std::abs(end[1] - end[0]) > 0.022) together = false;
+    }
+    QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
+  }
+
   // A pause leaves no seam, as in the other engines' movies: the picture after it keeps to the
   // ticks of the picture before it, and the sound plays on without a hole, still with the picture.
   void aPauseLeavesNoGap() {

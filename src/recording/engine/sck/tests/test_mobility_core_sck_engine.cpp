@@ -5,10 +5,15 @@
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
+#include "platform/testing/media_tools.h"
 #include "platform/foundation/scheduler.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -179,6 +184,91 @@ class MobilityCoreSCKEngineTest : public QObject {
     QCOMPARE(sink->afterStopFrames.load(), qint64(2));
     QCOMPARE(sink->droppedFrames.load(), qint64(0));
     bundle.value()->writer->cancelWriting();
+  }
+
+  // The sound is waited for up to the stop; when the stream's last ticks before it brought no
+  // frame (a loaded machine skipped them, or the stream stopped before reaching them), the last
+  // picture lasts to the stop all the same, its ticks counted as the stream counted them.
+  void thePictureReachesTheStopWhenItsLastTicksBroughtNoFrame_data() {
+    QTest::addColumn<int>("frames");          // at ticks 0, 1, …
+    QTest::addColumn<double>("stopTick");
+    QTest::addColumn<double>("pausedFromTick");  // a pause in progress at the stop; < 0: none
+    QTest::addColumn<int>("streamLastTick");  // the last tick the stream counted; < 0: the one before the stop
+    QTest::addColumn<int>("endTicks");        // where the movie's picture ends
+    QTest::addColumn<qint64>("counted");
+    QTest::addColumn<qint64>("uncounted");
+    QTest::newRow("the last ticks were skipped") << 10 << 20.3 << -1.0 << -1 << 21 << qint64(1) << qint64(0);
+    QTest::newRow("the stream stopped before them") << 10 << 20.3 << -1.0 << 9 << 21 << qint64(0) << qint64(11);
+    QTest::newRow("every tick brought its frame") << 21 << 20.3 << -1.0 << -1 << 21 << qint64(-1) << qint64(-1);
+    QTest::newRow("the stop within the last picture's tick") << 10 << 9.5 << -1.0 << -1 << 10 << qint64(-1) << qint64(-1);
+    QTest::newRow("stopped in a pause") << 10 << 20.3 << 14.5 << -1 << 15 << qint64(1) << qint64(0);
+  }
+  void thePictureReachesTheStopWhenItsLastTicksBroughtNoFrame() {
+    QFETCH(int, frames);
+    QFETCH(double, stopTick);
+    QFETCH(double, pausedFromTick);
+    QFETCH(int, streamLastTick);
+    QFETCH(int, endTicks);
+    QFETCH(qint64, counted);
+    QFETCH(qint64, uncounted);
+    constexpr int fps = 30;
+    constexpr int64_t tick = 1'000'000'000 / fps;
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("held.mov"));
+    auto bundle = makeWriterBundle(QUrl::fromLocalFile(path), false, 64, 48, fps, VideoCodec::h264, 48000, 3, 256000,
+                                   false, false, std::nullopt);
+    QVERIFY(bundle);
+    SerialQueue queue(QStringLiteral("test.sck.video"));
+    std::atomic<int64_t> stopHostNs{0};
+    MCPauseTimeline timeline;
+    timeline.reset(fps);
+    MobilityCoreOptions options;
+    options.fps = fps;
+    auto sink = std::make_shared<MobilityCoreSCKEngine::VideoSink>(bundle.value(), MediaTime::zero(), 64, 48, &queue,
+                                                                   options, std::nullopt, false, &timeline, nullptr,
+                                                                   &stopHostNs);
+    bundle.value()->startIfNeeded();
+    sink->start();
+    const auto capturedAt = [](int64_t ns) {
+      CaptureFrame frame;
+      frame.sample.pixels = PixelBuffer::make(64, 48, PixelBuffer::Format::bgra);
+      frame.sample.timings = {SampleTiming{MediaTime::invalid(), MediaTime(ns, MediaTime::kHostTimescale),
+                                           MediaTime::invalid()}};
+      return frame;
+    };
+    queue.sync([&] {
+      for (int i = 0; i < frames; ++i) sink->handleFrame(capturedAt(i * tick));
+    });
+    queue.sync([] {});
+    if (pausedFromTick >= 0) QVERIFY(timeline.pause(MediaTime(int64_t(pausedFromTick * double(tick)), MediaTime::kHostTimescale)));
+    const int64_t stopNs = int64_t(stopTick * double(tick));
+    stopHostNs = stopNs;
+    const int64_t lastTick = streamLastTick >= 0 ? streamLastTick * tick : (stopNs - 1) / tick * tick;
+    queue.sync([&] { sink->holdLastPictureToStop(lastTick); });
+    int left = 1;
+    for (int i = 0; i < 500 && left > 0; ++i) {
+      queue.sync([&] {
+        sink->flush();
+        left = sink->pendingCount();
+      });
+      if (left > 0) QTest::qWait(10);
+    }
+    QCOMPARE(left, 0);
+    bundle.value()->markInputsFinished();
+    auto done = std::make_shared<QSemaphore>();
+    bundle.value()->finishAsync([done] { done->release(); });
+    QVERIFY(done->tryAcquire(1, 30000));
+    const QJsonObject probe = MediaTools::ffprobe(path);
+    const QJsonObject video = probe.value(QStringLiteral("streams")).toArray().first().toObject();
+    const double end = video.value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(std::abs(end - double(endTicks) / fps) < 0.002,
+             qPrintable(QStringLiteral("the picture ends at %1 s, the stop is at %2 s").arg(end).arg(stopTick / fps)));
+    const std::optional<HeldEndTick> held = sink->heldEnd();
+    QCOMPARE(held.has_value(), counted >= 0);
+    if (held) {
+      QCOMPARE(held->countedTicks, counted);
+      QCOMPARE(held->uncountedTicks, uncounted);
+    }
   }
 
   void targetResolutionRefusesBadRequests_data() {

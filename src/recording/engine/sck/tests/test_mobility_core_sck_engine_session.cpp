@@ -23,7 +23,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
 #include <QProcess>
+#include <QRasterWindow>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSemaphore>
@@ -95,8 +98,7 @@ struct SckRun {
 
 // Stops the run and checks its one movie: no seam in its picture or its sound, the sound ending
 // with the picture and, with `ticksAreItsTime`, as many ticks written or skipped as its time asks.
-void expectOneSeamlessMovie(SckRun& run, int fps, bool ticksAreItsTime) {
-  QVERIFY(run.stop());
+void expectOneSeamlessStoppedMovie(SckRun& run, int fps, bool ticksAreItsTime) {
   const QStringList files = run.files();
   QCOMPARE(files.size(), 1);
   QCOMPARE(run.log.counts.size(), 1);
@@ -106,6 +108,34 @@ void expectOneSeamlessMovie(SckRun& run, int fps, bool ticksAreItsTime) {
   const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
   QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
+
+void expectOneSeamlessMovie(SckRun& run, int fps, bool ticksAreItsTime) {
+  QVERIFY(run.stop());
+  expectOneSeamlessStoppedMovie(run, fps, ticksAreItsTime);
+}
+
+// A window whose picture changes all the time: every tick of a capture of it needs a new buffer.
+class ChangingWindow : public QRasterWindow {
+ public:
+  ChangingWindow() {
+    setFlag(Qt::FramelessWindowHint);
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      ++m_step;
+      update();
+    });
+    m_timer.start();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(QRect(QPoint(0, 0), size()), QColor::fromHsv(int(m_step * 7 % 360), 200, 220));
+  }
+
+ private:
+  QTimer m_timer;
+  quint64 m_step = 0;
+};
 
 bool sckLockIsFree() {
   MobilityCoreExclusiveLock lock(MobilityCoreOptions().exclusiveLockName);
@@ -502,6 +532,66 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
     QTest::qWait(2000);
     expectOneSeamlessMovie(run, fps, true);
+  }
+
+  // A stop comes at any moment within a tick; that tick's picture lasts to the tick's end, and so
+  // does the sound: at 30 fps the two end together (within the sound encoder's frame), not up to
+  // a tick apart, wherever in its tick the stop fell.
+  void theSoundEndsWithTheLastTicksPicture() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    QStringList ends;
+    bool together = true;
+    for (int round = 0; round < 6; ++round) {
+      SckRun run;
+      run.facade.options().fps = fps;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 320, 240), monitors.left)));
+      QTest::qWait(1200 + 11 * round);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QString error;
+      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
+      QVERIFY2(end.size() == 2, qPrintable(error));
+      ends << QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
+      if (std::abs(end[1] - end[0]) > 0.022) together = false;
+    }
+    QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
+  }
+
+  // The last ticks before the stop bring no frame when every buffer of the stream is still with
+  // the sink (its queue held up, as on a loaded machine, while the screen keeps changing): the
+  // movie's picture still lasts to the stop, with its sound, and those ticks are counted.
+  void aStopAfterTicksThatBroughtNoFrameEndsThePictureWithTheSound() {
+    const SckSession::Monitors monitors = SckSession::monitors();
+    constexpr int fps = 30;
+    ChangingWindow changing;
+    changing.setGeometry(QRect(40, 40, 320, 240));
+    changing.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&changing));
+    SckRun run;
+    run.facade.options().fps = fps;
+    run.facade.options().captureMicrophone = true;
+    QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
+    const std::shared_ptr<MobilityCoreSCKEngine> engine = run.engine();
+    QVERIFY(engine);
+    QTest::qWait(2000);
+    const auto held = std::make_shared<QSemaphore>();
+    bool released = false;
+    const auto letGo = [&] {
+      if (!std::exchange(released, true)) held->release();
+    };
+    const auto guard = qScopeGuard(letGo);
+    engine->videoQueue().async([held] { held->acquire(); });
+    // The stream's buffers go with its first ticks; those after them find none free.
+    QTest::qWait(700);
+    bool stopped = false;
+    run.facade.stop([&] { stopped = true; });
+    QTest::qWait(100);
+    letGo();
+    QVERIFY(QTest::qWaitFor([&] { return stopped; }, 60000));
+    expectOneSeamlessStoppedMovie(run, fps, true);
   }
 
   // The disk fills while recording: what the recording tells of its movie is what the kept movie
