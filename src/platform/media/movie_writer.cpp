@@ -175,7 +175,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     stopAccepting();
     closeOutput();
     if (!std::exchange(m_fileDiscarded, true)) ::unlink(QFile::encodeName(m_path).constData());
-    m_mark.reset();
+    dropMark();
     m_status = MovieWriter::Status::cancelled;
   }
   // A start that failed wrote nothing of the recording: the file this writer created is removed
@@ -184,7 +184,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     stopAccepting();
     closeOutput();
     if (!std::exchange(m_fileDiscarded, true)) ::unlink(QFile::encodeName(m_path).constData());
-    m_mark.reset();
+    dropMark();
   }
   void joinThread() {
     for (auto& thread : m_threads) {
@@ -228,6 +228,16 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   MediaTime sessionStart() {
     std::lock_guard lock(m_mutex);
     return m_sessionStart;
+  }
+  // Called from the recorder's own queue while this writer's threads use the mark too.
+  void noteSoundSourceEnded(MediaTime end) {
+    const double seconds = (end - sessionStart()).seconds();
+    std::lock_guard lock(m_markMutex);
+    if (m_mark && seconds > 0) m_mark->noteSoundSourceEnded(seconds);
+  }
+  void dropMark() {
+    std::lock_guard lock(m_markMutex);
+    m_mark.reset();
   }
   std::atomic<double> m_finishSeconds{0};
 
@@ -348,6 +358,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   // movie from another program's written over it in place.
   QByteArray m_tag;
   // Held while the file is this writer's unfinished recording (what a crash recovery may take up).
+  std::mutex m_markMutex;
   std::unique_ptr<UnfinishedMovieJournal::Mark> m_mark;
   bool m_fileDiscarded = false;  // on the thread that starts or cancels
   MovieMetadata m_metadata;
@@ -671,7 +682,10 @@ bool MovieWriterEngine::followMovedFile(bool quiet) {
     std::lock_guard lock(m_pathMutex);
     m_path = now;
   }
-  if (m_mark) m_mark->moveTo(now);
+  {
+    std::lock_guard lock(m_markMutex);
+    if (m_mark) m_mark->moveTo(now);
+  }
   return true;
 }
 
@@ -736,7 +750,7 @@ void MovieWriterEngine::finish() {
     m_finishSeconds = timer.nsecsElapsed() / 1e9;
     m_status = MovieWriter::Status::completed;
   }
-  m_mark.reset();  // finished, kept in part or removed: nothing is left to recover
+  dropMark();  // finished, kept in part or removed: nothing is left to recover
   std::function<void()> completion;
   {
     std::lock_guard lock(m_mutex);
@@ -836,7 +850,10 @@ bool MovieWriterEngine::rescueRemovedFile(const FragmentedMovieSalvage::Layout& 
              .arg(name, folder, QString::fromLocal8Bit(strerror(errno))));
     return false;
   }
-  m_mark = UnfinishedMovieJournal::mark(target, fd, m_tag);  // the copy carries the same tag
+  {
+    std::lock_guard lock(m_markMutex);
+    m_mark = UnfinishedMovieJournal::mark(target, fd, m_tag);  // the copy carries the same tag
+  }
   if (!copyPrefix(m_fd, fd, layout.keepLength)) {
     qlog(QStringLiteral("❌ MovieWriter: Cannot keep the removed %1 in %2 (%3)")
              .arg(name, folder, QString::fromLocal8Bit(strerror(errno))));
@@ -1082,6 +1099,10 @@ void MovieWriter::startSessionAtFirstPicture() {
 }
 
 MovieWriter::Status MovieWriter::status() const { return m_engine->m_status; }
+
+void MovieWriter::noteSoundSourceEnded(MediaTime end) {
+  if (end.isValid()) m_engine->noteSoundSourceEnded(end);
+}
 
 QString MovieWriter::errorText() const { return m_engine->error(); }
 

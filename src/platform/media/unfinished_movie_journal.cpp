@@ -45,7 +45,7 @@ qint64 birthOf(int fd) {
   return qint64(info.stx_btime.tv_sec) * 1000000000 + info.stx_btime.tv_nsec;
 }
 
-QJsonObject recordOf(const QString& path, int fd, const QByteArray& tag) {
+QJsonObject recordOf(const QString& path, int fd, const QByteArray& tag, double soundSourceEnded = -1) {
   struct stat movie {};
   if (fd < 0 || ::fstat(fd, &movie) != 0) return {};
   QJsonObject entry{{QStringLiteral("path"), QDir::cleanPath(path)},
@@ -53,6 +53,7 @@ QJsonObject recordOf(const QString& path, int fd, const QByteArray& tag) {
                     {QStringLiteral("inode"), QString::number(quint64(movie.st_ino))},
                     {QStringLiteral("tag"), QString::fromLatin1(tag.toHex())}};
   if (const qint64 birth = birthOf(fd); birth >= 0) entry.insert(QStringLiteral("birth"), QString::number(birth));
+  if (soundSourceEnded > 0) entry.insert(QStringLiteral("soundSourceEnded"), soundSourceEnded);
   struct stat folder {};
   if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0) {
     entry.insert(QStringLiteral("folderDevice"), QString::number(quint64(folder.st_dev)));
@@ -138,17 +139,28 @@ Mark::~Mark() {
   ::close(m_fd);  // lets the lock go
 }
 
-bool Mark::moveTo(const QString& path) {
-  const QJsonObject entry = recordOf(path, m_movieFd, m_tag);
+bool Mark::republish(const QString& path, double soundSourceEnded) {
+  const QJsonObject entry = recordOf(path, m_movieFd, m_tag, soundSourceEnded);
   QString file = m_file;
   const int recordFd = entry.isEmpty() ? -1 : publishRecord(QFileInfo(m_file).absolutePath(), entry, &file);
-  if (recordFd < 0) {
-    qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note the new place of ") + QFileInfo(path).fileName());
-    return false;
-  }
+  if (recordFd < 0) return false;
   ::close(m_fd);  // the old record, no longer in view
   m_fd = recordFd;
+  m_path = path;
+  m_soundSourceEnded = soundSourceEnded;
   return true;
+}
+
+bool Mark::moveTo(const QString& path) {
+  if (republish(path, m_soundSourceEnded)) return true;
+  qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note the new place of ") + QFileInfo(path).fileName());
+  return false;
+}
+
+bool Mark::noteSoundSourceEnded(double seconds) {
+  if (republish(m_path, seconds)) return true;
+  qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note where the sound of %1 ended").arg(QFileInfo(m_path).fileName()));
+  return false;
 }
 
 std::unique_ptr<Mark> mark(const QString& path, int fd, const QByteArray& tag) {
@@ -167,7 +179,7 @@ std::unique_ptr<Mark> mark(const QString& path, int fd, const QByteArray& tag) {
     qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot mark ") + QFileInfo(path).fileName());
     return nullptr;
   }
-  return std::unique_ptr<Mark>(new Mark(file, recordFd, fd, tag));
+  return std::unique_ptr<Mark>(new Mark(file, QDir::cleanPath(path), recordFd, fd, tag));
 }
 
 Abandoned::~Abandoned() {
@@ -213,6 +225,9 @@ QList<std::shared_ptr<Abandoned>> abandoned() {
     entry->inode = ino_t(numberIn(object, "inode", &inodeOk));
     entry->tag = QByteArray::fromHex(object.value(QStringLiteral("tag")).toString().toLatin1());
     if (const qint64 birth = qint64(numberIn(object, "birth", &known)); known) entry->birthNs = birth;
+    // Written only when the sound stopped before the pictures; older records never hold it.
+    if (const double ended = object.value(QStringLiteral("soundSourceEnded")).toDouble(-1); ended > 0)
+      entry->soundSourceEnded = ended;
     const dev_t folderDevice = dev_t(numberIn(object, "folderDevice", &known));
     if (known) {
       entry->folderInode = ino_t(numberIn(object, "folderInode", &known));
