@@ -232,8 +232,14 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   // Called from the recorder's own queue while this writer's threads use the mark too.
   void noteSoundSourceEnded(MediaTime end) {
     const double seconds = (end - sessionStart()).seconds();
+    if (!(seconds > 0)) return;
     std::lock_guard lock(m_markMutex);
-    if (m_mark && seconds > 0) m_mark->noteSoundSourceEnded(seconds);
+    m_soundSourceEnded = seconds;  // the writer's own keeping of a failed part needs it too
+    if (m_mark) m_mark->noteSoundSourceEnded(seconds);
+  }
+  double soundSourceEnded() {
+    std::lock_guard lock(m_markMutex);
+    return m_soundSourceEnded;
   }
   void dropMark() {
     std::lock_guard lock(m_markMutex);
@@ -360,6 +366,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   // Held while the file is this writer's unfinished recording (what a crash recovery may take up).
   std::mutex m_markMutex;
   std::unique_ptr<UnfinishedMovieJournal::Mark> m_mark;
+  double m_soundSourceEnded = -1;  // seconds of the movie; under m_markMutex
   bool m_fileDiscarded = false;  // on the thread that starts or cancels
   MovieMetadata m_metadata;
   AVFormatContext* m_format = nullptr;
@@ -766,7 +773,7 @@ void MovieWriterEngine::finish() {
 // there is nothing to keep, and the file goes.
 void MovieWriterEngine::keepWhatWasWritten() {
   FFmpegSupport::closeFdIo(&m_io);  // what it still held cannot be written either
-  const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(m_fd);
+  const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(m_fd, soundSourceEnded());
   std::vector<size_t> videoStreams;  // streams follow the encoders' order
   for (size_t i = 0; i < m_encoders.size(); ++i)
     if (dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) videoStreams.push_back(i);
@@ -853,6 +860,7 @@ bool MovieWriterEngine::rescueRemovedFile(const FragmentedMovieSalvage::Layout& 
   {
     std::lock_guard lock(m_markMutex);
     m_mark = UnfinishedMovieJournal::mark(target, fd, m_tag);  // the copy carries the same tag
+    if (m_mark && m_soundSourceEnded > 0) m_mark->noteSoundSourceEnded(m_soundSourceEnded);
   }
   if (!copyPrefix(m_fd, fd, layout.keepLength)) {
     qlog(QStringLiteral("❌ MovieWriter: Cannot keep the removed %1 in %2 (%3)")
