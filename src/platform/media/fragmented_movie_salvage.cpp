@@ -383,7 +383,7 @@ bool rebuildFragment(const Fragment& fragment, int64_t dataEnd, QByteArray* out)
 // How far behind its pictures a recording's sound may be written: a microphone hands its sound
 // over up to a second and a half late.
 constexpr double kSoundBehindPictures = 2.0;
-// How near the end its writer noted a sound track must reach on disk to count as having ended
+// How near the end its writer noted a sound track must end on disk to count as having ended
 // there: a few sound buffers (the encoder's own delay and its grouping of samples).
 constexpr double kSoundSourceEndSlack = 0.1;
 
@@ -498,7 +498,8 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
       // Sound that ends where it begins (an empty first buffer) says nothing of where it stopped.
       if (end <= 0) continue;
       // Sound whose source went away ended there, not late on disk: the pictures go on after it.
-      if (soundSourceEnded > 0 && end >= soundSourceEnded - kSoundSourceEndSlack) continue;
+      // Sound running on past that end is not the sound that ended, and lags as any other.
+      if (soundSourceEnded > 0 && std::abs(end - soundSourceEnded) <= kSoundSourceEndSlack) continue;
       if (end < soundEnd && lastPicture - end <= kSoundBehindPictures) soundEnd = end;
     }
     if (soundEnd < lastPicture) {

@@ -46,8 +46,8 @@ struct Layout {
 
 // Reads the file's boxes and its fragments' tables (never moves the file's offset).
 // `soundSourceEnded` (seconds, when above 0) is where the writer noted that the sound's source
-// went away while the pictures went on: a sound track that reaches it on disk ended there and
-// does not cut the pictures back to its end. Sound ending before it lags on disk as any other.
+// went away while the pictures went on: a sound track that ends there on disk does not cut the
+// pictures back to its end. Sound ending before it or running on past it lags as any other.
 Layout scan(int fd, double soundSourceEnded = -1);
 Layout scanFile(const QString& path, double soundSourceEnded = -1);
 
