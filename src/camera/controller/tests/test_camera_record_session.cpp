@@ -362,8 +362,14 @@ class CameraRecordSessionTest : public QObject {
 
   // The microphone goes away and the pictures go on; the run is killed soon after, while the
   // sound's end is still near the pictures' on disk. The recovered movie keeps the pictures after
-  // the sound's end.
+  // the sound's end. Gone during a pause, the sound ends where the pause began.
+  void aKilledRecordingKeepsThePicturesAfterTheMicrophoneWentAway_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("while recording") << QStringList{"--seconds", "20"};
+    QTest::newRow("during a pause") << QStringList{"--seconds", "20", "--pause-at", "1", "--pause-for", "2"};
+  }
   void aKilledRecordingKeepsThePicturesAfterTheMicrophoneWentAway() {
+    QFETCH(QStringList, arguments);
     QString module;
     QVERIFY(MediaTools::pactl({"load-module", "module-sine-source", "source_name=camera_test_sine", "frequency=440"}, &module));
     QVERIFY(MediaTools::pactl({"set-default-source", "camera_test_sine"}));
@@ -375,7 +381,7 @@ class CameraRecordSessionTest : public QObject {
     double soundEnded = -1;
     QString movie;
     bool killed = false;
-    const RecordRun run = record({"--seconds", "20"}, 2.0, [&] {
+    const RecordRun run = record(arguments, 2.0, [&] {
       MediaTools::pactl({"unload-module", module});
       const auto noted = [&] {
         for (const QString& name : QDir(journal).entryList({QStringLiteral("*.record")}, QDir::Files)) {
