@@ -139,27 +139,31 @@ Mark::~Mark() {
   ::close(m_fd);  // lets the lock go
 }
 
-bool Mark::republish(const QString& path, double soundSourceEnded) {
-  const QJsonObject entry = recordOf(path, m_movieFd, m_tag, soundSourceEnded);
+bool Mark::republish(const QJsonObject& entry) {
   QString file = m_file;
   const int recordFd = entry.isEmpty() ? -1 : publishRecord(QFileInfo(m_file).absolutePath(), entry, &file);
   if (recordFd < 0) return false;
   ::close(m_fd);  // the old record, no longer in view
   m_fd = recordFd;
-  m_path = path;
-  m_soundSourceEnded = soundSourceEnded;
+  m_entry = entry;
   return true;
 }
 
 bool Mark::moveTo(const QString& path) {
-  if (republish(path, m_soundSourceEnded)) return true;
+  if (republish(recordOf(path, m_movieFd, m_tag, m_entry.value(QStringLiteral("soundSourceEnded")).toDouble(-1))))
+    return true;
   qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note the new place of ") + QFileInfo(path).fileName());
   return false;
 }
 
 bool Mark::noteSoundSourceEnded(double seconds) {
-  if (republish(m_path, seconds)) return true;
-  qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note where the sound of %1 ended").arg(QFileInfo(m_path).fileName()));
+  // The rest of the record stays as it was: its folder may have been renamed since, unseen yet,
+  // and a record naming no folder (or another one) would lose the movie to a recovery.
+  QJsonObject entry = m_entry;
+  entry.insert(QStringLiteral("soundSourceEnded"), seconds);
+  if (republish(entry)) return true;
+  qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note where the sound of %1 ended")
+           .arg(QFileInfo(m_entry.value(QStringLiteral("path")).toString()).fileName()));
   return false;
 }
 
@@ -179,7 +183,7 @@ std::unique_ptr<Mark> mark(const QString& path, int fd, const QByteArray& tag) {
     qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot mark ") + QFileInfo(path).fileName());
     return nullptr;
   }
-  return std::unique_ptr<Mark>(new Mark(file, QDir::cleanPath(path), recordFd, fd, tag));
+  return std::unique_ptr<Mark>(new Mark(file, entry, recordFd, fd, tag));
 }
 
 Abandoned::~Abandoned() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -45,12 +46,11 @@ class Mark {
 
  private:
   friend std::unique_ptr<Mark> mark(const QString&, int, const QByteArray&);
-  Mark(QString file, QString path, int fd, int movieFd, QByteArray tag)
-      : m_file(std::move(file)), m_path(std::move(path)), m_fd(fd), m_movieFd(movieFd), m_tag(std::move(tag)) {}
-  bool republish(const QString& path, double soundSourceEnded);
+  Mark(QString file, QJsonObject entry, int fd, int movieFd, QByteArray tag)
+      : m_file(std::move(file)), m_entry(std::move(entry)), m_fd(fd), m_movieFd(movieFd), m_tag(std::move(tag)) {}
+  bool republish(const QJsonObject& entry);
   QString m_file;
-  QString m_path;
-  double m_soundSourceEnded = -1;
+  QJsonObject m_entry;  // what the record in view says
   int m_fd = -1;
   int m_movieFd = -1;  // the writer's, not ours to close
   QByteArray m_tag;

@@ -193,6 +193,34 @@ class CrashLeftMovieRecoveryTest : public QObject {
     UnfinishedMovieJournal::setFolder(QString());
   }
 
+  // The sound's end is noted after the recording's folder was renamed and before its writer saw
+  // the move: the record still names the folder (its identity), so a recovery after a kill at
+  // that moment finds the movie where it went.
+  void aSoundEndNotedBeforeAFolderMoveWasSeenStillFindsTheMovie() {
+    QTemporaryDir dir;
+    const QString during = dir.filePath(QStringLiteral("During"));
+    const QString moved = during + QStringLiteral(" (moved)");
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(during));
+    UnfinishedMovieJournal::setFolder(journal);
+    NoisyRecording recording;
+    QVERIFY(recording.open(during));
+    QVERIFY(recording.append(2));
+    QTRY_VERIFY_WITH_TIMEOUT(FragmentedMovieSalvage::scanFile(recording.writer->path()).keptSeconds >= 1, 30000);
+    QVERIFY(QDir().rename(during, moved));
+    recording.writer->noteSoundSourceEnded(MediaTime(1200, 600));
+    // What a run killed right then leaves: the record, no longer locked.
+    const QStringList records = QDir(journal).entryList({QStringLiteral("*.record")}, QDir::Files);
+    QCOMPARE(records.size(), 1);
+    QVERIFY(QFile::copy(QDir(journal).filePath(records.first()), QDir(journal).filePath(QStringLiteral("movie-killed.record"))));
+    recording.writer->cancelWriting();  // its old name is gone: the movie itself stays
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
+    UnfinishedMovieJournal::setFolder(QString());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().path, QDir(moved).filePath(QStringLiteral("movie.mp4")));
+    QVERIFY(found.first().rewritten);
+  }
+
   // A still screen's recording is mostly repeats written without the encoder; killed, what it
   // kept is recovered and decodes whole, its repeats the picture before them.
   void aKilledStillScreenRecordingIsRecoveredWhole() {
