@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -32,6 +33,7 @@ constexpr const char* kChildReady = "QUILLORA_TEST_RECOVERY_READY";
 constexpr const char* kChildStill = "QUILLORA_TEST_RECOVERY_STILL";
 constexpr const char* kChildSoundBurst = "QUILLORA_TEST_RECOVERY_SOUND_BURST";
 constexpr const char* kChildSoundLost = "QUILLORA_TEST_RECOVERY_SOUND_LOST";
+constexpr const char* kChildNoting = "QUILLORA_TEST_RECOVERY_NOTING";
 
 QByteArray recoveryMd5(const QString& path) {
   QFile file(path);
@@ -219,6 +221,53 @@ class CrashLeftMovieRecoveryTest : public QObject {
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.first().path, QDir(moved).filePath(QStringLiteral("movie.mp4")));
     QVERIFY(found.first().rewritten);
+  }
+
+  // A run killed while it rewrites its mark (the sound's end noted again and again) leaves one
+  // whole record naming its movie, the old one or the new, never none.
+  void aRunKilledWhileItNotesTheSoundsEndLeavesItsMark() {
+    if (qEnvironmentVariableIsSet(kChildNoting)) {
+      UnfinishedMovieJournal::setFolder(qEnvironmentVariable(kChildJournal));
+      NoisyRecording recording;
+      if (!recording.open(qEnvironmentVariable(kChildFolder))) ::_exit(3);
+      QFile file(qEnvironmentVariable(kChildReady));
+      if (!file.open(QIODevice::WriteOnly)) ::_exit(5);
+      file.close();
+      for (qint64 i = 1;; ++i) recording.writer->noteSoundSourceEnded(MediaTime(i, 600));
+    }
+    int noted = 0;  // runs killed once the end had been noted (some rewrite was under way)
+    for (int run = 0; run < 12; ++run) {
+      QTemporaryDir dir;
+      const QString folder = dir.filePath(QStringLiteral("Videos"));
+      const QString journal = dir.filePath(QStringLiteral("journal"));
+      const QString ready = dir.filePath(QStringLiteral("ready"));
+      QVERIFY(QDir().mkpath(folder));
+      QProcess child;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QString::fromLatin1(kChildNoting), QStringLiteral("1"));
+      environment.insert(QString::fromLatin1(kChildFolder), folder);
+      environment.insert(QString::fromLatin1(kChildJournal), journal);
+      environment.insert(QString::fromLatin1(kChildReady), ready);
+      child.setProcessEnvironment(environment);
+      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("test_crash_left_movie_recovery"),
+                   QStringLiteral("aRunKilledWhileItNotesTheSoundsEndLeavesItsMark")});
+      QVERIFY(child.waitForStarted());
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || child.state() != QProcess::Running, 60000);
+      QVERIFY(child.state() == QProcess::Running);
+      QTest::qWait(int(QRandomGenerator::global()->bounded(5, 200)));
+      ::kill(pid_t(child.processId()), SIGKILL);
+      QVERIFY(child.waitForFinished());
+      UnfinishedMovieJournal::setFolder(journal);
+      const QList<std::shared_ptr<UnfinishedMovieJournal::Abandoned>> left = UnfinishedMovieJournal::abandoned();
+      UnfinishedMovieJournal::setFolder(QString());
+      QCOMPARE(left.size(), 1);
+      QCOMPARE(left.first()->path, QDir(folder).filePath(QStringLiteral("movie.mp4")));
+      if (left.first()->soundSourceEnded > 0) ++noted;
+      QCOMPARE(QDir(journal).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the draft cut off is gone
+    }
+    QVERIFY2(noted > 6, qPrintable(QString::number(noted)));
   }
 
   // A still screen's recording is mostly repeats written without the encoder; killed, what it
