@@ -321,6 +321,7 @@ class CameraCore {
   // Whether the track of the camera in `slot` takes its frames now.
   bool trackTakesFrames(CameraCoreCameraSlot slot) const;
   std::deque<AudioSampleBuffer> m_pendingMicBuffers;
+  MediaTime m_micSoundEnd;  // the end of the sound handed to this recording's movie, in its clock
   static constexpr int maxPendingMicBuffers = 20;
   MediaTime m_recordingT0Host;
   bool m_writerStarted = false;

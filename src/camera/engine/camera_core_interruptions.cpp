@@ -4,6 +4,7 @@
 #include "camera/engine/camera_core_format_selection.h"
 
 #include "camera/writer/camera_core_dual_track_writer.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/camera_device_registry.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
@@ -237,6 +238,12 @@ void CameraCore::handleMicrophoneLost() {
   if (m_state.kind == State::Case::recording) {
     closeMicrophoneLocked();
     m_pendingMicBuffers.clear();
+    // The sound ends here and the pictures go on: a recovery after a crash must not take the
+    // sound's end for sound still on its way to the disk and cut the pictures back to it.
+    MovieWriter* writer = m_dualTrackWriter ? m_dualTrackWriter->writer.get()
+                          : m_writerBundle  ? m_writerBundle->writer.get()
+                                            : nullptr;
+    if (writer && m_writerStarted && m_micSoundEnd.isValid()) writer->noteSoundSourceEnded(m_micSoundEnd);
     log(QStringLiteral("Microphone lost mid-record; continuing video-only (no second mic)."));
   }
   if (onDeviceAvailabilityChange) onDeviceAvailabilityChange();

@@ -188,6 +188,7 @@ CameraCoreOutcome CameraCore::beginRecordingLocked(const QUrl& url, RecordingCom
   m_writerStarted = false;
   m_writerFailed = false;
   m_pendingMicBuffers.clear();
+  m_micSoundEnd = MediaTime();
   m_framesNumbered[0] = m_framesNumbered[1] = 0;
   m_framesLostWaiting[0] = m_framesLostWaiting[1] = 0;
   log(QStringLiteral("CameraCore: video queue before the encoder holds %1 frames (converted on arrival).")
@@ -304,6 +305,12 @@ void CameraCore::recordMicrophoneSample(const AudioSampleBuffer& buffer) {
     if (const auto& processor = cameraCoreAudioProcessor()) {
       if (auto result = processor(retimed, kCameraCoreMicSampleRate)) processed = *result;
     }
+  }
+  if (processed.presentationTime().isValid() && processed.sampleRate() > 0) {
+    const MediaTime end = processed.presentationTime() +
+                          MediaTime::fromSeconds(double(processed.frameCount()) / processed.sampleRate(),
+                                                 MediaTime::kHostTimescale);
+    if (!m_micSoundEnd.isValid() || m_micSoundEnd < end) m_micSoundEnd = end;
   }
   if (m_writerStarted) {
     if (m_audioFeeder) m_audioFeeder->enqueue(processed);

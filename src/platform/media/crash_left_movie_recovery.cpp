@@ -119,7 +119,7 @@ Outcome recoverOne(const UnfinishedMovieJournal::Abandoned& entry, Recovered* mo
     qlog(QStringLiteral("ℹ️ CrashLeftMovieRecovery: %1 is open in another program, left for a later start").arg(name));
     return Outcome::leftForLater;
   }
-  const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(fd);
+  const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(fd, entry.soundSourceEnded);
   if (!layout.readable || !layout.fragmented) {
     ::close(fd);
     return Outcome::done;  // finished after all

@@ -383,11 +383,15 @@ bool rebuildFragment(const Fragment& fragment, int64_t dataEnd, QByteArray* out)
 // How far behind its pictures a recording's sound may be written: a microphone hands its sound
 // over up to a second and a half late.
 constexpr double kSoundBehindPictures = 2.0;
+// How near the end its writer noted a sound track must end on disk to count as having ended
+// there: a few sound buffers (the encoder's own delay and its grouping of samples).
+constexpr double kSoundSourceEndSlack = 0.1;
 
 // Which samples stay: every track's samples up to its first one not wholly on disk, the pictures
 // no further than the sound that was written behind them, and of the sound no more than reaches
 // the end of the last picture kept.
-bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBox, Layout* layout) {
+bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBox, double soundSourceEnded,
+                  Layout* layout) {
   QByteArray moov;
   std::map<uint32_t, Track> tracks;
   if (!readBox(fd, moovBox, &moov) || !readMovieHeader(moov, moovBox.headerLength, &tracks)) return false;
@@ -493,6 +497,9 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
       const double end = endOf(id, kept[id]);
       // Sound that ends where it begins (an empty first buffer) says nothing of where it stopped.
       if (end <= 0) continue;
+      // Sound whose source went away ended there, not late on disk: the pictures go on after it.
+      // Sound running on past that end is not the sound that ended, and lags as any other.
+      if (soundSourceEnded > 0 && std::abs(end - soundSourceEnded) <= kSoundSourceEndSlack) continue;
       if (end < soundEnd && lastPicture - end <= kSoundBehindPictures) soundEnd = end;
     }
     if (soundEnd < lastPicture) {
@@ -572,7 +579,7 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
 
 }  // namespace
 
-Layout scan(int fd) {
+Layout scan(int fd, double soundSourceEnded) {
   Layout layout;
   struct stat info {};
   if (fd < 0 || ::fstat(fd, &info) != 0) return layout;
@@ -629,7 +636,7 @@ Layout scan(int fd) {
   }
   if (layout.readable && layout.fragmented && layout.hasMovieHeader) {
     Layout planned = layout;
-    if (planKeptPart(fd, boxes, moov, &planned)) {
+    if (planKeptPart(fd, boxes, moov, soundSourceEnded, &planned)) {
       planned.samplesKnown = true;
       return planned;
     }
@@ -637,10 +644,10 @@ Layout scan(int fd) {
   return layout;
 }
 
-Layout scanFile(const QString& path) {
+Layout scanFile(const QString& path, double soundSourceEnded) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return {};
-  const Layout layout = scan(fd);
+  const Layout layout = scan(fd, soundSourceEnded);
   ::close(fd);
   return layout;
 }

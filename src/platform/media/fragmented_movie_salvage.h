@@ -45,8 +45,11 @@ struct Layout {
 };
 
 // Reads the file's boxes and its fragments' tables (never moves the file's offset).
-Layout scan(int fd);
-Layout scanFile(const QString& path);
+// `soundSourceEnded` (seconds, when above 0) is where the writer noted that the sound's source
+// went away while the pictures went on: a sound track that ends there on disk does not cut the
+// pictures back to its end. Sound ending before it or running on past it lags as any other.
+Layout scan(int fd, double soundSourceEnded = -1);
+Layout scanFile(const QString& path, double soundSourceEnded = -1);
 
 // Cuts the file to its kept part and rewrites the tables of fragments that lose samples. True
 // when nothing needed doing or it was done and flushed; false (errno set) when it could not be.

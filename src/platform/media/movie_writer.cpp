@@ -202,7 +202,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     stopAccepting();
     closeOutput();
     if (!std::exchange(m_fileDiscarded, true)) ::unlink(QFile::encodeName(m_path).constData());
-    m_mark.reset();
+    dropMark();
     m_status = MovieWriter::Status::cancelled;
   }
   // A start that failed wrote nothing of the recording: the file this writer created is removed
@@ -211,7 +211,7 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
     stopAccepting();
     closeOutput();
     if (!std::exchange(m_fileDiscarded, true)) ::unlink(QFile::encodeName(m_path).constData());
-    m_mark.reset();
+    dropMark();
   }
   void joinThread() {
     for (auto& thread : m_threads) {
@@ -255,6 +255,22 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   MediaTime sessionStart() {
     std::lock_guard lock(m_mutex);
     return m_sessionStart;
+  }
+  // Called from the recorder's own queue while this writer's threads use the mark too.
+  void noteSoundSourceEnded(MediaTime end) {
+    const double seconds = (end - sessionStart()).seconds();
+    if (!(seconds > 0)) return;
+    std::lock_guard lock(m_markMutex);
+    m_soundSourceEnded = seconds;  // the writer's own keeping of a failed part needs it too
+    if (m_mark) m_mark->noteSoundSourceEnded(seconds);
+  }
+  double soundSourceEnded() {
+    std::lock_guard lock(m_markMutex);
+    return m_soundSourceEnded;
+  }
+  void dropMark() {
+    std::lock_guard lock(m_markMutex);
+    m_mark.reset();
   }
   std::atomic<double> m_finishSeconds{0};
 
@@ -375,7 +391,9 @@ class MovieWriterEngine : public std::enable_shared_from_this<MovieWriterEngine>
   // movie from another program's written over it in place.
   QByteArray m_tag;
   // Held while the file is this writer's unfinished recording (what a crash recovery may take up).
+  std::mutex m_markMutex;
   std::unique_ptr<UnfinishedMovieJournal::Mark> m_mark;
+  double m_soundSourceEnded = -1;  // seconds of the movie; under m_markMutex
   bool m_fileDiscarded = false;  // on the thread that starts or cancels
   MovieMetadata m_metadata;
   AVFormatContext* m_format = nullptr;
@@ -710,7 +728,10 @@ bool MovieWriterEngine::followMovedFile(bool quiet) {
     std::lock_guard lock(m_pathMutex);
     m_path = now;
   }
-  if (m_mark) m_mark->moveTo(now);
+  {
+    std::lock_guard lock(m_markMutex);
+    if (m_mark) m_mark->moveTo(now);
+  }
   return true;
 }
 
@@ -775,7 +796,7 @@ void MovieWriterEngine::finish() {
     m_finishSeconds = timer.nsecsElapsed() / 1e9;
     m_status = MovieWriter::Status::completed;
   }
-  m_mark.reset();  // finished, kept in part or removed: nothing is left to recover
+  dropMark();  // finished, kept in part or removed: nothing is left to recover
   std::function<void()> completion;
   {
     std::lock_guard lock(m_mutex);
@@ -791,7 +812,7 @@ void MovieWriterEngine::finish() {
 // there is nothing to keep, and the file goes.
 void MovieWriterEngine::keepWhatWasWritten() {
   FFmpegSupport::closeFdIo(&m_io);  // what it still held cannot be written either
-  const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(m_fd);
+  const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scan(m_fd, soundSourceEnded());
   std::vector<size_t> videoStreams;  // streams follow the encoders' order
   for (size_t i = 0; i < m_encoders.size(); ++i)
     if (dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) videoStreams.push_back(i);
@@ -875,7 +896,11 @@ bool MovieWriterEngine::rescueRemovedFile(const FragmentedMovieSalvage::Layout& 
              .arg(name, folder, QString::fromLocal8Bit(strerror(errno))));
     return false;
   }
-  m_mark = UnfinishedMovieJournal::mark(target, fd, m_tag);  // the copy carries the same tag
+  {
+    std::lock_guard lock(m_markMutex);
+    m_mark = UnfinishedMovieJournal::mark(target, fd, m_tag);  // the copy carries the same tag
+    if (m_mark && m_soundSourceEnded > 0) m_mark->noteSoundSourceEnded(m_soundSourceEnded);
+  }
   if (!copyPrefix(m_fd, fd, layout.keepLength)) {
     qlog(QStringLiteral("❌ MovieWriter: Cannot keep the removed %1 in %2 (%3)")
              .arg(name, folder, QString::fromLocal8Bit(strerror(errno))));
@@ -1121,6 +1146,10 @@ void MovieWriter::startSessionAtFirstPicture() {
 }
 
 MovieWriter::Status MovieWriter::status() const { return m_engine->m_status; }
+
+void MovieWriter::noteSoundSourceEnded(MediaTime end) {
+  if (end.isValid()) m_engine->noteSoundSourceEnded(end);
+}
 
 QString MovieWriter::errorText() const { return m_engine->error(); }
 

@@ -174,6 +174,9 @@ class MovieWriter {
   void startSessionAtFirstPicture();
   Status status() const;
   QString errorText() const;  // empty when there is none
+  // The sound stopped at `end` (the clock of the samples handed in) because its source went away,
+  // the pictures going on: a recovery after a crash keeps the pictures after it. Any thread.
+  void noteSoundSourceEnded(MediaTime end);
 
   // Encodes what is queued, flushes the encoders, closes the fragmented file and turns it into
   // the finished movie; `completion` then runs once on the writer's thread.

@@ -45,7 +45,7 @@ qint64 birthOf(int fd) {
   return qint64(info.stx_btime.tv_sec) * 1000000000 + info.stx_btime.tv_nsec;
 }
 
-QJsonObject recordOf(const QString& path, int fd, const QByteArray& tag) {
+QJsonObject recordOf(const QString& path, int fd, const QByteArray& tag, double soundSourceEnded = -1) {
   struct stat movie {};
   if (fd < 0 || ::fstat(fd, &movie) != 0) return {};
   QJsonObject entry{{QStringLiteral("path"), QDir::cleanPath(path)},
@@ -53,6 +53,7 @@ QJsonObject recordOf(const QString& path, int fd, const QByteArray& tag) {
                     {QStringLiteral("inode"), QString::number(quint64(movie.st_ino))},
                     {QStringLiteral("tag"), QString::fromLatin1(tag.toHex())}};
   if (const qint64 birth = birthOf(fd); birth >= 0) entry.insert(QStringLiteral("birth"), QString::number(birth));
+  if (soundSourceEnded > 0) entry.insert(QStringLiteral("soundSourceEnded"), soundSourceEnded);
   struct stat folder {};
   if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0) {
     entry.insert(QStringLiteral("folderDevice"), QString::number(quint64(folder.st_dev)));
@@ -138,17 +139,32 @@ Mark::~Mark() {
   ::close(m_fd);  // lets the lock go
 }
 
-bool Mark::moveTo(const QString& path) {
-  const QJsonObject entry = recordOf(path, m_movieFd, m_tag);
+bool Mark::republish(const QJsonObject& entry) {
   QString file = m_file;
   const int recordFd = entry.isEmpty() ? -1 : publishRecord(QFileInfo(m_file).absolutePath(), entry, &file);
-  if (recordFd < 0) {
-    qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note the new place of ") + QFileInfo(path).fileName());
-    return false;
-  }
+  if (recordFd < 0) return false;
   ::close(m_fd);  // the old record, no longer in view
   m_fd = recordFd;
+  m_entry = entry;
   return true;
+}
+
+bool Mark::moveTo(const QString& path) {
+  if (republish(recordOf(path, m_movieFd, m_tag, m_entry.value(QStringLiteral("soundSourceEnded")).toDouble(-1))))
+    return true;
+  qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note the new place of ") + QFileInfo(path).fileName());
+  return false;
+}
+
+bool Mark::noteSoundSourceEnded(double seconds) {
+  // The rest of the record stays as it was: its folder may have been renamed since, unseen yet,
+  // and a record naming no folder (or another one) would lose the movie to a recovery.
+  QJsonObject entry = m_entry;
+  entry.insert(QStringLiteral("soundSourceEnded"), seconds);
+  if (republish(entry)) return true;
+  qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot note where the sound of %1 ended")
+           .arg(QFileInfo(m_entry.value(QStringLiteral("path")).toString()).fileName()));
+  return false;
 }
 
 std::unique_ptr<Mark> mark(const QString& path, int fd, const QByteArray& tag) {
@@ -167,7 +183,7 @@ std::unique_ptr<Mark> mark(const QString& path, int fd, const QByteArray& tag) {
     qlog(QStringLiteral("⚠️ UnfinishedMovieJournal: Cannot mark ") + QFileInfo(path).fileName());
     return nullptr;
   }
-  return std::unique_ptr<Mark>(new Mark(file, recordFd, fd, tag));
+  return std::unique_ptr<Mark>(new Mark(file, entry, recordFd, fd, tag));
 }
 
 Abandoned::~Abandoned() {
@@ -213,6 +229,9 @@ QList<std::shared_ptr<Abandoned>> abandoned() {
     entry->inode = ino_t(numberIn(object, "inode", &inodeOk));
     entry->tag = QByteArray::fromHex(object.value(QStringLiteral("tag")).toString().toLatin1());
     if (const qint64 birth = qint64(numberIn(object, "birth", &known)); known) entry->birthNs = birth;
+    // Written only when the sound stopped before the pictures; older records never hold it.
+    if (const double ended = object.value(QStringLiteral("soundSourceEnded")).toDouble(-1); ended > 0)
+      entry->soundSourceEnded = ended;
     const dev_t folderDevice = dev_t(numberIn(object, "folderDevice", &known));
     if (known) {
       entry->folderInode = ino_t(numberIn(object, "folderInode", &known));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -39,12 +40,17 @@ class Mark {
   // record says so, so that a later crash recovery finds it there. False when it could not be
   // rewritten (the old record stays).
   bool moveTo(const QString& path);
+  // The movie's sound stopped at `seconds` of it because its source went away, its pictures
+  // going on: a crash recovery keeps the pictures after it. False when it could not be noted.
+  bool noteSoundSourceEnded(double seconds);
 
  private:
   friend std::unique_ptr<Mark> mark(const QString&, int, const QByteArray&);
-  Mark(QString file, int fd, int movieFd, QByteArray tag)
-      : m_file(std::move(file)), m_fd(fd), m_movieFd(movieFd), m_tag(std::move(tag)) {}
+  Mark(QString file, QJsonObject entry, int fd, int movieFd, QByteArray tag)
+      : m_file(std::move(file)), m_entry(std::move(entry)), m_fd(fd), m_movieFd(movieFd), m_tag(std::move(tag)) {}
+  bool republish(const QJsonObject& entry);
   QString m_file;
+  QJsonObject m_entry;  // what the record in view says
   int m_fd = -1;
   int m_movieFd = -1;  // the writer's, not ours to close
   QByteArray m_tag;
@@ -68,6 +74,7 @@ class Abandoned {
   qint64 birthNs = -1;     // -1: the file system keeps none
   dev_t folderDevice = 0;  // the folder it was written in; 0 when unknown
   ino_t folderInode = 0;
+  double soundSourceEnded = -1;  // seconds; -1 when the sound ran to the end (and in older records)
   // Removes the record: the movie needs nothing more (recovered, or no longer ours).
   void forget();
 

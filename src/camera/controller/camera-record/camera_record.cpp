@@ -10,10 +10,13 @@
 // A recording whose movie cannot be written any more is ended at once: it prints "failed <description>",
 // then the history record of the part that was kept, and ends with status 1.
 // Under the test session the cameras are the synthetic ones of $QUILLORA_SYNTHETIC_CAMERAS.
+// The movie is marked as the application marks it while it is written ($XDG_DATA_HOME), for a
+// recovery after the tool was killed.
 #include "recording/camera_control/camera_core_controller.h"
 #include "camera/controller/camera_core_engine_recorder.h"
 #include "camera/engine/camera_core.h"
 #include "platform/media/microphone_source_watcher.h"
+#include "platform/media/unfinished_movie_journal.h"
 #include "recording/appcore/mc_audio_pcm.h"
 
 #include <QCommandLineParser>
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   parser.addOption({QStringLiteral("pause-for"), QStringLiteral("Pause length."), QStringLiteral("S"), QStringLiteral("1")});
   parser.process(app);
   const double seconds = parser.value(QStringLiteral("seconds")).toDouble();
+  UnfinishedMovieJournal::setFolder(UnfinishedMovieJournal::defaultFolder());
 
   CameraCore::installAudioProcessor(&MCAudioPCM::processAppAudio);
   CameraCoreEngineRecorder::Environment environment = CameraCoreEngineRecorder::installedEnvironment();

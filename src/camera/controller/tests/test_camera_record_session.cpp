@@ -1,5 +1,8 @@
 #include "platform/testing/test_registry.h"
 #include "platform/foundation/user_defaults.h"
+#include "platform/media/crash_left_movie_recovery.h"
+#include "platform/media/fragmented_movie_salvage.h"
+#include "platform/media/unfinished_movie_journal.h"
 #include "platform/testing/media_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/test_build_paths.h"
@@ -8,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -71,8 +75,9 @@ class CameraRecordSessionTest : public QObject {
   // Runs the tool; `whileRecording` runs once the movie has started, `at` seconds later.
   // Runs the tool (through `wrapper` when given: a program and its arguments, the tool's path and
   // arguments following them).
+  // With `killAfter`, the tool is killed (SIGKILL) once `whileRecording` has run.
   RecordRun record(const QStringList& arguments, double at = -1, const std::function<void()>& whileRecording = {},
-                   const QStringList& wrapper = {}) {
+                   const QStringList& wrapper = {}, bool killAfter = false) {
     QProcess process;
     process.setProcessEnvironment(recordEnvironment());
     if (wrapper.isEmpty())
@@ -90,6 +95,10 @@ class CameraRecordSessionTest : public QObject {
       if (whileRecording && !done && sinceStart.isValid() && sinceStart.elapsed() >= qint64(at * 1000)) {
         done = true;
         whileRecording();
+        if (killAfter) {
+          process.kill();
+          process.waitForFinished(10000);
+        }
       }
       if (process.state() == QProcess::Running && !process.waitForFinished(0) && sinceStart.isValid() &&
           sinceStart.elapsed() > 90000) {
@@ -349,6 +358,58 @@ class CameraRecordSessionTest : public QObject {
     const double video = duration(stream(probe, 0));
     const double audio = duration(stream(probe, 1));
     QVERIFY2(audio < video - 1.0, qPrintable(QStringLiteral("%1 %2").arg(video).arg(audio)));
+  }
+
+  // The microphone goes away and the pictures go on; the run is killed soon after, while the
+  // sound's end is still near the pictures' on disk. The recovered movie keeps the pictures after
+  // the sound's end. Gone during a pause, the sound ends where the pause began.
+  void aKilledRecordingKeepsThePicturesAfterTheMicrophoneWentAway_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("while recording") << QStringList{"--seconds", "20"};
+    QTest::newRow("during a pause") << QStringList{"--seconds", "20", "--pause-at", "1", "--pause-for", "2"};
+  }
+  void aKilledRecordingKeepsThePicturesAfterTheMicrophoneWentAway() {
+    QFETCH(QStringList, arguments);
+    QString module;
+    QVERIFY(MediaTools::pactl({"load-module", "module-sine-source", "source_name=camera_test_sine", "frequency=440"}, &module));
+    QVERIFY(MediaTools::pactl({"set-default-source", "camera_test_sine"}));
+    auto restore = qScopeGuard([module] {
+      MediaTools::pactl({"set-default-source", "quillora_sine"});
+      MediaTools::pactl({"unload-module", module});
+    });
+    const QString journal = m_root.filePath(QStringLiteral("data/Quillora/UnfinishedRecordings"));
+    double soundEnded = -1;
+    QString movie;
+    bool killed = false;
+    const RecordRun run = record(arguments, 2.0, [&] {
+      MediaTools::pactl({"unload-module", module});
+      const auto noted = [&] {
+        for (const QString& name : QDir(journal).entryList({QStringLiteral("*.record")}, QDir::Files)) {
+          QFile file(QDir(journal).filePath(name));
+          if (!file.open(QIODevice::ReadOnly)) continue;
+          const QJsonObject record = QJsonDocument::fromJson(file.readAll()).object();
+          soundEnded = record.value(QStringLiteral("soundSourceEnded")).toDouble(-1);
+          movie = record.value(QStringLiteral("path")).toString();
+        }
+        return soundEnded > 0;
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(noted(), 10000);
+      // Killed once pictures well past the sound's end are on disk.
+      QTRY_VERIFY_WITH_TIMEOUT(FragmentedMovieSalvage::scanFile(movie, soundEnded).keptSeconds >= soundEnded + 0.6, 10000);
+      killed = true;
+    }, {}, true);
+    QVERIFY2(killed, qPrintable(run.lines.join('\n')));
+    UnfinishedMovieJournal::setFolder(journal);
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
+    UnfinishedMovieJournal::setFolder(QString());
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().rewritten);
+    QString error;
+    const QList<double> ends = MediaTools::streamEnds(found.first().path, &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    QVERIFY2(ends[0] >= soundEnded + 0.5 && std::abs(ends[1] - soundEnded) <= 0.1,
+             qPrintable(QStringLiteral("picture ends at %1 s, sound at %2 s; the microphone's sound ended at %3 s")
+                            .arg(ends[0]).arg(ends[1]).arg(soundEnded)));
   }
 
   // The session's sine source hands its sound over in blocks of two seconds, so at the stop up

@@ -12,11 +12,15 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 #include <csignal>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +32,8 @@ constexpr const char* kChildJournal = "QUILLORA_TEST_RECOVERY_JOURNAL";
 constexpr const char* kChildReady = "QUILLORA_TEST_RECOVERY_READY";
 constexpr const char* kChildStill = "QUILLORA_TEST_RECOVERY_STILL";
 constexpr const char* kChildSoundBurst = "QUILLORA_TEST_RECOVERY_SOUND_BURST";
+constexpr const char* kChildSoundLost = "QUILLORA_TEST_RECOVERY_SOUND_LOST";
+constexpr const char* kChildNoting = "QUILLORA_TEST_RECOVERY_NOTING";
 
 QByteArray recoveryMd5(const QString& path) {
   QFile file(path);
@@ -189,6 +195,81 @@ class CrashLeftMovieRecoveryTest : public QObject {
     UnfinishedMovieJournal::setFolder(QString());
   }
 
+  // The sound's end is noted after the recording's folder was renamed and before its writer saw
+  // the move: the record still names the folder (its identity), so a recovery after a kill at
+  // that moment finds the movie where it went.
+  void aSoundEndNotedBeforeAFolderMoveWasSeenStillFindsTheMovie() {
+    QTemporaryDir dir;
+    const QString during = dir.filePath(QStringLiteral("During"));
+    const QString moved = during + QStringLiteral(" (moved)");
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(during));
+    UnfinishedMovieJournal::setFolder(journal);
+    NoisyRecording recording;
+    QVERIFY(recording.open(during));
+    QVERIFY(recording.append(2));
+    QTRY_VERIFY_WITH_TIMEOUT(FragmentedMovieSalvage::scanFile(recording.writer->path()).keptSeconds >= 1, 30000);
+    QVERIFY(QDir().rename(during, moved));
+    recording.writer->noteSoundSourceEnded(MediaTime(1200, 600));
+    // What a run killed right then leaves: the record, no longer locked.
+    const QStringList records = QDir(journal).entryList({QStringLiteral("*.record")}, QDir::Files);
+    QCOMPARE(records.size(), 1);
+    QVERIFY(QFile::copy(QDir(journal).filePath(records.first()), QDir(journal).filePath(QStringLiteral("movie-killed.record"))));
+    recording.writer->cancelWriting();  // its old name is gone: the movie itself stays
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
+    UnfinishedMovieJournal::setFolder(QString());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().path, QDir(moved).filePath(QStringLiteral("movie.mp4")));
+    QVERIFY(found.first().rewritten);
+  }
+
+  // A run killed while it rewrites its mark (the sound's end noted again and again) leaves one
+  // whole record naming its movie, the old one or the new, never none.
+  void aRunKilledWhileItNotesTheSoundsEndLeavesItsMark() {
+    if (qEnvironmentVariableIsSet(kChildNoting)) {
+      UnfinishedMovieJournal::setFolder(qEnvironmentVariable(kChildJournal));
+      NoisyRecording recording;
+      if (!recording.open(qEnvironmentVariable(kChildFolder))) ::_exit(3);
+      QFile file(qEnvironmentVariable(kChildReady));
+      if (!file.open(QIODevice::WriteOnly)) ::_exit(5);
+      file.close();
+      for (qint64 i = 1;; ++i) recording.writer->noteSoundSourceEnded(MediaTime(i, 600));
+    }
+    int noted = 0;  // runs killed once the end had been noted (some rewrite was under way)
+    for (int run = 0; run < 12; ++run) {
+      QTemporaryDir dir;
+      const QString folder = dir.filePath(QStringLiteral("Videos"));
+      const QString journal = dir.filePath(QStringLiteral("journal"));
+      const QString ready = dir.filePath(QStringLiteral("ready"));
+      QVERIFY(QDir().mkpath(folder));
+      QProcess child;
+      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+      environment.insert(QString::fromLatin1(kChildNoting), QStringLiteral("1"));
+      environment.insert(QString::fromLatin1(kChildFolder), folder);
+      environment.insert(QString::fromLatin1(kChildJournal), journal);
+      environment.insert(QString::fromLatin1(kChildReady), ready);
+      child.setProcessEnvironment(environment);
+      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      child.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("test_crash_left_movie_recovery"),
+                   QStringLiteral("aRunKilledWhileItNotesTheSoundsEndLeavesItsMark")});
+      QVERIFY(child.waitForStarted());
+      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || child.state() != QProcess::Running, 60000);
+      QVERIFY(child.state() == QProcess::Running);
+      QTest::qWait(int(QRandomGenerator::global()->bounded(5, 200)));
+      ::kill(pid_t(child.processId()), SIGKILL);
+      QVERIFY(child.waitForFinished());
+      UnfinishedMovieJournal::setFolder(journal);
+      const QList<std::shared_ptr<UnfinishedMovieJournal::Abandoned>> left = UnfinishedMovieJournal::abandoned();
+      UnfinishedMovieJournal::setFolder(QString());
+      QCOMPARE(left.size(), 1);
+      QCOMPARE(left.first()->path, QDir(folder).filePath(QStringLiteral("movie.mp4")));
+      if (left.first()->soundSourceEnded > 0) ++noted;
+      QCOMPARE(QDir(journal).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the draft cut off is gone
+    }
+    QVERIFY2(noted > 6, qPrintable(QString::number(noted)));
+  }
+
   // A still screen's recording is mostly repeats written without the encoder; killed, what it
   // kept is recovered and decodes whole, its repeats the picture before them.
   void aKilledStillScreenRecordingIsRecoveredWhole() {
@@ -256,6 +337,90 @@ class CrashLeftMovieRecoveryTest : public QObject {
     QVERIFY2(ends.size() == 2, qPrintable(error));
     QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
              qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
+  }
+
+  // The microphone went away a second into the recording and the pictures went on; the run is
+  // killed well within the time sound may lag behind its pictures on disk. The recovered movie
+  // keeps the pictures after the sound's end, its sound ending where the microphone went. An
+  // older mark, which never says where the sound ended, still leads to a recovered movie.
+  void aKilledRecordingWhoseSoundSourceWentAwayKeepsItsPictures() {
+    if (qEnvironmentVariableIsSet(kChildSoundLost)) {
+      UnfinishedMovieJournal::setFolder(qEnvironmentVariable(kChildJournal));
+      NoisyRecording recording;
+      if (!recording.open(qEnvironmentVariable(kChildFolder)) || !recording.append(1.0)) ::_exit(3);
+      recording.writer->noteSoundSourceEnded(MediaTime(600, 600));
+      // Pictures in their own time, until those on disk run well past the sound's end.
+      while (FragmentedMovieSalvage::scanFile(recording.writer->path(), 1.0).keptSeconds < 1.6) {
+        if (!recording.append(0.1, false) || recording.framesTaken > 100) ::_exit(4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      QFile file(qEnvironmentVariable(kChildReady));
+      if (!file.open(QIODevice::WriteOnly)) ::_exit(5);
+      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Videos"));
+    const QString journal = dir.filePath(QStringLiteral("journal"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString ready = dir.filePath(QStringLiteral("ready"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kChildSoundLost), QStringLiteral("1"));
+    environment.insert(QString::fromLatin1(kChildFolder), folder);
+    environment.insert(QString::fromLatin1(kChildJournal), journal);
+    environment.insert(QString::fromLatin1(kChildReady), ready);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("test_crash_left_movie_recovery"),
+                 QStringLiteral("aKilledRecordingWhoseSoundSourceWentAwayKeepsItsPictures")});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || child.state() != QProcess::Running, 60000);
+    QVERIFY2(child.state() == QProcess::Running, qPrintable(QStringLiteral("the child ended: %1").arg(child.exitCode())));
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished());
+    const QString movie = QDir(folder).filePath(QStringLiteral("movie.mp4"));
+    QVERIFY(QFile::copy(movie, dir.filePath(QStringLiteral("movie copy.mp4"))));
+    const QStringList records = QDir(journal).entryList({QStringLiteral("*.record")}, QDir::Files);
+    QCOMPARE(records.size(), 1);
+    QFile record(QDir(journal).filePath(records.first()));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray noted = record.readAll();
+    record.close();
+
+    UnfinishedMovieJournal::setFolder(journal);
+    const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
+    QCOMPARE(found.size(), 1);
+    QVERIFY(found.first().rewritten);
+    QString error;
+    const QList<double> ends = MediaTools::streamEnds(movie, &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    // The sound's last part short of a whole encoder frame never reached the disk.
+    QVERIFY2(ends[0] >= 1.5 && ends[1] >= 0.9 && ends[1] <= 1.05,
+             qPrintable(QStringLiteral("picture ends at %1 s, sound at %2 s").arg(ends[0]).arg(ends[1])));
+
+    // The same movie under a mark written before marks said where the sound ended.
+    QJsonObject older = QJsonDocument::fromJson(noted).object();
+    QVERIFY(older.contains(QStringLiteral("soundSourceEnded")));
+    older.remove(QStringLiteral("soundSourceEnded"));
+    QVERIFY(QFile::remove(movie));
+    QVERIFY(QFile::rename(dir.filePath(QStringLiteral("movie copy.mp4")), movie));
+    struct stat status {};
+    QCOMPARE(::stat(QFile::encodeName(movie).constData(), &status), 0);
+    older.insert(QStringLiteral("inode"), QString::number(quint64(status.st_ino)));
+    older.remove(QStringLiteral("birth"));
+    QFile old(QDir(journal).filePath(QStringLiteral("movie-older.record")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    QVERIFY(old.write(QJsonDocument(older).toJson()) > 0);
+    old.close();
+    const QList<CrashLeftMovieRecovery::Recovered> again = CrashLeftMovieRecovery::recover();
+    UnfinishedMovieJournal::setFolder(QString());
+    QCOMPARE(again.size(), 1);
+    QVERIFY(again.first().rewritten);
+    const QList<double> olderEnds = MediaTools::streamEnds(movie, &error);
+    QVERIFY2(olderEnds.size() == 2, qPrintable(error));
+    QVERIFY2(std::abs(olderEnds[1] - olderEnds[0]) <= 0.05,
+             qPrintable(QStringLiteral("picture ends at %1 s, sound at %2 s").arg(olderEnds[0]).arg(olderEnds[1])));
   }
 
   // The recording was checked through its open descriptor; another file renamed to its name

@@ -414,6 +414,29 @@ class FragmentedMovieSalvageTest : public QObject {
     verifyKeptPart(path, int(layout.keptPictures), m_latePackets, false);
   }
 
+  // A noted end of the sound's source holds only for a sound track that ends there on disk: sound
+  // running on past it (sound that came back, or a note that is not this track's) lags behind its
+  // pictures as any other, and still takes the pictures after its end along.
+  void soundRunningPastItsNotedEndStillEndsWithItsPictures() {
+    QList<Packet> inFile = m_latePackets;
+    std::sort(inFile.begin(), inFile.end(), [](const Packet& a, const Packet& b) { return a.position < b.position; });
+    const Packet& last = inFile[inFile.size() * 3 / 5];
+    const QString path = m_dir.filePath(QStringLiteral("late-noted.mp4"));
+    QVERIFY(writeBytes(path, m_late.left(int(last.position + last.size))));
+    const FragmentedMovieSalvage::Layout plain = FragmentedMovieSalvage::scanFile(path);
+    QVERIFY(plain.keepsSomething());
+    for (const double noted : {0.2, plain.keptSeconds - 0.5}) {
+      const FragmentedMovieSalvage::Layout layout = FragmentedMovieSalvage::scanFile(path, noted);
+      QVERIFY2(layout.keptPictures == plain.keptPictures,
+               qPrintable(QStringLiteral("noted at %1 s: %2 pictures kept (%3 s), %4 (%5 s) without the note")
+                              .arg(noted)
+                              .arg(layout.keptPictures)
+                              .arg(layout.keptSeconds)
+                              .arg(plain.keptPictures)
+                              .arg(plain.keptSeconds)));
+    }
+  }
+
   // Tables no writer of ours makes (a damaged file): the scan neither aborts nor takes memory for
   // every sample a table claims, and keeps at least the whole fragments before the damaged one.
   void aDamagedTableKeepsTheWholeFragmentsBeforeIt_data() {

@@ -99,6 +99,37 @@ class MovieWriterFailureTest : public QObject {
              qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
   }
 
+  // The microphone went away a second in, the pictures going on, and then the disk filled: the
+  // kept part keeps the pictures filmed after the sound's end, its sound ending where the
+  // microphone went, rather than cutting them back to it as to sound still on its way.
+  void aFullDiskAfterTheSoundSourceWentAwayKeepsThePictures() {
+    QTemporaryDir dir;
+    TmpfsMount disk(dir.filePath(QStringLiteral("disk")), 64 * 1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    NoisyRecording recording;
+    QVERIFY(recording.open(disk.folder()));
+    QVERIFY(recording.append(1.0));
+    recording.writer->noteSoundSourceEnded(MediaTime(600, 600));
+    // Pictures until those on disk run well past the sound's end, whatever the machine's pace.
+    while (FragmentedMovieSalvage::scanFile(recording.writer->path(), 1.0).keptSeconds < 1.5) {
+      QVERIFY2(recording.framesTaken < 300, qPrintable(QString::number(recording.framesTaken)));
+      QVERIFY(recording.append(0.1, false));
+      QTest::qWait(50);
+    }
+    QVERIFY(disk.fill(1024 * 1024));
+    QVERIFY(!recording.append(60, false));
+    disk.release();
+    recording.finish();
+    QVERIFY(recording.writer->keptPartialMovie());
+    const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
+    QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
+    QString error;
+    const QList<double> ends = MediaTools::streamEnds(recording.writer->path(), &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    QVERIFY2(ends[0] >= 1.45 && ends[1] >= 0.9 && ends[1] <= 1.05,
+             qPrintable(QStringLiteral("picture ends at %1 s, sound at %2 s").arg(ends[0]).arg(ends[1])));
+  }
+
   // The folder is removed while recording: the handler hears of it within a second, naming the
   // folder; the writer goes on into the file it still holds, and its finish reads all of it back
   // into the rescue folder, as a plain movie with every frame. Without a rescue folder nothing
