@@ -209,11 +209,17 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(m_codec->priv_data, "preset", "veryfast", 0);
   if (s.codec == VideoCodec::h264) {
-    // Frames reach the file (and survive a crash) sooner; the rate-control lookahead stays.
+    // Frames reach the file (and survive a crash) sooner. The encoder holds as many pictures as
+    // its rate-control lookahead plus its frame threads less one, and on a still screen each
+    // held picture costs one more picture handed to it to bring them out once the file lags
+    // (see repeat()): five pictures of lookahead instead of the preset's ten. Less would cost a
+    // changed picture that then stays on screen much of its quality (its macroblock-tree boost
+    // comes from seeing the copies that follow it: ten pictures ~37 dB on a page of text, five
+    // ~33, none ~27), while a moving screen loses under 0.2 dB.
     // force-cfr: the stream's own timing (its parameter sets' VUI) states the recording's rate
     // instead of the 1/600 time base the timestamps use; a player that reads the bare stream
     // would otherwise show each frame for 1/600 s.
-    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0:force-cfr=1", 0);
+    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0:force-cfr=1:rc-lookahead=5", 0);
   }
   if (s.codec == VideoCodec::h264) {
     if (s.highProfile) av_opt_set(m_codec->priv_data, "profile", "high", 0);
