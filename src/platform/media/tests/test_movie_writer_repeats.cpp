@@ -1,4 +1,5 @@
 #include "platform/testing/test_registry.h"
+#include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/tests/fixtures/written_repeats.h"
 #include "platform/media/video_frame_grabber.h"
@@ -216,22 +217,30 @@ class MovieWriterRepeatsTest : public QObject {
   // until it is given more, and once the file lags a second behind (the tick after the next
   // change) it is handed the picture again until they come out: each change costs the encoder as
   // many pictures as it holds. The movie shows every change at its tick, the second half of every
-  // second is the writer's own repeats, and the encoder's pictures are few: on two cores at most
-  // eight for each change (with the preset's own lookahead it held eleven: twelve for each).
+  // second is the writer's own repeats, and the encoder's pictures are few: at most nine for each
+  // change, on two cores and on every core of the machine (with the preset's own lookahead it held
+  // eleven on two cores, and one more for each further core: on fifteen, twenty-five for each).
+  void aStillScreenHandsTheEncoderFewPicturesForEachChange_data() {
+    QTest::addColumn<int>("cores");
+    QTest::newRow("two cores") << 2;
+    QTest::newRow("every core") << CPU_SETSIZE;
+  }
+
   void aStillScreenHandsTheEncoderFewPicturesForEachChange() {
-    // x264 holds one picture more for each frame thread, and takes a thread for each core the
+    QFETCH(int, cores);
+    // x264 holds one picture more for each frame thread, and would take a thread for each core the
     // opening thread may run on (its threads inherit the mask).
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
       if (CPU_ISSET(cpu, &allowed)) {
-        CPU_SET(cpu, &two);
+        CPU_SET(cpu, &some);
         ++taken;
       }
-    QVERIFY(sched_setaffinity(0, sizeof two, &two) == 0);
+    QVERIFY(sched_setaffinity(0, sizeof some, &some) == 0);
     struct Restore {
       cpu_set_t mask;
       ~Restore() { sched_setaffinity(0, sizeof mask, &mask); }
@@ -294,7 +303,8 @@ class MovieWriterRepeatsTest : public QObject {
       if (repeats[size_t(k)]) QVERIFY2(hashes[k] == hashes[k - 1], qPrintable(QStringLiteral("the repeat at tick %1 decodes unlike the tick before").arg(k)));
       else ++encoded;
     }
-    QVERIFY2(encoded <= 8 * changes, qPrintable(QStringLiteral("%1 of the encoder's pictures for %2 changes").arg(encoded).arg(changes)));
+    QVERIFY2(encoded <= 9 * changes, qPrintable(QStringLiteral("%1 of the encoder's pictures for %2 changes on %3 cores")
+                                                     .arg(encoded).arg(changes).arg(FFmpegSupport::availableCores())));
   }
 
   // A source change hands a picture timed into a tick a repeat of the old source already took:
