@@ -224,7 +224,7 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     // (see repeat()): seven pictures of lookahead instead of the preset's ten. Those pictures
     // are also what refines a changed picture that then stays on screen: a page of text held
     // at ~48 dB with ten on two cores keeps ~45 with seven, ~40 with six and ~37 with five,
-    // while a moving screen loses under 0.3 dB.
+    // while a moving screen loses under 0.4 dB.
     // force-cfr: the stream's own timing (its parameter sets' VUI) states the recording's rate
     // instead of the 1/600 time base the timestamps use; a player that reads the bare stream
     // would otherwise show each frame for 1/600 s.
