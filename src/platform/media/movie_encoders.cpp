@@ -204,16 +204,31 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   m_codec->bit_rate = s.averageBitRate;
   m_codec->gop_size = keyInterval;
   m_codec->thread_count = FFmpegSupport::availableCores();
+  // x264 would take a frame thread for each core, and each holds one more picture back, which a
+  // still screen pays for in pictures handed to it again (see repeat()): on fifteen cores twenty
+  // a second. It is given what a moving picture of this size and rate needs twice over (a thread
+  // keeps up with at least 1080p at 30 a second: four for 1080p at 60), never fewer than two.
+  if (s.codec == VideoCodec::h264) {
+    const double pixelsPerSecond = double(s.width) * double(s.height) * fps;
+    const int needed = std::max(2, int(std::ceil(pixelsPerSecond / (1920.0 * 1080.0 * 15.0))));
+    m_codec->thread_count = std::min(m_codec->thread_count, needed);
+  }
   // No reordered frames: a fragment then ends exactly at a key frame and timestamps stay simple.
   m_codec->max_b_frames = 0;
   if (format->oformat->flags & AVFMT_GLOBALHEADER) m_codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   av_opt_set(m_codec->priv_data, "preset", "veryfast", 0);
   if (s.codec == VideoCodec::h264) {
-    // Frames reach the file (and survive a crash) sooner; the rate-control lookahead stays.
+    // Frames reach the file (and survive a crash) sooner. The encoder holds as many pictures as
+    // its rate-control lookahead plus its frame threads less one, and on a still screen each
+    // held picture costs one more picture handed to it to bring them out once the file lags
+    // (see repeat()): seven pictures of lookahead instead of the preset's ten. Those pictures
+    // are also what refines a changed picture that then stays on screen: a page of text held
+    // at ~48 dB with ten on two cores keeps ~45 with seven, ~40 with six and ~37 with five,
+    // while a moving screen loses under 0.4 dB.
     // force-cfr: the stream's own timing (its parameter sets' VUI) states the recording's rate
     // instead of the 1/600 time base the timestamps use; a player that reads the bare stream
     // would otherwise show each frame for 1/600 s.
-    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0:force-cfr=1", 0);
+    av_opt_set(m_codec->priv_data, "x264-params", "sync-lookahead=0:force-cfr=1:rc-lookahead=7", 0);
   }
   if (s.codec == VideoCodec::h264) {
     if (s.highProfile) av_opt_set(m_codec->priv_data, "profile", "high", 0);

@@ -3,6 +3,7 @@
 #include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_remux.h"
 #include "platform/media/tests/fixtures/noisy_recording.h"
+#include "platform/media/tests/fixtures/written_repeats.h"
 #include "platform/media/unfinished_movie_journal.h"
 #include "platform/testing/media_tools.h"
 
@@ -288,27 +289,18 @@ class CrashLeftMovieRecoveryTest : public QObject {
     QStringList hashes;
     for (const QByteArray& line : ffmpeg.readAllStandardOutput().split('\n'))
       if (!line.isEmpty() && !line.startsWith('#')) hashes << QString::fromLatin1(line.split(',').last().trimmed());
-    QProcess ffprobe;
-    ffprobe.setStandardInputFile(QProcess::nullDevice());
-    ffprobe.start(QStringLiteral("/usr/bin/ffprobe"),
-                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                   QStringLiteral("-show_entries"), QStringLiteral("packet=size,flags"), QStringLiteral("-of"),
-                   QStringLiteral("csv=p=0"), path});
-    QVERIFY(ffprobe.waitForFinished(60000));
-    QList<QByteArray> packets = ffprobe.readAllStandardOutput().split('\n');
-    packets.removeAll(QByteArray());
+    const std::vector<bool> repeats = WrittenRepeats::of(path);
     QVERIFY2(hashes.size() >= 10, qPrintable(QStringLiteral("%1 frames").arg(hashes.size())));
-    QCOMPARE(packets.size(), hashes.size());
+    QCOMPARE(int(repeats.size()), int(hashes.size()));
     // How many of the still screen's ticks go to the encoder once the file lags depends on how
     // many pictures it holds (its threads): only the repeats written without it have a form
-    // fixed here. The first of them come before any lag, on every machine.
+    // fixed here. The first of them come before any lag, on every machine. A picture of the
+    // encoder's own, however small, may refine the held picture and decode unlike it.
     const int surelyWritten = std::min<int>(int(hashes.size()), 20);
     int written = 0;
     for (int k = 1; k < hashes.size(); ++k) {
-      const QList<QByteArray> fields = packets[k].split(',');
-      const bool tiny = fields.value(0).toInt() <= 32 && !fields.value(1).startsWith('K');
-      QVERIFY2(k >= surelyWritten || tiny, qPrintable(QStringLiteral("tick %1: a packet of %2 bytes").arg(k).arg(fields.value(0))));
-      if (!tiny) continue;
+      QVERIFY2(k >= surelyWritten || repeats[size_t(k)], qPrintable(QStringLiteral("tick %1 is the encoder's picture").arg(k)));
+      if (!repeats[size_t(k)]) continue;
       ++written;
       QVERIFY2(hashes[k] == hashes[k - 1], qPrintable(QStringLiteral("the repeat at tick %1 decodes unlike the picture before it").arg(k)));
     }

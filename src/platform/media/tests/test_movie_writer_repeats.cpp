@@ -1,5 +1,7 @@
 #include "platform/testing/test_registry.h"
+#include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_writer.h"
+#include "platform/media/tests/fixtures/written_repeats.h"
 #include "platform/media/video_frame_grabber.h"
 #include "platform/testing/media_tools.h"
 
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <sched.h>
 #include <thread>
+#include <sched.h>
 
 namespace {
 
@@ -233,6 +236,100 @@ class MovieWriterRepeatsTest : public QObject {
       const QRgb got = reinterpret_cast<const QRgb*>(frame->pixels.constData())[kHeight / 2 * kWidth + kWidth / 4];
       QVERIFY2(near(got, colour), qPrintable(QStringLiteral("%1 s: %2, not %3").arg(seconds).arg(got, 8, 16).arg(colour, 8, 16)));
     }
+  }
+
+  // A still screen but for one change a second. The encoder holds the last pictures it was given
+  // until it is given more, and once the file lags a second behind (the tick after the next
+  // change) it is handed the picture again until they come out: each change costs the encoder as
+  // many pictures as it holds. The movie shows every change at its tick, the second half of every
+  // second is the writer's own repeats, and the encoder's pictures are few: at most nine for each
+  // change, on two cores and on every core of the machine (with the preset's own lookahead it held
+  // eleven on two cores, and one more for each further core: on fifteen, twenty-five for each).
+  void aStillScreenHandsTheEncoderFewPicturesForEachChange_data() {
+    QTest::addColumn<int>("cores");
+    QTest::newRow("two cores") << 2;
+    QTest::newRow("every core") << CPU_SETSIZE;
+  }
+
+  void aStillScreenHandsTheEncoderFewPicturesForEachChange() {
+    QFETCH(int, cores);
+    // x264 holds one picture more for each frame thread, and would take a thread for each core the
+    // opening thread may run on (its threads inherit the mask).
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    QVERIFY(sched_getaffinity(0, sizeof allowed, &allowed) == 0);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+      if (CPU_ISSET(cpu, &allowed)) {
+        CPU_SET(cpu, &some);
+        ++taken;
+      }
+    QVERIFY(sched_setaffinity(0, sizeof some, &some) == 0);
+    struct Restore {
+      cpu_set_t mask;
+      ~Restore() { sched_setaffinity(0, sizeof mask, &mask); }
+    } restore{allowed};
+
+    constexpr int fps = 60, changes = 6, ticks = changes * fps;
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings settings;
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.expectedFrameRate = fps;
+    auto video = MovieWriterInput::video(settings);
+    writer->addInput(video);
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    writer->startSession(MediaTime::zero());
+    PixelBuffer still;
+    for (int tick = 0; tick < ticks; ++tick) {
+      if (tick % fps == 0) still = picture(0xff000000u | (0x2a4f13u * uint32_t(tick / fps + 1)), tick / fps);
+      bool taken = false;
+      for (int tries = 0; tries < 20000 && !taken; ++tries) {
+        taken = video->isReadyForMoreMediaData() && video->appendPixelBuffer(still, MediaTime(tick * 10LL, 600));
+        if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(500));
+      }
+      QVERIFY2(taken, "the writer stopped taking pictures");
+    }
+    video->markAsFinished();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    writer->finishWriting([&] {
+      std::lock_guard lock(mutex);
+      finished = true;
+      done.notify_all();
+    });
+    {
+      std::unique_lock lock(mutex);
+      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
+    }
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+    const QString path = writer->path();
+
+    QStringList hashes;
+    for (const QString& line : run(QStringLiteral("/usr/bin/ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"),
+                                                                       QStringLiteral("-err_detect"), QStringLiteral("explode"),
+                                                                       QStringLiteral("-i"), path, QStringLiteral("-f"),
+                                                                       QStringLiteral("framemd5"), QStringLiteral("-")})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+      if (!line.startsWith(QLatin1Char('#'))) hashes << line.section(QLatin1Char(','), 5).trimmed();
+    QCOMPARE(hashes.size(), ticks);
+    const std::vector<bool> repeats = WrittenRepeats::of(path);
+    QCOMPARE(int(repeats.size()), ticks);
+    int encoded = 0;
+    for (int k = 0; k < ticks; ++k) {
+      if (k % fps == 0 && k) QVERIFY2(hashes[k] != hashes[k - 1], qPrintable(QStringLiteral("the change at tick %1 is not there").arg(k)));
+      if (k % fps >= fps / 2)
+        QVERIFY2(repeats[size_t(k)], qPrintable(QStringLiteral("tick %1 is the encoder's picture, with the file not behind").arg(k)));
+      if (repeats[size_t(k)]) QVERIFY2(hashes[k] == hashes[k - 1], qPrintable(QStringLiteral("the repeat at tick %1 decodes unlike the tick before").arg(k)));
+      else ++encoded;
+    }
+    QVERIFY2(encoded <= 9 * changes, qPrintable(QStringLiteral("%1 of the encoder's pictures for %2 changes on %3 cores")
+                                                     .arg(encoded).arg(changes).arg(FFmpegSupport::availableCores())));
   }
 
   // A source change hands a picture timed into a tick a repeat of the old source already took:
