@@ -80,6 +80,31 @@ bool near(QRgb got, uint32_t expected) {
          std::abs(qBlue(got) - qBlue(expected)) < 14;
 }
 
+
+// The writer takes a picture once its queue has room; false if it never does.
+bool appendWhenReady(MovieWriterInput& video, const PixelBuffer& picture, MediaTime time) {
+  for (int tries = 0; tries < 20000; ++tries) {
+    if (video.isReadyForMoreMediaData() && video.appendPixelBuffer(picture, time)) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return false;
+}
+
+// Ends the movie and waits for its last write; false if it never ends.
+bool finishWriting(MovieWriter& writer, MovieWriterInput& video) {
+  video.markAsFinished();
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  writer.finishWriting([&] {
+    std::lock_guard lock(mutex);
+    finished = true;
+    done.notify_all();
+  });
+  std::unique_lock lock(mutex);
+  return done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; });
+}
+
 }  // namespace
 
 class MovieWriterRepeatsTest : public QObject {
@@ -139,27 +164,10 @@ class MovieWriterRepeatsTest : public QObject {
     for (size_t r = 0; r < runs.size(); ++r) {
       const PixelBuffer still = picture(runs[r].colour, int(r), grain);
       for (int i = 0; i < runs[r].ticks; ++i, ++tick) {
-        bool taken = false;
-        for (int tries = 0; tries < 20000 && !taken; ++tries) {
-          taken = video->isReadyForMoreMediaData() && video->appendPixelBuffer(still, MediaTime(tick * 20LL, 600));
-          if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        QVERIFY2(taken, "the writer stopped taking pictures");
+        QVERIFY2(appendWhenReady(*video, still, MediaTime(tick * 20LL, 600)), "the writer stopped taking pictures");
       }
     }
-    video->markAsFinished();
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    writer->finishWriting([&] {
-      std::lock_guard lock(mutex);
-      finished = true;
-      done.notify_all();
-    });
-    {
-      std::unique_lock lock(mutex);
-      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
-    }
+    QVERIFY(finishWriting(*writer, *video));
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
     const QString path = writer->path();
 
@@ -287,26 +295,9 @@ class MovieWriterRepeatsTest : public QObject {
     PixelBuffer still;
     for (int tick = 0; tick < ticks; ++tick) {
       if (tick % fps == 0) still = picture(0xff000000u | (0x2a4f13u * uint32_t(tick / fps + 1)), tick / fps);
-      bool taken = false;
-      for (int tries = 0; tries < 20000 && !taken; ++tries) {
-        taken = video->isReadyForMoreMediaData() && video->appendPixelBuffer(still, MediaTime(tick * 10LL, 600));
-        if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(500));
-      }
-      QVERIFY2(taken, "the writer stopped taking pictures");
+      QVERIFY2(appendWhenReady(*video, still, MediaTime(tick * 10LL, 600)), "the writer stopped taking pictures");
     }
-    video->markAsFinished();
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    writer->finishWriting([&] {
-      std::lock_guard lock(mutex);
-      finished = true;
-      done.notify_all();
-    });
-    {
-      std::unique_lock lock(mutex);
-      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
-    }
+    QVERIFY(finishWriting(*writer, *video));
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
     const QString path = writer->path();
 
@@ -367,26 +358,9 @@ class MovieWriterRepeatsTest : public QObject {
     std::vector<PixelBuffer> pictures;
     for (int p = 0; p < 6; ++p) pictures.push_back(picture(0xff000000u | (0x2a4f13u * uint32_t(p + 1)), p));
     for (const Hand& hand : hands) {
-      bool taken = false;
-      for (int tries = 0; tries < 20000 && !taken; ++tries) {
-        taken = video->isReadyForMoreMediaData() && video->appendPixelBuffer(pictures[size_t(hand.picture)], MediaTime(hand.pts600, 600));
-        if (!taken) std::this_thread::sleep_for(std::chrono::microseconds(500));
-      }
-      QVERIFY2(taken, "the writer stopped taking pictures");
+      QVERIFY2(appendWhenReady(*video, pictures[size_t(hand.picture)], MediaTime(hand.pts600, 600)), "the writer stopped taking pictures");
     }
-    video->markAsFinished();
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    writer->finishWriting([&] {
-      std::lock_guard lock(mutex);
-      finished = true;
-      done.notify_all();
-    });
-    {
-      std::unique_lock lock(mutex);
-      QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
-    }
+    QVERIFY(finishWriting(*writer, *video));
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
     const QString path = writer->path();
 
