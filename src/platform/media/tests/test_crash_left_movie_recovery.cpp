@@ -244,19 +244,9 @@ class CrashLeftMovieRecoveryTest : public QObject {
       const QString ready = dir.filePath(QStringLiteral("ready"));
       QVERIFY(QDir().mkpath(folder));
       QProcess child;
-      QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-      environment.insert(QString::fromLatin1(kChildNoting), QStringLiteral("1"));
-      environment.insert(QString::fromLatin1(kChildFolder), folder);
-      environment.insert(QString::fromLatin1(kChildJournal), journal);
-      environment.insert(QString::fromLatin1(kChildReady), ready);
-      child.setProcessEnvironment(environment);
-      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      child.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("test_crash_left_movie_recovery"),
-                   QStringLiteral("aRunKilledWhileItNotesTheSoundsEndLeavesItsMark")});
-      QVERIFY(child.waitForStarted());
-      QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || child.state() != QProcess::Running, 60000);
-      QVERIFY(child.state() == QProcess::Running);
+      startKilledRun(&child, {folder}, journal, ready, QStringLiteral("aRunKilledWhileItNotesTheSoundsEndLeavesItsMark"),
+                     false, 1, kChildNoting);
+      if (QTest::currentTestFailed()) return;
       QTest::qWait(int(QRandomGenerator::global()->bounded(5, 200)));
       ::kill(pid_t(child.processId()), SIGKILL);
       QVERIFY(child.waitForFinished());
@@ -356,19 +346,9 @@ class CrashLeftMovieRecoveryTest : public QObject {
     QVERIFY(QDir().mkpath(folder));
     const QString ready = dir.filePath(QStringLiteral("ready"));
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kChildSoundLost), QStringLiteral("1"));
-    environment.insert(QString::fromLatin1(kChildFolder), folder);
-    environment.insert(QString::fromLatin1(kChildJournal), journal);
-    environment.insert(QString::fromLatin1(kChildReady), ready);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("test_crash_left_movie_recovery"),
-                 QStringLiteral("aKilledRecordingWhoseSoundSourceWentAwayKeepsItsPictures")});
-    QVERIFY(child.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ready) || child.state() != QProcess::Running, 60000);
-    QVERIFY2(child.state() == QProcess::Running, qPrintable(QStringLiteral("the child ended: %1").arg(child.exitCode())));
+    startKilledRun(&child, {folder}, journal, ready, QStringLiteral("aKilledRecordingWhoseSoundSourceWentAwayKeepsItsPictures"),
+                   false, 1, kChildSoundLost);
+    if (QTest::currentTestFailed()) return;
     ::kill(pid_t(child.processId()), SIGKILL);
     QVERIFY(child.waitForFinished());
     const QString movie = QDir(folder).filePath(QStringLiteral("movie.mp4"));
@@ -510,9 +490,11 @@ class CrashLeftMovieRecoveryTest : public QObject {
   // Starts this test function again as a child writing into `folders` and waits until it is
   // ready (or gone).
   static void startKilledRun(QProcess* child, const QStringList& folders, const QString& journal, const QString& ready,
-                             const QString& function, bool still = false, int soundBurst = 1) {
+                             const QString& function, bool still = false, int soundBurst = 1,
+                             const char* role = nullptr) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (still) environment.insert(QString::fromLatin1(kChildStill), QStringLiteral("1"));
+    if (role) environment.insert(QString::fromLatin1(role), QStringLiteral("1"));
     environment.insert(QString::fromLatin1(kChildSoundBurst), QString::number(soundBurst));
     environment.insert(QString::fromLatin1(kChildFolder), folders.join(QLatin1Char('\n')));
     environment.insert(QString::fromLatin1(kChildJournal), journal);
