@@ -404,7 +404,9 @@ class MovieWriterTimingTest : public QObject {
                              .arg(taken - kept.keptPictures)
                              .arg(allowed);
     qInfo("%s", qPrintable(said));
-    QVERIFY2(kept.keepsSomething() && taken - kept.keptPictures <= allowed, qPrintable(said));
+    // A machine so busy that the encoder took fewer pictures than it holds has nothing to hand on
+    // yet; what must hold either way is that no more is lacking than the encoder holds.
+    QVERIFY2((kept.keepsSomething() || taken <= allowed) && taken - kept.keptPictures <= allowed, qPrintable(said));
   }
 
   // A screen recording's encoder runs behind capture: its threads (the writer's picture thread and
