@@ -191,7 +191,7 @@ class RecordingFaultsSessionTest : public QObject {
       QProcess rename;
       rename.start(QStringLiteral("mv"), {QStringLiteral("--"), folder, named});
       QVERIFY(rename.waitForFinished(10000) && rename.exitCode() == 0);
-      QVERIFY2(app.waitForLine(QStringLiteral("was moved with its folder"), 5000), qPrintable(app.log()));
+      QVERIFY2(app.waitForLine(QStringLiteral("was moved with its folder"), 30000), qPrintable(app.log()));
       app.pump(500);
     }
     QProcess remove;

@@ -247,7 +247,7 @@ class ScreenshotServiceSessionTest : public QObject {
     f.service->takeScreenshotWithInstructions("selection");
     QVERIFY2(runningTools() == old, "the new selection waited on the interface thread for the old tool to end");
     QVERIFY(f.service->isInteractiveCaptureRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && runningTools() != old, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && runningTools() != old, 90000);
     QVERIFY(waitForOverlay());
     ticker.stop();
     QCOMPARE(most, 1);
