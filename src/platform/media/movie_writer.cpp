@@ -572,8 +572,12 @@ void MovieWriterEngine::run(MediaType type) {
     }
     checkFileStillThere();
     // Readiness is offered after every item, so producers hear of room as soon as there is some.
+    // An encoder that never catches up never leaves this loop, so the file is looked at in it too.
     pumpReadiness(type);
-    while (encodeNext(type)) pumpReadiness(type);
+    while (encodeNext(type)) {
+      pumpReadiness(type);
+      checkFileStillThere();
+    }
     bool finishing;
     {
       std::lock_guard lock(m_mutex);
