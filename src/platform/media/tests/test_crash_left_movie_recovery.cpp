@@ -216,7 +216,14 @@ class CrashLeftMovieRecoveryTest : public QObject {
     const QStringList records = QDir(journal).entryList({QStringLiteral("*.record")}, QDir::Files);
     QCOMPARE(records.size(), 1);
     QVERIFY(QFile::copy(QDir(journal).filePath(records.first()), QDir(journal).filePath(QStringLiteral("movie-killed.record"))));
-    recording.writer->cancelWriting();  // its old name is gone: the movie itself stays
+    // The writer may see the move at any moment, and a cancel then removes the movie where it now
+    // is; a second name keeps it for the recovery, as a killed run would have left it.
+    const QString movie = QDir(moved).filePath(QStringLiteral("movie.mp4"));
+    const QString spare = QDir(moved).filePath(QStringLiteral(".movie-spare"));
+    QVERIFY(::link(QFile::encodeName(movie).constData(), QFile::encodeName(spare).constData()) == 0);
+    recording.writer->cancelWriting();
+    if (QFile::exists(movie)) QVERIFY(QFile::remove(spare));
+    else QVERIFY(QFile::rename(spare, movie));
     const QList<CrashLeftMovieRecovery::Recovered> found = CrashLeftMovieRecovery::recover();
     UnfinishedMovieJournal::setFolder(QString());
     QCOMPARE(found.size(), 1);

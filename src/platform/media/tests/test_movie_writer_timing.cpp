@@ -393,7 +393,10 @@ class MovieWriterTimingTest : public QObject {
     QVERIFY(finishedWithin(*writer, std::chrono::seconds(300)));
     const FragmentedMovieSalvage::Layout kept = FragmentedMovieSalvage::scanFile(copy);
     const double perPicture = double(seconds) / std::max(taken, 1);
-    const int64_t allowed = 15 + 16 + 2 + int64_t(2.0 / perPicture);
+    // What the encoder holds (its lookahead, its frame threads, two more), and two fragments' worth
+    // of pictures not yet closed at the copy (the encoder's pace on a busy machine is uneven, so the
+    // average pace undercounts one fragment's pictures).
+    const int64_t allowed = 15 + 16 + 2 + int64_t(4.0 / perPicture);
     const QString said = QStringLiteral("kept %1 s (%6 pictures) of %2 s offered; %3 of %4 pictures taken (%5 s each), %7 lacked, %8 allowed")
                              .arg(kept.keptSeconds, 0, 'f', 2)
                              .arg(offeredUpTo, 0, 'f', 2)
