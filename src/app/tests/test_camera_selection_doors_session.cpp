@@ -376,16 +376,23 @@ class CameraSelectionDoorsSessionTest : public QObject {
   // A minimised camera window films nothing; every door that shows the window brings it back
   // from minimised and raised, and its camera with it. Camera 2 follows its own window the same
   // way, and Single films one camera whatever Camera 2 is set to.
-  void aCameraIsOnOnlyWhileItsPictureIsOnScreen() {
+  // Camera A alone, its window opened by the hot key's door and on screen.
+  static void openOneCameraWindow(QWidget** window) {
     AppSettings& settings = AppSettings::shared();
     settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
     settings.setCameraCoreSecondaryCameraID(std::nullopt);
     settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
+    RecordingManager::shared().openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    QTRY_VERIFY_WITH_TIMEOUT((*window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(*window));
+  }
+
+  void aCameraIsOnOnlyWhileItsPictureIsOnScreen() {
+    AppSettings& settings = AppSettings::shared();
     RecordingManager& manager = RecordingManager::shared();
-    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
     QWidget* window = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    openOneCameraWindow(&window);
+    if (QTest::currentTestFailed()) return;
     QTRY_COMPARE_WITH_TIMEOUT(streamingCameras(), 1, 5000);
 
     struct Door {
@@ -467,15 +474,10 @@ class CameraSelectionDoorsSessionTest : public QObject {
   // interface thread is still busy and has not yet heard that the window is mapped again: the
   // minimise holds once the thread catches up, and the camera stays off.
   void aMinimiseRightAfterADoorRestoredTheWindowHolds() {
-    AppSettings& settings = AppSettings::shared();
-    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
-    settings.setCameraCoreSecondaryCameraID(std::nullopt);
-    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
     RecordingManager& manager = RecordingManager::shared();
-    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
     QWidget* window = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    openOneCameraWindow(&window);
+    if (QTest::currentTestFailed()) return;
     const auto closeWindow = qScopeGuard([window] {
       window->close();
       QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
@@ -525,15 +527,9 @@ class CameraSelectionDoorsSessionTest : public QObject {
   void aWindowHiddenWithoutAMinimiseComesBackAsItWas() {
     QFETCH(QStringList, away);
     QFETCH(QStringList, back);
-    AppSettings& settings = AppSettings::shared();
-    settings.setCameraCoreCameraID(QStringLiteral("synthetic:A"));
-    settings.setCameraCoreSecondaryCameraID(std::nullopt);
-    settings.setCameraCoreCaptureMode(CameraCoreCaptureMode::single);
-    RecordingManager& manager = RecordingManager::shared();
-    manager.openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
     QWidget* window = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    openOneCameraWindow(&window);
+    if (QTest::currentTestFailed()) return;
     const auto wmctrl = [](const QStringList& arguments) { SessionTools::output(QStringLiteral("wmctrl"), arguments); };
     const auto closeWindow = qScopeGuard([window, wmctrl, back] {
       wmctrl(back);

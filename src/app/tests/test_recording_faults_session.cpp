@@ -380,15 +380,7 @@ class RecordingFaultsSessionTest : public QObject {
       QuilloraAppProcess app;
       QVERIFY2(faultStartRecording(app, QStringLiteral("MobilityCore")), qPrintable(app.log()));
       app.pump(3000);
-      // Killed once a few fragments are on disk (a loaded machine encodes its first ones late).
-      QElapsedTimer waiting;
-      waiting.start();
-      while (waiting.elapsed() < 30000 &&
-             (faultMovies().size() != 1 || !MediaTools::hasTopLevelBox(faultMovies().first(), "moof")))
-        app.pump(200);
-      app.pump(1000);
-      QVERIFY(::kill(pid_t(app.processId()), SIGKILL) == 0);
-      QVERIFY(app.waitForExit(5000));
+      QVERIFY(faultKillOnceFragmentsAreOnDisk(app));
     }
     QStringList movies = faultMovies();
     QCOMPARE(movies.size(), 1);

@@ -77,14 +77,7 @@ class RecordingKeptEndsSessionTest : public QObject {
           app.pump(500);
           app.stop();
         } else if (fault == QStringLiteral("SIGKILL")) {
-          QElapsedTimer waiting;
-          waiting.start();
-          while (waiting.elapsed() < 30000 &&
-                 (faultMovies().size() != 1 || !MediaTools::hasTopLevelBox(faultMovies().first(), "moof")))
-            app.pump(200);
-          app.pump(1000);
-          QVERIFY(::kill(pid_t(app.processId()), SIGKILL) == 0);
-          QVERIFY(app.waitForExit(5000));
+          QVERIFY(faultKillOnceFragmentsAreOnDisk(app));
         } else {
           if (fault == QStringLiteral("SIGTERM in a pause")) {
             faultHotKey(QStringLiteral("super+shift+p"));
