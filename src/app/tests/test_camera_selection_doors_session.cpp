@@ -41,6 +41,7 @@
 #include <QtTest>
 
 #include "app/tests/camera_door_support.h"
+#include "app/tests/window_manager_state.h"
 
 namespace {
 
@@ -118,20 +119,6 @@ bool cameraStreams(const QString& name) {
   const auto device = CameraDeviceRegistry::shared().device(QStringLiteral("synthetic:") + name);
   return device && device->isStreaming();
 }
-
-// What the window manager says of a window: "Normal" or "Iconic".
-QString windowManagerState(const QWidget* window) {
-  const QString text = SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
-                                                                    QStringLiteral("WM_STATE")});
-  const auto match = QRegularExpression(QStringLiteral("window state: (\\w+)")).match(text);
-  return match.hasMatch() ? match.captured(1) : text;
-}
-
-// The window manager minimises the window, as its title bar's button or a key would.
-void minimiseWithTheWindowManager(const QWidget* window) {
-  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(window->winId())});
-}
-
 
 }  // namespace
 
@@ -411,21 +398,21 @@ class CameraSelectionDoorsSessionTest : public QObject {
       // minimise would bring the window back.
       QTRY_VERIFY2_WITH_TIMEOUT(window->isActiveWindow(),
                                 qPrintable(QStringLiteral("%1: the window is %2 to the window manager, %3 to Qt; active: %4")
-                                               .arg(QLatin1String(door.name), windowManagerState(window),
+                                               .arg(QLatin1String(door.name), WindowManagerState::of(window),
                                                     window->isMinimized() ? QStringLiteral("minimised")
                                                                           : QStringLiteral("not minimised"),
                                                     SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}).trimmed() + QStringLiteral(" ours ") + QString::number(window->winId(), 16))),
                                 15000);
-      minimiseWithTheWindowManager(window);
-      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 15000);
+      WindowManagerState::minimise(window);
+      QTRY_COMPARE_WITH_TIMEOUT(WindowManagerState::of(window), QStringLiteral("Iconic"), 15000);
       QTRY_VERIFY2_WITH_TIMEOUT(streamingCameras() == 0,
                                 qPrintable(QStringLiteral("%1: the window is %2 to the window manager, %3 to Qt")
-                                               .arg(QLatin1String(door.name), windowManagerState(window),
+                                               .arg(QLatin1String(door.name), WindowManagerState::of(window),
                                                     window->isMinimized() ? QStringLiteral("minimised")
                                                                           : QStringLiteral("not minimised"))),
                                 15000);
       door.open();
-      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Normal"), 15000);
+      QTRY_COMPARE_WITH_TIMEOUT(WindowManagerState::of(window), QStringLiteral("Normal"), 15000);
       QVERIFY2(!window->isMinimized(), door.name);
       QTRY_VERIFY2_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && streamingCameras() == 1, door.name, 15000);
       QVERIFY(!manager.isRecording());
@@ -446,16 +433,16 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("B")), 15000);
     QVERIFY(QTest::qWaitForWindowExposed(second));
-    minimiseWithTheWindowManager(second);
+    WindowManagerState::minimise(second);
     QTRY_VERIFY_WITH_TIMEOUT(!cameraStreams(QStringLiteral("B")), 15000);
     QVERIFY(cameraStreams(QStringLiteral("A")));
     manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
     QTRY_VERIFY_WITH_TIMEOUT(!second->isMinimized() && cameraStreams(QStringLiteral("B")), 15000);
     // Camera 1 minimised ends the session both are filmed in: Camera 2's window goes down with it
     // instead of staying on screen frozen, and both come back together.
-    minimiseWithTheWindowManager(window);
+    WindowManagerState::minimise(window);
     QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(second), QStringLiteral("Iconic"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowManagerState::of(second), QStringLiteral("Iconic"), 15000);
     manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isMinimized() && !second->isMinimized(), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && cameraStreams(QStringLiteral("B")), 15000);
@@ -470,6 +457,29 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
   }
 
+  // Closed and opened again by a door, the camera window is the one the keyboard types into (its
+  // keys take pictures and start recordings), each time.
+  void aCameraWindowOpenedAgainIsTheActiveOne() {
+    for (int round = 0; round < 3; ++round) {
+      QWidget* window = nullptr;
+      openOneCameraWindow(&window);
+      if (QTest::currentTestFailed()) return;
+      QTRY_VERIFY2_WITH_TIMEOUT(window->isActiveWindow(),
+                                qPrintable(QStringLiteral("round %1: opened again, the window is %2 to the window manager "
+                                                          "(its active window: %3, ours: 0x%4), not active to Qt")
+                                               .arg(round)
+                                               .arg(WindowManagerState::of(window),
+                                                    SessionTools::output(QStringLiteral("xprop"),
+                                                                         {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})
+                                                        .section(QLatin1Char('#'), 1)
+                                                        .trimmed(),
+                                                    QString::number(window->winId(), 16))),
+                                15000);
+      window->close();
+      QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
+    }
+  }
+
   // The user minimises the camera window the moment a door has brought it back, while the
   // interface thread is still busy and has not yet heard that the window is mapped again: the
   // minimise holds once the thread catches up, and the camera stays off.
@@ -482,33 +492,24 @@ class CameraSelectionDoorsSessionTest : public QObject {
       window->close();
       QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 5000);
     });
-    // What the X server says now, asked without handling a single event of ours.
-    const auto serverSays = [window](const QString& state) {
-      const QDeadlineTimer deadline(15000);
-      while (!deadline.hasExpired()) {
-        if (windowManagerState(window) == state) return true;
-        QThread::msleep(50);
-      }
-      return false;
-    };
     for (int round = 0; round < 3; ++round) {
       QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 15000);
-      minimiseWithTheWindowManager(window);
+      WindowManagerState::minimise(window);
       QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized() && streamingCameras() == 0, 15000);
       // The door's own work runs; nothing the X server sends is handled yet.
       manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
       QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
-      QVERIFY2(serverSays(QStringLiteral("Normal")), "the door did not bring the window back");
-      minimiseWithTheWindowManager(window);
-      QVERIFY2(serverSays(QStringLiteral("Iconic")), "the window manager did not minimise the window");
+      QVERIFY2(WindowManagerState::serverSays(window, QStringLiteral("Normal")), "the door did not bring the window back");
+      WindowManagerState::minimise(window);
+      QVERIFY2(WindowManagerState::serverSays(window, QStringLiteral("Iconic")), "the window manager did not minimise the window");
       QTest::qWait(2000);  // the interface thread catches up
-      QVERIFY2(windowManagerState(window) == QStringLiteral("Iconic"),
+      QVERIFY2(WindowManagerState::of(window) == QStringLiteral("Iconic"),
                qPrintable(QStringLiteral("round %1: the window is %2 again after the user minimised it")
                               .arg(round)
-                              .arg(windowManagerState(window))));
+                              .arg(WindowManagerState::of(window))));
       QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized() && streamingCameras() == 0, 15000);
       manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
-      QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Normal"), 15000);
+      QTRY_COMPARE_WITH_TIMEOUT(WindowManagerState::of(window), QStringLiteral("Normal"), 15000);
       QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")) && streamingCameras() == 1, 15000);
     }
   }
@@ -545,10 +546,10 @@ class CameraSelectionDoorsSessionTest : public QObject {
       QTest::qWait(1000);
       wmctrl(back);
       QTest::qWait(2000);
-      QVERIFY2(windowManagerState(window) == QStringLiteral("Normal") && !window->isMinimized(),
+      QVERIFY2(WindowManagerState::of(window) == QStringLiteral("Normal") && !window->isMinimized(),
                qPrintable(QStringLiteral("round %1: back again the window is %2 to the window manager, %3 to Qt")
                               .arg(round)
-                              .arg(windowManagerState(window),
+                              .arg(WindowManagerState::of(window),
                                    window->isMinimized() ? QStringLiteral("minimised") : QStringLiteral("not minimised"))));
       QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle()->isExposed() && cameraStreams(QStringLiteral("A")), 15000);
     }
@@ -651,8 +652,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT((window = cameraWindowNamed(QStringLiteral("CameraCore window"))), 5000);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTRY_VERIFY_WITH_TIMEOUT(cameraStreams(QStringLiteral("A")), 5000);
-    minimiseWithTheWindowManager(window);
-    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(window), QStringLiteral("Iconic"), 15000);
+    WindowManagerState::minimise(window);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowManagerState::of(window), QStringLiteral("Iconic"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(streamingCameras() == 0, 15000);
 
     std::unique_ptr<QWidget> page(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings));
@@ -662,7 +663,7 @@ class CameraSelectionDoorsSessionTest : public QObject {
     option->click();
     QWidget* second = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((second = cameraWindowNamed(QStringLiteral("CameraCore Camera 2 window"))), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(windowManagerState(second), QStringLiteral("Iconic"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowManagerState::of(second), QStringLiteral("Iconic"), 15000);
     QTest::qWait(500);
     QVERIFY(second->isMinimized());
     QCOMPARE(streamingCameras(), 0);

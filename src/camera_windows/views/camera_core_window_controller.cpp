@@ -16,7 +16,7 @@
 #include "camera_windows/views/camera_core_preview_view.h"
 #include "camera_windows/views/camera_core_window_chrome.h"
 #include "platform/capture/capture_exclusion_registry.h"
-#include "platform/desktop/x11_window_activation.h"
+#include "platform/desktop/window_bring_forward.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -79,25 +79,15 @@ void CameraCoreWindow::changeEvent(QEvent* event) {
 
 void CameraCoreWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (QWindow* native = windowHandle()) {
-    native->removeEventFilter(this);
-    native->installEventFilter(this);
-  }
+  // Taken off the screen while we hold it restored: a minimise the toolkit did not report (the
+  // user's, right after one of our doors restored the window) is taken as the window manager
+  // says, so the camera goes off with its picture.
+  WindowBringForward::followMinimise(this);
   // Our own windows never appear in a capture.
   if (!m_excludedWindowId) {
     m_excludedWindowId = quint32(winId());
     CaptureExclusionRegistry::shared().registerWindow(m_excludedWindowId);
   }
-}
-
-bool CameraCoreWindow::eventFilter(QObject* watched, QEvent* event) {
-  // Taken off the screen while we hold it restored: a minimise the toolkit did not report (the
-  // user's, right after one of our doors restored the window) is taken as the window manager
-  // says, so the camera goes off with its picture.
-  if (event->type() == QEvent::Expose && watched == windowHandle() && !windowHandle()->isExposed() && isVisible() &&
-      !isMinimized() && X11WindowActivation::isIconic(windowHandle()))
-    setWindowState(windowState() | Qt::WindowMinimized);
-  return QWidget::eventFilter(watched, event);
 }
 
 void CameraCoreWindow::hideEvent(QHideEvent* event) {
@@ -298,17 +288,9 @@ void CameraCoreWindowController::present() {
   }
   if (m_window) {
     // A pinned window comes forward without taking the focus; a minimised one is restored first
-    // (every door that shows the window brings it back), with the window manager's help.
-    const bool minimised = m_window->isMinimized();
+    // (every door that shows the window brings it back) and takes it.
     m_window->setAttribute(Qt::WA_ShowWithoutActivating, m_session->isWindowPinned());
-    if (minimised) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    // A minimised window's activation goes to the window manager with its restoring, never later:
-    // one sent once the X server reports it mapped again would undo a minimise the user did
-    // meanwhile.
-    const bool asked = minimised && X11WindowActivation::activateNow(m_window->windowHandle());
-    if (!asked && (!m_session->isWindowPinned() || minimised)) m_window->activateWindow();
+    WindowBringForward::present(m_window, !m_session->isWindowPinned());
   }
   NotificationCenter::defaultCenter().post(QStringLiteral("QuilloraOwnWindowsVisibilityChanged"));
   windowOnScreenChanged();

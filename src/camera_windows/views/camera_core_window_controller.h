@@ -35,7 +35,6 @@ class CameraCoreWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   Qt::Edges edgesAt(const QPoint& point) const;

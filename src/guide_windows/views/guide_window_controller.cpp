@@ -1,4 +1,5 @@
 #include "guide_windows/views/guide_window_controller.h"
+#include "platform/desktop/window_bring_forward.h"
 
 #include "guide_windows/guide_window_content_rules.h"
 #include "guide_windows/guide_window_frame_rules.h"
@@ -245,13 +246,7 @@ bool GuideWindowController::present() {
     if (!environment.magnifierHostAvailable || !environment.magnifierHostAvailable()) return false;
     ToolkitHostedMediaLifecycle::shared().stopAll();
   }
-  if (m_window) {
-    // A minimised window comes back as it was (maximised stays maximised).
-    if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-  }
+  if (m_window) WindowBringForward::present(m_window);
   if (environment.recordingManager) environment.recordingManager->registerGuideWindowController(this);
   postVisibilityChanged();
   return true;

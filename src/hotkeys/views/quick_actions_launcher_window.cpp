@@ -1,4 +1,5 @@
 #include "hotkeys/views/quick_actions_launcher_window.h"
+#include "platform/desktop/window_bring_forward.h"
 
 #include "colour_vision/colour_vision_mapping.h"
 #include "hotkeys/hotkey_manager.h"
@@ -95,10 +96,7 @@ QuickActionsLauncherWindow* QuickActionsLauncherWindow::show(HotkeyManager& mana
   if (!g_slot) g_slot = new QuickActionsLauncherWindow(manager);
   QuickActionsLauncherWindow* window = g_slot;
   window->refresh();
-  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-  window->QWidget::show();
-  window->raise();
-  window->activateWindow();
+  WindowBringForward::present(window);
   postVisibilityChanged();
   return window;
 }

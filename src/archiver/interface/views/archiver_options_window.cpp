@@ -1,4 +1,5 @@
 #include "archiver/interface/views/archiver_options_window.h"
+#include "platform/desktop/window_bring_forward.h"
 
 #include "ui/windows/views/quillora_frame_reporting_window.h"
 #include "archiver/interface/archiver_store.h"
@@ -134,10 +135,7 @@ ArchiverOptionsWindowController::~ArchiverOptionsWindowController() {
 
 void ArchiverOptionsWindowController::show() {
   if (!m_window) return;
-  if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-  m_window->show();
-  m_window->raise();
-  m_window->activateWindow();
+  WindowBringForward::present(m_window);
 }
 
 void ArchiverOptionsWindowController::applyWindowLevel() {

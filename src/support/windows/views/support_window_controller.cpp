@@ -1,4 +1,5 @@
 #include "support/windows/views/support_window_controller.h"
+#include "platform/desktop/window_bring_forward.h"
 
 #include "ui/windows/views/quillora_frame_reporting_window.h"
 #include "platform/foundation/alert_presenter.h"
@@ -151,10 +152,7 @@ void SupportWindowController::rebuildContent() {
 
 void SupportWindowController::present() {
   if (!m_window) return;
-  if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-  m_window->show();
-  m_window->raise();
-  m_window->activateWindow();
+  WindowBringForward::present(m_window);
   postSupportWindowsVisibilityChanged();
 }
 

@@ -1,4 +1,5 @@
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
+#include "platform/desktop/window_bring_forward.h"
 
 #include "ui/windows/views/quillora_frame_reporting_window.h"
 #include "colour_vision/colour_vision_mapping.h"
@@ -235,12 +236,7 @@ QuilloraToolsLauncherWindowController::QuilloraToolsLauncherWindowController()
 QuilloraToolsLauncherWindowController::~QuilloraToolsLauncherWindowController() { delete m_window.data(); }
 
 void QuilloraToolsLauncherWindowController::present() {
-  if (m_window) {
-    if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-  }
+  if (m_window) WindowBringForward::present(m_window);
   postLauncherVisibilityChanged();
 }
 

@@ -1,4 +1,5 @@
 #include "tools/mediastudio/views/media_studio_window.h"
+#include "platform/desktop/window_bring_forward.h"
 
 #include "colour_vision/colour_vision_mapping.h"
 #include "archiver/interface/archiver_store.h"
@@ -89,10 +90,7 @@ void openMediaStudioWindow(MediaStudioMode mode, const std::optional<QStringList
   // The level follows the pin (a window closed while pinned comes back pinned); either way it is
   // on every workspace.
   pin.setPinned(pin.isWindowPinned());
-  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-  window->show();
-  window->raise();
-  window->activateWindow();
+  WindowBringForward::present(window);
   syncArchiverMainMenu();
   postMediaStudioVisibilityChanged();
 }

@@ -1,4 +1,5 @@
 #include "tools/speech/views/text_to_speech_window_controller.h"
+#include "platform/desktop/window_bring_forward.h"
 
 #include "platform/capture/capture_exclusion_registry.h"
 #include "platform/foundation/user_defaults.h"
@@ -108,10 +109,7 @@ TextToSpeechWindowController* TextToSpeechWindowController::currentOrNew() {
 void TextToSpeechWindowController::present() {
   if (!m_window) return;
   m_window->winId();
-  if (m_window->isMinimized()) m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-  m_window->show();
-  m_window->raise();
-  m_window->activateWindow();
+  WindowBringForward::present(m_window);
   refreshVisibleWindowNumber();
 }
 
