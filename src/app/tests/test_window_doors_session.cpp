@@ -199,6 +199,40 @@ class WindowDoorsSessionTest : public QObject {
       QTest::qWait(300);
     }
   }
+
+  // The hot key's activation of a minimised window tells the window manager when the user asked:
+  // the X server's time of the press (a window manager that prevents focus stealing refuses a
+  // request without one), not nothing.
+  void aDoorsActivationCarriesTheTimeOfThePress() {
+    QWidget* shown = openWithItsDoor(QStringLiteral("Quillora Tools"));
+    QVERIFY(shown);
+    QPointer<QWidget> guard(shown);
+    const auto closeWindow = qScopeGuard([guard] {
+      if (guard) guard->close();
+    });
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
+    WindowManagerState::minimise(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isMinimized(), 15000);
+    ActivationRequests requests;
+    const quint32 before = requests.serverTime();
+    QVERIFY(before);
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+alt+t")});
+    QTRY_COMPARE_WITH_TIMEOUT(WindowManagerState::of(shown), QStringLiteral("Normal"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
+    const quint32 after = requests.serverTime();
+    QList<ActivationRequests::Request> ours;
+    for (const auto& request : requests.read())
+      if (request.window == shown->winId()) ours.append(request);
+    QVERIFY(!ours.isEmpty());
+    for (const auto& request : ours)
+      QVERIFY2(request.source == 1 && request.time >= before && request.time <= after,
+               qPrintable(QStringLiteral("source %1, time %2 (the server's time before the press: %3, after: %4)")
+                              .arg(request.source)
+                              .arg(request.time)
+                              .arg(before)
+                              .arg(after)));
+  }
 };
 
 QUILLORA_TEST_MAIN(WindowDoorsSessionTest)

@@ -1,13 +1,54 @@
 #include "platform/desktop/x11_window_activation.h"
 #include "platform/desktop/x11_application_connection.h"
 
+#include <QCoreApplication>
+#include <QInputEvent>
 #include <QWindow>
+
+#include <atomic>
 
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
 
 namespace X11WindowActivation {
+
+namespace {
+std::atomic<quint32> g_lastUserInput{0};
+
+// Presses and touches the toolkit delivers to our windows, with the X server's time of each.
+class UserInputTimes final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress:
+        if (event->spontaneous()) noteUserInput(quint32(static_cast<QInputEvent*>(event)->timestamp()));
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+void followUserInput() { qApp->installEventFilter(new UserInputTimes(qApp)); }
+Q_COREAPP_STARTUP_FUNCTION(followUserInput)
+}  // namespace
+
+void noteUserInput(quint32 serverTime) {
+  if (!serverTime) return;
+  // X server times wrap around after 49 days: later is what lies less than half the range ahead.
+  quint32 last = g_lastUserInput.load();
+  while ((!last || qint32(serverTime - last) > 0) && !g_lastUserInput.compare_exchange_weak(last, serverTime)) {
+  }
+}
+
+quint32 lastUserInputTime() { return g_lastUserInput.load(); }
 
 bool activateNow(QWindow* window) {
   xcb_connection_t* c = X11ApplicationConnection::connection();
@@ -21,7 +62,7 @@ bool activateNow(QWindow* window) {
   message.window = xcb_window_t(window->winId());
   message.type = active;
   message.data.data32[0] = 1;  // from an ordinary application
-  message.data.data32[1] = XCB_CURRENT_TIME;
+  message.data.data32[1] = lastUserInputTime();
   message.data.data32[2] = XCB_NONE;
   xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
