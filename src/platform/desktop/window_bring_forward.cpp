@@ -2,12 +2,17 @@
 
 #include "platform/desktop/x11_window_activation.h"
 
+#include "platform/desktop/x11_application_connection.h"
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 namespace WindowBringForward {
 
@@ -29,16 +34,48 @@ class MinimiseFollower final : public QObject {
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Expose && m_window && watched == m_window->windowHandle() &&
-        !m_window->windowHandle()->isExposed() && m_window->isVisible() && !m_window->isMinimized() &&
+        !m_window->windowHandle()->isExposed())
+      followWindowManager();
+    return QObject::eventFilter(watched, event);
+  }
+  // The window manager may mark the window minimised after it took it off the screen (mutter
+  // does): its mark is read again as it changes.
+  void followWindowManager() {
+    if (m_window && m_window->isVisible() && !m_window->isMinimized() &&
         X11WindowActivation::isIconic(m_window->windowHandle()))
       m_window->setWindowState(m_window->windowState() | Qt::WindowMinimized);
-    return QObject::eventFilter(watched, event);
   }
 
  private:
   QPointer<QWidget> m_window;
   QPointer<QWindow> m_native;
 };
+
+// Changes of the window manager's marks on our windows (WM_STATE), as the X server reports them.
+class WindowManagerMarks final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(message);
+    static const xcb_atom_t wmState = X11ApplicationConnection::atom(X11ApplicationConnection::connection(), "WM_STATE");
+    if (change->atom != wmState || wmState == XCB_NONE) return false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->internalWinId() == WId(change->window))
+        if (auto* follower = window->findChild<MinimiseFollower*>(QStringLiteral("windowBringForwardMinimiseFollower"),
+                                                                  Qt::FindDirectChildrenOnly))
+          QMetaObject::invokeMethod(follower, &MinimiseFollower::followWindowManager, Qt::QueuedConnection);
+    return false;
+  }
+};
+
+void followWindowManagerMarks() {
+  static WindowManagerMarks* marks = nullptr;
+  if (marks || !X11ApplicationConnection::connection()) return;
+  marks = new WindowManagerMarks;
+  qApp->installNativeEventFilter(marks);
+}
 
 }  // namespace
 
@@ -47,6 +84,7 @@ void followMinimise(QWidget* window) {
   auto* follower = window->findChild<MinimiseFollower*>(QStringLiteral("windowBringForwardMinimiseFollower"),
                                                         Qt::FindDirectChildrenOnly);
   if (!follower) follower = new MinimiseFollower(window);
+  followWindowManagerMarks();
   follower->watch();
 }
 
