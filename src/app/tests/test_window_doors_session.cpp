@@ -201,8 +201,8 @@ class WindowDoorsSessionTest : public QObject {
   }
 
   // The hot key's activation of a minimised window tells the window manager when the user asked:
-  // the X server's time of the press (a window manager that prevents focus stealing refuses a
-  // request without one), not nothing.
+  // the X server's time as the door answers the press (a window manager that prevents focus
+  // stealing refuses a request without one, or with an older one), not nothing.
   void aDoorsActivationCarriesTheTimeOfThePress() {
     QWidget* shown = openWithItsDoor(QStringLiteral("Quillora Tools"));
     QVERIFY(shown);

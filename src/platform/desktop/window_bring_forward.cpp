@@ -91,6 +91,7 @@ void followMinimise(QWidget* window) {
 void present(QWidget* window, bool activate) {
   if (!window) return;
   const bool minimised = window->isMinimized();
+  const bool mapped = window->isVisible() && window->windowHandle() && window->windowHandle()->handle();
   // A window closed and opened again before the toolkit let go of its keyboard focus (it waits a
   // moment for the focus to come back) is still the toolkit's focus window, so the window
   // manager's focusing it anew changes nothing there and the window would never become active.
@@ -101,7 +102,10 @@ void present(QWidget* window, bool activate) {
   window->raise();
   followMinimise(window);
   if (!activate && !minimised) return;
-  const bool asked = minimised && X11WindowActivation::activateNow(window->windowHandle());
+  // A window already on the screen (behind another program's, say) is asked for the same way: the
+  // toolkit's request carries the time of the last event it saw, which a window manager that
+  // prevents focus stealing takes as older than the user's work elsewhere and refuses.
+  const bool asked = (minimised || mapped) && X11WindowActivation::activateNow(window->windowHandle());
   if (!asked) window->activateWindow();
   if (heldFocusWhileHidden && QApplication::activeWindow() != window) QApplication::setActiveWindow(window);
 }

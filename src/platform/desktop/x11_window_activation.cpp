@@ -1,11 +1,10 @@
 #include "platform/desktop/x11_window_activation.h"
 #include "platform/desktop/x11_application_connection.h"
 
-#include <QCoreApplication>
-#include <QInputEvent>
+#include <QDeadlineTimer>
 #include <QWindow>
 
-#include <atomic>
+#include <poll.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -14,41 +13,42 @@
 namespace X11WindowActivation {
 
 namespace {
-std::atomic<quint32> g_lastUserInput{0};
-
-// Presses and touches the toolkit delivers to our windows, with the X server's time of each.
-class UserInputTimes final : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::KeyPress:
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::TouchBegin:
-      case QEvent::TabletPress:
-        if (event->spontaneous()) noteUserInput(quint32(static_cast<QInputEvent*>(event)->timestamp()));
-        break;
-      default:
-        break;
+// The X server's time now, as a property change on a window of a connection of our own comes back
+// with it (the toolkit's connection cannot be waited on for an event); 0 (the server's "now" to a
+// window manager) when it does not come.
+quint32 serverTimeNow() {
+  static xcb_connection_t* c = nullptr;
+  static xcb_window_t clock = XCB_NONE;
+  static xcb_atom_t atom = XCB_NONE;
+  if (!c) {
+    c = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_connection_has_error(c) ? nullptr : xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen) return 0;
+    clock = xcb_generate_id(c);
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, clock, screen->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    atom = X11ApplicationConnection::atom(c, "_QUILLORA_SERVER_TIME");
+  }
+  if (xcb_connection_has_error(c) || atom == XCB_NONE) return 0;
+  xcb_change_property(c, XCB_PROP_MODE_APPEND, clock, atom, XCB_ATOM_STRING, 8, 0, nullptr);
+  xcb_flush(c);
+  const QDeadlineTimer deadline(1000);
+  while (!deadline.hasExpired()) {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+      const bool notify = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                          reinterpret_cast<xcb_property_notify_event_t*>(event)->window == clock;
+      const quint32 time = notify ? reinterpret_cast<xcb_property_notify_event_t*>(event)->time : 0;
+      std::free(event);
+      if (notify) return time;
     }
-    return QObject::eventFilter(watched, event);
+    if (xcb_connection_has_error(c)) return 0;
+    pollfd ready{xcb_get_file_descriptor(c), POLLIN, 0};
+    ::poll(&ready, 1, int(qMax<qint64>(1, deadline.remainingTime())));
   }
-};
-
-void followUserInput() { qApp->installEventFilter(new UserInputTimes(qApp)); }
-Q_COREAPP_STARTUP_FUNCTION(followUserInput)
-}  // namespace
-
-void noteUserInput(quint32 serverTime) {
-  if (!serverTime) return;
-  // X server times wrap around after 49 days: later is what lies less than half the range ahead.
-  quint32 last = g_lastUserInput.load();
-  while ((!last || qint32(serverTime - last) > 0) && !g_lastUserInput.compare_exchange_weak(last, serverTime)) {
-  }
+  return 0;
 }
-
-quint32 lastUserInputTime() { return g_lastUserInput.load(); }
+}  // namespace
 
 bool activateNow(QWindow* window) {
   xcb_connection_t* c = X11ApplicationConnection::connection();
@@ -62,7 +62,10 @@ bool activateNow(QWindow* window) {
   message.window = xcb_window_t(window->winId());
   message.type = active;
   message.data.data32[0] = 1;  // from an ordinary application
-  message.data.data32[1] = lastUserInputTime();
+  // The door is the user's asking, now: a window manager that weighs a request against what the
+  // user did last (mutter, KWin) refuses one that carries an older time, such as the toolkit's
+  // last event, and leaves the window behind whatever the user worked in meanwhile.
+  message.data.data32[1] = serverTimeNow();
   message.data.data32[2] = XCB_NONE;
   xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QtGlobal>
-
 class QWindow;
 
 namespace X11WindowActivation {
@@ -12,17 +10,9 @@ namespace X11WindowActivation {
 // the window again meanwhile: on a busy interface thread that late request brings the window back
 // over the user's minimise. Sent now, it reaches the window manager ahead of anything the user
 // does next. False off X11 or without a native window (the caller activates the toolkit's way).
-// The request carries the user's last input time (see noteUserInput), so that a window manager
-// that weighs requests against what the user did since does not take it for a stray one.
+// The request carries the X server's time as it is sent, so that a window manager that weighs
+// requests against what the user did last does not take it for a stray one.
 bool activateNow(QWindow* window);
-
-// The X server time of an input of the user's that reached us outside the toolkit's windows (a
-// global shortcut's key press on its own connection). Presses in our own windows are noted as the
-// toolkit delivers them.
-void noteUserInput(quint32 serverTime);
-
-// The latest X server time of the user's input we know of; 0 when none is known yet.
-quint32 lastUserInputTime();
 
 // Whether the window manager has `window` minimised now (its WM_STATE is Iconic and, where the
 // window manager marks minimised windows hidden, it is marked so), asked of the X server. The

@@ -1,0 +1,113 @@
+// Our tool windows as a door brings them forward on a Wayland desktop, where they run through
+// mutter's XWayland as the application's do: a window left open behind another program's window
+// comes forward and takes the keyboard when a door (the session bus, the tray) asks for it again.
+// Mutter refuses an activation that carries a time older than the user's last doing, so a door
+// that asked with the toolkit's last event time left the window behind, only demanding attention.
+#include "platform/testing/test_registry.h"
+
+#include "app/startup_hooks.h"
+#include "app/startup_wiring.h"
+#include "guide_windows/views/guide_window_controller.h"
+#include "platform/foundation/user_defaults.h"
+#include "platform/testing/session_tools.h"
+#include "platform/testing/test_environment.h"
+#include "tools/launcher/views/quillora_tools_launcher_window.h"
+#include "tools/speech/views/text_to_speech_window_controller.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+// The window a door brings forward, as the door's own work does it on the interface thread.
+QWidget* bringForwardByItsDoor(const QString& window) {
+  if (window == QLatin1String("Quillora Tools")) {
+    QuilloraToolsLauncherWindowController& controller = QuilloraToolsLauncherWindowController::sharedOrNew();
+    controller.present();
+    return controller.window();
+  }
+  if (window == QLatin1String("Text to Speech")) {
+    TextToSpeechWindowController* controller = TextToSpeechWindowController::currentOrNew();
+    controller->present();
+    return controller->window();
+  }
+  if (window == QLatin1String("guide")) {
+    GuideWindowController* controller = GuideWindowController::show(GuideWindowID::engineComparison);
+    return controller ? controller->window() : nullptr;
+  }
+  return nullptr;
+}
+
+// The window the window manager has active, as any client may read it.
+QString activeWindow() { return SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(); }
+
+}  // namespace
+
+class WindowDoorsWaylandSessionTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
+
+ private slots:
+  void initTestCase() {
+    QUILLORA_REQUIRE_WAYLAND_SESSION();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("our windows run through XWayland here");
+    m_home = std::make_unique<TestEnvironment::IsolatedHome>();
+    StartupHooks hooks = makeStartupHooks();
+    QVERIFY(hooks.installServices);
+    hooks.installServices();
+  }
+  void cleanupTestCase() {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->close();
+    UserDefaults::synchronizeAll();
+    m_home.reset();
+  }
+
+  // Open, then another program's window is made active over it (as the user clicking it would):
+  // the door brings ours back on top with the keyboard, each time.
+  void aWindowBehindAnotherProgramsWindowComesForward_data() {
+    QTest::addColumn<QString>("window");
+    for (const char* name : {"Quillora Tools", "Text to Speech", "guide"}) QTest::newRow(name) << QString::fromLatin1(name);
+  }
+  void aWindowBehindAnotherProgramsWindowComesForward() {
+    QFETCH(QString, window);
+    QWidget* shown = bringForwardByItsDoor(window);
+    QVERIFY(shown);
+    QPointer<QWidget> guard(shown);
+    QProcess other;
+    const auto cleanUp = qScopeGuard([&] {
+      if (guard) guard->close();
+      other.kill();
+      other.waitForFinished(5000);
+    });
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("another program"),
+                                             QStringLiteral("-geometry"), QStringLiteral("1200x900+0+0"),
+                                             QStringLiteral("another program")});
+    QVERIFY(other.waitForStarted(5000));
+    QString otherWindow;
+    QTRY_VERIFY_WITH_TIMEOUT(!(otherWindow = SessionTools::output(QStringLiteral("xdotool"),
+                                                                  {QStringLiteral("search"), QStringLiteral("--name"),
+                                                                   QStringLiteral("^another program$")})
+                                                  .trimmed()
+                                                  .section(QLatin1Char('\n'), 0, 0))
+                                  .isEmpty(),
+                             15000);
+    for (int round = 0; round < 3; ++round) {
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), otherWindow});
+      QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), otherWindow, 15000);
+      QTRY_VERIFY_WITH_TIMEOUT(!shown->isActiveWindow(), 15000);
+      QCOMPARE(bringForwardByItsDoor(window), shown);
+      QTRY_VERIFY2_WITH_TIMEOUT(activeWindow() == QString::number(shown->winId()),
+                                qPrintable(QStringLiteral("round %1: the window manager has %2 active, not ours (%3)")
+                                               .arg(round)
+                                               .arg(activeWindow(), QString::number(shown->winId()))),
+                                15000);
+      QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
+    }
+  }
+};
+
+QUILLORA_TEST_MAIN(WindowDoorsWaylandSessionTest)
+#include "test_window_doors_wayland_session.moc"
