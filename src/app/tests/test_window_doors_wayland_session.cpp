@@ -6,16 +6,21 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/startup_hooks.h"
+#include "app/tests/app_bus_actions.h"
+#include "app/tests/wayland_doors_support.h"
 #include "app/startup_wiring.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/wayland_session.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
 #include "tools/speech/views/text_to_speech_window_controller.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -41,6 +46,41 @@ QWidget* bringForwardByItsDoor(const QString& window) {
 
 // The window the window manager has active, as any client may read it.
 QString activeWindow() { return SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(); }
+
+// The first window whose title is `title` exactly, as any client finds it; empty when none is.
+QString windowTitled(const QString& title) {
+  return SessionTools::output(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
+      .trimmed()
+      .section(QLatin1Char('\n'), 0, 0);
+}
+
+// "Normal" or "Iconic", as the window manager has the window.
+QString wmState(const QString& window) {
+  const QString text = SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")});
+  const auto match = QRegularExpression(QStringLiteral("window state: (\\w+)")).match(text);
+  return match.hasMatch() ? match.captured(1) : text;
+}
+
+// Another program's window, made active over ours as the user clicking it would.
+struct AnotherProgram {
+  QProcess process;
+  QString window;
+  AnotherProgram() {
+    process.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("another program"),
+                                               QStringLiteral("-geometry"), QStringLiteral("1200x900+0+0"),
+                                               QStringLiteral("another program")});
+    const QDeadlineTimer deadline(15000);
+    while (process.waitForStarted(5000) && (window = windowTitled(QStringLiteral("another program"))).isEmpty() &&
+           !deadline.hasExpired())
+      QTest::qWait(100);
+  }
+  ~AnotherProgram() {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+  void takeTheKeyboard() const { SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), window}); }
+};
 
 }  // namespace
 
@@ -74,29 +114,16 @@ class WindowDoorsWaylandSessionTest : public QObject {
     QWidget* shown = bringForwardByItsDoor(window);
     QVERIFY(shown);
     QPointer<QWidget> guard(shown);
-    QProcess other;
-    const auto cleanUp = qScopeGuard([&] {
+    const auto closeWindow = qScopeGuard([guard] {
       if (guard) guard->close();
-      other.kill();
-      other.waitForFinished(5000);
     });
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-title"), QStringLiteral("another program"),
-                                             QStringLiteral("-geometry"), QStringLiteral("1200x900+0+0"),
-                                             QStringLiteral("another program")});
-    QVERIFY(other.waitForStarted(5000));
-    QString otherWindow;
-    QTRY_VERIFY_WITH_TIMEOUT(!(otherWindow = SessionTools::output(QStringLiteral("xdotool"),
-                                                                  {QStringLiteral("search"), QStringLiteral("--name"),
-                                                                   QStringLiteral("^another program$")})
-                                                  .trimmed()
-                                                  .section(QLatin1Char('\n'), 0, 0))
-                                  .isEmpty(),
-                             15000);
+    const AnotherProgram other;
+    QVERIFY(!other.window.isEmpty());
     for (int round = 0; round < 3; ++round) {
-      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), otherWindow});
-      QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), otherWindow, 15000);
+      other.takeTheKeyboard();
+      QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.window, 15000);
       QTRY_VERIFY_WITH_TIMEOUT(!shown->isActiveWindow(), 15000);
       QCOMPARE(bringForwardByItsDoor(window), shown);
       QTRY_VERIFY2_WITH_TIMEOUT(activeWindow() == QString::number(shown->winId()),
@@ -106,6 +133,47 @@ class WindowDoorsWaylandSessionTest : public QObject {
                                 15000);
       QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
     }
+  }
+
+  // The running application's own doors here: the desktop's global shortcut (its portal; a key
+  // sent into XWayland never reaches it) restores the minimised launcher with the keyboard, and
+  // the session bus brings it from behind another program's window.
+  void theApplicationsDoorsBringItsWindowForward() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
+    QVERIFY(TestPortalBackend::setShortcutsDesktop(QStringLiteral("standard")));
+    std::unique_ptr<QuilloraAppProcess> quillora = WaylandDoors::startSeededQuillora();
+    QVERIFY2(quillora->waitForLine(QStringLiteral("⌨️ Global shortcuts: the desktop bound"), 60000),
+             qPrintable(quillora->log().right(3000)));
+    const QStringList door{QStringLiteral("show_quillora_tools_launcher")};
+    QVERIFY(callAppAction(QStringLiteral("RunHotkeyAction"), door));
+    QString launcher;
+    QTRY_VERIFY_WITH_TIMEOUT(!(launcher = windowTitled(QStringLiteral("Quillora Tools"))).isEmpty(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), launcher, 15000);
+    for (int round = 0; round < 3; ++round) {
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), launcher});
+      QTRY_COMPARE_WITH_TIMEOUT(wmState(launcher), QStringLiteral("Iconic"), 15000);
+      QVERIFY(TestPortalBackend::activateShortcut(door.first()));
+      QTRY_COMPARE_WITH_TIMEOUT(wmState(launcher), QStringLiteral("Normal"), 15000);
+      QTRY_VERIFY2_WITH_TIMEOUT(activeWindow() == launcher,
+                                qPrintable(QStringLiteral("round %1: restored by the hot key, %2 is active, not %3")
+                                               .arg(round)
+                                               .arg(activeWindow(), launcher)),
+                                15000);
+    }
+    const AnotherProgram other;
+    QVERIFY(!other.window.isEmpty());
+    for (int round = 0; round < 3; ++round) {
+      other.takeTheKeyboard();
+      QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.window, 15000);
+      QVERIFY(callAppAction(QStringLiteral("RunHotkeyAction"), door));
+      QTRY_VERIFY2_WITH_TIMEOUT(activeWindow() == launcher,
+                                qPrintable(QStringLiteral("round %1: asked again on the bus, %2 is active, not %3")
+                                               .arg(round)
+                                               .arg(activeWindow(), launcher)),
+                                15000);
+    }
+    quillora->stop();
   }
 };
 
