@@ -10,6 +10,7 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/solid_colour_window.h"
+#include "platform/testing/test_windows.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
@@ -477,9 +478,12 @@ class RecordingOverlaysSessionTest : public QObject {
   }
 
   // The help stays at its button when the program moves the bar (to another place on the
-  // display, to the other display), and a press that moves no focus (on the desktop here; in any
-  // other program when no window manager runs) closes it as a click elsewhere does.
-  void theHelpGoesWithTheBarAndAPressOnTheDesktopClosesIt() {
+  // display, to the other display), and a press in another program that moves no focus (a window
+  // the window manager leaves alone here; any window when none runs) closes it as a click
+  // elsewhere does.
+  void theHelpGoesWithTheBarAndAPressInAnotherProgramClosesIt() {
+    TestWindows other;  // at (40, 40), unmanaged: a click there gives it no focus
+    QVERIFY(other.start({QStringLiteral("Other:quillora-other:300x300:3060c0:unmanaged")}));
     rig->manager->setRecording(true);
     QTRY_VERIFY(presenter->overlayWindow());
     QWidget* bar = presenter->overlayWindow();
@@ -517,9 +521,9 @@ class RecordingOverlaysSessionTest : public QObject {
       QTRY_VERIFY2(misplaced().isEmpty(), qPrintable(QStringLiteral("bar moved to (%1,%2): ").arg(to.x()).arg(to.y()) + misplaced()));
       QVERIFY2(view->helpPopover()->isVisible(), "(the help went when the bar moved)");
     }
-    // Far from the bar and its help, where no window is.
-    clickAt(QPoint(150, 1000));
-    QTRY_VERIFY2(!view->helpPopover(), "(a press on the desktop left the help up)");
+    QVERIFY(view->helpPopover()->isActiveWindow());
+    clickAt(QPoint(190, 190));
+    QTRY_VERIFY2(!view->helpPopover(), "(a press in another program left the help up)");
     QCOMPARE(stops, 0);
     QVERIFY(presenter->overlayWindow());
   }
