@@ -135,6 +135,22 @@ const QStringList kPressAnswers = {
     QStringLiteral("📢 Notification sent: Recording Already"),
 };
 
+// The first `count` answers to presses logged after line `from`, in order: fewer when the rest did
+// not come within `timeoutMs`.
+QStringList timingAnswersAfter(QuilloraAppProcess& app, qsizetype from, int count, int timeoutMs) {
+  QElapsedTimer waiting;
+  waiting.start();
+  for (;;) {
+    QStringList answers;
+    const QStringList lines = app.log().split(QLatin1Char('\n'));
+    for (qsizetype i = from; i < lines.size() && answers.size() < count; ++i)
+      if (std::any_of(kPressAnswers.begin(), kPressAnswers.end(), [&](const QString& a) { return lines.at(i).contains(a); }))
+        answers << lines.at(i).trimmed();
+    if (answers.size() >= count || waiting.elapsed() >= timeoutMs) return answers;
+    app.pump(50);
+  }
+}
+
 // The first answer to a press logged after line `from`, empty when none came within `timeoutMs`.
 QString timingAnswerAfter(QuilloraAppProcess& app, qsizetype from, int timeoutMs) {
   QElapsedTimer waiting;
@@ -720,11 +736,11 @@ class RecordingTimingSessionTest : public QObject {
         // Now and then Stop is pressed twice from the menu still open: the second press falls in
         // the stop under way.
         if (clicked == QLatin1String("Stop Recording") && draw.bounded(2) == 0) {
-          const QString first = timingAnswerAfter(app, from, 8000);
-          const qsizetype again = app.log().split(QLatin1Char('\n')).size() - 1;
           timingTrayClick(tray, clickedId);
           ++presses;
-          const QString answer = timingAnswerAfter(app, again, 8000);
+          const QStringList answers = timingAnswersAfter(app, from, 2, 8000);
+          const QString first = answers.value(0);
+          const QString answer = answers.value(1);
           walk << QStringLiteral("%1 tray Stop (+0 ms): %2").arg(step).arg(first.isEmpty() ? QStringLiteral("NO ANSWER") : first);
           if (first.isEmpty()) unanswered << walk.last();
           walk << QStringLiteral("%1 tray Stop again, from the open menu: %2")
