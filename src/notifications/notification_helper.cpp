@@ -5,8 +5,6 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/uuid.h"
 
-#include <QRegularExpression>
-
 const QString NotificationHelper::categoryIdentifier = QStringLiteral("com.quillora.notification");
 
 NotificationHelper::NotificationHelper(NotificationLogManager* log, UserNotificationCenter& center)
@@ -15,19 +13,6 @@ NotificationHelper::NotificationHelper(NotificationLogManager* log, UserNotifica
 NotificationHelper& NotificationHelper::shared() {
   static NotificationHelper helper(nullptr, UserNotificationCenter::current());
   return helper;
-}
-
-QString NotificationHelper::logLineText(const QString& title, const QString& message) {
-  QString body = message.simplified();  // one log line, whatever the body's line breaks
-  // A web address may carry a password or a key in its user part or its query: the log keeps
-  // where it points, not those.
-  static const QRegularExpression userPart(QStringLiteral("\\b([a-z][a-z0-9+.-]*://)[^/\\s@]+@"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression query(QStringLiteral("\\b([a-z][a-z0-9+.-]*://[^\\s?#]*)[?#]\\S*"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  body.replace(userPart, QStringLiteral("\\1"));
-  body.replace(query, QStringLiteral("\\1?…"));
-  return body.isEmpty() ? title : title + QStringLiteral(" | ") + body;
 }
 
 NotificationLogManager& NotificationHelper::log() { return m_log ? *m_log : NotificationLogManager::shared(); }
@@ -81,14 +66,14 @@ void NotificationHelper::show(const QString& title, const QString& message, bool
     content.categoryIdentifier = categoryIdentifier;
     content.silent = true;
     content.transient = transient;
-    m_center.add(requestIdentifier, content, [this, title, message, transient, requestIdentifier](const QString& error) {
+    m_center.add(requestIdentifier, content, [this, title, transient, requestIdentifier](const QString& error) {
       const bool takenBack = transient && settlePassing(requestIdentifier);
       if (error.isEmpty() && takenBack) {
-        qlog(QStringLiteral("📢 Notification taken back: ") + logLineText(title, message));
+        qlog(QStringLiteral("📢 Notification taken back: ") + title);
         return;
       }
       if (error.isEmpty()) {
-        qlog(QStringLiteral("📢 Notification sent: ") + logLineText(title, message));
+        qlog(QStringLiteral("📢 Notification sent: ") + title);
         return;
       }
       qlog(QStringLiteral("⚠️ Failed to show notification: ") + error);

@@ -30,9 +30,6 @@ class NotificationHelper {
 
   // "quillora-" + upper-case UUID + "-" + seconds since 1970: unique per request.
   static QString makeRequestIdentifier(const QDateTime& now);
-  // What the log says of a notice: its title and its body on one line ("Title | body"), web
-  // addresses without their user part or query (they may hold a password or a key).
-  static QString logLineText(const QString& title, const QString& message);
 
  private:
   NotificationLogManager& log();

@@ -34,7 +34,7 @@ class NotificationHelperSessionTest : public QObject {
     LogCapture capture;
 
     helper.showNotification(QStringLiteral("Screenshot Captured"), QStringLiteral("Saved <1> & more"), false);
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Captured | Saved <1> & more")));
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Captured")));
 
     const auto calls = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
     QCOMPARE(calls.size(), 1);
@@ -73,14 +73,14 @@ class NotificationHelperSessionTest : public QObject {
     const QString id = helper.showPassingNotification(QStringLiteral("Screenshot Waiting"), QStringLiteral("Close it first."), false);
     if (takenBackAtOnce) {
       helper.withdrawNotification(id);
-      QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification taken back: Screenshot Waiting | Close it first.")));
-      QVERIFY2(!capture.contains(QStringLiteral("📢 Notification sent: Screenshot Waiting")), "a notice never sent is logged as sent");
+      QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification taken back: Screenshot Waiting")));
+      QVERIFY2(!capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")), "a notice never sent is logged as sent");
       QTest::qWait(300);
       QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("Notify")).size(), 0);
       QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).size(), 0);
       return;
     }
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting | Close it first.")));
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")));
     const auto sent = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(dbusVariantMap(sent.first().arguments.at(6)).value(QStringLiteral("transient")).toBool(), true);
