@@ -131,6 +131,9 @@ void MenuBarManager::registerStatusItemObservers() {
   // So does a start whose target is being chosen: its Stop closes the picker.
   connect(m_services.recording, &RecordingManager::startUnderWayChanged, this, &MenuBarManager::refreshRecordingStatus,
           Qt::UniqueConnection);
+  // Queued: the stop that tells it is still under way.
+  connect(m_services.recording, &RecordingManager::stopUnderWayChanged, this, &MenuBarManager::refreshRecordingStatus,
+          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
   m_statusItemObservers.add(QStringLiteral("RecordingStateChanged"), [=](const Notification& n) {
     if (!hasMenu()) return;
     const QVariant object = n.object;

@@ -14,6 +14,7 @@
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/themed_control_styles.h"
 
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -278,6 +279,43 @@ class RecordingRefusalsSessionTest : public QObject {
     app.pump(1000);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+  }
+
+  // The recording key pressed twice quickly: the start is stopped before its engine answered, and
+  // from that stop on the control bar never shows, not even for a moment when the engine's
+  // answer comes in. A few tries, since the engine may answer before the second press.
+  void aStartStoppedBeforeItBeganNeverShowsTheBar() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern")));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QString stopPressed = QStringLiteral("recording before it began: it stops as soon as its engine answers");
+    const auto ended = [&app] {
+      return app.count(QStringLiteral("📢 Notification sent: Nothing Recorded")) +
+             app.count(QStringLiteral("📢 Notification sent: Recording Saved"));
+    };
+    for (int attempt = 1; attempt <= 4 && app.count(stopPressed) < 2; ++attempt) {
+      const int before = ended();
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"),
+                                                       QStringLiteral("super+shift+r"), QStringLiteral("super+shift+r")});
+      for (QDeadlineTimer deadline(30000); ended() == before && !deadline.hasExpired();) app.pump(100);
+      QVERIFY2(ended() > before, qPrintable(app.log()));
+      app.pump(1500);  // the run closed, the bar's last word said
+    }
+    if (app.count(stopPressed) == 0) QSKIP("the engine answered before the second press every time");
+    QStringList shown;
+    bool stopping = false;
+    for (const QString& line : app.log().split(QLatin1Char('\n'))) {
+      if (line.contains(stopPressed)) stopping = true;
+      else if (line.contains(QStringLiteral("📢 Notification sent: Nothing Recorded")) ||
+               line.contains(QStringLiteral("📢 Notification sent: Recording Saved")))
+        stopping = false;
+      else if (stopping && line.contains(QStringLiteral("MobilityCoreRecordingOverlay: Overlay window displayed")))
+        shown << line.trimmed();
+    }
+    qInfo("%d starts stopped before they began, %d ended with \"Nothing Recorded\"; the bar shown %lld times after such a stop",
+          app.count(stopPressed), app.count(QStringLiteral("📢 Notification sent: Nothing Recorded")), qlonglong(shown.size()));
+    QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("the bar came back after the stop:\n") + shown.join(QLatin1Char('\n'))));
   }
 };
 

@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -103,19 +104,52 @@ void timingDoorPress(const QString& door, const QString& tray, const QString& wh
   }
 }
 
+// The id of the shown top-level entry of the tray's menu whose label begins with `label` (as the
+// panel shows it, mnemonics aside), -1 when none.
+int timingTrayEntry(const QString& tray, const QString& label) {
+  const QString menu = StatusNotifierMenu::menuPath(tray);
+  StatusNotifierMenu::callItem(tray, menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("AboutToShow"), {0});
+  for (const auto& [id, text] : StatusNotifierMenu::menuEntries(tray, menu))
+    if (QString(text).remove(QLatin1Char('_')).startsWith(label)) return id;
+  return -1;
+}
+
+// A click on the entry `id` of the tray's menu, as a panel sends it from a menu it still shows.
+bool timingTrayClick(const QString& tray, int id) {
+  return StatusNotifierMenu::callItem(tray, StatusNotifierMenu::menuPath(tray), QStringLiteral("com.canonical.dbusmenu"),
+                                      QStringLiteral("Event"),
+                                      {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(QString())), uint(0)})
+             .type() == QDBusMessage::ReplyMessage;
+}
 
 // What the application says when it takes a press of the recording or pause toggle, or refuses
 // one with a reason the user reads. A press that brings none of these was dropped.
 const QStringList kPressAnswers = {
     QStringLiteral("🎬 Starting "), QStringLiteral("the new one starts once it is saved"),
     QStringLiteral("The start that waited for the last save is dropped"), QStringLiteral("🎬 Stopping "),
-    QStringLiteral("recording is already stopping"), QStringLiteral("recording stopped before it began"),
+    QStringLiteral("recording stopped before it began"),
     QStringLiteral("the start is withdrawn"), QStringLiteral("Pause held"), QStringLiteral("Held pause withdrawn"),
     QStringLiteral("Screen recording paused"), QStringLiteral("Screen recording resumed"),
     QStringLiteral("New recording not started"), QStringLiteral("refused — the recording is being saved"),
     QStringLiteral("Pause/Resume ignored — no active screen recording"),
     QStringLiteral("📢 Notification sent: Recording Already"),
 };
+
+// The first `count` answers to presses logged after line `from`, in order: fewer when the rest did
+// not come within `timeoutMs`.
+QStringList timingAnswersAfter(QuilloraAppProcess& app, qsizetype from, int count, int timeoutMs) {
+  QElapsedTimer waiting;
+  waiting.start();
+  for (;;) {
+    QStringList answers;
+    const QStringList lines = app.log().split(QLatin1Char('\n'));
+    for (qsizetype i = from; i < lines.size() && answers.size() < count; ++i)
+      if (std::any_of(kPressAnswers.begin(), kPressAnswers.end(), [&](const QString& a) { return lines.at(i).contains(a); }))
+        answers << lines.at(i).trimmed();
+    if (answers.size() >= count || waiting.elapsed() >= timeoutMs) return answers;
+    app.pump(50);
+  }
+}
 
 // The first answer to a press logged after line `from`, empty when none came within `timeoutMs`.
 QString timingAnswerAfter(QuilloraAppProcess& app, qsizetype from, int timeoutMs) {
@@ -581,6 +615,63 @@ class RecordingTimingSessionTest : public QObject {
 
 
 
+  // Stop pressed in the tray, then pressed again at once from the menu still open: from the first
+  // press on the tray offers Start (as the recording key, which then starts the next recording
+  // once the save is done), never a Stop that only writes a log line; the second press is told.
+  void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("screen") << "sc";
+    QTest::newRow("AppCore") << "appcore";
+  }
+  void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold() {
+    QFETCH(QString, engine);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(engine, false));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+    const QString tray = watcher.items().first();
+    constexpr int kRuns = 2;
+    QStringList offered;
+    for (int run = 1; run <= kRuns; ++run) {
+      timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
+      QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), run), qPrintable(app.log()));
+      app.pump(1500);
+      int stop = -1;
+      for (QDeadlineTimer deadline(5000); stop < 0 && !deadline.hasExpired(); app.pump(100))
+        stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
+      QVERIFY2(stop >= 0, "(the tray offers no Stop while recording)");
+      QVERIFY(timingTrayClick(tray, stop));
+      QVERIFY(timingTrayClick(tray, stop));
+      // Until the save, whenever the panel opens the menu.
+      QElapsedTimer since;
+      since.start();
+      while (app.count(kSaved) < run && since.elapsed() < 30000) {
+        if (timingTrayEntry(tray, QStringLiteral("Stop Recording")) >= 0 && app.count(kSaved) < run)
+          offered << QStringLiteral("run %1: Stop offered %2 ms after Stop").arg(run).arg(since.elapsed());
+        app.pump(20);
+      }
+      QVERIFY2(app.count(kSaved) >= run, qPrintable(app.log()));
+      QVERIFY2(timingTrayEntry(tray, QStringLiteral("Start Recording")) >= 0, "(no Start once the recording was saved)");
+      timingWaitForCount(app, QStringLiteral("State changed to idle"), run, 10000);
+      app.pump(500);
+    }
+    const int logged = app.count(QStringLiteral("recording is already stopping"));
+    const int told = app.count(QStringLiteral("📢 Notification sent: Recording Already Stopping"));
+    qInfo("%s: %d second stops logged, %d told; %s", qPrintable(engine), logged, told,
+          qPrintable(offered.isEmpty() ? QStringLiteral("Stop never offered during the stop") : offered.first()));
+    QVERIFY2(offered.isEmpty(), qPrintable(offered.join(QLatin1Char('\n'))));
+    QVERIFY2(told == logged, qPrintable(QStringLiteral("%1 second stops only logged").arg(logged - told)));
+    if (told != kRuns)
+      for (const QString& line : app.log().split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("ecording")) || line.contains(QLatin1String("Stop"))) qInfo("%s", qPrintable(line));
+    QVERIFY2(told == kRuns, qPrintable(QStringLiteral("%1 of %2 second stops answered").arg(told).arg(kRuns)));
+    QCOMPARE(app.count(kSaved), kRuns);
+    QCOMPARE(qlonglong(timingMovies().size()), qlonglong(kRuns));
+  }
+
   // A walk of presses of the recording and pause toggles through the bus, the hot keys and the
   // tray's menu at random moments, so that they fall in every phase: a start under way, one
   // parked behind the last save, recording, paused, a stop under way. Every press is answered
@@ -624,18 +715,42 @@ class RecordingTimingSessionTest : public QObject {
       QString label = pause ? QStringLiteral("pause") : QStringLiteral("toggle");
       if (door == QLatin1String("tray")) {
         // The tray offers what the state allows; a press of an entry it does not show is none.
-        const QString menu = StatusNotifierMenu::menuPath(tray);
         const QStringList entries = pause ? QStringList{QStringLiteral("Pause Recording"), QStringLiteral("Resume Recording")}
                                           : QStringList{QStringLiteral("Stop Recording"), QStringLiteral("Start Recording")};
         QString clicked;
-        for (const QString& entry : entries)
-          if (clicked.isEmpty() && StatusNotifierMenu::clickEntry(tray, menu, entry)) clicked = entry;
+        int clickedId = -1;
+        for (const QString& entry : entries) {
+          if (!clicked.isEmpty()) continue;
+          const int id = timingTrayEntry(tray, entry);
+          if (id >= 0 && timingTrayClick(tray, id)) {
+            clicked = entry;
+            clickedId = id;
+          }
+        }
         if (clicked.isEmpty()) {
           walk << QStringLiteral("%1 tray %2: not offered").arg(step).arg(label);
           app.pump(gap);
           continue;
         }
         label = clicked;
+        // Now and then Stop is pressed twice from the menu still open: the second press falls in
+        // the stop under way.
+        if (clicked == QLatin1String("Stop Recording") && draw.bounded(2) == 0) {
+          timingTrayClick(tray, clickedId);
+          ++presses;
+          const QStringList answers = timingAnswersAfter(app, from, 2, 8000);
+          const QString first = answers.value(0);
+          const QString answer = answers.value(1);
+          walk << QStringLiteral("%1 tray Stop (+0 ms): %2").arg(step).arg(first.isEmpty() ? QStringLiteral("NO ANSWER") : first);
+          if (first.isEmpty()) unanswered << walk.last();
+          walk << QStringLiteral("%1 tray Stop again, from the open menu: %2")
+                      .arg(step)
+                      .arg(answer.isEmpty() ? QStringLiteral("NO ANSWER") : answer);
+          if (answer.isEmpty()) unanswered << walk.last();
+          ++presses;
+          app.pump(gap);
+          continue;
+        }
       } else {
         timingDoorPress(door, tray, pause ? QStringLiteral("pause") : QStringLiteral("start"));
       }

@@ -132,6 +132,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   // A stop was asked of a start still waiting for its engine: that start is ending, and the next
   // one waits for it as it would for a save.
   bool isStopBeforeItBeganUnderWay() const { return m_startAwaitingEngine && m_stoppedBeforeStart; }
+  // Either stop above: the recording (or the start) is ending, and a Stop pressed now has nothing
+  // left to stop.
+  bool isStopUnderWay() const { return isStopInProgress() || isStopBeforeItBeganUnderWay(); }
   void dropStartWaitingForStop(const QString& why);
   // A quit has begun: from here on every start, by any door, is refused and says why (`why`); the
   // one waiting for the last save is dropped. A recording begun now would outlive the process.
@@ -241,6 +244,9 @@ class RecordingManager : public QObject, public RecordingActivity {
   void stateChanged();  // any published field changed
   void pauseHeldChanged();  // a pause was held for a start under way, or let go
   void startUnderWayChanged();  // a start's picker opened or closed
+  // A stop was asked for (of a recording, or of a start still waiting for its engine): the tray's
+  // Stop gives way to Start, as the recording key does from this moment.
+  void stopUnderWayChanged();
 
  private:
   AppSettings& settings() const;

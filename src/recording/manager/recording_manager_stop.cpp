@@ -19,13 +19,23 @@
 #include <mutex>
 
 void RecordingManager::stopRecording() {
-  // A stop asked for while a start waits for the last save: the user changed their mind.
-  dropStartWaitingForStop(QStringLiteral("It was stopped before it began."));
+  // A stop asked for while a start waits for the last save: the user changed their mind. That
+  // start is all the press stops: the recording before it is being stopped already.
+  if (hasStartWaitingForStop()) return dropStartWaitingForStop(QStringLiteral("It was stopped before it began."));
   // A stop while the start's target is still being chosen: the picker closes and nothing starts.
   if (m_startInPicker) return withdrawStartInPicker(QStringLiteral("Stopped while the target was being chosen"));
   // An AppCore start counts as recording only once its engine answers (on Wayland, once the
   // desktop's chooser is closed): until then its stop withdraws it, as a screen-engine start's does.
   if (!m_isRecording && !m_startAwaitingEngine) {
+    // The recording is over but its file is still being written: a Stop pressed from a menu that
+    // still showed it changes nothing, and says so.
+    if (isStopInProgress()) {
+      qlog(QStringLiteral("🎬 The recording is already stopping (its file is being saved)"));
+      if (m_env.showCaptureNotification)
+        m_env.showCaptureNotification(QStringLiteral("Recording Already Stopping"),
+                                      QStringLiteral("The recording was stopped already and is being saved."));
+      return;
+    }
     qlog(QStringLiteral("🎬 Not currently recording"));
     return;
   }
@@ -41,6 +51,14 @@ void RecordingManager::stopRecording() {
   }
   if (engine != QLatin1String("sc") && engine != QLatin1String("appcore")) return;
   const QString name = engine == QLatin1String("appcore") ? QStringLiteral("AppCore") : QStringLiteral("MobilityCore");
+  if (m_startAwaitingEngine && m_stoppedBeforeStart) {
+    qlog(QStringLiteral("🎬 ") + name + QStringLiteral(" recording is already stopping (before it began)"));
+    // Pressed again from a menu still showing Stop: this start is already ending.
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(QStringLiteral("Recording Already Stopping"),
+                                    QStringLiteral("The recording was stopped already and is ending."));
+    return;
+  }
   if (m_startAwaitingEngine) {
     // Nothing records yet: the desktop's chooser (or its question) goes at once, and the start's
     // answer, withdrawn, ends the run quietly.
@@ -49,6 +67,7 @@ void RecordingManager::stopRecording() {
          (CaptureShare::isPending() ? QStringLiteral("withdrawing the request to the desktop")
                                     : QStringLiteral("it stops as soon as its engine answers")));
     m_stoppedBeforeStart = true;
+    emit stopUnderWayChanged();
     // The engine already said it records (the bar showed it): what it wrote is the user's.
     m_stoppedWhileShownRecording = m_mobilityCoreState == MobilityCoreState::recording;
     if (m_env.hideControlBar) m_env.hideControlBar();
@@ -61,10 +80,15 @@ void RecordingManager::stopRecording() {
     // written would be reported as not saved and never listed.
     if (m_captureRunStopInProgress) {
       qlog(QStringLiteral("🎬 ") + name + QStringLiteral(" recording is already stopping"));
+      // Pressed from a menu or window still showing Stop: the press changes nothing, and says so.
+      if (m_env.showCaptureNotification)
+        m_env.showCaptureNotification(QStringLiteral("Recording Already Stopping"),
+                                      QStringLiteral("The recording was stopped already and is being saved."));
       return;
     }
     m_captureRunStopInProgress = true;
   }
+  emit stopUnderWayChanged();
   qlog(QStringLiteral("🎬 Stopping ") + name + QStringLiteral(" recording..."));
   appendRunEvent(QStringLiteral("stopping"), QStringLiteral("Stopping ") + name + QStringLiteral(" recording"));
   m_center.post(QStringLiteral("MobilityCoreRecordingOverlayCleared"));

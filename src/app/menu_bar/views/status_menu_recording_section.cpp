@@ -309,12 +309,20 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
   // and one whose target is being chosen (its stop closes the picker).
   const bool parked = m_context.recording && m_context.recording->hasStartUnderWay();
   const bool screenOrAppCore = isEngine(engine, "sc") || isEngine(engine, "appcore");
+  // Once Stop was pressed the recording (or its start) is ending: the tray offers what the
+  // recording key does from then on, Start, which waits for the save. A start parked behind that
+  // save is still the user's to stop.
+  const bool stopUnderWay = m_context.recording && m_context.recording->isStopUnderWay();
+  const bool waitingForSave = m_context.recording && m_context.recording->hasStartWaitingForStop();
+  const bool running = waitingForSave || ((recording || parked) && !stopUnderWay);
 
   if (QAction* bring = StatusMenuItem::withIdentifier(menu, kBringItem)) refreshBringRecordingWindowItem(bring);
   if (QAction* stop = StatusMenuItem::withTitle(menu, kStopTitle)) {
-    const bool shown = screenOrAppCore && (recording || parked);
+    const bool shown = screenOrAppCore && running;
     showOrClear(*this, stop, shown, kRecordingToggle);
-    stop->setEnabled(shown);
+    // Gone once the stop is under way, but a panel may show the menu it had a moment longer: a
+    // click there still reaches the recording, which says it is stopping already.
+    stop->setEnabled(shown || (screenOrAppCore && stopUnderWay));
     // While it stops the recording the key is Stop's alone.
     if (QAction* start = StatusMenuItem::withIdentifier(menu, kStartItem); start && shown)
       StatusMenuItem::clearKeyEquivalent(start);
@@ -322,8 +330,8 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
   if (QAction* pause = StatusMenuItem::withIdentifier(menu, kPauseItem)) {
     const bool applies = isEngine(engine, "appcore") ||
                          (isEngine(engine, "sc") && settings.recordingTarget() != QLatin1String("webRecording"));
-    pause->setVisible(applies && (recording || parked));
-    pause->setEnabled(applies && (recording || parked));
+    pause->setVisible(applies && running);
+    pause->setEnabled(applies && running);
     const bool enginePaused = m_context.recording && (m_context.recording->mobilityCoreState() == MobilityCoreState::paused ||
                                                       m_context.recording->isPauseHeld());
     StatusMenuItem::setTitle(pause, enginePaused ? QStringLiteral("Resume Recording") : QStringLiteral("Pause Recording"));

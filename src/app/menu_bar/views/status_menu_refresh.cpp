@@ -97,6 +97,8 @@ void StatusMenuBuilder::refreshMenuKeyEquivalents(QMenu* menu) const {
 
 void StatusMenuBuilder::hideStartItemsWhileRecording(QMenu* menu) const {
   if (!m_context.recording || !m_context.recording->isRecording()) return;
+  // A recording being stopped takes the next start (it waits for the save), as the recording key does.
+  if (m_context.recording->isStopUnderWay() && !m_context.recording->hasStartWaitingForStop()) return;
   for (const char* identifier : kStartItemIdentifiers) {
     QAction* item = StatusMenuItem::withIdentifier(menu, QString::fromLatin1(identifier));
     if (!item) continue;

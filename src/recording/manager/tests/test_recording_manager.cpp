@@ -371,6 +371,28 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.engine.starts.size(), 1);
   }
 
+  // Once the engine says it is stopping the recording is off, its file still being written: a Stop
+  // pressed then (from a menu that still showed it) stops nothing twice and is told, not only logged.
+  void aStopWhileTheFileIsSavedIsTold() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::stopping));
+    rig.scheduler.runPending();
+    QVERIFY(!rig.manager->isRecording());
+    rig.notifications.clear();
+    rig.manager->stopRecording();
+    QCOMPARE(rig.engine.stops.size(), 1);
+    QCOMPARE(rig.notifications,
+             QStringList{"Recording Already Stopping | The recording was stopped already and is being saved."});
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
+    QCOMPARE(rig.notifications.last(), QStringLiteral("Recording Saved | Saved recording to Videos"));
+    QVERIFY(!log.contains("Not currently recording"));
+  }
+
   // A press while the last recording is being saved neither stops it twice nor starts the engine
   // under the stop: the start waits for the save, says so, and goes ahead once the file is listed
   // and "Recording Saved" told; a quit drops such a start.
@@ -385,6 +407,10 @@ class TestRecordingManager : public QObject {
     rig.manager->stopRecording();
     QCOMPARE(rig.engine.stops.size(), 1);
     QVERIFY(log.contains("🎬 MobilityCore recording is already stopping"));
+    // The second Stop (a menu still showing it) is told, not only logged.
+    QCOMPARE(rig.notifications,
+             QStringList{"Recording Already Stopping | The recording was stopped already and is being saved."});
+    rig.notifications.clear();
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
     rig.scheduler.runPending();
@@ -610,6 +636,9 @@ class TestRecordingManager : public QObject {
     QVERIFY(!rig.manager->isPauseHeld());
     QCOMPARE(rig.script->calls, engineCalls);
     if (!notice.isEmpty()) QVERIFY2(rig.notifications.contains(notice), qPrintable(rig.notifications.join(QLatin1Char('\n'))));
+    // The stop that dropped the waiting start did what it was pressed for: it is no second stop.
+    QVERIFY2(!rig.notifications.join(QLatin1Char('\n')).contains(QStringLiteral("Already Stopping")),
+             qPrintable(rig.notifications.join(QLatin1Char('\n'))));
     QCOMPARE(log.contains("⏸️ RecordingManager: Screen recording paused"), engineCalls.contains(QStringLiteral("opened paused")));
     QVERIFY(!log.contains("ignored"));
   }

@@ -10,6 +10,7 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/solid_colour_window.h"
+#include "platform/testing/test_windows.h"
 #include "recording/overlays/views/microphone_status_overlay.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_presenter.h"
 #include "recording/overlays/views/mobility_core_recording_overlay_view.h"
@@ -23,9 +24,11 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -472,6 +475,57 @@ class RecordingOverlaysSessionTest : public QObject {
     QTRY_VERIFY2(!view || !view->helpPopover(), "(the bar went away)");
     for (QWidget* window : QApplication::topLevelWidgets())
       QVERIFY2(!qobject_cast<RecordingControlsHelpPopover*>(window) || !window->isVisible(), "(a help left on screen)");
+  }
+
+  // The help stays at its button when the program moves the bar (to another place on the
+  // display, to the other display), and a press in another program that moves no focus (a window
+  // the window manager leaves alone here; any window when none runs) closes it as a click
+  // elsewhere does.
+  void theHelpGoesWithTheBarAndAPressInAnotherProgramClosesIt() {
+    TestWindows other;  // at (40, 40), unmanaged: a click there gives it no focus
+    QVERIFY(other.start({QStringLiteral("Other:quillora-other:300x300:3060c0:unmanaged")}));
+    rig->manager->setRecording(true);
+    QTRY_VERIFY(presenter->overlayWindow());
+    QWidget* bar = presenter->overlayWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(bar));
+    QPointer<MobilityCoreRecordingOverlayView> view = bar->findChild<MobilityCoreRecordingOverlayView*>();
+    QVERIFY(view);
+    QTest::qWait(300);
+    const auto clickAt = [](QPoint at) {
+      xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+           QStringLiteral("1")});
+    };
+    // Empty when the help is centred on its button (or as near as its display allows), just above
+    // it or just below the bar.
+    const auto misplaced = [&]() -> QString {
+      if (!view || !view->helpPopover()) return QStringLiteral("no help");
+      const QRect help = view->helpPopover()->geometry();
+      const QRect button(view->helpButton()->mapToGlobal(QPoint(0, 0)), view->helpButton()->size());
+      const QScreen* screen = QGuiApplication::screenAt(button.center());
+      if (!screen) return QStringLiteral("its button on no display");
+      const QRect display = screen->availableGeometry();
+      const int left = std::clamp(button.center().x() - help.width() / 2, display.left(), display.right() + 1 - help.width());
+      const bool centred = qAbs(help.x() - left) <= 2;
+      const bool above = help.bottom() < button.top() && button.top() - help.bottom() <= 8;
+      const bool below = help.top() > bar->frameGeometry().bottom() && help.top() - bar->frameGeometry().bottom() <= 8;
+      if (centred && (above || below)) return {};
+      return QStringLiteral("help at (%1,%2 %3x%4), its button at (%5,%6)")
+          .arg(help.x()).arg(help.y()).arg(help.width()).arg(help.height()).arg(button.x()).arg(button.y());
+    };
+    clickAt(view->helpButton()->mapToGlobal(view->helpButton()->rect().center()));
+    QTRY_VERIFY(view->helpPopover() && view->helpPopover()->isVisible());
+    QTRY_VERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
+    for (const QPoint to : {QPoint(700, 600), QPoint(1920 + 600, 400)}) {
+      bar->move(to);
+      QTRY_VERIFY(bar->frameGeometry().topLeft() != QPoint() && qAbs(bar->x() - to.x()) < 50);
+      QTRY_VERIFY2(misplaced().isEmpty(), qPrintable(QStringLiteral("bar moved to (%1,%2): ").arg(to.x()).arg(to.y()) + misplaced()));
+      QVERIFY2(view->helpPopover()->isVisible(), "(the help went when the bar moved)");
+    }
+    QVERIFY(view->helpPopover()->isActiveWindow());
+    clickAt(QPoint(190, 190));
+    QTRY_VERIFY2(!view->helpPopover(), "(a press in another program left the help up)");
+    QCOMPARE(stops, 0);
+    QVERIFY(presenter->overlayWindow());
   }
 
   void bannerLetsClicksThrough() {

@@ -93,6 +93,9 @@ bool MobilityCoreRecordingOverlayPresenter::isRegionFlowActive() const {
 }
 
 bool MobilityCoreRecordingOverlayPresenter::shouldShowOverlay() const {
+  // A recording the user already stopped shows no bar: a start stopped before its engine answered
+  // still reports recording on its way out, and the bar would come back for a moment.
+  if (m_services.manager && m_services.manager->isStopUnderWay()) return false;
   return !isAppCoreAudioOnlyCapture(*m_services.settings) && !isRegionFlowActive();
 }
 

@@ -1,10 +1,13 @@
 #include "recording/overlays/views/recording_controls_help_popover.h"
 
 #include "platform/desktop/desktop_session.h"
+#include "platform/desktop/x11_pointer_monitor.h"
 #include "recording/overlays/views/floating_overlay_window.h"
 #include "ui/theme/views/themed_root.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -73,6 +76,7 @@ RecordingControlsHelpPopover::RecordingControlsHelpPopover(QWidget* anchor, std:
   new CaptureExclusionKeeper(this, exclusions);
 }
 
+RecordingControlsHelpPopover::~RecordingControlsHelpPopover() = default;
 
 QString RecordingControlsHelpPopover::titleText() { return QStringLiteral("Session bar"); }
 
@@ -88,7 +92,7 @@ QString RecordingControlsHelpPopover::bodyText(bool barIsRecorded) {
       "\u2192 Session bar.");
 }
 
-void RecordingControlsHelpPopover::presentAboveAnchor() {
+void RecordingControlsHelpPopover::place() {
   if (!m_anchor) return;
   const QPoint anchorTop = m_anchor->mapToGlobal(QPoint(m_anchor->width() / 2, 0));
   QPoint origin(anchorTop.x() - width() / 2, anchorTop.y() - height() - 4);
@@ -99,10 +103,37 @@ void RecordingControlsHelpPopover::presentAboveAnchor() {
     if (origin.y() < v.top()) origin.setY(m_anchor->window()->geometry().bottom() + 1 + 4);
     origin.setX(qMin(qMax(origin.x(), v.left()), v.right() + 1 - width()));
   }
-  move(origin);
+  if (pos() != origin) move(origin);
+}
+
+void RecordingControlsHelpPopover::presentAboveAnchor() {
+  if (!m_anchor) return;
+  place();
   show();
   // Focused (not grabbed) so that Escape reaches it; a click in another window moves the focus away.
   activateWindow();
+}
+
+void RecordingControlsHelpPopover::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_presses || DesktopSession::isWayland()) return;
+  m_presses = std::make_unique<X11PointerMonitor>();
+  X11PointerMonitor::Callbacks callbacks;
+  const QPointer<RecordingControlsHelpPopover> self(this);
+  callbacks.clicked = [self] {
+    if (self) self->closeOnAPressElsewhere();
+  };
+  if (!m_presses->start(std::move(callbacks))) m_presses.reset();
+}
+
+void RecordingControlsHelpPopover::closeOnAPressElsewhere() {
+  if (!isVisible()) return;
+  const QPoint at = QCursor::pos();
+  // Presses on our own windows are seen by the event filter (the help button toggles the help).
+  if (frameGeometry().contains(at)) return;
+  if (m_anchor && m_anchor->window()->frameGeometry().contains(at)) return;
+  if (QWidget* under = QApplication::widgetAt(at); under && under->window() != this) return;
+  hide();
 }
 
 bool RecordingControlsHelpPopover::event(QEvent* event) {
@@ -111,6 +142,11 @@ bool RecordingControlsHelpPopover::event(QEvent* event) {
 }
 
 bool RecordingControlsHelpPopover::eventFilter(QObject* watched, QEvent* event) {
+  // The bar moved (a drag, the program, another display) or changed its size, or the help button
+  // moved in it: the help goes with it.
+  if (isVisible() && m_anchor && (watched == m_anchor || watched == m_anchor->window()) &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    place();
   // A press on one of our windows that never take the focus (the bar) is a click elsewhere too; it
   // still goes on to what was clicked. The help button itself opens and closes the help.
   if (event->type() == QEvent::MouseButtonPress && isVisible()) {
@@ -161,6 +197,7 @@ void RecordingControlsHelpPopover::paintEvent(QPaintEvent*) {
 
 void RecordingControlsHelpPopover::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  m_presses.reset();
   if (auto closed = std::exchange(m_onClosed, nullptr)) closed();
   deleteLater();
 }
