@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QtEndian>
 #include <QJsonArray>
@@ -412,6 +413,57 @@ class FragmentedMovieSalvageTest : public QObject {
     verifyPicturesKept(layout.keptPictures, m_latePackets, cut);
     if (QTest::currentTestFailed()) return;
     verifyKeptPart(path, int(layout.keptPictures), m_latePackets, false);
+  }
+
+  // Every other picture held for four ticks (a busy machine hands fewer over), the sound
+  // stopping a few ticks into one of them while the pictures go on (what reached the disk when it filled):
+  // the last picture kept is shown no longer than the sound plays, as players read the tracks'
+  // ends, in the fragmented part and in the plain movie.
+  void aHeldPictureEndsWithTheSound_data() {
+    QTest::addColumn<int>("into");  // ticks of the held picture the sound lasts
+    for (const int into : {2, 5, 10, 11}) QTest::newRow(qPrintable(QStringLiteral("%1 ticks in").arg(into))) << into;
+  }
+  void aHeldPictureEndsWithTheSound() {
+    QFETCH(int, into);
+    const QString folder = m_dir.filePath(QStringLiteral("held-%1").arg(into));
+    QVERIFY(QDir().mkpath(folder));
+    NoisyRecording held;
+    held.picturesAt = [](int tick) { return tick % 5 < 2; };
+    QVERIFY(held.open(folder));
+    QVERIFY(held.append((60 + into) / 30.0));
+    held.sound->markAsFinished();  // all of it is written, as the pictures go on
+    QVERIFY(held.append(1.5, false));
+    const QByteArray bytes = settledMovie(held.writer->path());
+    held.writer->cancelWriting();
+    const QString path = m_dir.filePath(QStringLiteral("held-cut.mp4"));
+    QVERIFY(writeBytes(path, bytes));
+    bool trimmed = false;
+    const FragmentedMovieSalvage::Layout layout = salvage(path, &trimmed);
+    QVERIFY(trimmed);
+    QVERIFY(layout.keepsSomething());
+    const QString plain = m_dir.filePath(QStringLiteral("held-plain.mp4"));
+    QFile::remove(plain);
+    QVERIFY(QFile::copy(path, plain));
+    QString error;
+    QVERIFY2(MovieRemux::finishFragmentedMovie(plain, m_dir.filePath(QStringLiteral(".held-plain.mp4")), MovieFileType::mpeg4, {}, &error),
+             qPrintable(error));
+    for (const QString& movie : {path, plain}) {
+      const QJsonArray streams = MediaTools::ffprobe(movie)[QStringLiteral("streams")].toArray();
+      QCOMPARE(streams.size(), 2);
+      double ends[2] = {0, 0};
+      for (int i = 0; i < 2; ++i) {
+        const QJsonObject stream = streams[i].toObject();
+        ends[i] = stream[QStringLiteral("start_time")].toString().toDouble() + stream[QStringLiteral("duration")].toString().toDouble();
+      }
+      // A part keeps at least its first picture, which no sound shorter than it can shorten.
+      QVERIFY2(std::abs(ends[1] - ends[0]) <= kTogether || (layout.keptPictures == 1 && ends[1] < ends[0]),
+               qPrintable(QStringLiteral("%1: the sound ends at %2 s, the pictures at %3 s")
+                              .arg(QFileInfo(movie).fileName())
+                              .arg(ends[1], 0, 'f', 3)
+                              .arg(ends[0], 0, 'f', 3)));
+      const QString complaints = decodeComplaints(movie);
+      QVERIFY2(complaints.isEmpty(), qPrintable(QFileInfo(movie).fileName() + QStringLiteral(": ") + complaints));
+    }
   }
 
   // A noted end of the sound's source holds only for a sound track that ends there on disk: sound
