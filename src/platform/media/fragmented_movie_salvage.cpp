@@ -479,13 +479,14 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
   };
   // Makes sample `index` of track `id` end at `end` (in the track's timescale) when it starts
   // before then and its duration can change alone: its table gives each sample one, or it is
-  // the one sample its fragment keeps of the track. The sample gets a run of its own.
-  const auto shortenSample = [&](uint32_t id, int64_t index, int64_t end) {
+  // the one sample its fragment keeps of the track. The sample gets a run of its own. False when
+  // its duration is shared with samples kept before it.
+  const auto shortenSample = [&](uint32_t id, int64_t index, int64_t end) -> bool {
     std::vector<Run>& list = runs[id];
     auto run = std::prev(std::upper_bound(list.begin(), list.end(), index,
                                           [](int64_t at, const Run& r) { return at < r.first; }));
     const int64_t start = run->startOf(index);
-    if (end <= start || end - start >= run->duration) return;
+    if (end <= start || end - start >= run->duration) return false;
     Traf& traf = fragments[size_t(run->fragment)].trafs[size_t(run->traf)];
     Trun& trun = traf.truns[size_t(run->trun)];
     const auto flagsOf = [](const char* field) {
@@ -510,7 +511,7 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
       field = &traf.boxes;
       at = 16 + ((flagsOf(traf.boxes.constData() + 8) & 0x1) ? 8 : 0) + ((flagsOf(traf.boxes.constData() + 8) & 0x2) ? 4 : 0);
     }
-    if (!field || at + 4 > field->size()) return;
+    if (!field || at + 4 > field->size()) return false;
     const uint32_t duration = uint32_t(end - start);
     for (int b = 0; b < 4; ++b) (*field)[int(at) + b] = char(uint8_t(duration >> (24 - 8 * b)));
     fragments[size_t(run->fragment)].retimed = true;
@@ -534,6 +535,7 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     const auto place = run->count == 0 ? list.erase(run) : std::next(run);
     const auto next = list.insert(place, alone);
     if (after.count > 0) list.insert(std::next(next), after);
+    return true;
   };
   bool pictures = false;
   for (auto& [id, list] : runs) {
@@ -580,8 +582,14 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
         }
         // A picture held for several ticks (a busy machine hands fewer over) may still end far
         // past the sound, nearest as it is: it is shown only until the sound ends.
-        if (count > 0 && endOf(id, count) - soundEnd > kPictureAfterSoundSlack)
-          shortenSample(id, count - 1, int64_t(std::llround(soundEnd * tracks[id].timescale)));
+        // Where its duration is one its table gives the samples before it too (pictures held
+        // evenly), it cannot change alone: the part ends with the picture before it instead, and
+        // the sound is cut to that.
+        if (count > 0 && endOf(id, count) - soundEnd > kPictureAfterSoundSlack &&
+            !shortenSample(id, count - 1, int64_t(std::llround(soundEnd * tracks[id].timescale))) && count > 1) {
+          const double before = endOf(id, count - 1);
+          count = firstCount(1, count - 1, [&](int64_t n) { return endOf(id, n) >= before; });
+        }
         lastPicture = std::max(lastPicture, endOf(id, count));
       }
     }
