@@ -139,6 +139,7 @@ struct Fragment {
   int64_t dataInFile = 0; // where its data really ends: a cut "mdat" claims what never came
   int dataHeaderLength = 8;
   bool cut = false;       // its "mdat" runs past the end of the file (or is missing)
+  bool retimed = false;   // a kept sample's duration changed: its tables are written again
   QByteArray mfhd;
   std::vector<Traf> trafs;
 };
@@ -386,6 +387,9 @@ constexpr double kSoundBehindPictures = 2.0;
 // How near the end its writer noted a sound track must end on disk to count as having ended
 // there: a few sound buffers (the encoder's own delay and its grouping of samples).
 constexpr double kSoundSourceEndSlack = 0.1;
+// How far past the sound's end a kept part's last picture may end as it was written: half a
+// sound buffer, as the sound is cut to the pictures.
+constexpr double kPictureAfterSoundSlack = 0.01;
 
 // Which samples stay: every track's samples up to its first one not wholly on disk, the pictures
 // no further than the sound that was written behind them, and of the sound no more than reaches
@@ -473,6 +477,66 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     }
     return end;
   };
+  // Makes sample `index` of track `id` end at `end` (in the track's timescale) when it starts
+  // before then and its duration can change alone: its table gives each sample one, or it is
+  // the one sample its fragment keeps of the track. The sample gets a run of its own. False when
+  // its duration is shared with samples kept before it.
+  const auto shortenSample = [&](uint32_t id, int64_t index, int64_t end) -> bool {
+    std::vector<Run>& list = runs[id];
+    auto run = std::prev(std::upper_bound(list.begin(), list.end(), index,
+                                          [](int64_t at, const Run& r) { return at < r.first; }));
+    const int64_t start = run->startOf(index);
+    if (end <= start || end - start >= run->duration) return false;
+    Traf& traf = fragments[size_t(run->fragment)].trafs[size_t(run->traf)];
+    Trun& trun = traf.truns[size_t(run->trun)];
+    const auto flagsOf = [](const char* field) {
+      return (uint32_t(uint8_t(field[1])) << 16) | (uint32_t(uint8_t(field[2])) << 8) | uint8_t(field[3]);
+    };
+    // Where its duration is written: its own entry, or else the fragment's default for the
+    // track, which only a sample kept alone in its fragment may change.
+    int64_t inTrun = index - run->first;
+    bool first = true;
+    for (auto other = list.begin(); other != run; ++other) {
+      if (other->fragment != run->fragment || other->traf != run->traf) continue;
+      first = false;
+      if (other->trun == run->trun) inTrun += other->count;
+    }
+    first = first && index == run->first;
+    QByteArray* field = nullptr;
+    int64_t at = 0;
+    if ((flagsOf(trun.head.constData()) & 0x100) && trun.entryLength >= 4) {
+      field = &trun.entries;
+      at = inTrun * trun.entryLength;
+    } else if (first && traf.boxes.size() >= 16 && traf.boxes.mid(4, 4) == "tfhd" && (flagsOf(traf.boxes.constData() + 8) & 0x8)) {
+      field = &traf.boxes;
+      at = 16 + ((flagsOf(traf.boxes.constData() + 8) & 0x1) ? 8 : 0) + ((flagsOf(traf.boxes.constData() + 8) & 0x2) ? 4 : 0);
+    }
+    if (!field || at + 4 > field->size()) return false;
+    const uint32_t duration = uint32_t(end - start);
+    for (int b = 0; b < 4; ++b) (*field)[int(at) + b] = char(uint8_t(duration >> (24 - 8 * b)));
+    fragments[size_t(run->fragment)].retimed = true;
+    // Split the run: what came before it, the sample itself, what follows (never kept: it is
+    // the last one kept).
+    Run alone = *run;
+    alone.first = index;
+    alone.count = 1;
+    alone.position = run->position + (index - run->first) * run->size;
+    alone.start = start;
+    alone.duration = duration;
+    alone.onDisk = std::min<int64_t>(1, std::max<int64_t>(0, run->onDisk - (index - run->first)));
+    Run after = *run;
+    after.first = index + 1;
+    after.count = run->end() - after.first;
+    after.position = alone.position + run->size;
+    after.start = run->startOf(index + 1);
+    after.onDisk = std::max<int64_t>(0, run->onDisk - (index + 1 - run->first));
+    run->count = index - run->first;
+    run->onDisk = std::min(run->onDisk, run->count);
+    const auto place = run->count == 0 ? list.erase(run) : std::next(run);
+    const auto next = list.insert(place, alone);
+    if (after.count > 0) list.insert(std::next(next), after);
+    return true;
+  };
   bool pictures = false;
   for (auto& [id, list] : runs) {
     int64_t count = 0;
@@ -515,6 +579,16 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
             --nearest;
           const double end = endOf(id, nearest);
           count = firstCount(1, nearest, [&](int64_t n) { return endOf(id, n) >= end; });
+        }
+        // A picture held for several ticks (a busy machine hands fewer over) may still end far
+        // past the sound, nearest as it is: it is shown only until the sound ends.
+        // Where its duration is one its table gives the samples before it too (pictures held
+        // evenly), it cannot change alone: the part ends with the picture before it instead, and
+        // the sound is cut to that.
+        if (count > 0 && endOf(id, count) - soundEnd > kPictureAfterSoundSlack &&
+            !shortenSample(id, count - 1, int64_t(std::llround(soundEnd * tracks[id].timescale))) && count > 1) {
+          const double before = endOf(id, count - 1);
+          count = firstCount(1, count - 1, [&](int64_t n) { return endOf(id, n) >= before; });
         }
         lastPicture = std::max(lastPicture, endOf(id, count));
       }
@@ -566,7 +640,7 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
   }
   for (int f = 0; f <= last; ++f) {
     const Fragment& fragment = fragments[size_t(f)];
-    const bool whole = !fragment.cut && keptIn[size_t(f)] == total[size_t(f)];
+    const bool whole = !fragment.cut && !fragment.retimed && keptIn[size_t(f)] == total[size_t(f)];
     if (f == last) layout->keepLength = whole ? fragment.dataEnd : keptDataEnd[size_t(f)];
     if (whole) continue;
     Rewrite rewrite;

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QtEndian>
 #include <QJsonArray>
@@ -412,6 +413,109 @@ class FragmentedMovieSalvageTest : public QObject {
     verifyPicturesKept(layout.keptPictures, m_latePackets, cut);
     if (QTest::currentTestFailed()) return;
     verifyKeptPart(path, int(layout.keptPictures), m_latePackets, false);
+  }
+
+  // Every other picture held for four ticks (a busy machine hands fewer over), the sound
+  // stopping a few ticks into one of them while the pictures go on (what reached the disk when it filled):
+  // the last picture kept is shown no longer than the sound plays, as players read the tracks'
+  // ends, in the fragmented part and in the plain movie.
+  void aHeldPictureEndsWithTheSound_data() {
+    QTest::addColumn<int>("into");  // ticks of the held picture the sound lasts
+    for (const int into : {2, 5, 10, 11}) QTest::newRow(qPrintable(QStringLiteral("%1 ticks in").arg(into))) << into;
+  }
+  void aHeldPictureEndsWithTheSound() {
+    QFETCH(int, into);
+    const QString folder = m_dir.filePath(QStringLiteral("held-%1").arg(into));
+    QVERIFY(QDir().mkpath(folder));
+    NoisyRecording held;
+    held.picturesAt = [](int tick) { return tick % 5 < 2; };
+    QVERIFY(held.open(folder));
+    QVERIFY(held.append((60 + into) / 30.0));
+    held.sound->markAsFinished();  // all of it is written, as the pictures go on
+    QVERIFY(held.append(1.5, false));
+    const QByteArray bytes = settledMovie(held.writer->path());
+    held.writer->cancelWriting();
+    const QString path = m_dir.filePath(QStringLiteral("held-cut.mp4"));
+    QVERIFY(writeBytes(path, bytes));
+    bool trimmed = false;
+    const FragmentedMovieSalvage::Layout layout = salvage(path, &trimmed);
+    QVERIFY(trimmed);
+    QVERIFY(layout.keepsSomething());
+    const QString plain = m_dir.filePath(QStringLiteral("held-plain.mp4"));
+    QFile::remove(plain);
+    QVERIFY(QFile::copy(path, plain));
+    QString error;
+    QVERIFY2(MovieRemux::finishFragmentedMovie(plain, m_dir.filePath(QStringLiteral(".held-plain.mp4")), MovieFileType::mpeg4, {}, &error),
+             qPrintable(error));
+    for (const QString& movie : {path, plain}) {
+      const QJsonArray streams = MediaTools::ffprobe(movie)[QStringLiteral("streams")].toArray();
+      QCOMPARE(streams.size(), 2);
+      double ends[2] = {0, 0};
+      for (int i = 0; i < 2; ++i) {
+        const QJsonObject stream = streams[i].toObject();
+        ends[i] = stream[QStringLiteral("start_time")].toString().toDouble() + stream[QStringLiteral("duration")].toString().toDouble();
+      }
+      // A part keeps at least its first picture, which no sound shorter than it can shorten.
+      QVERIFY2(std::abs(ends[1] - ends[0]) <= kTogether || (layout.keptPictures == 1 && ends[1] < ends[0]),
+               qPrintable(QStringLiteral("%1: the sound ends at %2 s, the pictures at %3 s")
+                              .arg(QFileInfo(movie).fileName())
+                              .arg(ends[1], 0, 'f', 3)
+                              .arg(ends[0], 0, 'f', 3)));
+      const QString complaints = decodeComplaints(movie);
+      QVERIFY2(complaints.isEmpty(), qPrintable(QFileInfo(movie).fileName() + QStringLiteral(": ") + complaints));
+    }
+  }
+
+  // Pictures held evenly (a steady load hands every fourth over) leave fragments whose tables give
+  // all of them one duration. Wherever in a fragment's sound the disk stops, the part's last
+  // picture ends with the sound, however far into its table that picture is. The movie is written
+  // by the same muxer the recorders use, at 7.5 pictures a second, so every fragment is held evenly.
+  void evenlyHeldPicturesEndWithTheSoundWhereverItStops() {
+    const QString whole = m_dir.filePath(QStringLiteral("evenly-whole.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("/usr/bin/ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=7.5"),
+                  QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=48000"),
+                  QStringLiteral("-t"), QStringLiteral("3"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                  QStringLiteral("-bf"), QStringLiteral("0"), QStringLiteral("-g"), QStringLiteral("8"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                  QStringLiteral("-movflags"), QStringLiteral("+frag_keyframe+empty_moov+default_base_moof"),
+                  QStringLiteral("-frag_duration"), QStringLiteral("500000"), whole});
+    QVERIFY(ffmpeg.waitForFinished(60000));
+    QVERIFY2(ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QString error;
+    QList<Packet> sound;
+    for (const Packet& p : salvagePackets(whole, &error))
+      if (p.stream == 1 && p.start >= 0.5) sound.append(p);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(sound.size() > 40);
+    for (int i = 0; i < sound.size(); i += 2) {
+      const Packet& last = sound[i];
+      const QString path = m_dir.filePath(QStringLiteral("evenly-cut.mp4"));
+      QVERIFY(writeBytes(path, bytes.left(int(last.position + last.size))));
+      bool trimmed = false;
+      const FragmentedMovieSalvage::Layout layout = salvage(path, &trimmed);
+      QVERIFY(trimmed);
+      QVERIFY(layout.keepsSomething());
+      const QJsonArray streams = MediaTools::ffprobe(path)[QStringLiteral("streams")].toArray();
+      QCOMPARE(streams.size(), 2);
+      double ends[2] = {0, 0};
+      for (int s = 0; s < 2; ++s) {
+        const QJsonObject stream = streams[s].toObject();
+        ends[s] = stream[QStringLiteral("start_time")].toString().toDouble() + stream[QStringLiteral("duration")].toString().toDouble();
+      }
+      QVERIFY2(std::abs(ends[1] - ends[0]) <= kTogether,
+               qPrintable(QStringLiteral("the disk stopped after the sound's %1 s: the sound ends at %2 s, the pictures at %3 s")
+                              .arg(last.end, 0, 'f', 3)
+                              .arg(ends[1], 0, 'f', 3)
+                              .arg(ends[0], 0, 'f', 3)));
+      const QString complaints = decodeComplaints(path);
+      QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
+    }
   }
 
   // A noted end of the sound's source holds only for a sound track that ends there on disk: sound

@@ -284,9 +284,12 @@ class TestWebRecordingTabRecordingSession : public QObject {
     QVERIFY(!QFileInfo::exists(folder));  // never made again
   }
 
-  // With the microphone on, the part kept of a recording cut by a full disk keeps its pictures
-  // and its sound no further than their end (the microphone's comes late: it may end before),
-  // every stream's times strictly increasing, and decodes without an error. A little room is left, so that the last fragment is cut off mid-write.
+  // With the microphone on, the part kept of a recording cut by a full disk ends its pictures and
+  // its sound together (within a sound buffer and a little), every stream's times strictly
+  // increasing, and decodes without an error. A little room is left, so that the last fragment
+  // is cut off mid-write. The ends are the tracks' own, as a player reads them: on a busy
+  // machine the tab hands over fewer pictures, and the last one kept may be shown for several
+  // ticks, so where it starts says nothing of where the picture ends.
   void aFullDiskKeepsTheSoundToThePicturesEnd() {
     TmpfsVolume volume(16 * 1024 * 1024);
     if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
@@ -308,9 +311,20 @@ class TestWebRecordingTabRecordingSession : public QObject {
     const QList<double> last = MediaTools::lastPacketStarts(movie, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(last.size(), 2);
-    qInfo("last picture at %.3f s, last sound at %.3f s", last[0], last[1]);
     QVERIFY(last[0] >= 2.0);
-    QVERIFY2(last[1] <= last[0] + 0.05, qPrintable(QStringLiteral("%1 %2").arg(last[0]).arg(last[1])));
+    const QJsonArray streams = MediaTools::ffprobe(movie)[QStringLiteral("streams")].toArray();
+    QCOMPARE(streams.size(), 2);
+    const auto endOf = [&streams](int index) {
+      const QJsonObject stream = streams[index].toObject();
+      return stream[QStringLiteral("start_time")].toString().toDouble() + stream[QStringLiteral("duration")].toString().toDouble();
+    };
+    const double pictureEnd = endOf(0);
+    const double soundEnd = endOf(1);
+    QVERIFY2(qAbs(soundEnd - pictureEnd) <= 0.025,
+             qPrintable(QStringLiteral("the sound ends at %1 s, the picture at %2 s (its last starts at %3 s)")
+                            .arg(soundEnd, 0, 'f', 3)
+                            .arg(pictureEnd, 0, 'f', 3)
+                            .arg(last[0], 0, 'f', 3)));
     const MediaTools::FrameCount count = MediaTools::countFrames(movie);
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY(count.frames.value(0) > 0 && count.frames.value(1) > 0);

@@ -101,14 +101,18 @@ int main(int argc, char** argv) {
   for (auto& feeder : {systemFeeder, micFeeder})
     if (feeder) feeder->start();
 
-  // Sound captured after the recording's last frame is not part of it.
+  // Sound captured before the first frame or after the last one is not part of the recording.
+  // Retiming puts anything earlier than the first frame at zero, so sound from before it (the
+  // source's latency reaches back past the anchor) would be written there whole and push every
+  // later sample that much after its picture.
   const int frames = int(seconds * fps + 0.5);
   const int64_t frameNs = 1000000000LL / fps;
   const MediaTime hostEnd = anchor + MediaTime(frames * frameNs, MediaTime::kHostTimescale);
   auto retimeInto = [&timeline, anchor, hostEnd](const std::shared_ptr<MCAudioFeeder>& feeder) {
     return [&timeline, anchor, hostEnd, feeder](const AudioSampleBuffer& buffer) {
       if (timeline.isPaused()) return;
-      const std::optional<AudioSampleBuffer> kept = mcSoundCapturedBefore(buffer, hostEnd);
+      std::optional<AudioSampleBuffer> kept = mcSoundCapturedFrom(buffer, anchor);
+      if (kept) kept = mcSoundCapturedBefore(*kept, hostEnd);
       if (!kept) return;
       feeder->enqueue(retimedSampleBuffer(*kept, anchor, timeline.totalPausedHost()));
     };
