@@ -109,6 +109,11 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   int64_t m_lastFrameHostNs = 0;
   PixelBuffer m_lastQueued;
   MediaTime m_lastQueuedTime;
+  // On `videoQ`: the movie tick the last picture went on, and the tick and own time (ns from
+  // time zero) of the picture whose stream's ticks the pictures follow now.
+  int64_t m_lastTick = -1;
+  int64_t m_anchorTick = -1;
+  int64_t m_anchorMovieNs = 0;
   int m_ticksPerSecond = 0;
   struct PendingFrame {
     PixelBuffer buffer;

@@ -192,6 +192,9 @@ class ActiveDisplaySessionTest : public QObject {
     const RecordingFrameCounts counts = run.log.counts.first();
     const MediaTools::FrameCount decoded = MediaTools::countFrames(path);
     QVERIFY2(decoded.ok, qPrintable(decoded.errors));
+    // Every picture, also those of the second display after the switch, on the movie's ticks.
+    const QString grid = SckSession::tickSampleFault(path, 30, -1);
+    QVERIFY2(grid.isEmpty(), qPrintable(grid));
     const qint64 ticks = SckSession::pictureTicks(path, 30);
     QCOMPARE(counts.written, decoded.frames.value(0));
     // Around a switch two pictures may share a tick: then none is skipped.
