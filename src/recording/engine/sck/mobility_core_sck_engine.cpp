@@ -542,7 +542,14 @@ bool MobilityCoreSCKEngine::pause() {
   // movie's time: it stays. Emptying those queues would cut a hole into the sound just before
   // the pause whenever the writer or the sound server runs late, and put the sound after it
   // ahead of its picture.
-  m_videoQ->sync([&] { paused = m_pauseTimeline.pause(MediaTime::hostNow()); });
+  // The pause begins where the tick it came in ends, as a stop does: that tick's picture is in the
+  // movie already and lasts to there, and the sound does too, so that a recording stopped while
+  // paused ends its picture with its sound.
+  int64_t startNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  if (const auto running = pipelines(); !running.empty() && running.front()->stream)
+    startNs = running.front()->stream->tickBoundaryFromNs(startNs);
+  const MediaTime start(startNs, MediaTime::kHostTimescale);
+  m_videoQ->sync([&] { paused = m_pauseTimeline.pause(start); });
   if (!paused) return false;
   setState(MobilityCoreState::paused);
   qlog(QStringLiteral("⏸️ MobilityCoreSCKEngine: Recording paused"));

@@ -486,6 +486,39 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     expectOneSeamlessMovie(run, fps, true);
   }
 
+  // A stop while a pause is still open: the movie ends where the pause began, its picture with its
+  // sound, within one of the sound's buffers, also at a rate whose tick is longer than one.
+  void aStopInAnOpenPauseEndsThePictureWithTheSound_data() {
+    QTest::addColumn<int>("fps");
+    QTest::newRow("30 fps") << 30;
+    QTest::newRow("10 fps") << 10;
+  }
+  void aStopInAnOpenPauseEndsThePictureWithTheSound() {
+    QFETCH(int, fps);
+    const SckSession::Monitors monitors = SckSession::monitors();
+    QStringList ends;
+    bool together = true;
+    for (int round = 0; round < 4; ++round) {
+      SckRun run;
+      run.facade.options().fps = fps;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
+      QTest::qWait(1200 + 23 * round);
+      QVERIFY(run.pauseOrResume(true));
+      QTest::qWait(700);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QString error;
+      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
+      QVERIFY2(end.size() == 2, qPrintable(error));
+      ends << QStringLiteral("round %1: picture %2 s, sound %3 s").arg(round).arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
+      if (std::abs(end[1] - end[0]) > 0.0215) together = false;
+    }
+    qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
+    QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
+  }
+
   // A pause that comes while the sound captured before it is still on its way to the writer (a
   // loaded machine: the sound server's hand-over, the audio queue and the writer all late)
   // keeps that sound: no hole before the seam, and the sound after it still with its picture.
