@@ -593,6 +593,49 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
   }
 
+  // Every display is recorded into its own file by its own stream, and each stream ticks from its
+  // own start (here the second starts a varying while after the first): each file still ends
+  // its picture and its sound together, on its own stream's ticks.
+  void everyDisplaysFileEndsItsPictureWithItsSound() {
+    constexpr int fps = 30;
+    QStringList ends;
+    bool together = true;
+    for (int round = 0; round < 4; ++round) {
+      MobilityCoreSCKEngine::Hooks hooks;
+      hooks.failStreamStart = [round](int index) -> std::optional<QString> {
+        if (index == 1) QThread::msleep(6 + 8 * round);
+        return std::nullopt;
+      };
+      SckRun run(hooks);
+      run.facade.options().fps = fps;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start(MobilityCoreCaptureMode::allDisplays()));
+      QTest::qWait(1500);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 2);
+      for (const QString& file : files) {
+        QString error;
+        const QList<double> end = MediaTools::streamEnds(run.path(file), &error);
+        QVERIFY2(end.size() == 2, qPrintable(error));
+        ends << QStringLiteral("round %1 file %2: picture %3 s, sound %4 s")
+                    .arg(round)
+                    .arg(files.indexOf(file))
+                    .arg(end[0], 0, 'f', 4)
+                    .arg(end[1], 0, 'f', 4);
+        if (std::abs(end[1] - end[0]) > 0.025) together = false;
+        // The last picture lasts its whole tick, not only to the first file's tick end.
+        const QString grid = SckSession::tickSampleFault(run.path(file), fps, -1);
+        if (!grid.isEmpty()) {
+          ends << QStringLiteral("round %1 file %2: %3").arg(round).arg(files.indexOf(file)).arg(grid);
+          together = false;
+        }
+      }
+    }
+    qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
+    QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
+  }
+
   // The last ticks before the stop bring no frame when every buffer of the stream is still with
   // the sink (its queue held up, as on a loaded machine, while the screen keeps changing): the
   // movie's picture still lasts to the stop, with its sound, and those ticks are counted.
