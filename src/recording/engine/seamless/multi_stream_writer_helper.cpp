@@ -201,8 +201,9 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
     const bool sameTick = m_lastTick >= 0 && tick <= m_lastTick;
     if (sameTick) tick = m_lastTick;
     const int64_t placedHostNs = capturedNs + (tickNs(tick) - movieNs);
-    // Placed on a tick the stop's instant has reached: the sound ends before it.
+    // Placed on a tick the stop's instant or a pause has reached: the sound ends before it.
     if (const int64_t stopNs = stopHostNs.load(); stopNs > 0 && placedHostNs >= stopNs) return;
+    if (!pauseTimeline.pausedHostBeforeUnpaused(MediaTime(placedHostNs, MediaTime::kHostTimescale))) return;
     m_lastTick = tick;
     capturedNs = placedHostNs;
     time = sameTick && m_lastPTS.isValid() ? m_lastPTS : MediaTime(tick, m_ticksPerSecond).convertScale(600);
@@ -220,8 +221,11 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
 }
 
 int64_t MultiStreamWriterHelper::tickBoundaryFromNs(int64_t ns) const {
-  if (m_lastFrameHostNs <= 0 || m_ticksPerSecond <= 0 || ns <= m_lastFrameHostNs) return ns;
+  if (m_lastFrameHostNs <= 0 || m_ticksPerSecond <= 0) return ns;
   const int64_t interval = 1'000'000'000 / m_ticksPerSecond;
+  // A picture goes on the movie's nearest tick, which may lie a little after `ns`: it is in the
+  // movie already, and lasts to its tick's end.
+  if (ns <= m_lastFrameHostNs) return m_lastFrameHostNs + interval;
   return m_lastFrameHostNs + (ns - m_lastFrameHostNs + interval - 1) / interval * interval;
 }
 
