@@ -420,9 +420,14 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   // latency late) and is waited for; whatever was captured after the moment is cut off.
   // The moment is the end of the tick the stop came in: that tick's picture lasts to there, and
   // the sound does too, rather than ending up to a tick (33 ms at 30 fps) before the picture.
-  int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
-  if (const auto running = pipelines(); !running.empty() && running.front()->stream)
-    stopNs = running.front()->stream->tickBoundaryFromNs(stopNs);
+  // Each file keeps to its own stream's ticks; the sound is waited for up to the latest of them.
+  const int64_t nowNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  int64_t stopNs = nowNs;
+  for (const auto& pipeline : pipelines()) {
+    const int64_t own = pipeline->stream ? pipeline->stream->tickBoundaryFromNs(nowNs) : nowNs;
+    pipeline->stopHostNs.store(own);
+    stopNs = std::max(stopNs, own);
+  }
   const MediaTime stopHost(stopNs, MediaTime::kHostTimescale);
   m_stopHostNs.store(stopNs);
   if (m_hooks.stopInstantTaken) m_hooks.stopInstantTaken();

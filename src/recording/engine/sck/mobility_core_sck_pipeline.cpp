@@ -234,7 +234,7 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   configuration.sourceRect = p->sourceRect;
 
   p->sink = std::make_shared<VideoSink>(p->writer, r.t0Host, p->evenW, p->evenH, r.videoQ, r.options, displayID,
-                                        p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor, r.stopHostNs);
+                                        p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor, &p->stopHostNs);
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
   // The stream holds what the desktop shares for as long as it runs; the pipeline's own record of
   // its target outlives the recording.

@@ -29,7 +29,7 @@ struct SCKPipelineRequest {
   std::optional<QString> regionSegment;
   bool microphone = false;
   MCPauseTimeline* pauseTimeline = nullptr;
-  const std::atomic<int64_t>* stopHostNs = nullptr;  // the engine's stop instant
+  const std::atomic<int64_t>* stopHostNs = nullptr;  // the engine's stop instant (the latest file's)
   const SCKStartEnvironment* environment = nullptr;
   // The recording cannot go on (the writer failed, the stream ended by itself): the reason in a
   // user's words. Any thread.
@@ -58,6 +58,9 @@ class MobilityCoreSCKEngine::Pipeline {
   bool isRegionCapture = false;
   bool pipelineExpectsMicrophoneAudioInFile = false;
   std::optional<QRectF> sourceRect;  // region captures: display-local pixels
+  // The stop's instant for this file: the end of the tick of its own stream the stop came in
+  // (every stream ticks from its own start), where its picture and its sound end.
+  std::atomic<int64_t> stopHostNs{0};
 
   // Starts the stream and waits (bounded) for its answer: empty on success, else the reason.
   QString startStream();
