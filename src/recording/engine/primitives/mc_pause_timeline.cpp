@@ -108,13 +108,26 @@ void MCStartPause::hold(bool held) {
   if (m_settled || m_held == held) return;
   m_held = held;
   if (!m_timeline) return;
-  if (held) m_timeline->pause(MediaTime::hostNow());
-  else m_timeline->resume(MediaTime::hostNow());
+  const MediaTime now = MediaTime::hostNow();
+  for (MCPauseTimeline* timeline : m_others) {
+    if (held) timeline->pause(now);
+    else timeline->resume(now);
+  }
+  if (held) m_timeline->pause(now);
+  else m_timeline->resume(now);
+}
+
+void MCStartPause::alsoHoldOn(MCPauseTimeline& timeline) {
+  QMutexLocker lock(&m_mutex);
+  if (m_settled || !m_timeline) return;
+  m_others.push_back(&timeline);
+  if (const std::optional<MediaTime> since = m_timeline->pauseStartedHost()) timeline.pause(*since);
 }
 
 void MCStartPause::takeTimeZero(MCPauseTimeline& timeline, MediaTime t0) {
   QMutexLocker lock(&m_mutex);
   m_timeline = &timeline;
+  m_others.clear();
   if (m_held) timeline.pause(t0);
 }
 

@@ -63,6 +63,10 @@ class MCStartPause {
   void hold(bool held);
   // The start's time zero for `timeline` (which must outlive this).
   void takeTimeZero(MCPauseTimeline& timeline, MediaTime t0);
+  // One more timeline (one file's, which must outlive this) that keeps the same pause from here
+  // on: it opens paused where the first did, and a change of mind before the end of the start
+  // applies to both.
+  void alsoHoldOn(MCPauseTimeline& timeline);
   // The start is over: true when the recording opens paused.
   bool settle();
 
@@ -71,6 +75,7 @@ class MCStartPause {
   bool m_held = false;
   bool m_settled = false;
   MCPauseTimeline* m_timeline = nullptr;
+  std::vector<MCPauseTimeline*> m_others;
 };
 
 // One timing entry moved onto the recording's own clock: minus the anchor and the completed

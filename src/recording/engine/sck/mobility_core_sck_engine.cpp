@@ -328,6 +328,8 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   auto pipeline = Pipeline::make(request);
   if (!pipeline) return pipeline;
   std::shared_ptr<Pipeline> p = pipeline.value();
+  // A pause held for the start holds for this file too.
+  m_startPause.alsoHoldOn(p->pauses);
   {
     QMutexLocker locker(&m_fieldsLock);
     m_builtPipelines.push_back(p);
@@ -549,12 +551,18 @@ bool MobilityCoreSCKEngine::pause() {
   // ahead of its picture.
   // The pause begins where the tick it came in ends, as a stop does: that tick's picture is in the
   // movie already and lasts to there, and the sound does too, so that a recording stopped while
-  // paused ends its picture with its sound.
-  int64_t startNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
-  if (const auto running = pipelines(); !running.empty() && running.front()->stream)
-    startNs = running.front()->stream->tickBoundaryFromNs(startNs);
-  const MediaTime start(startNs, MediaTime::kHostTimescale);
-  m_videoQ->sync([&] { paused = m_pauseTimeline.pause(start); });
+  // paused ends its picture with its sound. Each file keeps to its own stream's ticks.
+  const int64_t nowNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  const auto running = pipelines();
+  const auto boundary = [nowNs](const std::shared_ptr<Pipeline>& pipeline) {
+    return MediaTime(pipeline->stream ? pipeline->stream->tickBoundaryFromNs(nowNs) : nowNs, MediaTime::kHostTimescale);
+  };
+  const MediaTime start = running.empty() ? MediaTime(nowNs, MediaTime::kHostTimescale) : boundary(running.front());
+  m_videoQ->sync([&] {
+    paused = m_pauseTimeline.pause(start);
+    if (paused)
+      for (const auto& pipeline : running) pipeline->pauses.pause(boundary(pipeline));
+  });
   if (!paused) return false;
   setState(MobilityCoreState::paused);
   qlog(QStringLiteral("⏸️ MobilityCoreSCKEngine: Recording paused"));
@@ -570,7 +578,13 @@ bool MobilityCoreSCKEngine::resume() {
     if (!resumed) return false;
     qlog(QStringLiteral("▶️ ActiveDisplayMultiStreamEngine: Recording resumed"));
   } else {
-    m_videoQ->sync([&] { resumed = m_pauseTimeline.resume(MediaTime::hostNow()); });
+    const MediaTime now = MediaTime::hostNow();
+    const auto running = pipelines();
+    m_videoQ->sync([&] {
+      resumed = m_pauseTimeline.resume(now);
+      if (resumed)
+        for (const auto& pipeline : running) pipeline->pauses.resume(now);
+    });
     if (!resumed) return false;
   }
   setState(MobilityCoreState::recording);

@@ -45,7 +45,8 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::setupMicrophone(MediaTime t0
 void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& captured) {
   // Sound that arrives while the stop drains the source ends where the picture ended: each file's
   // where its own picture did.
-  const auto prepared = [this, &captured](int64_t endNs) -> std::optional<AudioSampleBuffer> {
+  const auto prepared = [this, &captured](int64_t endNs,
+                                          const MCPauseTimeline& pauses) -> std::optional<AudioSampleBuffer> {
     std::optional<AudioSampleBuffer> kept =
         endNs > 0 ? mcSoundCapturedBefore(captured, MediaTime(endNs, MediaTime::kHostTimescale)) : captured;
     // Of a buffer captured across time zero only what came after it: placed whole at zero, it
@@ -55,7 +56,7 @@ void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& capt
     if (!kept) return std::nullopt;
     // Cut by the same pauses as the picture, by when it was captured: the picture's ticks and the
     // sound then lose the same time.
-    const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, m_pauseTimeline);
+    const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, pauses);
     if (!unpaused) return std::nullopt;
     const AudioSampleBuffer retimed = retimedSampleBuffer(unpaused->buffer, m_t0Host, unpaused->pausedBefore);
     if (!retimed.isValid()) return std::nullopt;
@@ -63,10 +64,10 @@ void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& capt
     return MCAudioPCM::processAppAudio(retimed, rate).value_or(retimed);
   };
   const int64_t endNs = m_stopHostNs.load();
-  const std::optional<AudioSampleBuffer> processed = prepared(endNs);
-  if (!processed) return;
   const std::vector<std::shared_ptr<Pipeline>> running = pipelines();
   if (running.empty()) {
+    const std::optional<AudioSampleBuffer> processed = prepared(endNs, m_pauseTimeline);
+    if (!processed) return;
     if (int(m_pendingAudioBuffers.size()) >= maxPendingAudioBuffers) {
       m_pendingAudioBuffers.pop_front();
       qlog(QStringLiteral("⚠️ MobilityCoreSCKEngine: Audio buffer limit reached, dropped oldest buffer"));
@@ -80,14 +81,12 @@ void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& capt
         if (pipeline->audioFeeder) pipeline->audioFeeder->enqueue(held);
     m_pendingAudioBuffers.clear();
   }
+  // Each file's by its own stop and its own pauses.
   for (const auto& pipeline : running) {
     if (!pipeline->audioFeeder) continue;
     const int64_t ownEndNs = pipeline->stopHostNs.load();
-    if (endNs <= 0 || ownEndNs <= 0 || ownEndNs >= endNs) {
-      pipeline->audioFeeder->enqueue(*processed);
-    } else if (const std::optional<AudioSampleBuffer> own = prepared(ownEndNs)) {
+    if (const std::optional<AudioSampleBuffer> own = prepared(ownEndNs > 0 ? ownEndNs : endNs, pipeline->pauses))
       pipeline->audioFeeder->enqueue(*own);
-    }
   }
 }
 

@@ -595,15 +595,25 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
 
   // Every display is recorded into its own file by its own stream, and each stream ticks from its
   // own start (here the second starts a varying while after the first): each file still ends
-  // its picture and its sound together, on its own stream's ticks.
+  // its picture and its sound together, on its own stream's ticks, also when the stop comes in a
+  // pause (which then ends each file) and at a rate whose tick is far longer than a sound buffer.
+  void everyDisplaysFileEndsItsPictureWithItsSound_data() {
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<bool>("pausedAtStop");
+    QTest::newRow("30 fps") << 30 << false;
+    QTest::newRow("30 fps, stopped in a pause") << 30 << true;
+    QTest::newRow("10 fps, stopped in a pause") << 10 << true;
+  }
   void everyDisplaysFileEndsItsPictureWithItsSound() {
-    constexpr int fps = 30;
+    QFETCH(int, fps);
+    QFETCH(bool, pausedAtStop);
     QStringList ends;
     bool together = true;
     for (int round = 0; round < 4; ++round) {
       MobilityCoreSCKEngine::Hooks hooks;
-      hooks.failStreamStart = [round](int index) -> std::optional<QString> {
-        if (index == 1) QThread::msleep(6 + 8 * round);
+      hooks.failStreamStart = [round, fps](int index) -> std::optional<QString> {
+        // Spread over the tick: the second stream's ticks lie a fifth to nearly a whole tick later.
+        if (index == 1) QThread::msleep(unsigned((6 + 8 * round) * 30 / fps));
         return std::nullopt;
       };
       SckRun run(hooks);
@@ -611,6 +621,10 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       run.facade.options().captureMicrophone = true;
       QVERIFY(run.start(MobilityCoreCaptureMode::allDisplays()));
       QTest::qWait(1500);
+      if (pausedAtStop) {
+        QVERIFY(run.pauseOrResume(true));
+        QTest::qWait(700);
+      }
       QVERIFY(run.stop());
       const QStringList files = run.files();
       QCOMPARE(files.size(), 2);
