@@ -550,18 +550,20 @@ bool MobilityCoreSCKEngine::pause() {
   // the pause whenever the writer or the sound server runs late, and put the sound after it
   // ahead of its picture.
   // The pause begins where the tick it came in ends, as a stop does: that tick's picture is in the
-  // movie already and lasts to there, and the sound does too, so that a recording stopped while
-  // paused ends its picture with its sound. Each file keeps to its own stream's ticks.
+  // movie already and lasts to there, and the sound does too (silent from the press on), so that
+  // a recording stopped while paused ends its picture with its sound. Each file keeps to its own
+  // stream's ticks.
   const int64_t nowNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
   const auto running = pipelines();
   const auto boundary = [nowNs](const std::shared_ptr<Pipeline>& pipeline) {
     return MediaTime(pipeline->stream ? pipeline->stream->tickBoundaryFromNs(nowNs) : nowNs, MediaTime::kHostTimescale);
   };
-  const MediaTime start = running.empty() ? MediaTime(nowNs, MediaTime::kHostTimescale) : boundary(running.front());
+  const MediaTime pressed(nowNs, MediaTime::kHostTimescale);
+  const MediaTime start = running.empty() ? pressed : boundary(running.front());
   m_videoQ->sync([&] {
-    paused = m_pauseTimeline.pause(start);
+    paused = m_pauseTimeline.pause(start, pressed);
     if (paused)
-      for (const auto& pipeline : running) pipeline->pauses.pause(boundary(pipeline));
+      for (const auto& pipeline : running) pipeline->pauses.pause(boundary(pipeline), pressed);
   });
   if (!paused) return false;
   setState(MobilityCoreState::paused);
