@@ -1,5 +1,6 @@
 #include "platform/media/movie_writer.h"
 #include "platform/media/converted_picture_budget.h"
+#include "platform/media/encoder_pace.h"
 #include "platform/media/encoder_thread_priority.h"
 
 #include "platform/foundation/log.h"
@@ -122,27 +123,12 @@ struct MovieWriterInput::State {
   std::shared_ptr<I420FramePool> converter;  // once the video encoder is open
   std::shared_ptr<ConvertedPictureBudget::Share> share;  // the converted queue's, while it is written
   int queueCapacity() const { return share ? share->pictures() : capacity; }
-  // The longest a picture may wait for the encoder (0: as long as the queue holds), the
-  // encoder's recent time per picture it was handed (at first: the recording's rate), and since
-  // when it has had the one in its hands: a picture that takes longer than the pace so far tells
-  // of a slower encoder at once (its first ones, on a busy machine, take seconds).
-  double waitBoundSeconds = 0;
-  double secondsPerPicture = 0;
-  std::optional<std::chrono::steady_clock::time_point> encodingSince;
-  int waitCapacity() const {
-    if (waitBoundSeconds <= 0 || secondsPerPicture <= 0) return queueCapacity();
-    double pace = secondsPerPicture;
-    if (encodingSince)
-      pace = std::max(pace, std::chrono::duration<double>(std::chrono::steady_clock::now() - *encodingSince).count());
-    // Never none: the encoder hands its own pictures out only as it is given more.
-    return std::clamp(int(waitBoundSeconds / pace), 1, queueCapacity());
-  }
+  // The longest a picture may wait for the encoder, by the encoder's recent pace (unbounded: as
+  // long as the queue holds).
+  EncoderPace pace;
+  int waitCapacity() const { return pace.capacity(queueCapacity(), std::chrono::steady_clock::now()); }
   bool hasRoom() const {
     return int(items.size()) < std::min(queueCapacity(), waitCapacity()) && heldPictures < kHeldPictureCapacity;
-  }
-  void noteEncodeSeconds(double seconds) {
-    encodingSince.reset();
-    secondsPerPicture = secondsPerPicture * 0.75 + seconds * 0.25;
   }
   void pushPicture(const PixelBuffer& pixels, MediaTime time, std::shared_ptr<AVFrame> converted) {
     if (!converted) ++heldPictures;
@@ -525,8 +511,7 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     s->engine = weak_from_this();
     s->accepting = !s->finished;
     if (m_types[i] == MediaType::video && inputs[i]->videoSettings().codec == VideoCodec::hevc) {
-      s->waitBoundSeconds = kHevcPictureWaitSeconds;
-      s->secondsPerPicture = 1.0 / std::clamp(inputs[i]->videoSettings().expectedFrameRate, 1, 600);
+      s->pace.reset(kHevcPictureWaitSeconds, 1.0 / std::clamp(inputs[i]->videoSettings().expectedFrameRate, 1, 600));
     }
     if (shares[i]) {
       const AVCodecContext* codec = m_encoders[i]->codec();
@@ -640,12 +625,12 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
     const auto began = std::chrono::steady_clock::now();
     {
       std::lock_guard lock(m_states[best]->mutex);
-      m_states[best]->encodingSince = began;
+      m_states[best]->pace.began(began);
     }
     ok = item.converted ? encoder->encodeConverted(item.converted, pts600) : encoder->encode(item.pixels, pts600);
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::lock_guard lock(m_states[best]->mutex);
-    m_states[best]->noteEncodeSeconds(took);
+    m_states[best]->pace.took(took);
   } else {
     auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
     AudioSampleBuffer buffer = item.audio;

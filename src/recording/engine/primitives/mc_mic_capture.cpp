@@ -3,6 +3,8 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 
+#include <algorithm>
+
 namespace {
 
 // Sound-server events are handled here, off PulseAudio's thread. Never destroyed: a task may
@@ -145,6 +147,27 @@ std::optional<MCUnpausedSound> mcSoundOutsidePauses(const AudioSampleBuffer& buf
   std::optional<AudioSampleBuffer> kept = mcSoundCapturedFrom(buffer, span->first);
   if (kept && span->second < end) kept = mcSoundCapturedBefore(*kept, span->second);
   if (!kept) return std::nullopt;
+  // What came after a pause was pressed, up to where the pause began, stays as silence.
+  const std::vector<std::pair<MediaTime, MediaTime>> silent = timeline.silentSpans();
+  if (!silent.empty() && !kept->samples().empty()) {
+    const MediaTime keptStart = kept->presentationTime();
+    const int64_t frames = kept->frameCount();
+    const MediaTime keptEnd = keptStart + MediaTime(frames * MediaTime::kHostTimescale / rate, MediaTime::kHostTimescale);
+    const auto frameAt = [&](MediaTime t) {
+      const int64_t ns = (t - keptStart).convertScale(MediaTime::kHostTimescale).value();
+      return std::clamp<int64_t>((ns * rate + MediaTime::kHostTimescale - 1) / MediaTime::kHostTimescale, 0, frames);
+    };
+    std::optional<std::vector<float>> samples;
+    for (const auto& [from, to] : silent) {
+      if (to <= keptStart || from >= keptEnd) continue;
+      const int64_t first = frameAt(from);
+      const int64_t last = frameAt(to);
+      if (first >= last) continue;
+      if (!samples) samples = kept->samples();
+      std::fill(samples->begin() + long(first * kept->channels()), samples->begin() + long(last * kept->channels()), 0.0f);
+    }
+    if (samples) kept = kept->withSamples(std::move(*samples));
+  }
   // Taken at the span's start: the cut may land a fraction of a sample before the resume.
   return MCUnpausedSound{*kept, timeline.pausedHostBefore(span->first)};
 }

@@ -6,20 +6,30 @@ void MCPauseTimeline::reset(int ticksPerSecond) {
   m_isPaused = false;
   m_totalPausedHost = MediaTime::zero();
   m_pauseStartedHost.reset();
+  m_pausePressedHost.reset();
   m_finishedPauses.clear();
+  m_silentSpans.clear();
 }
 
-bool MCPauseTimeline::pause(MediaTime now) {
+bool MCPauseTimeline::pause(MediaTime now) { return pause(now, now); }
+
+bool MCPauseTimeline::pause(MediaTime start, MediaTime pressed) {
   QMutexLocker lock(&m_mutex);
   if (m_isPaused) return false;
   m_isPaused = true;
-  m_pauseStartedHost = now;
+  m_pauseStartedHost = start;
+  if (pressed.isValid() && pressed < start) m_pausePressedHost = pressed;
   return true;
 }
 
 bool MCPauseTimeline::resume(MediaTime now) {
   QMutexLocker lock(&m_mutex);
   if (!m_isPaused || !m_pauseStartedHost) return false;
+  if (m_pausePressedHost) {
+    const MediaTime to = std::min(now, *m_pauseStartedHost);
+    if (*m_pausePressedHost < to) m_silentSpans.emplace_back(*m_pausePressedHost, to);
+    m_pausePressedHost.reset();
+  }
   MediaTime length = now - *m_pauseStartedHost;
   if (length.isValid() && length.value() > 0) {
     if (m_tickNs > 0) {
@@ -96,6 +106,13 @@ std::optional<std::pair<MediaTime, MediaTime>> MCPauseTimeline::unpausedSpan(Med
   return std::make_pair(from, to);
 }
 
+std::vector<std::pair<MediaTime, MediaTime>> MCPauseTimeline::silentSpans() const {
+  QMutexLocker lock(&m_mutex);
+  std::vector<std::pair<MediaTime, MediaTime>> spans = m_silentSpans;
+  if (m_isPaused && m_pausePressedHost && m_pauseStartedHost) spans.emplace_back(*m_pausePressedHost, *m_pauseStartedHost);
+  return spans;
+}
+
 MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused) {
   MediaTime t = time - anchor;
   if (paused.isValid() && paused.value() > 0) t = t - paused;
@@ -108,13 +125,26 @@ void MCStartPause::hold(bool held) {
   if (m_settled || m_held == held) return;
   m_held = held;
   if (!m_timeline) return;
-  if (held) m_timeline->pause(MediaTime::hostNow());
-  else m_timeline->resume(MediaTime::hostNow());
+  const MediaTime now = MediaTime::hostNow();
+  for (MCPauseTimeline* timeline : m_others) {
+    if (held) timeline->pause(now);
+    else timeline->resume(now);
+  }
+  if (held) m_timeline->pause(now);
+  else m_timeline->resume(now);
+}
+
+void MCStartPause::alsoHoldOn(MCPauseTimeline& timeline) {
+  QMutexLocker lock(&m_mutex);
+  if (m_settled || !m_timeline) return;
+  m_others.push_back(&timeline);
+  if (const std::optional<MediaTime> since = m_timeline->pauseStartedHost()) timeline.pause(*since);
 }
 
 void MCStartPause::takeTimeZero(MCPauseTimeline& timeline, MediaTime t0) {
   QMutexLocker lock(&m_mutex);
   m_timeline = &timeline;
+  m_others.clear();
   if (m_held) timeline.pause(t0);
 }
 

@@ -19,6 +19,10 @@ class MCPauseTimeline {
   // would last 60 and leave a tick's hole after it.
   void reset(int ticksPerSecond = 0);
   bool pause(MediaTime now);   // false when a pause is already in progress
+  // A pause pressed at `pressed` that begins later, at `start` (the end of the tick it came in,
+  // whose picture is in the movie already): the sound between the two keeps its place beside
+  // that picture but is silent, for the user asked for it not to be recorded.
+  bool pause(MediaTime start, MediaTime pressed);
   bool resume(MediaTime now);  // false when none is
 
   bool isPaused() const;
@@ -43,6 +47,9 @@ class MCPauseTimeline {
   // pause it lies in, to `end`, or to the start of the first pause after that. None when no part
   // does.
   std::optional<std::pair<MediaTime, MediaTime>> unpausedSpan(MediaTime start, MediaTime end) const;
+  // Host time [from, to) outside the pauses whose sound is silent: from each press to where its
+  // pause began (or to the resume, when that came first).
+  std::vector<std::pair<MediaTime, MediaTime>> silentSpans() const;
 
  private:
   mutable QMutex m_mutex;
@@ -51,6 +58,8 @@ class MCPauseTimeline {
   bool m_isPaused = false;
   MediaTime m_totalPausedHost = MediaTime::zero();
   std::optional<MediaTime> m_pauseStartedHost;
+  std::optional<MediaTime> m_pausePressedHost;  // of the pause in progress, when before its start
+  std::vector<std::pair<MediaTime, MediaTime>> m_silentSpans;
 };
 
 // A pause the user asked for while the recording was still starting. The timeline opens paused
@@ -63,6 +72,10 @@ class MCStartPause {
   void hold(bool held);
   // The start's time zero for `timeline` (which must outlive this).
   void takeTimeZero(MCPauseTimeline& timeline, MediaTime t0);
+  // One more timeline (one file's, which must outlive this) that keeps the same pause from here
+  // on: it opens paused where the first did, and a change of mind before the end of the start
+  // applies to both.
+  void alsoHoldOn(MCPauseTimeline& timeline);
   // The start is over: true when the recording opens paused.
   bool settle();
 
@@ -71,6 +84,7 @@ class MCStartPause {
   bool m_held = false;
   bool m_settled = false;
   MCPauseTimeline* m_timeline = nullptr;
+  std::vector<MCPauseTimeline*> m_others;
 };
 
 // One timing entry moved onto the recording's own clock: minus the anchor and the completed

@@ -328,6 +328,8 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   auto pipeline = Pipeline::make(request);
   if (!pipeline) return pipeline;
   std::shared_ptr<Pipeline> p = pipeline.value();
+  // A pause held for the start holds for this file too.
+  m_startPause.alsoHoldOn(p->pauses);
   {
     QMutexLocker locker(&m_fieldsLock);
     m_builtPipelines.push_back(p);
@@ -420,9 +422,14 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   // latency late) and is waited for; whatever was captured after the moment is cut off.
   // The moment is the end of the tick the stop came in: that tick's picture lasts to there, and
   // the sound does too, rather than ending up to a tick (33 ms at 30 fps) before the picture.
-  int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
-  if (const auto running = pipelines(); !running.empty() && running.front()->stream)
-    stopNs = running.front()->stream->tickBoundaryFromNs(stopNs);
+  // Each file keeps to its own stream's ticks; the sound is waited for up to the latest of them.
+  const int64_t nowNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  int64_t stopNs = nowNs;
+  for (const auto& pipeline : pipelines()) {
+    const int64_t own = pipeline->stream ? pipeline->stream->tickBoundaryFromNs(nowNs) : nowNs;
+    pipeline->stopHostNs.store(own);
+    stopNs = std::max(stopNs, own);
+  }
   const MediaTime stopHost(stopNs, MediaTime::kHostTimescale);
   m_stopHostNs.store(stopNs);
   if (m_hooks.stopInstantTaken) m_hooks.stopInstantTaken();
@@ -542,7 +549,22 @@ bool MobilityCoreSCKEngine::pause() {
   // movie's time: it stays. Emptying those queues would cut a hole into the sound just before
   // the pause whenever the writer or the sound server runs late, and put the sound after it
   // ahead of its picture.
-  m_videoQ->sync([&] { paused = m_pauseTimeline.pause(MediaTime::hostNow()); });
+  // The pause begins where the tick it came in ends, as a stop does: that tick's picture is in the
+  // movie already and lasts to there, and the sound does too (silent from the press on), so that
+  // a recording stopped while paused ends its picture with its sound. Each file keeps to its own
+  // stream's ticks.
+  const int64_t nowNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  const auto running = pipelines();
+  const auto boundary = [nowNs](const std::shared_ptr<Pipeline>& pipeline) {
+    return MediaTime(pipeline->stream ? pipeline->stream->tickBoundaryFromNs(nowNs) : nowNs, MediaTime::kHostTimescale);
+  };
+  const MediaTime pressed(nowNs, MediaTime::kHostTimescale);
+  const MediaTime start = running.empty() ? pressed : boundary(running.front());
+  m_videoQ->sync([&] {
+    paused = m_pauseTimeline.pause(start, pressed);
+    if (paused)
+      for (const auto& pipeline : running) pipeline->pauses.pause(boundary(pipeline), pressed);
+  });
   if (!paused) return false;
   setState(MobilityCoreState::paused);
   qlog(QStringLiteral("⏸️ MobilityCoreSCKEngine: Recording paused"));
@@ -558,7 +580,13 @@ bool MobilityCoreSCKEngine::resume() {
     if (!resumed) return false;
     qlog(QStringLiteral("▶️ ActiveDisplayMultiStreamEngine: Recording resumed"));
   } else {
-    m_videoQ->sync([&] { resumed = m_pauseTimeline.resume(MediaTime::hostNow()); });
+    const MediaTime now = MediaTime::hostNow();
+    const auto running = pipelines();
+    m_videoQ->sync([&] {
+      resumed = m_pauseTimeline.resume(now);
+      if (resumed)
+        for (const auto& pipeline : running) pipeline->pauses.resume(now);
+    });
     if (!resumed) return false;
   }
   setState(MobilityCoreState::recording);

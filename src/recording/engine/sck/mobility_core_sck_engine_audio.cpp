@@ -43,30 +43,36 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::setupMicrophone(MediaTime t0
 }
 
 void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& captured) {
-  // Sound that arrives while the stop drains the source ends where the picture ended.
+  // Sound that arrives while the stop drains the source ends where the picture ended: each file's
+  // where its own picture did.
+  const auto prepared = [this, &captured](int64_t endNs,
+                                          const MCPauseTimeline& pauses) -> std::optional<AudioSampleBuffer> {
+    std::optional<AudioSampleBuffer> kept =
+        endNs > 0 ? mcSoundCapturedBefore(captured, MediaTime(endNs, MediaTime::kHostTimescale)) : captured;
+    // Of a buffer captured across time zero only what came after it: placed whole at zero, it
+    // would put the rest of the sound that much after its picture (the writer plays samples on
+    // one after another), and the sound would end after the stop.
+    if (kept) kept = mcSoundCapturedFrom(*kept, m_t0Host);
+    if (!kept) return std::nullopt;
+    // Cut by the same pauses as the picture, by when it was captured: the picture's ticks and the
+    // sound then lose the same time.
+    const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, pauses);
+    if (!unpaused) return std::nullopt;
+    const AudioSampleBuffer retimed = retimedSampleBuffer(unpaused->buffer, m_t0Host, unpaused->pausedBefore);
+    if (!retimed.isValid()) return std::nullopt;
+    const qint32 rate = qint32(std::lround(options.audioSampleRate));
+    return MCAudioPCM::processAppAudio(retimed, rate).value_or(retimed);
+  };
   const int64_t endNs = m_stopHostNs.load();
-  std::optional<AudioSampleBuffer> kept =
-      endNs > 0 ? mcSoundCapturedBefore(captured, MediaTime(endNs, MediaTime::kHostTimescale)) : captured;
-  // Of a buffer captured across time zero only what came after it: placed whole at zero, it would
-  // put the rest of the sound that much after its picture (the writer plays samples on one after
-  // another), and the sound would end after the stop.
-  if (kept) kept = mcSoundCapturedFrom(*kept, m_t0Host);
-  if (!kept) return;
-  // Cut by the same pauses as the picture, by when it was captured: the picture's ticks and the
-  // sound then lose the same time.
-  const std::optional<MCUnpausedSound> unpaused = mcSoundOutsidePauses(*kept, m_pauseTimeline);
-  if (!unpaused) return;
-  const AudioSampleBuffer retimed = retimedSampleBuffer(unpaused->buffer, m_t0Host, unpaused->pausedBefore);
-  if (!retimed.isValid()) return;
-  const qint32 rate = qint32(std::lround(options.audioSampleRate));
-  const AudioSampleBuffer processed = MCAudioPCM::processAppAudio(retimed, rate).value_or(retimed);
   const std::vector<std::shared_ptr<Pipeline>> running = pipelines();
   if (running.empty()) {
+    const std::optional<AudioSampleBuffer> processed = prepared(endNs, m_pauseTimeline);
+    if (!processed) return;
     if (int(m_pendingAudioBuffers.size()) >= maxPendingAudioBuffers) {
       m_pendingAudioBuffers.pop_front();
       qlog(QStringLiteral("⚠️ MobilityCoreSCKEngine: Audio buffer limit reached, dropped oldest buffer"));
     }
-    m_pendingAudioBuffers.push_back(processed);
+    m_pendingAudioBuffers.push_back(*processed);
     return;
   }
   if (!m_pendingAudioBuffers.empty()) {
@@ -75,8 +81,13 @@ void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& capt
         if (pipeline->audioFeeder) pipeline->audioFeeder->enqueue(held);
     m_pendingAudioBuffers.clear();
   }
-  for (const auto& pipeline : running)
-    if (pipeline->audioFeeder) pipeline->audioFeeder->enqueue(processed);
+  // Each file's by its own stop and its own pauses.
+  for (const auto& pipeline : running) {
+    if (!pipeline->audioFeeder) continue;
+    const int64_t ownEndNs = pipeline->stopHostNs.load();
+    if (const std::optional<AudioSampleBuffer> own = prepared(ownEndNs > 0 ? ownEndNs : endNs, pipeline->pauses))
+      pipeline->audioFeeder->enqueue(*own);
+  }
 }
 
 int MobilityCoreSCKEngine::pendingAudioBufferCount() const { return int(m_pendingAudioBuffers.size()); }

@@ -233,8 +233,9 @@ EngineResult<std::shared_ptr<MobilityCoreSCKEngine::Pipeline>> MobilityCoreSCKEn
   configuration.showsCursor = env ? env->showCursor : true;
   configuration.sourceRect = p->sourceRect;
 
+  p->pauses.reset(int(r.options.fps));
   p->sink = std::make_shared<VideoSink>(p->writer, r.t0Host, p->evenW, p->evenH, r.videoQ, r.options, displayID,
-                                        p->isRegionCapture, r.pauseTimeline, r.exclusionMonitor, r.stopHostNs);
+                                        p->isRegionCapture, &p->pauses, r.exclusionMonitor, &p->stopHostNs);
   p->stream = std::make_shared<CaptureStream>(filter, configuration);
   // The stream holds what the desktop shares for as long as it runs; the pipeline's own record of
   // its target outlives the recording.

@@ -4,6 +4,7 @@
 #include "recording/engine/core/engine_failure.h"
 #include "recording/engine/core/mobility_core_options.h"
 #include "recording/engine/core/recording_frame_counts.h"
+#include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/sck/mobility_core_sck_engine.h"
 
 #include <QUrl>
@@ -28,8 +29,8 @@ struct SCKPipelineRequest {
   std::optional<QString> windowSegment;
   std::optional<QString> regionSegment;
   bool microphone = false;
-  MCPauseTimeline* pauseTimeline = nullptr;
-  const std::atomic<int64_t>* stopHostNs = nullptr;  // the engine's stop instant
+  MCPauseTimeline* pauseTimeline = nullptr;  // the recording's, which the file's own follows
+  const std::atomic<int64_t>* stopHostNs = nullptr;  // the engine's stop instant (the latest file's)
   const SCKStartEnvironment* environment = nullptr;
   // The recording cannot go on (the writer failed, the stream ended by itself): the reason in a
   // user's words. Any thread.
@@ -58,6 +59,12 @@ class MobilityCoreSCKEngine::Pipeline {
   bool isRegionCapture = false;
   bool pipelineExpectsMicrophoneAudioInFile = false;
   std::optional<QRectF> sourceRect;  // region captures: display-local pixels
+  // The stop's instant for this file: the end of the tick of its own stream the stop came in
+  // (every stream ticks from its own start), where its picture and its sound end.
+  std::atomic<int64_t> stopHostNs{0};
+  // This file's pauses: the recording's, each beginning where the tick of this file's own stream
+  // the pause came in ends, so that its picture and its sound leave off together there.
+  MCPauseTimeline pauses;
 
   // Starts the stream and waits (bounded) for its answer: empty on success, else the reason.
   QString startStream();

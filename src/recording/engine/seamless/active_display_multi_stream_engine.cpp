@@ -461,7 +461,15 @@ void ActiveDisplayMultiStreamEngine::refreshExclusionsNow() {
   }
 }
 
-bool ActiveDisplayMultiStreamEngine::pause() { return m_writerHelper->pauseTimeline.pause(MediaTime::hostNow()); }
+bool ActiveDisplayMultiStreamEngine::pause() {
+  // The pause begins where the tick it came in ends, on the ticks of the pictures the movie shows,
+  // as a stop does: that tick's picture lasts to there, and the sound does too, so that a
+  // recording stopped while paused ends its picture with its sound.
+  // What the microphone heard from the press to there is silent.
+  const int64_t now = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
+  return m_writerHelper->pauseTimeline.pause(MediaTime(m_writerHelper->tickBoundaryFromNs(now), MediaTime::kHostTimescale),
+                                             MediaTime(now, MediaTime::kHostTimescale));
+}
 
 bool ActiveDisplayMultiStreamEngine::resume() { return m_writerHelper->pauseTimeline.resume(MediaTime::hostNow()); }
 

@@ -97,6 +97,14 @@ EngineResult<std::shared_ptr<MCWriterBundle>> MultiStreamWriterHelper::prepareWr
   // Pauses last whole ticks of the streams' rate, so the picture after one keeps to their ticks.
   pauseTimeline.reset(video.expectedFrameRate);
   m_ticksPerSecond = video.expectedFrameRate;
+  // A new movie: its ticks count from its own time zero.
+  m_videoQ->sync([this] {
+    m_lastTick = -1;
+    m_anchorTick = -1;
+    m_anchorMovieNs = 0;
+    m_lastQueued = PixelBuffer();
+    m_lastQueuedTime = MediaTime::invalid();
+  });
   m_expectedSampleRateInt = *rate;
   if (MCAudioPCM::makeFormatDescription(*rate, 2))
     qlog(QStringLiteral("🎧 SeamlessAudio: Initialized audio processing (sampleRate=%1Hz)").arg(*rate));
@@ -166,11 +174,46 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
     time = time - *paused;
     if (!time.isValid() || time < MediaTime::zero()) time = MediaTime::zero();
   }
-  time = time.convertScale(600);
-  if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);
+  int64_t capturedNs = captured.convertScale(MediaTime::kHostTimescale).value();
+  if (m_ticksPerSecond > 0) {
+    // Every display's stream ticks at the movie's rate but from its own start, so after a switch
+    // the pictures come between the movie's ticks: each goes on a tick of the movie. A stream's
+    // pictures keep their distance in ticks from the first of them that went on the movie's
+    // nearest tick (so one whose ticks lie halfway between the movie's loses none to jitter);
+    // a picture off that stream's ticks (another display's) goes again on the nearest tick. A
+    // picture for a tick that already has one takes its place while it waits, or is left out:
+    // the picture never runs ahead of the sound.
+    const int64_t movieNs = time.convertScale(MediaTime::kHostTimescale).value();
+    const auto tickNs = [this](int64_t tick) { return tick * 1'000'000'000 / m_ticksPerSecond; };
+    const auto nearestTick = [this](int64_t ns) {
+      return (ns * m_ticksPerSecond + (ns >= 0 ? 500'000'000 : -500'000'000)) / 1'000'000'000;
+    };
+    int64_t tick = 0;
+    const int64_t fromAnchor = movieNs - m_anchorMovieNs;
+    const int64_t ticksFromAnchor = nearestTick(fromAnchor);
+    if (m_anchorTick >= 0 && std::abs(fromAnchor - tickNs(ticksFromAnchor)) <= tickNs(1) / 4) {
+      tick = m_anchorTick + ticksFromAnchor;
+    } else {
+      tick = nearestTick(movieNs);
+      m_anchorTick = tick;
+      m_anchorMovieNs = movieNs;
+    }
+    const bool sameTick = m_lastTick >= 0 && tick <= m_lastTick;
+    if (sameTick) tick = m_lastTick;
+    const int64_t placedHostNs = capturedNs + (tickNs(tick) - movieNs);
+    // Placed on a tick the stop's instant or a pause has reached: the sound ends before it.
+    if (const int64_t stopNs = stopHostNs.load(); stopNs > 0 && placedHostNs >= stopNs) return;
+    if (!pauseTimeline.pausedHostBeforeUnpaused(MediaTime(placedHostNs, MediaTime::kHostTimescale))) return;
+    m_lastTick = tick;
+    capturedNs = placedHostNs;
+    time = sameTick && m_lastPTS.isValid() ? m_lastPTS : MediaTime(tick, m_ticksPerSecond).convertScale(600);
+  } else {
+    time = time.convertScale(600);
+    if (m_lastPTS.isValid() && time <= m_lastPTS) time = m_lastPTS + MediaTime(1, 600);
+  }
   if (!m_lastPTS.isValid()) m_firstPTS = time;
   m_lastPTS = time;
-  m_lastFrameHostNs = captured.convertScale(MediaTime::kHostTimescale).value();
+  m_lastFrameHostNs = capturedNs;
   std::weak_ptr<MultiStreamWriterHelper> weak = weak_from_this();
   m_videoQ->async([weak, frame, time] {
     if (auto self = weak.lock()) self->enqueueFrame(frame, time);
@@ -178,8 +221,11 @@ void MultiStreamWriterHelper::appendVideoFrame(const PixelBuffer& input, MediaTi
 }
 
 int64_t MultiStreamWriterHelper::tickBoundaryFromNs(int64_t ns) const {
-  if (m_lastFrameHostNs <= 0 || m_ticksPerSecond <= 0 || ns <= m_lastFrameHostNs) return ns;
+  if (m_lastFrameHostNs <= 0 || m_ticksPerSecond <= 0) return ns;
   const int64_t interval = 1'000'000'000 / m_ticksPerSecond;
+  // A picture goes on the movie's nearest tick, which may lie a little after `ns`: it is in the
+  // movie already, and lasts to its tick's end.
+  if (ns <= m_lastFrameHostNs) return m_lastFrameHostNs + interval;
   return m_lastFrameHostNs + (ns - m_lastFrameHostNs + interval - 1) / interval * interval;
 }
 
@@ -205,6 +251,15 @@ void MultiStreamWriterHelper::holdLastPictureToStop() {
 }
 
 void MultiStreamWriterHelper::enqueueFrame(const PixelBuffer& frame, MediaTime time) {
+  if (m_lastQueuedTime.isValid() && time <= m_lastQueuedTime) {
+    // A second picture for the same tick: the newer one shows it while it still waits; once the
+    // tick's picture went to the encoder the tick is shown already.
+    if (!m_pending.empty() && m_pending.back().time == time) {
+      m_pending.back().buffer = frame;
+      m_lastQueued = frame;
+    }
+    return;
+  }
   m_lastQueued = frame;
   m_lastQueuedTime = time;
   if (int(m_pending.size()) >= maxPendingFrames) {

@@ -69,8 +69,8 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   // Host time the stop ended the recording at (0 while recording): nothing captured at or after
   // it is written, picture or sound, and finish() waits for the microphone's sound up to it.
   std::atomic<int64_t> stopHostNs{0};
-  // On `videoQ`: the first tick at or after `ns` on the grid of the last picture taken in (its
-  // display's ticks), where the tick `ns` falls in ends; `ns` itself before the first picture.
+  // On `videoQ`: the first tick at or after `ns` on the movie's ticks, where the tick `ns` falls in
+  // ends, and never before the end of the last picture's tick; `ns` itself before the first picture.
   int64_t tickBoundaryFromNs(int64_t ns) const;
   int expectedW = 0;
   int expectedH = 0;
@@ -109,6 +109,11 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   int64_t m_lastFrameHostNs = 0;
   PixelBuffer m_lastQueued;
   MediaTime m_lastQueuedTime;
+  // On `videoQ`: the movie tick the last picture went on, and the tick and own time (ns from
+  // time zero) of the picture whose stream's ticks the pictures follow now.
+  int64_t m_lastTick = -1;
+  int64_t m_anchorTick = -1;
+  int64_t m_anchorMovieNs = 0;
   int m_ticksPerSecond = 0;
   struct PendingFrame {
     PixelBuffer buffer;

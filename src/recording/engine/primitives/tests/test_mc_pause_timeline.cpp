@@ -243,6 +243,52 @@ class MCPauseTimelineTest : public QObject {
     const float first = stamp < 10 ? 0.0f : float(3840 - frames);
     QCOMPARE(kept->buffer.samples().front(), first);
   }
+
+  // A pause begins at the end of the tick it was pressed in, whose picture the movie keeps: the
+  // sound of that tick after the press keeps its place beside the picture but is silent, also
+  // when the resume comes before the pause began.
+  void soundAfterThePressIsSilent_data() {
+    QTest::addColumn<double>("stamp");    // the buffer's start; it lasts 0.08 s (3840 frames)
+    QTest::addColumn<double>("resume");   // 0: the pause from 10 s (pressed at 9.96 s) is still on
+    QTest::addColumn<qint64>("frames");   // kept
+    QTest::addColumn<qint64>("silentFrom");
+    QTest::addColumn<qint64>("silentTo");  // equal: nothing silent
+    QTest::newRow("before the press") << 9.8 << 0.0 << qint64(3840) << qint64(0) << qint64(0);
+    QTest::newRow("across the press, pause on") << 9.93 << 0.0 << qint64(3360) << qint64(1440) << qint64(3360);
+    QTest::newRow("across the press, resumed") << 9.93 << 12.0 << qint64(3360) << qint64(1440) << qint64(3360);
+    QTest::newRow("resumed before the pause began") << 9.93 << 9.98 << qint64(3840) << qint64(1440) << qint64(2400);
+    QTest::newRow("after the resume") << 12.5 << 12.0 << qint64(3840) << qint64(0) << qint64(0);
+  }
+  void soundAfterThePressIsSilent() {
+    QFETCH(double, stamp);
+    QFETCH(double, resume);
+    QFETCH(qint64, frames);
+    QFETCH(qint64, silentFrom);
+    QFETCH(qint64, silentTo);
+    MCPauseTimeline timeline;
+    timeline.reset(30);
+    QVERIFY(timeline.pause(sec(10), sec(9.96)));
+    if (resume > 0) QVERIFY(timeline.resume(sec(resume)));
+    std::vector<float> samples(3840 * 2);
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = float(i / 2 + 1);
+    const auto kept = mcSoundOutsidePauses(AudioSampleBuffer(std::move(samples), 2, 48000, sec(stamp)), timeline);
+    QVERIFY(kept);
+    QCOMPARE(kept->buffer.frameCount(), frames);
+    const std::vector<float>& out = kept->buffer.samples();
+    qint64 firstSilent = -1;
+    qint64 lastSilent = -1;
+    for (qint64 f = 0; f < frames; ++f) {
+      const bool silent = out[size_t(f * 2)] == 0.0f && out[size_t(f * 2 + 1)] == 0.0f;
+      if (!silent) {
+        QCOMPARE(out[size_t(f * 2)], float(f + 1));  // the rest is the sound as it was captured
+        continue;
+      }
+      if (firstSilent < 0) firstSilent = f;
+      lastSilent = f;
+    }
+    QCOMPARE(firstSilent < 0 ? 0 : firstSilent, silentFrom);
+    QCOMPARE(lastSilent + 1, silentTo);
+  }
 };
 
 QUILLORA_TEST_MAIN(MCPauseTimelineTest)

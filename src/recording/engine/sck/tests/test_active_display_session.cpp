@@ -192,6 +192,9 @@ class ActiveDisplaySessionTest : public QObject {
     const RecordingFrameCounts counts = run.log.counts.first();
     const MediaTools::FrameCount decoded = MediaTools::countFrames(path);
     QVERIFY2(decoded.ok, qPrintable(decoded.errors));
+    // Every picture, also those of the second display after the switch, on the movie's ticks.
+    const QString grid = SckSession::tickSampleFault(path, 30, -1);
+    QVERIFY2(grid.isEmpty(), qPrintable(grid));
     const qint64 ticks = SckSession::pictureTicks(path, 30);
     QCOMPARE(counts.written, decoded.frames.value(0));
     // Around a switch two pictures may share a tick: then none is skipped.
@@ -280,6 +283,32 @@ class ActiveDisplaySessionTest : public QObject {
     QCOMPARE(files.size(), 1);
     const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+  }
+
+  // A stop while a pause is still open: the movie ends where the pause began, its picture with
+  // its sound, within one of the sound's buffers.
+  void aStopInAnOpenPauseEndsThePictureWithTheSound() {
+    QStringList ends;
+    bool together = true;
+    for (int round = 0; round < 4; ++round) {
+      movePointer(400, 400);
+      ActiveRun run;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start());
+      QTest::qWait(1200 + 9 * round);
+      QVERIFY(run.answer(true));
+      QTest::qWait(700);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QString error;
+      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
+      QVERIFY2(end.size() == 2, qPrintable(error));
+      ends << QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
+      if (std::abs(end[1] - end[0]) > 0.0215) together = false;
+    }
+    qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
+    QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
   }
 
   // A stop that comes while the interface thread is busy: the engine's stop waits for it before

@@ -486,6 +486,101 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     expectOneSeamlessMovie(run, fps, true);
   }
 
+  // A stop while a pause is still open: the movie ends where the pause began, its picture with its
+  // sound, within one of the sound's buffers, also at a rate whose tick is longer than one.
+  void aStopInAnOpenPauseEndsThePictureWithTheSound_data() {
+    QTest::addColumn<int>("fps");
+    QTest::newRow("30 fps") << 30;
+    QTest::newRow("10 fps") << 10;
+  }
+  void aStopInAnOpenPauseEndsThePictureWithTheSound() {
+    QFETCH(int, fps);
+    const SckSession::Monitors monitors = SckSession::monitors();
+    QStringList ends;
+    bool together = true;
+    for (int round = 0; round < 4; ++round) {
+      SckRun run;
+      run.facade.options().fps = fps;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 640, 360), monitors.left)));
+      QTest::qWait(1200 + 23 * round);
+      QVERIFY(run.pauseOrResume(true));
+      QTest::qWait(700);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      QString error;
+      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
+      QVERIFY2(end.size() == 2, qPrintable(error));
+      ends << QStringLiteral("round %1: picture %2 s, sound %3 s").arg(round).arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
+      if (std::abs(end[1] - end[0]) > 0.0215) together = false;
+    }
+    qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
+    QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
+  }
+
+  // The pause begins at the end of the tick it was pressed in, whose picture stays; what the
+  // microphone heard after the press is not in the movie, not even in that last tick (a tenth of
+  // a second at 10 fps). The microphone (the session's sine source) sounds all the while; the
+  // stop comes in the pause.
+  void theSoundAfterAPausePressIsNotRecorded_data() {
+    QTest::addColumn<int>("fps");
+    QTest::newRow("10 fps") << 10;
+    QTest::newRow("30 fps") << 30;
+    QTest::newRow("60 fps") << 60;
+  }
+  void theSoundAfterAPausePressIsNotRecorded() {
+    QFETCH(int, fps);
+    const SckSession::Monitors monitors = SckSession::monitors();
+    QStringList seen;
+    double worst = -1;
+    for (int round = 0; round < 4; ++round) {
+      SckRun run;
+      run.facade.options().fps = fps;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 320, 240), monitors.left)));
+      QTest::qWait(1500 + 17 * round);
+      const MediaTime pressed = MediaTime::hostNow();
+      QVERIFY(run.pauseOrResume(true));
+      const std::optional<MediaTime> began = run.engine()->pauseTimeline().pauseStartedHost();
+      QVERIFY(began);
+      QTest::qWait(500);
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 1);
+      const QString movie = run.path(files.first());
+      QString error;
+      const QList<double> end = MediaTools::streamEnds(movie, &error);
+      QVERIFY2(end.size() == 2, qPrintable(error));
+      const QByteArray pcm = sckCommandOutput(
+          QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), movie,
+                                     QStringLiteral("-map"), QStringLiteral("0:a"), QStringLiteral("-ac"), QStringLiteral("1"),
+                                     QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                                     QStringLiteral("s16le"), QStringLiteral("-")});
+      const auto* samples = reinterpret_cast<const int16_t*>(pcm.constData());
+      qsizetype lastLoud = -1;
+      int loudest = 0;
+      for (qsizetype i = 0; i < pcm.size() / 2; ++i) {
+        loudest = std::max(loudest, std::abs(int(samples[i])));
+        if (std::abs(int(samples[i])) > 3000) lastLoud = i;
+      }
+      QVERIFY2(lastLoud > 48000 / 2, qPrintable(QStringLiteral("the tone is not in the movie (loudest %1 of %2 samples)")
+                                                    .arg(loudest)
+                                                    .arg(pcm.size() / 2)));
+      // The sound ends where the pause began: the press lies that much before its end.
+      const double pressAt = end[1] - (*began - pressed).seconds();
+      const double past = double(lastLoud) / 48000 - pressAt;
+      seen << QStringLiteral("round %1: pause began %2 ms after the press, the tone lasts %3 ms past it")
+                  .arg(round)
+                  .arg((*began - pressed).seconds() * 1000, 0, 'f', 1)
+                  .arg(past * 1000, 0, 'f', 1);
+      worst = std::max(worst, past);
+    }
+    qInfo("%s", qPrintable(seen.join(QStringLiteral("; "))));
+    // The press went to the engine a moment after it was taken here.
+    QVERIFY2(worst <= 0.021, qPrintable(seen.join(QStringLiteral("; "))));
+  }
+
   // A pause that comes while the sound captured before it is still on its way to the writer (a
   // loaded machine: the sound server's hand-over, the audio queue and the writer all late)
   // keeps that sound: no hole before the seam, and the sound after it still with its picture.
@@ -557,6 +652,63 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       ends << QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
       if (std::abs(end[1] - end[0]) > 0.022) together = false;
     }
+    QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
+  }
+
+  // Every display is recorded into its own file by its own stream, and each stream ticks from its
+  // own start (here the second starts a varying while after the first): each file still ends
+  // its picture and its sound together, on its own stream's ticks, also when the stop comes in a
+  // pause (which then ends each file) and at a rate whose tick is far longer than a sound buffer.
+  void everyDisplaysFileEndsItsPictureWithItsSound_data() {
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<bool>("pausedAtStop");
+    QTest::newRow("30 fps") << 30 << false;
+    QTest::newRow("30 fps, stopped in a pause") << 30 << true;
+    QTest::newRow("10 fps, stopped in a pause") << 10 << true;
+  }
+  void everyDisplaysFileEndsItsPictureWithItsSound() {
+    QFETCH(int, fps);
+    QFETCH(bool, pausedAtStop);
+    QStringList ends;
+    bool together = true;
+    for (int round = 0; round < 4; ++round) {
+      MobilityCoreSCKEngine::Hooks hooks;
+      hooks.failStreamStart = [round, fps](int index) -> std::optional<QString> {
+        // Spread over the tick: the second stream's ticks lie a fifth to nearly a whole tick later.
+        if (index == 1) QThread::msleep(unsigned((6 + 8 * round) * 30 / fps));
+        return std::nullopt;
+      };
+      SckRun run(hooks);
+      run.facade.options().fps = fps;
+      run.facade.options().captureMicrophone = true;
+      QVERIFY(run.start(MobilityCoreCaptureMode::allDisplays()));
+      QTest::qWait(1500);
+      if (pausedAtStop) {
+        QVERIFY(run.pauseOrResume(true));
+        QTest::qWait(700);
+      }
+      QVERIFY(run.stop());
+      const QStringList files = run.files();
+      QCOMPARE(files.size(), 2);
+      for (const QString& file : files) {
+        QString error;
+        const QList<double> end = MediaTools::streamEnds(run.path(file), &error);
+        QVERIFY2(end.size() == 2, qPrintable(error));
+        ends << QStringLiteral("round %1 file %2: picture %3 s, sound %4 s")
+                    .arg(round)
+                    .arg(files.indexOf(file))
+                    .arg(end[0], 0, 'f', 4)
+                    .arg(end[1], 0, 'f', 4);
+        if (std::abs(end[1] - end[0]) > 0.025) together = false;
+        // The last picture lasts its whole tick, not only to the first file's tick end.
+        const QString grid = SckSession::tickSampleFault(run.path(file), fps, -1);
+        if (!grid.isEmpty()) {
+          ends << QStringLiteral("round %1 file %2: %3").arg(round).arg(files.indexOf(file)).arg(grid);
+          together = false;
+        }
+      }
+    }
+    qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
     QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
   }
 

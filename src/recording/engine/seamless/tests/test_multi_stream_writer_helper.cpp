@@ -3,6 +3,7 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/media_tools.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/sck/tests/sck_session_support.h"
 #include "recording/engine/seamless/multi_stream_writer_helper.h"
 
 #include <QDir>
@@ -92,9 +93,9 @@ class MultiStreamWriterHelperTest : public QObject {
     bench.helper->startFeeding();
     LogCapture log;
     for (int i = 0; i < 30; ++i) bench.append(writerSolid(160, 100, 255), MediaTime(i * 20, 600));
-    // The same time twice: the second frame goes 1/600 s later.
+    // The same time twice: the second frame takes the first one's tick.
     bench.append(writerSolid(320, 240, 255), MediaTime(580, 600));
-    QCOMPARE(bench.lastTime(), MediaTime(581, 600));
+    QCOMPARE(bench.lastTime(), MediaTime(580, 600));
     QCOMPARE(log.count(QStringLiteral("🎞️ MultiStreamWriterHelper: Letterboxing 160x100 to 320x240")), 1);
     QVERIFY(bench.helper->finish());
     const QJsonObject probe = MediaTools::ffprobe(bench.url(QStringLiteral("active.mp4")).toLocalFile());
@@ -118,18 +119,18 @@ class MultiStreamWriterHelperTest : public QObject {
     bench.helper->startFeeding();
     constexpr int64_t tickNs = 1'000'000'000 / 30;
     const auto atTick = [](int64_t tick) { return MediaTime(tick * tickNs, MediaTime::kHostTimescale); };
-    bench.append(writerSolid(64, 64, 200), atTick(149));
+    bench.append(writerSolid(64, 64, 200), atTick(148));
     const MediaTime start = atTick(150) - MediaTime(1, 1000);
     QVERIFY(bench.helper->pauseTimeline.pause(start));
     QVERIFY(!bench.helper->pauseTimeline.pause(start));
-    bench.append(writerSolid(64, 64, 200), atTick(150) - MediaTime(2, 1000));  // before the pause, come late: kept
-    QCOMPARE(bench.lastTime(), atTick(150).convertScale(600) - MediaTime(1, 600));
+    bench.append(writerSolid(64, 64, 200), atTick(149));  // before the pause, come late: kept
+    QCOMPARE(bench.lastTime(), atTick(149).convertScale(600));
     bench.append(writerSolid(64, 64, 200), atTick(150));  // in the pause: gone
     // 2 s and a little: 61 ticks, the last of them running past the resume.
     QVERIFY(bench.helper->pauseTimeline.resume(start + MediaTime(2, 1)));
     QCOMPARE(bench.helper->pauseTimeline.totalPausedHost(), MediaTime(61 * tickNs, MediaTime::kHostTimescale));
     bench.append(writerSolid(64, 64, 200), atTick(210));  // captured in the pause's last tick, come after it: gone
-    QCOMPARE(bench.lastTime(), atTick(150).convertScale(600) - MediaTime(1, 600));
+    QCOMPARE(bench.lastTime(), atTick(149).convertScale(600));
     bench.append(writerSolid(64, 64, 200), atTick(211));  // the tick after the one before the pause
     QCOMPARE(bench.lastTime(), atTick(150).convertScale(600));
     QVERIFY(bench.helper->finish());
@@ -209,6 +210,30 @@ class MultiStreamWriterHelperTest : public QObject {
     qInfo("the picture ends at %.4f s, the sound at %.4f s", pictureEnd, soundEnd);
     QVERIFY2(std::abs(pictureEnd - 91.0 / 30.0) < 0.002, qPrintable(QString::number(pictureEnd)));
     QVERIFY2(std::abs(soundEnd - 3.01) < 1.0 / 30.0, qPrintable(QString::number(soundEnd)));
+  }
+
+  // Every display's stream ticks from its own start: after a switch the pictures come between
+  // the movie's ticks (here 3 ms after them, then about half a tick after them with a little
+  // jitter either way), and at the switch both displays deliver for a tick. Every picture still
+  // lasts whole ticks of the movie, the switch's tick once.
+  void picturesOfEveryDisplayKeepToTheMoviesTicks() {
+    WriterBench bench;
+    QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("grid.mov")), 64, 64, bench.options));
+    bench.helper->t0Host = MediaTime::zero();
+    bench.helper->startFeeding();
+    constexpr int64_t tickNs = 1'000'000'000 / 30;
+    const auto at = [](int64_t ns) { return MediaTime(ns, MediaTime::kHostTimescale); };
+    for (int tick = 0; tick < 45; ++tick) bench.append(writerSolid(64, 64, 40), at(tick * tickNs + 3'000'000));
+    for (int tick = 44; tick < 90; ++tick)
+      bench.append(writerSolid(64, 64, 240), at(tick * tickNs + 16'000'000 + (tick % 2 ? 1'500'000 : -1'500'000)));
+    bench.helper->stopHostNs = 90 * tickNs;  // the stop moved to a tick's end, as the engine does
+    QVERIFY(bench.helper->finish());
+    const QString path = bench.url(QStringLiteral("grid.mov")).toLocalFile();
+    const QString fault = SckSession::tickSampleFault(path, 30, 0);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    const MediaTools::FrameCount count = MediaTools::countFrames(path);
+    QVERIFY2(count.ok, qPrintable(count.errors));
+    QCOMPARE(count.frames.value(0), qint64(90));
   }
 
   void aMovieWithoutRealFramesIsNotKept() {
