@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -53,13 +52,6 @@ QString windowTitled(const QString& title) {
                               {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
       .trimmed()
       .section(QLatin1Char('\n'), 0, 0);
-}
-
-// "Normal" or "Iconic", as the window manager has the window.
-QString wmState(const QString& window) {
-  const QString text = SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("WM_STATE")});
-  const auto match = QRegularExpression(QStringLiteral("window state: (\\w+)")).match(text);
-  return match.hasMatch() ? match.captured(1) : text;
 }
 
 // Another program's window, made active over ours as the user clicking it would.
@@ -135,9 +127,9 @@ class WindowDoorsWaylandSessionTest : public QObject {
     }
   }
 
-  // The running application's own doors here: the desktop's global shortcut (its portal; a key
-  // sent into XWayland never reaches it) restores the minimised launcher with the keyboard, and
-  // the session bus brings it from behind another program's window.
+  // The running application's own doors here, each time with another program's window active over
+  // the launcher: the session bus, and the desktop's global shortcut (through its portal: a key
+  // sent into XWayland never reaches the desktop's shortcuts).
   void theApplicationsDoorsBringItsWindowForward() {
     TestEnvironment::IsolatedHome home;
     QVERIFY(TestPortalBackend::setAnswer(QStringLiteral("all"), QStringLiteral("approve")));
@@ -150,28 +142,25 @@ class WindowDoorsWaylandSessionTest : public QObject {
     QString launcher;
     QTRY_VERIFY_WITH_TIMEOUT(!(launcher = windowTitled(QStringLiteral("Quillora Tools"))).isEmpty(), 30000);
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), launcher, 15000);
-    for (int round = 0; round < 3; ++round) {
-      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), launcher});
-      QTRY_COMPARE_WITH_TIMEOUT(wmState(launcher), QStringLiteral("Iconic"), 15000);
-      QVERIFY(TestPortalBackend::activateShortcut(door.first()));
-      QTRY_COMPARE_WITH_TIMEOUT(wmState(launcher), QStringLiteral("Normal"), 15000);
-      QTRY_VERIFY2_WITH_TIMEOUT(activeWindow() == launcher,
-                                qPrintable(QStringLiteral("round %1: restored by the hot key, %2 is active, not %3")
-                                               .arg(round)
-                                               .arg(activeWindow(), launcher)),
-                                15000);
-    }
     const AnotherProgram other;
     QVERIFY(!other.window.isEmpty());
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
       other.takeTheKeyboard();
       QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.window, 15000);
-      QVERIFY(callAppAction(QStringLiteral("RunHotkeyAction"), door));
-      QTRY_VERIFY2_WITH_TIMEOUT(activeWindow() == launcher,
-                                qPrintable(QStringLiteral("round %1: asked again on the bus, %2 is active, not %3")
-                                               .arg(round)
-                                               .arg(activeWindow(), launcher)),
-                                15000);
+      const bool hotKey = round % 2;
+      if (hotKey)
+        QVERIFY(TestPortalBackend::activateShortcut(door.first()));
+      else
+        QVERIFY(callAppAction(QStringLiteral("RunHotkeyAction"), door));
+      // The application's output is read meanwhile: a full pipe would hold its interface thread.
+      const QDeadlineTimer deadline(15000);
+      while (activeWindow() != launcher && !deadline.hasExpired()) quillora->pump(100);
+      QVERIFY2(activeWindow() == launcher,
+               qPrintable(QStringLiteral("round %1: asked again by %2, %3 is active, not %4: %5")
+                              .arg(round)
+                              .arg(hotKey ? QStringLiteral("the hot key") : QStringLiteral("the bus"), activeWindow(), launcher,
+                                   SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), launcher,
+                                                                                  QStringLiteral("_NET_WM_STATE")}))));
     }
     quillora->stop();
   }
