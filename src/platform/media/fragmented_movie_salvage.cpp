@@ -110,6 +110,7 @@ struct Trun {
 
 struct Traf {
   uint32_t trackId = 0;
+  int64_t base = 0;  // where its tables' data offsets count from
   QByteArray boxes;  // tfhd and tfdt, as they are
   std::vector<Trun> truns;
 };
@@ -252,6 +253,7 @@ bool readFragment(const QByteArray& moof, int headerLength, int index, Fragment*
       defaultSize = salvageBigEndian32(at);
     }
     traf.boxes.append(reinterpret_cast<const char*>(tfhd.start), int(tfhd.size));
+    traf.base = base;
     int64_t time = track.end;
     int64_t position = base;
     std::vector<Run>& trackRuns = (*runs)[traf.trackId];
@@ -395,7 +397,7 @@ constexpr double kPictureAfterSoundSlack = 0.01;
 // no further than the sound that was written behind them, and of the sound no more than reaches
 // the end of the last picture kept.
 bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBox, double soundSourceEnded,
-                  Layout* layout) {
+                  bool ownTables, Layout* layout) {
   QByteArray moov;
   std::map<uint32_t, Track> tracks;
   if (!readBox(fd, moovBox, &moov) || !readMovieHeader(moov, moovBox.headerLength, &tracks)) return false;
@@ -479,8 +481,9 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
   };
   // Makes sample `index` of track `id` end at `end` (in the track's timescale) when it starts
   // before then and its duration can change alone: its table gives each sample one, or it is
-  // the one sample its fragment keeps of the track. The sample gets a run of its own. False when
-  // its duration is shared with samples kept before it.
+  // the one sample its fragment keeps of the track, or (`ownTables`) it is given a table of its
+  // own behind its table's kept samples. The sample gets a run of its own. False when its
+  // duration is shared with samples kept before it and it gets no table of its own.
   const auto shortenSample = [&](uint32_t id, int64_t index, int64_t end) -> bool {
     std::vector<Run>& list = runs[id];
     auto run = std::prev(std::upper_bound(list.begin(), list.end(), index,
@@ -511,9 +514,33 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
       field = &traf.boxes;
       at = 16 + ((flagsOf(traf.boxes.constData() + 8) & 0x1) ? 8 : 0) + ((flagsOf(traf.boxes.constData() + 8) & 0x2) ? 4 : 0);
     }
-    if (!field || at + 4 > field->size()) return false;
     const uint32_t duration = uint32_t(end - start);
-    for (int b = 0; b < 4; ++b) (*field)[int(at) + b] = char(uint8_t(duration >> (24 - 8 * b)));
+    int ownTable = -1;
+    if (!field) {
+      // A table of one sample, its duration its own, its other fields as its old table gave them.
+      // Its bytes stay where they are: the table points at them.
+      const int64_t offset = run->position + (index - run->first) * run->size - traf.base;
+      if (!ownTables || offset < std::numeric_limits<int32_t>::min() || offset > std::numeric_limits<int32_t>::max())
+        return false;
+      const uint32_t flags = flagsOf(trun.head.constData());
+      const bool firstFlags = (flags & 0x4) && inTrun == 0;
+      Trun alone;
+      alone.head = trun.head.left(1);  // its version: how a composition offset is signed
+      const uint32_t aloneFlags = 0x1 | (firstFlags ? 0x4 : 0) | 0x100 | (flags & 0xe00);
+      alone.head.append(char(aloneFlags >> 16)).append(char(aloneFlags >> 8)).append(char(aloneFlags));
+      salvagePut32(&alone.head, uint32_t(int32_t(offset)));
+      if (firstFlags) alone.head.append(trun.head.mid((flags & 0x1) ? 8 : 4, 4));  // behind its data offset
+      salvagePut32(&alone.entries, duration);
+      if (trun.entryLength > 0) alone.entries.append(trun.entries.mid(int(inTrun * trun.entryLength), trun.entryLength));
+      alone.entryLength = alone.entries.size();
+      alone.count = 1;
+      // Behind every other table of the track in its fragment: none after it keeps a sample.
+      ownTable = int(traf.truns.size());
+      traf.truns.push_back(std::move(alone));
+    } else {
+      if (at + 4 > field->size()) return false;
+      for (int b = 0; b < 4; ++b) (*field)[int(at) + b] = char(uint8_t(duration >> (24 - 8 * b)));
+    }
     fragments[size_t(run->fragment)].retimed = true;
     // Split the run: what came before it, the sample itself, what follows (never kept: it is
     // the last one kept).
@@ -523,6 +550,7 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
     alone.position = run->position + (index - run->first) * run->size;
     alone.start = start;
     alone.duration = duration;
+    if (ownTable >= 0) alone.trun = ownTable;
     alone.onDisk = std::min<int64_t>(1, std::max<int64_t>(0, run->onDisk - (index - run->first)));
     Run after = *run;
     after.first = index + 1;
@@ -572,19 +600,18 @@ bool planKeptPart(int fd, const std::vector<TopBox>& boxes, const TopBox& moovBo
         if (!tracks[id].picture) continue;
         int64_t& count = kept[id];
         if (count > 1) {
-          // The picture ending nearest the sound's end (the earlier of two as near, the first of
-          // pictures ending together): the ends only grow with the count.
-          int64_t nearest = std::min(count, firstCount(1, count, [&](int64_t n) { return endOf(id, n) >= soundEnd; }));
-          if (nearest > 1 && std::abs(endOf(id, nearest - 1) - soundEnd) <= std::abs(endOf(id, nearest) - soundEnd))
-            --nearest;
-          const double end = endOf(id, nearest);
-          count = firstCount(1, nearest, [&](int64_t n) { return endOf(id, n) >= end; });
+          // The picture shown when the sound ends (the first of pictures ending together): the
+          // ends only grow with the count. The sound on disk stays whole.
+          const int64_t showing = std::min(
+              count, firstCount(1, count, [&](int64_t n) { return endOf(id, n) >= soundEnd - kPictureAfterSoundSlack; }));
+          const double end = endOf(id, showing);
+          count = firstCount(1, showing, [&](int64_t n) { return endOf(id, n) >= end; });
         }
-        // A picture held for several ticks (a busy machine hands fewer over) may still end far
-        // past the sound, nearest as it is: it is shown only until the sound ends.
+        // A picture held for several ticks (a busy machine hands fewer over) may end far past
+        // the sound: it is shown only until the sound ends.
         // Where its duration is one its table gives the samples before it too (pictures held
-        // evenly), it cannot change alone: the part ends with the picture before it instead, and
-        // the sound is cut to that.
+        // evenly) and its tables have no room for one of its own, it cannot change alone: the part
+        // ends with the picture before it instead, and the sound is cut to that.
         if (count > 0 && endOf(id, count) - soundEnd > kPictureAfterSoundSlack &&
             !shortenSample(id, count - 1, int64_t(std::llround(soundEnd * tracks[id].timescale))) && count > 1) {
           const double before = endOf(id, count - 1);
@@ -710,7 +737,10 @@ Layout scan(int fd, double soundSourceEnded) {
   }
   if (layout.readable && layout.fragmented && layout.hasMovieHeader) {
     Layout planned = layout;
-    if (planKeptPart(fd, boxes, moov, soundSourceEnded, &planned)) {
+    // A last picture given a table of its own needs room the tables dropped; where they dropped
+    // too little, the plan is made again without.
+    if (planKeptPart(fd, boxes, moov, soundSourceEnded, true, &planned) ||
+        (planned = layout, planKeptPart(fd, boxes, moov, soundSourceEnded, false, &planned))) {
       planned.samplesKnown = true;
       return planned;
     }

@@ -488,13 +488,19 @@ class FragmentedMovieSalvageTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QString error;
-    QList<Packet> sound;
-    for (const Packet& p : salvagePackets(whole, &error))
-      if (p.stream == 1 && p.start >= 0.5) sound.append(p);
+    const QList<Packet> packets = salvagePackets(whole, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    QList<Packet> sound;
+    for (const Packet& p : packets)
+      if (p.stream == 1 && p.start >= 0.5) sound.append(p);
     QVERIFY(sound.size() > 40);
     for (int i = 0; i < sound.size(); i += 2) {
       const Packet& last = sound[i];
+      // What the disk holds whole: the part keeps its sound to there, or to the pictures' end.
+      double onDisk = 0;
+      for (const Packet& p : packets)
+        if (p.stream == 0 && p.position + p.size <= last.position + last.size) onDisk = std::max(onDisk, p.end);
+      onDisk = std::min(onDisk, last.end);
       const QString path = m_dir.filePath(QStringLiteral("evenly-cut.mp4"));
       QVERIFY(writeBytes(path, bytes.left(int(last.position + last.size))));
       bool trimmed = false;
@@ -513,6 +519,24 @@ class FragmentedMovieSalvageTest : public QObject {
                               .arg(last.end, 0, 'f', 3)
                               .arg(ends[1], 0, 'f', 3)
                               .arg(ends[0], 0, 'f', 3)));
+      // The last picture gets a table of its own where its fragment's tables drop room for one
+      // (a sound sample's entry each, in the fragment the disk stopped in); else the part ends
+      // one picture earlier.
+      int dropped = 0;
+      for (int j = i + 1; j < sound.size() && sound[j].position == sound[j - 1].position + sound[j - 1].size; ++j) ++dropped;
+      int first = i;
+      while (first > 0 && sound[first].position == sound[first - 1].position + sound[first - 1].size) --first;
+      double picturesFrom = std::numeric_limits<double>::max();
+      for (const Packet& p : packets)
+        if (p.stream == 0 && p.position < sound[first].position && (first == 0 || p.position > sound[first - 1].position))
+          picturesFrom = std::min(picturesFrom, p.start);
+      const bool room = dropped >= 7 && last.end > picturesFrom;
+      const double lost = room ? kTogether : kTogether + 1 / 7.5;
+      QVERIFY2(ends[1] >= onDisk - lost,
+               qPrintable(QStringLiteral("the disk holds sound and pictures to %1 s, the part keeps them to %2 s (%3 sound samples dropped)")
+                              .arg(onDisk, 0, 'f', 3)
+                              .arg(ends[1], 0, 'f', 3)
+                              .arg(dropped)));
       const QString complaints = decodeComplaints(path);
       QVERIFY2(complaints.isEmpty(), qPrintable(complaints));
     }
