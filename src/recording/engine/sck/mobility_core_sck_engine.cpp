@@ -362,6 +362,8 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startAllStreams() {
 // the writers it started are stopped, the files they created removed, and every file already
 // announced is reported as not saved, all before the error reaches the facade.
 void MobilityCoreSCKEngine::abandonStart() {
+  // The start is over: a pause pressed from now on no longer reaches the files it built.
+  (void)m_startPause.settle();
   // The picture-in-picture camera the start switched on goes off with it.
   if (PipCameraFeed* camera = PipCameraFeed::installed()) camera->stop();
   if (m_micCap) {

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -179,8 +180,10 @@ inline qint64 pictureTicks(const QString& path, int fps) {
 // What is wrong with a movie recorded across a pause, empty when nothing is: its picture keeps to
 // the ticks at `fps` as tickSampleFault() tells, at the stated rate throughout (a sample of the
 // wrong length anywhere makes the rates differ), and its first audio track plays on without a
-// hole (past the encoder's priming and padding) and ends within a tick of the picture.
-inline QString pausedMovieFault(const QString& path, int fps, qint64 skipped) {
+// hole (past the encoder's priming and padding) and ends within a tick of the picture. Each of
+// `pauses` may leave one silence of at most a tick before its seam: the sound from the press to
+// the end of the tick it came in, which the recording keeps silent.
+inline QString pausedMovieFault(const QString& path, int fps, qint64 skipped, int pauses = 0) {
   if (const QString fault = tickSampleFault(path, fps, skipped); !fault.isEmpty()) return fault;
   const QList<QByteArray> video =
       runTool(QStringLiteral("/usr/bin/ffprobe"),
@@ -214,8 +217,16 @@ inline QString pausedMovieFault(const QString& path, int fps, qint64 skipped) {
                 QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
   if (!ffmpeg.waitForFinished(60000)) return QStringLiteral("ffmpeg did not finish");
   const QString log = QString::fromUtf8(ffmpeg.readAllStandardError());
-  const qsizetype hole = log.indexOf(QStringLiteral("silence_start"));
-  if (hole >= 0) return QStringLiteral("the sound has a hole: %1").arg(log.mid(hole, 120).simplified());
+  static const QRegularExpression silence(QStringLiteral("silence_duration: ([0-9.]+)"));
+  int quietSeams = 0;
+  for (auto match = silence.globalMatch(log); match.hasNext();) {
+    const QRegularExpressionMatch found = match.next();
+    if (found.captured(1).toDouble() <= 1.0 / fps + 0.002 && ++quietSeams <= pauses) continue;
+    const qsizetype hole = log.indexOf(QStringLiteral("silence_start"));
+    return QStringLiteral("the sound has a hole: %1").arg(log.mid(hole, 120).simplified());
+  }
+  if (log.count(QStringLiteral("silence_start")) > log.count(QStringLiteral("silence_duration")))
+    return QStringLiteral("the sound ends in silence");
   return QString();
 }
 

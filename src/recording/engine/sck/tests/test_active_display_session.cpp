@@ -281,7 +281,7 @@ class ActiveDisplaySessionTest : public QObject {
     QVERIFY(run.stop());
     const QStringList files = run.files();
     QCOMPARE(files.size(), 1);
-    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1);
+    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1, 1);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 

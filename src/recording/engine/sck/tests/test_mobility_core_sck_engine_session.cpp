@@ -98,20 +98,20 @@ struct SckRun {
 
 // Stops the run and checks its one movie: no seam in its picture or its sound, the sound ending
 // with the picture and, with `ticksAreItsTime`, as many ticks written or skipped as its time asks.
-void expectOneSeamlessStoppedMovie(SckRun& run, int fps, bool ticksAreItsTime) {
+void expectOneSeamlessStoppedMovie(SckRun& run, int fps, bool ticksAreItsTime, int pauses = 0) {
   const QStringList files = run.files();
   QCOMPARE(files.size(), 1);
   QCOMPARE(run.log.counts.size(), 1);
   const RecordingFrameCounts counts = run.log.counts.first();
   qInfo("%s", qPrintable(counts.summary()));
   if (ticksAreItsTime) QCOMPARE(counts.written + counts.skipped, std::llround(counts.seconds * counts.requestedFps));
-  const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped);
+  const QString fault = SckSession::pausedMovieFault(run.path(files.first()), fps, counts.skipped, pauses);
   QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
-void expectOneSeamlessMovie(SckRun& run, int fps, bool ticksAreItsTime) {
+void expectOneSeamlessMovie(SckRun& run, int fps, bool ticksAreItsTime, int pauses = 0) {
   QVERIFY(run.stop());
-  expectOneSeamlessStoppedMovie(run, fps, ticksAreItsTime);
+  expectOneSeamlessStoppedMovie(run, fps, ticksAreItsTime, pauses);
 }
 
 // A window whose picture changes all the time: every tick of a capture of it needs a new buffer.
@@ -483,7 +483,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QTest::qWait(2000);
     QVERIFY(run.pauseOrResume(false));
     QTest::qWait(2000);
-    expectOneSeamlessMovie(run, fps, true);
+    expectOneSeamlessMovie(run, fps, true, 1);
   }
 
   // A stop while a pause is still open: the movie ends where the pause began, its picture with its
@@ -610,7 +610,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
     QTest::qWait(1000);
     QVERIFY(run.pauseOrResume(false));
     QTest::qWait(2000);
-    expectOneSeamlessMovie(run, fps, false);
+    expectOneSeamlessMovie(run, fps, false, 1);
   }
 
   // A stop that reaches the streams only a while after its instant (a loaded machine): they go on
