@@ -672,6 +672,50 @@ class RecordingTimingSessionTest : public QObject {
     QCOMPARE(qlonglong(timingMovies().size()), qlonglong(kRuns));
   }
 
+  // Pause pressed from a menu the panel still shows after Stop took it away: the press reaches the
+  // recording, which says why it changes nothing, rather than being lost without a word.
+  void aPauseFromAMenuStillShowingItDuringTheStopIsTold_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("screen") << "sc";
+    QTest::newRow("AppCore") << "appcore";
+  }
+  void aPauseFromAMenuStillShowingItDuringTheStopIsTold() {
+    QFETCH(QString, engine);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(engine, false));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+    const QString tray = watcher.items().first();
+    timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 1), qPrintable(app.log()));
+    app.pump(1500);
+    int stop = -1, pause = -1;
+    for (QDeadlineTimer deadline(5000); (stop < 0 || pause < 0) && !deadline.hasExpired(); app.pump(100)) {
+      stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
+      pause = timingTrayEntry(tray, QStringLiteral("Pause Recording"));
+    }
+    QVERIFY2(stop >= 0 && pause >= 0, "(the tray offers no Stop or Pause while recording)");
+    QVERIFY(timingTrayClick(tray, stop));
+    // The click comes the moment the tray has taken Pause away, from what the panel showed before
+    // (its menu read as a panel does, without opening it afresh).
+    const auto pauseShown = [&] {
+      const auto entries = StatusNotifierMenu::menuEntries(tray, StatusNotifierMenu::menuPath(tray));
+      return std::any_of(entries.begin(), entries.end(), [&](const QPair<int, QString>& e) { return e.first == pause; });
+    };
+    for (QDeadlineTimer deadline(5000); pauseShown() && !deadline.hasExpired();) QTest::qWait(2);
+    QVERIFY(timingTrayClick(tray, pause));
+    const bool told = timingWaitForCount(app, QStringLiteral("📢 Notification sent: Recording Not Paused"), 1, 8000);
+    if (!told)
+      for (const QString& line : app.log().split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("ecording")) || line.contains(QLatin1String("ause"))) qInfo("%s", qPrintable(line));
+    QVERIFY2(told, "a Pause pressed during the stop was dropped without a word");
+    QVERIFY2(timingWaitForCount(app, kSaved, 1), qPrintable(app.log()));
+    QCOMPARE(qlonglong(timingMovies().size()), 1LL);
+  }
+
   // A walk of presses of the recording and pause toggles through the bus, the hot keys and the
   // tray's menu at random moments, so that they fall in every phase: a start under way, one
   // parked behind the last save, recording, paused, a stop under way. Every press is answered

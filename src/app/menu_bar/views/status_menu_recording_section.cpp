@@ -331,7 +331,9 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
     const bool applies = isEngine(engine, "appcore") ||
                          (isEngine(engine, "sc") && settings.recordingTarget() != QLatin1String("webRecording"));
     pause->setVisible(applies && running);
-    pause->setEnabled(applies && running);
+    // Gone with Stop, but a click from a menu the panel still shows reaches the recording, which
+    // says why it changes nothing: a disabled entry would drop it without a word.
+    pause->setEnabled(applies && (running || stopUnderWay));
     const bool enginePaused = m_context.recording && (m_context.recording->mobilityCoreState() == MobilityCoreState::paused ||
                                                       m_context.recording->isPauseHeld());
     StatusMenuItem::setTitle(pause, enginePaused ? QStringLiteral("Resume Recording") : QStringLiteral("Pause Recording"));
