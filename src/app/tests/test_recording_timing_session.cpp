@@ -716,6 +716,37 @@ class RecordingTimingSessionTest : public QObject {
     QCOMPARE(qlonglong(timingMovies().size()), 1LL);
   }
 
+  // Stop clicked from a menu the panel still shows after the recording was saved: nothing is left
+  // to stop, and the user is told so rather than left to wonder whether the press was taken.
+  void aStopFromAMenuStillShowingItAfterTheSaveIsTold() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("sc"), false));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+    const QString tray = watcher.items().first();
+    timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 1), qPrintable(app.log()));
+    app.pump(1500);
+    int stop = -1;
+    for (QDeadlineTimer deadline(5000); stop < 0 && !deadline.hasExpired(); app.pump(100))
+      stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
+    QVERIFY2(stop >= 0, "(the tray offers no Stop while recording)");
+    QVERIFY(timingTrayClick(tray, stop));
+    QVERIFY2(timingWaitForCount(app, kSaved, 1), qPrintable(app.log()));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("State changed to idle"), 1, 10000), qPrintable(app.log()));
+    app.pump(300);
+    QVERIFY(timingTrayClick(tray, stop));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("📢 Notification sent: Nothing to Stop"), 1, 8000),
+             "a Stop pressed after the save was dropped without a word");
+    app.pump(1000);
+    QCOMPARE(app.count(QStringLiteral("🎬 Stopping ")), 1);
+    QCOMPARE(app.count(QStringLiteral("🎬 Starting ")), 1);
+    QCOMPARE(qlonglong(timingMovies().size()), 1LL);
+  }
+
   // A walk of presses of the recording and pause toggles through the bus, the hot keys and the
   // tray's menu at random moments, so that they fall in every phase: a start under way, one
   // parked behind the last save, recording, paused, a stop under way. Every press is answered

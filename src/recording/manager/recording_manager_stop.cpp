@@ -37,6 +37,11 @@ void RecordingManager::stopRecording() {
       return;
     }
     qlog(QStringLiteral("🎬 Not currently recording"));
+    // Only a user's press gets here (a Stop from a menu or a bar still showing it once the file
+    // was saved): without a word it would look taken, or lost.
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(QStringLiteral("Nothing to Stop"),
+                                    QStringLiteral("No recording is running, so there is nothing to stop."));
     return;
   }
   const QString engine = runEngine();

@@ -321,8 +321,9 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
     const bool shown = screenOrAppCore && running;
     showOrClear(*this, stop, shown, kRecordingToggle);
     // Gone once the stop is under way, but a panel may show the menu it had a moment longer: a
-    // click there still reaches the recording, which says it is stopping already.
-    stop->setEnabled(shown || (screenOrAppCore && stopUnderWay));
+    // click there still reaches the recording, which says it is stopping already, or once it is
+    // saved that nothing is left to stop. A disabled entry would drop the click without a word.
+    stop->setEnabled(screenOrAppCore);
     // While it stops the recording the key is Stop's alone.
     if (QAction* start = StatusMenuItem::withIdentifier(menu, kStartItem); start && shown)
       StatusMenuItem::clearKeyEquivalent(start);

@@ -479,6 +479,8 @@ class TestRecordingManager : public QObject {
     RecordingManagerRig rig;
     rig.manager->stopRecording();
     QVERIFY(log.hasLine("🎬 Not currently recording"));
+    // A Stop from a menu still showing it once the file was saved: the user is told, not left guessing.
+    QCOMPARE(rig.notifications, QStringList{"Nothing to Stop | No recording is running, so there is nothing to stop."});
     QVERIFY(rig.engine.stops.isEmpty());
     QVERIFY(rig.run.isEmpty() && rig.hooks.isEmpty());
 
