@@ -131,6 +131,7 @@ const QStringList kPressAnswers = {
     QStringLiteral("the start is withdrawn"), QStringLiteral("Pause held"), QStringLiteral("Held pause withdrawn"),
     QStringLiteral("Screen recording paused"), QStringLiteral("Screen recording resumed"),
     QStringLiteral("New recording not started"), QStringLiteral("refused — the recording is being saved"),
+    QStringLiteral("refused — the recording was stopped before it began"),
     QStringLiteral("Pause/Resume ignored — no active screen recording"),
     QStringLiteral("📢 Notification sent: Recording Already"),
 };
@@ -175,7 +176,8 @@ QStringList timingSilentDrops(const QuilloraAppProcess& app) {
                                 line.contains(QLatin1String("ecording"));
     if (!aboutRecording) continue;
     if (line.contains(QStringLiteral("Pause/Resume ignored — no active screen recording")) ||
-        line.contains(QStringLiteral("refused — the recording is being saved")))
+        line.contains(QStringLiteral("refused — the recording is being saved")) ||
+        line.contains(QStringLiteral("refused — the recording was stopped before it began")))
       refused << line.trimmed();
     else if (line.contains(QLatin1String("ignored")))
       dropped << line.trimmed();

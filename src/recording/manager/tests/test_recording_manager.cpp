@@ -882,6 +882,29 @@ class TestRecordingManager : public QObject {
              qPrintable(log.lines().join('\n')));
   }
 
+  // A pause pressed once the start was stopped before its engine answered has no recording to
+  // hold for: it is refused in a notice, never "held" for a start that ends unseen. One pressed
+  // for a start parked behind that stop is the parked start's, and is held.
+  void aPauseAfterAStopBeforeItBeganIsRefusedUnlessAStartWaits() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.manager->stopRecording();
+    QVERIFY(rig.manager->isStopBeforeItBeganUnderWay());
+    rig.notifications.clear();
+    QVERIFY(!rig.manager->pauseRecording());
+    QVERIFY(!rig.manager->isPauseHeld());
+    QCOMPARE(rig.notifications, QStringList{"Recording Not Paused | The recording was stopped before it began, so there is "
+                                            "nothing to pause."});
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    QVERIFY(rig.manager->pauseRecording());
+    QVERIFY(rig.manager->isPauseHeld());
+    QVERIFY(log.contains("Pause held until the recording that waits for the last save starts"));
+  }
+
   // A start pressed after a stop that came before the engine answered is the next recording: it
   // waits for the stopped one to end, as it would behind a save, and is neither refused as
   // "already recording" nor dropped by that stop's own end.
