@@ -131,6 +131,7 @@ const QStringList kPressAnswers = {
     QStringLiteral("the start is withdrawn"), QStringLiteral("Pause held"), QStringLiteral("Held pause withdrawn"),
     QStringLiteral("Screen recording paused"), QStringLiteral("Screen recording resumed"),
     QStringLiteral("New recording not started"), QStringLiteral("refused — the recording is being saved"),
+    QStringLiteral("refused — the recording was stopped before it began"),
     QStringLiteral("Pause/Resume ignored — no active screen recording"),
     QStringLiteral("📢 Notification sent: Recording Already"),
 };
@@ -175,7 +176,8 @@ QStringList timingSilentDrops(const QuilloraAppProcess& app) {
                                 line.contains(QLatin1String("ecording"));
     if (!aboutRecording) continue;
     if (line.contains(QStringLiteral("Pause/Resume ignored — no active screen recording")) ||
-        line.contains(QStringLiteral("refused — the recording is being saved")))
+        line.contains(QStringLiteral("refused — the recording is being saved")) ||
+        line.contains(QStringLiteral("refused — the recording was stopped before it began")))
       refused << line.trimmed();
     else if (line.contains(QLatin1String("ignored")))
       dropped << line.trimmed();
@@ -670,6 +672,81 @@ class RecordingTimingSessionTest : public QObject {
     QVERIFY2(told == kRuns, qPrintable(QStringLiteral("%1 of %2 second stops answered").arg(told).arg(kRuns)));
     QCOMPARE(app.count(kSaved), kRuns);
     QCOMPARE(qlonglong(timingMovies().size()), qlonglong(kRuns));
+  }
+
+  // Pause pressed from a menu the panel still shows after Stop took it away: the press reaches the
+  // recording, which says why it changes nothing, rather than being lost without a word.
+  void aPauseFromAMenuStillShowingItDuringTheStopIsTold_data() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("screen") << "sc";
+    QTest::newRow("AppCore") << "appcore";
+  }
+  void aPauseFromAMenuStillShowingItDuringTheStopIsTold() {
+    QFETCH(QString, engine);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(engine, false));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+    const QString tray = watcher.items().first();
+    timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 1), qPrintable(app.log()));
+    app.pump(1500);
+    int stop = -1, pause = -1;
+    for (QDeadlineTimer deadline(5000); (stop < 0 || pause < 0) && !deadline.hasExpired(); app.pump(100)) {
+      stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
+      pause = timingTrayEntry(tray, QStringLiteral("Pause Recording"));
+    }
+    QVERIFY2(stop >= 0 && pause >= 0, "(the tray offers no Stop or Pause while recording)");
+    QVERIFY(timingTrayClick(tray, stop));
+    // The click comes the moment the tray has taken Pause away, from what the panel showed before
+    // (its menu read as a panel does, without opening it afresh).
+    const auto pauseShown = [&] {
+      const auto entries = StatusNotifierMenu::menuEntries(tray, StatusNotifierMenu::menuPath(tray));
+      return std::any_of(entries.begin(), entries.end(), [&](const QPair<int, QString>& e) { return e.first == pause; });
+    };
+    for (QDeadlineTimer deadline(5000); pauseShown() && !deadline.hasExpired();) QTest::qWait(2);
+    QVERIFY(timingTrayClick(tray, pause));
+    const bool told = timingWaitForCount(app, QStringLiteral("📢 Notification sent: Recording Not Paused"), 1, 8000);
+    if (!told)
+      for (const QString& line : app.log().split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("ecording")) || line.contains(QLatin1String("ause"))) qInfo("%s", qPrintable(line));
+    QVERIFY2(told, "a Pause pressed during the stop was dropped without a word");
+    QVERIFY2(timingWaitForCount(app, kSaved, 1), qPrintable(app.log()));
+    QCOMPARE(qlonglong(timingMovies().size()), 1LL);
+  }
+
+  // Stop clicked from a menu the panel still shows after the recording was saved: nothing is left
+  // to stop, and the user is told so rather than left to wonder whether the press was taken.
+  void aStopFromAMenuStillShowingItAfterTheSaveIsTold() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("sc"), false));
+    StatusNotifierWatcher watcher;
+    QVERIFY(watcher.waitUntilReady());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
+    const QString tray = watcher.items().first();
+    timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 1), qPrintable(app.log()));
+    app.pump(1500);
+    int stop = -1;
+    for (QDeadlineTimer deadline(5000); stop < 0 && !deadline.hasExpired(); app.pump(100))
+      stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
+    QVERIFY2(stop >= 0, "(the tray offers no Stop while recording)");
+    QVERIFY(timingTrayClick(tray, stop));
+    QVERIFY2(timingWaitForCount(app, kSaved, 1), qPrintable(app.log()));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("State changed to idle"), 1, 10000), qPrintable(app.log()));
+    app.pump(300);
+    QVERIFY(timingTrayClick(tray, stop));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("📢 Notification sent: Nothing to Stop"), 1, 8000),
+             "a Stop pressed after the save was dropped without a word");
+    app.pump(1000);
+    QCOMPARE(app.count(QStringLiteral("🎬 Stopping ")), 1);
+    QCOMPARE(app.count(QStringLiteral("🎬 Starting ")), 1);
+    QCOMPARE(qlonglong(timingMovies().size()), 1LL);
   }
 
   // A walk of presses of the recording and pause toggles through the bus, the hot keys and the

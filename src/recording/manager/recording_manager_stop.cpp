@@ -37,6 +37,11 @@ void RecordingManager::stopRecording() {
       return;
     }
     qlog(QStringLiteral("🎬 Not currently recording"));
+    // Only a user's press gets here (a Stop from a menu or a bar still showing it once the file
+    // was saved): without a word it would look taken, or lost.
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(QStringLiteral("Nothing to Stop"),
+                                    QStringLiteral("No recording is running, so there is nothing to stop."));
     return;
   }
   const QString engine = runEngine();
@@ -349,6 +354,18 @@ bool RecordingManager::pauseOrResume(bool pause) {
   const bool picking = m_startInPicker;
   const bool notTakenOnYet = facade != MobilityCoreState::recording && facade != MobilityCoreState::paused &&
                              (m_startAwaitingEngine || (allowed && m_isRecording && !isStopInProgress()));
+  // The start was stopped before its engine answered, and no other waits behind it: that start
+  // ends unseen, so a pause held for it would change nothing while saying it was taken.
+  if (screenEngine && isStopBeforeItBeganUnderWay() && !parked && !picking) {
+    qlog(pause ? QStringLiteral("⚠️ RecordingManager: Pause refused — the recording was stopped before it began")
+               : QStringLiteral("⚠️ RecordingManager: Resume refused — the recording was stopped before it began"));
+    if (m_env.showCaptureNotification)
+      m_env.showCaptureNotification(
+          pause ? QStringLiteral("Recording Not Paused") : QStringLiteral("Recording Not Resumed"),
+          pause ? QStringLiteral("The recording was stopped before it began, so there is nothing to pause.")
+                : QStringLiteral("The recording was stopped before it began, so there is nothing to resume."));
+    return false;
+  }
   if (pause && (screenEngine || picking) && (parked || picking || notTakenOnYet)) {
     setPauseHeld(true);
     qlog(parked    ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording that waits for the last save starts")

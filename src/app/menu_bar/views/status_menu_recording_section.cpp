@@ -321,8 +321,9 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
     const bool shown = screenOrAppCore && running;
     showOrClear(*this, stop, shown, kRecordingToggle);
     // Gone once the stop is under way, but a panel may show the menu it had a moment longer: a
-    // click there still reaches the recording, which says it is stopping already.
-    stop->setEnabled(shown || (screenOrAppCore && stopUnderWay));
+    // click there still reaches the recording, which says it is stopping already, or once it is
+    // saved that nothing is left to stop. A disabled entry would drop the click without a word.
+    stop->setEnabled(screenOrAppCore);
     // While it stops the recording the key is Stop's alone.
     if (QAction* start = StatusMenuItem::withIdentifier(menu, kStartItem); start && shown)
       StatusMenuItem::clearKeyEquivalent(start);
@@ -331,7 +332,9 @@ void StatusMenuBuilder::refreshRecordingSection(QMenu* menu) const {
     const bool applies = isEngine(engine, "appcore") ||
                          (isEngine(engine, "sc") && settings.recordingTarget() != QLatin1String("webRecording"));
     pause->setVisible(applies && running);
-    pause->setEnabled(applies && running);
+    // Gone with Stop, but a click from a menu the panel still shows reaches the recording, which
+    // says why it changes nothing: a disabled entry would drop it without a word.
+    pause->setEnabled(applies && (running || stopUnderWay));
     const bool enginePaused = m_context.recording && (m_context.recording->mobilityCoreState() == MobilityCoreState::paused ||
                                                       m_context.recording->isPauseHeld());
     StatusMenuItem::setTitle(pause, enginePaused ? QStringLiteral("Resume Recording") : QStringLiteral("Pause Recording"));

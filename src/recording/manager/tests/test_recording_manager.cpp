@@ -479,6 +479,8 @@ class TestRecordingManager : public QObject {
     RecordingManagerRig rig;
     rig.manager->stopRecording();
     QVERIFY(log.hasLine("🎬 Not currently recording"));
+    // A Stop from a menu still showing it once the file was saved: the user is told, not left guessing.
+    QCOMPARE(rig.notifications, QStringList{"Nothing to Stop | No recording is running, so there is nothing to stop."});
     QVERIFY(rig.engine.stops.isEmpty());
     QVERIFY(rig.run.isEmpty() && rig.hooks.isEmpty());
 
@@ -878,6 +880,29 @@ class TestRecordingManager : public QObject {
     QVERIFY2(!log.contains("withdrawing the request to the desktop"), qPrintable(log.lines().join('\n')));
     QVERIFY2(log.contains("recording before it began: it stops as soon as its engine answers"),
              qPrintable(log.lines().join('\n')));
+  }
+
+  // A pause pressed once the start was stopped before its engine answered has no recording to
+  // hold for: it is refused in a notice, never "held" for a start that ends unseen. One pressed
+  // for a start parked behind that stop is the parked start's, and is held.
+  void aPauseAfterAStopBeforeItBeganIsRefusedUnlessAStartWaits() {
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.manager->stopRecording();
+    QVERIFY(rig.manager->isStopBeforeItBeganUnderWay());
+    rig.notifications.clear();
+    QVERIFY(!rig.manager->pauseRecording());
+    QVERIFY(!rig.manager->isPauseHeld());
+    QCOMPARE(rig.notifications, QStringList{"Recording Not Paused | The recording was stopped before it began, so there is "
+                                            "nothing to pause."});
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    QVERIFY(rig.manager->pauseRecording());
+    QVERIFY(rig.manager->isPauseHeld());
+    QVERIFY(log.contains("Pause held until the recording that waits for the last save starts"));
   }
 
   // A start pressed after a stop that came before the engine answered is the next recording: it
