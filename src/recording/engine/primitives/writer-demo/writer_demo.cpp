@@ -92,7 +92,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "writer-demo: %s\n", qPrintable(bundle->writer->errorText()));
     return 1;
   }
-  const MediaTime anchor = MediaTime::hostNow();
+  // A sound source's first moments are stamped from a latency reading that is still settling:
+  // its buffers may overlap a little, and the overlaps the writer lets through (it keeps samples
+  // within 50 ms of their stamps together) would stay in the track as that much delay. The engines
+  // open their sources before their first picture; so does this tool: the movie begins once the
+  // sources have settled, and what they caught before then is left out.
+  const int64_t leadNs = (withMic || withSystem) ? 750'000'000LL : 0;
+  const MediaTime anchor = MediaTime::hostNow() + MediaTime(leadNs, MediaTime::kHostTimescale);
 
   std::shared_ptr<MCAudioFeeder> systemFeeder;
   std::shared_ptr<MCAudioFeeder> micFeeder;
