@@ -62,6 +62,7 @@ class RecordingKeptEndsSessionTest : public QObject {
         disk.emplace(faultVideos(), 640LL * 1024 * 1024);
         if (!disk->isMounted()) QSKIP(qPrintable(disk->error()));
       }
+      QString writerLog;
       {
         QuilloraAppProcess app;
         QVERIFY2(faultStartRecording(app, label), qPrintable(app.log()));
@@ -86,6 +87,7 @@ class RecordingKeptEndsSessionTest : public QObject {
           QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
           QVERIFY2(app.waitForExit(15000), qPrintable(app.log()));
         }
+        writerLog = app.log();
       }
       if (fault == QStringLiteral("SIGKILL")) {
         QuilloraAppProcess app;
@@ -97,7 +99,13 @@ class RecordingKeptEndsSessionTest : public QObject {
       const double gap = soundPictureGapMs(&detail);
       lines << QStringLiteral("round %1: gap %2 ms (%3)").arg(round + 1).arg(gap, 0, 'f', 1).arg(detail);
       qInfo("%s %s %s", qPrintable(label), qPrintable(fault), qPrintable(lines.last()));
-      if (gap < 0 || gap > 25.0) allOk = false;
+      if (gap < 0 || gap > 25.0) {
+        allOk = false;
+        // What the writer did with the failed part tells which way the kept movie went.
+        for (const QString& line : writerLog.split(QLatin1Char('\n')))
+          if (line.contains(QStringLiteral("MovieWriter")) || line.contains(QStringLiteral("salvage"), Qt::CaseInsensitive))
+            qInfo("%s", qPrintable(line));
+      }
     }
     QVERIFY2(allOk, qPrintable(lines.join(QStringLiteral("; "))));
   }
