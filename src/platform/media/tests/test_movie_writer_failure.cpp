@@ -99,6 +99,41 @@ class MovieWriterFailureTest : public QObject {
              qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
   }
 
+  // No room for the rewrite by the finish: the kept part stays fragmented, and it is still the
+  // part cut to its pictures, its sound ending with them rather than running on past them.
+  void keptPartLeftFragmentedEndsItsSoundWithItsPictures_data() {
+    QTest::addColumn<int>("soundBurst");
+    QTest::newRow("sound with each picture") << 1;
+    QTest::newRow("sound a third of a second behind") << 10;
+  }
+  void keptPartLeftFragmentedEndsItsSoundWithItsPictures() {
+    QFETCH(int, soundBurst);
+    QTemporaryDir dir;
+    TmpfsMount disk(dir.filePath(QStringLiteral("disk")), 64 * 1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.error()));
+    NoisyRecording recording;
+    QVERIFY(recording.open(disk.folder()));
+    QVERIFY(recording.append(2, true, soundBurst));
+    QElapsedTimer waited;
+    waited.start();
+    int onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
+    while (onDisk < 30 && waited.elapsed() < 30000) {
+      QTest::qWait(100);
+      onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
+    }
+    QVERIFY2(onDisk >= 30, qPrintable(QString::number(onDisk)));
+    QVERIFY(disk.fill());
+    QVERIFY(!recording.append(60, true, soundBurst));
+    recording.finish();
+    QVERIFY(recording.writer->keptPartialMovie());
+    QVERIFY(MediaTools::hasTopLevelBox(recording.writer->path(), "moof"));
+    QString error;
+    const QList<double> ends = MediaTools::streamEnds(recording.writer->path(), &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
+             qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
+  }
+
   // The microphone went away a second in, the pictures going on, and then the disk filled: the
   // kept part keeps the pictures filmed after the sound's end, its sound ending where the
   // microphone went, rather than cutting them back to it as to sound still on its way.
