@@ -819,6 +819,11 @@ void MovieWriterEngine::keepWhatWasWritten() {
     qlog(QStringLiteral("🗑️ MovieWriter: Removed the failed recording, it holds no complete picture (or, without pictures, sample)"));
     return;
   }
+  // Without the fragments' tables only whole fragments are kept, their sound not cut to their
+  // pictures: said, so that a kept part whose sound runs on can be told from a trim that failed.
+  if (!layout.samplesKnown)
+    qlog(QStringLiteral("⚠️ MovieWriter: Kept %1 whole fragments of the failed recording, their samples could not be read")
+             .arg(layout.completeFragments));
   const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0 || !FragmentedMovieSalvage::trimToKeptPart(fd, layout))
     qlog(QStringLiteral("⚠️ MovieWriter: Could not trim the cut-off samples (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
