@@ -926,6 +926,11 @@ class RecordingTimingSessionTest : public QObject {
       timingDoorPress(door, tray, QStringLiteral("stop"));
       timingDoorPress(door, tray, QStringLiteral("start"));
       timingDoorPress(door, tray, QStringLiteral("pause"));
+      // The parked start runs once the last save is done, held paused; on a busy machine that can
+      // take longer than the stretch the user paused for, and the movie would then be short for
+      // the machine's sake. What is judged is what the movie holds of the paused and resumed time.
+      QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 2 * run, 60000),
+               qPrintable(app.log()));
       microphone.mark(3000, 3);
       app.pump(3000);
       secret.hide();

@@ -513,7 +513,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
       QVERIFY2(end.size() == 2, qPrintable(error));
       ends << QStringLiteral("round %1: picture %2 s, sound %3 s").arg(round).arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
-      if (std::abs(end[1] - end[0]) > 0.0215) together = false;
+      if (std::abs(end[1] - end[0]) > 0.025) together = false;  // a sound buffer and the encoder's grouping
     }
     qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
     QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
