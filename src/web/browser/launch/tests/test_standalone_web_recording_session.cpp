@@ -314,8 +314,19 @@ class TestStandaloneWebRecordingSession : public QObject {
     QVERIFY(realclick::clickAt(card->mapToGlobal(card->rect().center())));
     QTRY_VERIFY(!picker.panel()->isVisible());
     QTRY_VERIFY(standalone->window()->isActiveWindow());
-    const QString active = SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
-    QVERIFY2(active.contains(QStringLiteral("0x") + QString::number(standalone->window()->winId(), 16)), qPrintable(active));
+    // The window manager names its active window only once it has handled the focus change the
+    // toolkit may already have seen; a loaded machine leaves the closed picker named a while.
+    const QString chosen = QStringLiteral("0x") + QString::number(standalone->window()->winId(), 16);
+    QString active;
+    const auto chosenIsActive = [&] {
+      active = SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
+      return active.section(QLatin1Char('#'), 1).trimmed() == chosen;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(chosenIsActive(), qPrintable(active), 10000);
+    // And it stays so: no focus handed back to the window the picker was opened over.
+    QTest::qWait(500);
+    QVERIFY2(chosenIsActive(), qPrintable(active));
+    QVERIFY(standalone->window()->isActiveWindow());
   }
 };
 
