@@ -122,6 +122,13 @@ bool timingTrayClick(const QString& tray, int id) {
              .type() == QDBusMessage::ReplyMessage;
 }
 
+// One row for each recording engine the tray drives.
+void timingEngineRows() {
+  QTest::addColumn<QString>("engine");
+  QTest::newRow("screen") << "sc";
+  QTest::newRow("AppCore") << "appcore";
+}
+
 // The application ready for its hot keys and, given the watcher, with its tray item registered
 // (`tray`, as a panel finds it). What went wrong is printed with the application's log.
 bool timingAppReady(QuilloraAppProcess& app, StatusNotifierWatcher* watcher, QString& tray) {
@@ -652,11 +659,7 @@ class RecordingTimingSessionTest : public QObject {
   // Stop pressed in the tray, then pressed again at once from the menu still open: from the first
   // press on the tray offers Start (as the recording key, which then starts the next recording
   // once the save is done), never a Stop that only writes a log line; the second press is told.
-  void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold_data() {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("screen") << "sc";
-    QTest::newRow("AppCore") << "appcore";
-  }
+  void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold_data() { timingEngineRows(); }
   void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold() {
     QFETCH(QString, engine);
     TestEnvironment::IsolatedHome home;
@@ -703,11 +706,7 @@ class RecordingTimingSessionTest : public QObject {
 
   // Pause pressed from a menu the panel still shows after Stop took it away: the press reaches the
   // recording, which says why it changes nothing, rather than being lost without a word.
-  void aPauseFromAMenuStillShowingItDuringTheStopIsTold_data() {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("screen") << "sc";
-    QTest::newRow("AppCore") << "appcore";
-  }
+  void aPauseFromAMenuStillShowingItDuringTheStopIsTold_data() { timingEngineRows(); }
   void aPauseFromAMenuStillShowingItDuringTheStopIsTold() {
     QFETCH(QString, engine);
     TestEnvironment::IsolatedHome home;
@@ -774,11 +773,7 @@ class RecordingTimingSessionTest : public QObject {
   // (taken, or refused in a notice), none is dropped with a log line only, and the movies hold no
   // more than the time the recordings ran unpaused. Seed 7 by default; QUILLORA_RECORDING_WALK_SEED
   // (a number, or "random") and QUILLORA_RECORDING_WALK_STEPS replay, vary or lengthen it.
-  void aWalkOfPressesInEveryPhaseHasEachTakenOrRefused_data() {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("screen") << "sc";
-    QTest::newRow("AppCore") << "appcore";
-  }
+  void aWalkOfPressesInEveryPhaseHasEachTakenOrRefused_data() { timingEngineRows(); }
   void aWalkOfPressesInEveryPhaseHasEachTakenOrRefused() {
     QFETCH(QString, engine);
     bool ok = false;

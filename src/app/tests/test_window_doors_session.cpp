@@ -140,10 +140,7 @@ class WindowDoorsSessionTest : public QObject {
     QFETCH(QString, window);
     QWidget* shown = openWithItsDoor(window);
     QVERIFY(shown);
-    QPointer<QWidget> guard(shown);
-    const auto closeWindow = qScopeGuard([guard] {
-      if (guard) guard->close();
-    });
+    const auto closeWindow = ToolWindowDoors::closedAtTheEnd(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     for (int round = 0; round < 3; ++round) {
       QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
@@ -184,10 +181,7 @@ class WindowDoorsSessionTest : public QObject {
   void aDoorsActivationCarriesTheTimeOfThePress() {
     QWidget* shown = openWithItsDoor(QStringLiteral("Quillora Tools"));
     QVERIFY(shown);
-    QPointer<QWidget> guard(shown);
-    const auto closeWindow = qScopeGuard([guard] {
-      if (guard) guard->close();
-    });
+    const auto closeWindow = ToolWindowDoors::closedAtTheEnd(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
     WindowManagerState::minimise(shown);

@@ -84,10 +84,7 @@ class WindowDoorsWaylandSessionTest : public QObject {
     QFETCH(QString, window);
     QWidget* shown = ToolWindowDoors::bringForward(window);
     QVERIFY(shown);
-    QPointer<QWidget> guard(shown);
-    const auto closeWindow = qScopeGuard([guard] {
-      if (guard) guard->close();
-    });
+    const auto closeWindow = ToolWindowDoors::closedAtTheEnd(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
     const AnotherProgram other;

@@ -6,6 +6,8 @@
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
 #include "tools/speech/views/text_to_speech_window_controller.h"
 
+#include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 #include <QWidget>
 
@@ -28,6 +30,13 @@ inline QWidget* bringForward(const QString& window) {
     return controller ? controller->window() : nullptr;
   }
   return nullptr;
+}
+
+// Closes `window` as the scope ends, unless it is gone by then.
+inline auto closedAtTheEnd(QWidget* window) {
+  return qScopeGuard([guard = QPointer<QWidget>(window)] {
+    if (guard) guard->close();
+  });
 }
 
 }  // namespace ToolWindowDoors
