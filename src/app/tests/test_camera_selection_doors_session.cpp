@@ -499,14 +499,8 @@ class CameraSelectionDoorsSessionTest : public QObject {
       // The door's own work runs; nothing the X server sends is handled yet.
       manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
       QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
-      QVERIFY2(WindowManagerState::serverSays(window, QStringLiteral("Normal")), "the door did not bring the window back");
-      WindowManagerState::minimise(window);
-      QVERIFY2(WindowManagerState::serverSays(window, QStringLiteral("Iconic")), "the window manager did not minimise the window");
-      QTest::qWait(2000);  // the interface thread catches up
-      QVERIFY2(WindowManagerState::of(window) == QStringLiteral("Iconic"),
-               qPrintable(QStringLiteral("round %1: the window is %2 again after the user minimised it")
-                              .arg(round)
-                              .arg(WindowManagerState::of(window))));
+      const QString fault = WindowManagerState::userMinimisesTheMomentAfterTheDoor(window, round);
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
       QTRY_VERIFY_WITH_TIMEOUT(window->isMinimized() && streamingCameras() == 0, 15000);
       manager.openCameraCoreWindow(RecordingManager::RecordingSource::showCaptureWindow);
       QTRY_COMPARE_WITH_TIMEOUT(WindowManagerState::of(window), QStringLiteral("Normal"), 15000);

@@ -122,6 +122,49 @@ bool timingTrayClick(const QString& tray, int id) {
              .type() == QDBusMessage::ReplyMessage;
 }
 
+// One row for each recording engine the tray drives.
+void timingEngineRows() {
+  QTest::addColumn<QString>("engine");
+  QTest::newRow("screen") << "sc";
+  QTest::newRow("AppCore") << "appcore";
+}
+
+// The application ready for its hot keys and, given the watcher, with its tray item registered
+// (`tray`, as a panel finds it). What went wrong is printed with the application's log.
+bool timingAppReady(QuilloraAppProcess& app, StatusNotifierWatcher* watcher, QString& tray) {
+  if (!app.waitForLine(QStringLiteral("✅ Hotkey verification complete"))) {
+    qWarning("the application never verified its hot keys:\n%s", qPrintable(app.log()));
+    return false;
+  }
+  if (!watcher) return true;
+  for (QDeadlineTimer deadline(20000); watcher->items().isEmpty() && !deadline.hasExpired();) QTest::qWait(50);
+  if (watcher->items().isEmpty()) {
+    qWarning("the application registered no tray item:\n%s", qPrintable(app.log()));
+    return false;
+  }
+  tray = watcher->items().first();
+  return true;
+}
+
+// The `run`th recording started from the tray's menu, and a moment of it recorded.
+bool timingTrayStart(QuilloraAppProcess& app, const QString& tray, int run) {
+  timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
+  if (!timingWaitForCount(app, QStringLiteral("recording started successfully"), run)) {
+    qWarning("recording %d never started:\n%s", run, qPrintable(app.log()));
+    return false;
+  }
+  app.pump(1500);
+  return true;
+}
+
+// The id of the tray's Stop entry once the menu shows it (a busy panel gets it late), -1 if never.
+int timingTrayStopEntry(QuilloraAppProcess& app, const QString& tray) {
+  int stop = -1;
+  for (QDeadlineTimer deadline(5000); stop < 0 && !deadline.hasExpired(); app.pump(100))
+    stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
+  return stop;
+}
+
 // What the application says when it takes a press of the recording or pause toggle, or refuses
 // one with a reason the user reads. A press that brings none of these was dropped.
 const QStringList kPressAnswers = {
@@ -570,12 +613,8 @@ class RecordingTimingSessionTest : public QObject {
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
     QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     QString tray;
-    if (door == QLatin1String("tray")) {
-      QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
-      tray = watcher.items().first();
-    }
+    QVERIFY(timingAppReady(app, door == QLatin1String("tray") ? &watcher : nullptr, tray));
     constexpr int kRuns = 3;
     QStringList lengths;
     bool ended = true;
@@ -620,11 +659,7 @@ class RecordingTimingSessionTest : public QObject {
   // Stop pressed in the tray, then pressed again at once from the menu still open: from the first
   // press on the tray offers Start (as the recording key, which then starts the next recording
   // once the save is done), never a Stop that only writes a log line; the second press is told.
-  void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold_data() {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("screen") << "sc";
-    QTest::newRow("AppCore") << "appcore";
-  }
+  void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold_data() { timingEngineRows(); }
   void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold() {
     QFETCH(QString, engine);
     TestEnvironment::IsolatedHome home;
@@ -632,18 +667,13 @@ class RecordingTimingSessionTest : public QObject {
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
     QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
-    const QString tray = watcher.items().first();
+    QString tray;
+    QVERIFY(timingAppReady(app, &watcher, tray));
     constexpr int kRuns = 2;
     QStringList offered;
     for (int run = 1; run <= kRuns; ++run) {
-      timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
-      QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), run), qPrintable(app.log()));
-      app.pump(1500);
-      int stop = -1;
-      for (QDeadlineTimer deadline(5000); stop < 0 && !deadline.hasExpired(); app.pump(100))
-        stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
+      QVERIFY(timingTrayStart(app, tray, run));
+      const int stop = timingTrayStopEntry(app, tray);
       QVERIFY2(stop >= 0, "(the tray offers no Stop while recording)");
       QVERIFY(timingTrayClick(tray, stop));
       QVERIFY(timingTrayClick(tray, stop));
@@ -676,11 +706,7 @@ class RecordingTimingSessionTest : public QObject {
 
   // Pause pressed from a menu the panel still shows after Stop took it away: the press reaches the
   // recording, which says why it changes nothing, rather than being lost without a word.
-  void aPauseFromAMenuStillShowingItDuringTheStopIsTold_data() {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("screen") << "sc";
-    QTest::newRow("AppCore") << "appcore";
-  }
+  void aPauseFromAMenuStillShowingItDuringTheStopIsTold_data() { timingEngineRows(); }
   void aPauseFromAMenuStillShowingItDuringTheStopIsTold() {
     QFETCH(QString, engine);
     TestEnvironment::IsolatedHome home;
@@ -688,12 +714,9 @@ class RecordingTimingSessionTest : public QObject {
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
     QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
-    const QString tray = watcher.items().first();
-    timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
-    QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 1), qPrintable(app.log()));
-    app.pump(1500);
+    QString tray;
+    QVERIFY(timingAppReady(app, &watcher, tray));
+    QVERIFY(timingTrayStart(app, tray, 1));
     int stop = -1, pause = -1;
     for (QDeadlineTimer deadline(5000); (stop < 0 || pause < 0) && !deadline.hasExpired(); app.pump(100)) {
       stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
@@ -726,15 +749,10 @@ class RecordingTimingSessionTest : public QObject {
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
     QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
-    const QString tray = watcher.items().first();
-    timingDoorPress(QStringLiteral("tray"), tray, QStringLiteral("start"));
-    QVERIFY2(timingWaitForCount(app, QStringLiteral("recording started successfully"), 1), qPrintable(app.log()));
-    app.pump(1500);
-    int stop = -1;
-    for (QDeadlineTimer deadline(5000); stop < 0 && !deadline.hasExpired(); app.pump(100))
-      stop = timingTrayEntry(tray, QStringLiteral("Stop Recording"));
+    QString tray;
+    QVERIFY(timingAppReady(app, &watcher, tray));
+    QVERIFY(timingTrayStart(app, tray, 1));
+    const int stop = timingTrayStopEntry(app, tray);
     QVERIFY2(stop >= 0, "(the tray offers no Stop while recording)");
     QVERIFY(timingTrayClick(tray, stop));
     QVERIFY2(timingWaitForCount(app, kSaved, 1), qPrintable(app.log()));
@@ -755,11 +773,7 @@ class RecordingTimingSessionTest : public QObject {
   // (taken, or refused in a notice), none is dropped with a log line only, and the movies hold no
   // more than the time the recordings ran unpaused. Seed 7 by default; QUILLORA_RECORDING_WALK_SEED
   // (a number, or "random") and QUILLORA_RECORDING_WALK_STEPS replay, vary or lengthen it.
-  void aWalkOfPressesInEveryPhaseHasEachTakenOrRefused_data() {
-    QTest::addColumn<QString>("engine");
-    QTest::newRow("screen") << "sc";
-    QTest::newRow("AppCore") << "appcore";
-  }
+  void aWalkOfPressesInEveryPhaseHasEachTakenOrRefused_data() { timingEngineRows(); }
   void aWalkOfPressesInEveryPhaseHasEachTakenOrRefused() {
     QFETCH(QString, engine);
     bool ok = false;
@@ -776,9 +790,8 @@ class RecordingTimingSessionTest : public QObject {
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
     QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
-    const QString tray = watcher.items().first();
+    QString tray;
+    QVERIFY(timingAppReady(app, &watcher, tray));
     const QStringList doors = {QStringLiteral("bus"), QStringLiteral("hotkey"), QStringLiteral("tray")};
     // Moments between presses, short ones to land inside a start or a stop.
     const QList<int> gaps = {0, 100, 400, 1200, 2500};
@@ -905,12 +918,8 @@ class RecordingTimingSessionTest : public QObject {
     StatusNotifierWatcher watcher;
     QVERIFY(watcher.waitUntilReady());
     QuilloraAppProcess app;
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     QString tray;
-    if (door == QLatin1String("tray")) {
-      QTRY_VERIFY_WITH_TIMEOUT(!watcher.items().isEmpty(), 20000);
-      tray = watcher.items().first();
-    }
+    QVERIFY(timingAppReady(app, door == QLatin1String("tray") ? &watcher : nullptr, tray));
     QStringList lengths;
     QStringList leaks;
     double worstHidden = -200;

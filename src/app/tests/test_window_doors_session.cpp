@@ -6,16 +6,14 @@
 
 #include "app/startup_hooks.h"
 #include "app/startup_wiring.h"
+#include "app/tests/tool_window_doors.h"
 #include "app/tests/window_manager_state.h"
-#include "guide_windows/views/guide_window_controller.h"
 #include "hotkeys/hotkey_manager.h"
 #include "hotkeys/views/quick_actions_launcher_window.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/test_environment.h"
-#include "tools/launcher/views/quillora_tools_launcher_window.h"
 #include "tools/mediastudio/media_studio_session.h"
 #include "tools/mediastudio/views/media_studio_window.h"
-#include "tools/speech/views/text_to_speech_window_controller.h"
 #include "archiver/interface/views/archiver_options_window.h"
 
 #include <QApplication>
@@ -31,20 +29,6 @@ namespace {
 // interface thread), and the window it brought.
 QWidget* openWithItsDoor(const QString& window) {
   if (window == QLatin1String("Quick Actions")) return QuickActionsLauncherWindow::show(HotkeyManager::shared());
-  if (window == QLatin1String("Quillora Tools")) {
-    QuilloraToolsLauncherWindowController& controller = QuilloraToolsLauncherWindowController::sharedOrNew();
-    controller.present();
-    return controller.window();
-  }
-  if (window == QLatin1String("Text to Speech")) {
-    TextToSpeechWindowController* controller = TextToSpeechWindowController::currentOrNew();
-    controller->present();
-    return controller->window();
-  }
-  if (window == QLatin1String("guide")) {
-    GuideWindowController* controller = GuideWindowController::show(GuideWindowID::engineComparison);
-    return controller ? controller->window() : nullptr;
-  }
   if (window == QLatin1String("Media Studio")) {
     openMediaStudioWindow(MediaStudioMode::batch);
     return mediaStudioWindow();
@@ -54,7 +38,7 @@ QWidget* openWithItsDoor(const QString& window) {
         ArchiverOptionsWindowController::present(ArchiverOptionsPanelID::completion, MediaStudioSession::shared().archiverStore());
     return controller ? controller->window() : nullptr;
   }
-  return nullptr;
+  return ToolWindowDoors::bringForward(window);
 }
 
 void addWindowRows() {
@@ -156,10 +140,7 @@ class WindowDoorsSessionTest : public QObject {
     QFETCH(QString, window);
     QWidget* shown = openWithItsDoor(window);
     QVERIFY(shown);
-    QPointer<QWidget> guard(shown);
-    const auto closeWindow = qScopeGuard([guard] {
-      if (guard) guard->close();
-    });
+    const auto closeWindow = ToolWindowDoors::closedAtTheEnd(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     for (int round = 0; round < 3; ++round) {
       QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
@@ -167,14 +148,8 @@ class WindowDoorsSessionTest : public QObject {
       QTRY_VERIFY_WITH_TIMEOUT(shown->isMinimized(), 15000);
       // The door's own work runs; nothing the X server sends is handled yet.
       QCOMPARE(openWithItsDoor(window), shown);
-      QVERIFY2(WindowManagerState::serverSays(shown, QStringLiteral("Normal")), "the door did not bring the window back");
-      WindowManagerState::minimise(shown);
-      QVERIFY2(WindowManagerState::serverSays(shown, QStringLiteral("Iconic")), "the window manager did not minimise it");
-      QTest::qWait(2000);  // the interface thread catches up
-      QVERIFY2(WindowManagerState::of(shown) == QStringLiteral("Iconic"),
-               qPrintable(QStringLiteral("round %1: the window is %2 again after the user minimised it")
-                              .arg(round)
-                              .arg(WindowManagerState::of(shown))));
+      const QString fault = WindowManagerState::userMinimisesTheMomentAfterTheDoor(shown, round);
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
       QTRY_VERIFY2_WITH_TIMEOUT(shown->isMinimized(),
                                 qPrintable(QStringLiteral("round %1: minimised to the window manager, not to Qt").arg(round)),
                                 15000);
@@ -206,10 +181,7 @@ class WindowDoorsSessionTest : public QObject {
   void aDoorsActivationCarriesTheTimeOfThePress() {
     QWidget* shown = openWithItsDoor(QStringLiteral("Quillora Tools"));
     QVERIFY(shown);
-    QPointer<QWidget> guard(shown);
-    const auto closeWindow = qScopeGuard([guard] {
-      if (guard) guard->close();
-    });
+    const auto closeWindow = ToolWindowDoors::closedAtTheEnd(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
     WindowManagerState::minimise(shown);

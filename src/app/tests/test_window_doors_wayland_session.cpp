@@ -7,15 +7,13 @@
 
 #include "app/startup_hooks.h"
 #include "app/tests/app_bus_actions.h"
+#include "app/tests/tool_window_doors.h"
 #include "app/tests/wayland_doors_support.h"
 #include "app/startup_wiring.h"
-#include "guide_windows/views/guide_window_controller.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
-#include "tools/launcher/views/quillora_tools_launcher_window.h"
-#include "tools/speech/views/text_to_speech_window_controller.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -23,25 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// The window a door brings forward, as the door's own work does it on the interface thread.
-QWidget* bringForwardByItsDoor(const QString& window) {
-  if (window == QLatin1String("Quillora Tools")) {
-    QuilloraToolsLauncherWindowController& controller = QuilloraToolsLauncherWindowController::sharedOrNew();
-    controller.present();
-    return controller.window();
-  }
-  if (window == QLatin1String("Text to Speech")) {
-    TextToSpeechWindowController* controller = TextToSpeechWindowController::currentOrNew();
-    controller->present();
-    return controller->window();
-  }
-  if (window == QLatin1String("guide")) {
-    GuideWindowController* controller = GuideWindowController::show(GuideWindowID::engineComparison);
-    return controller ? controller->window() : nullptr;
-  }
-  return nullptr;
-}
 
 // The window the window manager has active, as any client may read it.
 QString activeWindow() { return SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(); }
@@ -103,12 +82,9 @@ class WindowDoorsWaylandSessionTest : public QObject {
   }
   void aWindowBehindAnotherProgramsWindowComesForward() {
     QFETCH(QString, window);
-    QWidget* shown = bringForwardByItsDoor(window);
+    QWidget* shown = ToolWindowDoors::bringForward(window);
     QVERIFY(shown);
-    QPointer<QWidget> guard(shown);
-    const auto closeWindow = qScopeGuard([guard] {
-      if (guard) guard->close();
-    });
+    const auto closeWindow = ToolWindowDoors::closedAtTheEnd(shown);
     QVERIFY(QTest::qWaitForWindowExposed(shown));
     QTRY_VERIFY_WITH_TIMEOUT(shown->isActiveWindow(), 15000);
     const AnotherProgram other;
@@ -117,7 +93,7 @@ class WindowDoorsWaylandSessionTest : public QObject {
       other.takeTheKeyboard();
       QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), other.window, 15000);
       QTRY_VERIFY_WITH_TIMEOUT(!shown->isActiveWindow(), 15000);
-      QCOMPARE(bringForwardByItsDoor(window), shown);
+      QCOMPARE(ToolWindowDoors::bringForward(window), shown);
       QTRY_VERIFY2_WITH_TIMEOUT(activeWindow() == QString::number(shown->winId()),
                                 qPrintable(QStringLiteral("round %1: the window manager has %2 active, not ours (%3)")
                                                .arg(round)

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QString>
+#include <QTest>
 #include <QThread>
 #include <QWidget>
 
@@ -33,6 +34,20 @@ inline bool serverSays(const QWidget* window, const QString& state, int timeoutM
     QThread::msleep(50);
   }
   return false;
+}
+
+// The user minimises `window` the moment a door has brought it back (the door's own work done,
+// nothing the X server sent handled yet), and the interface thread then catches up: what went
+// wrong, in round `round`, or empty when the window stays as the user left it.
+inline QString userMinimisesTheMomentAfterTheDoor(const QWidget* window, int round) {
+  if (!serverSays(window, QStringLiteral("Normal"))) return QStringLiteral("the door did not bring the window back");
+  minimise(window);
+  if (!serverSays(window, QStringLiteral("Iconic"))) return QStringLiteral("the window manager did not minimise the window");
+  QTest::qWait(2000);  // the interface thread catches up
+  const QString state = of(window);
+  if (state != QStringLiteral("Iconic"))
+    return QStringLiteral("round %1: the window is %2 again after the user minimised it").arg(round).arg(state);
+  return {};
 }
 
 }  // namespace WindowManagerState

@@ -22,6 +22,7 @@
 #include "fixtures/overlay_test_rig.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QScreen>
@@ -81,6 +82,17 @@ class RecordingOverlaysSessionTest : public QObject {
   std::unique_ptr<OverlayTestRig> rig;
   std::unique_ptr<MobilityCoreRecordingOverlayPresenter> presenter;
   int stops = 0;
+
+  // The bar of a recording just begun, shown on the server and settled; null when it never came.
+  MobilityCoreRecordingOverlayView* startedBarView() {
+    rig->manager->setRecording(true);
+    for (QDeadlineTimer deadline(5000); !presenter->overlayWindow() && !deadline.hasExpired();) QTest::qWait(20);
+    QWidget* bar = presenter->overlayWindow();
+    if (!bar || !QTest::qWaitForWindowExposed(bar)) return nullptr;
+    auto* view = bar->findChild<MobilityCoreRecordingOverlayView*>();
+    QTest::qWait(300);
+    return view;
+  }
 
  private slots:
   void init() {
@@ -427,13 +439,8 @@ class RecordingOverlaysSessionTest : public QObject {
   // key grabs) still fire and the first click on Stop stops. It still goes on Escape, on a click
   // elsewhere (which reaches the window clicked) and with the bar.
   void theControlsWorkWhileTheHelpShows() {
-    rig->manager->setRecording(true);
-    QTRY_VERIFY(presenter->overlayWindow());
-    QWidget* bar = presenter->overlayWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(bar));
-    QPointer<MobilityCoreRecordingOverlayView> view = bar->findChild<MobilityCoreRecordingOverlayView*>();
-    QVERIFY(view);
-    QTest::qWait(300);
+    QPointer<MobilityCoreRecordingOverlayView> view = startedBarView();
+    QVERIFY2(view, "the recording's bar never showed");
     int pauses = 0;
     GlobalHotkeyFacility::Result pauseKey = X11GlobalHotkeys::shared().registerHotkey(
         0x70 /* p */, KeyModifier::Super | KeyModifier::Shift, GlobalHotkeyFacility::Precedence::normal,
@@ -484,13 +491,9 @@ class RecordingOverlaysSessionTest : public QObject {
   void theHelpGoesWithTheBarAndAPressInAnotherProgramClosesIt() {
     TestWindows other;  // at (40, 40), unmanaged: a click there gives it no focus
     QVERIFY(other.start({QStringLiteral("Other:quillora-other:300x300:3060c0:unmanaged")}));
-    rig->manager->setRecording(true);
-    QTRY_VERIFY(presenter->overlayWindow());
+    QPointer<MobilityCoreRecordingOverlayView> view = startedBarView();
+    QVERIFY2(view, "the recording's bar never showed");
     QWidget* bar = presenter->overlayWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(bar));
-    QPointer<MobilityCoreRecordingOverlayView> view = bar->findChild<MobilityCoreRecordingOverlayView*>();
-    QVERIFY(view);
-    QTest::qWait(300);
     const auto clickAt = [](QPoint at) {
       xdo({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
            QStringLiteral("1")});

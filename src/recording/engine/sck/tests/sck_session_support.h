@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/capture/screen_descriptions.h"
+#include "platform/testing/media_tools.h"
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -22,6 +24,24 @@ struct Monitors {
   quint32 right = 0;
   QString rightName;
 };
+
+// Where the one movie a run wrote ends its picture and its sound (seconds, in `end`); what is
+// wrong otherwise: other than one movie written, or ends that cannot be read.
+template <typename Run>
+QString oneMovieEnds(const Run& run, QList<double>& end) {
+  const QStringList files = run.files();
+  if (files.size() != 1) return QStringLiteral("%1 movies written, not one: %2").arg(files.size()).arg(files.join(QStringLiteral(", ")));
+  QString error;
+  end = MediaTools::streamEnds(run.path(files.first()), &error);
+  return end.size() == 2 ? QString() : QStringLiteral("the movie's ends cannot be read: %1").arg(error);
+}
+
+// Notes in `ends` (after `label`) where the picture and the sound end; true when they end within
+// `tolerance` seconds of each other.
+inline bool endTogether(const QList<double>& end, double tolerance, QStringList& ends, const QString& label = {}) {
+  ends << label + QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
+  return std::abs(end[1] - end[0]) <= tolerance;
+}
 
 inline Monitors monitors() {
   Monitors m;

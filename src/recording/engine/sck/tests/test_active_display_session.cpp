@@ -254,13 +254,10 @@ class ActiveDisplaySessionTest : public QObject {
       movePointer(2400, 400);
       QTest::qWait(1500 + 11 * round);
       QVERIFY(run.stop());
-      const QStringList files = run.files();
-      QCOMPARE(files.size(), 1);
-      QString error;
-      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
-      QVERIFY2(end.size() == 2, qPrintable(error));
-      ends << QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
-      if (std::abs(end[1] - end[0]) > 0.022) together = false;
+      QList<double> end;
+      const QString fault = SckSession::oneMovieEnds(run, end);
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
+      together = SckSession::endTogether(end, 0.022, ends) && together;
     }
     QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
   }
@@ -299,13 +296,10 @@ class ActiveDisplaySessionTest : public QObject {
       QVERIFY(run.answer(true));
       QTest::qWait(700);
       QVERIFY(run.stop());
-      const QStringList files = run.files();
-      QCOMPARE(files.size(), 1);
-      QString error;
-      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
-      QVERIFY2(end.size() == 2, qPrintable(error));
-      ends << QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
-      if (std::abs(end[1] - end[0]) > 0.025) together = false;  // a sound buffer and the encoder's grouping
+      QList<double> end;
+      const QString fault = SckSession::oneMovieEnds(run, end);
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
+      together = SckSession::endTogether(end, 0.025, ends) && together;  // a sound buffer and the encoder's grouping
     }
     qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
     QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));

@@ -507,13 +507,11 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       QVERIFY(run.pauseOrResume(true));
       QTest::qWait(700);
       QVERIFY(run.stop());
-      const QStringList files = run.files();
-      QCOMPARE(files.size(), 1);
-      QString error;
-      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
-      QVERIFY2(end.size() == 2, qPrintable(error));
-      ends << QStringLiteral("round %1: picture %2 s, sound %3 s").arg(round).arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
-      if (std::abs(end[1] - end[0]) > 0.025) together = false;  // a sound buffer and the encoder's grouping
+      QList<double> end;
+      const QString fault = SckSession::oneMovieEnds(run, end);
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
+      // A sound buffer and the encoder's grouping.
+      together = SckSession::endTogether(end, 0.025, ends, QStringLiteral("round %1: ").arg(round)) && together;
     }
     qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
     QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
@@ -644,13 +642,10 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       QVERIFY(run.start(MobilityCoreCaptureMode::region(QRectF(0, 0, 320, 240), monitors.left)));
       QTest::qWait(1200 + 11 * round);
       QVERIFY(run.stop());
-      const QStringList files = run.files();
-      QCOMPARE(files.size(), 1);
-      QString error;
-      const QList<double> end = MediaTools::streamEnds(run.path(files.first()), &error);
-      QVERIFY2(end.size() == 2, qPrintable(error));
-      ends << QStringLiteral("picture %1 s, sound %2 s").arg(end[0], 0, 'f', 4).arg(end[1], 0, 'f', 4);
-      if (std::abs(end[1] - end[0]) > 0.022) together = false;
+      QList<double> end;
+      const QString fault = SckSession::oneMovieEnds(run, end);
+      QVERIFY2(fault.isEmpty(), qPrintable(fault));
+      together = SckSession::endTogether(end, 0.022, ends) && together;
     }
     QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
   }
