@@ -570,14 +570,17 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
       skipFrames = int64_t(double(-at) * buffer.sampleRate() / rate);
       if (skipFrames >= buffer.frameCount()) return true;
     } else if ((!m_started && gap > 0) || gap > tolerance) {
-      if (!pushSilence(std::min<int64_t>(gap, int64_t(rate) * 10))) return false;
+      if (!pushSilence(std::min<int64_t>({gap, int64_t(rate) * 10, roomBeforeEnd()}))) return false;
     } else if (m_started && gap < -tolerance) {
       skipFrames = int64_t(double(-gap) * buffer.sampleRate() / rate);
       if (skipFrames >= buffer.frameCount()) return true;
     }
   }
   m_started = true;
-  const int64_t inFrames = buffer.frameCount() - skipFrames;
+  const int64_t room = roomBeforeEnd();
+  if (room <= 0) return true;
+  int64_t inFrames = buffer.frameCount() - skipFrames;
+  if (room < INT64_MAX) inFrames = std::min<int64_t>(inFrames, int64_t(std::ceil(double(room) * buffer.sampleRate() / rate)));
   const int outCapacity = swr_get_out_samples(m_swr, int(inFrames));
   if (outCapacity <= 0) return true;
   uint8_t** converted = nullptr;
@@ -588,7 +591,7 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
     return false;
   }
   const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(buffer.samples().data() + skipFrames * buffer.channels())};
-  const int got = swr_convert(m_swr, converted, outCapacity, in, int(inFrames));
+  const int got = int(std::min<int64_t>(swr_convert(m_swr, converted, outCapacity, in, int(inFrames)), room));
   bool ok = got >= 0;
   if (ok && got > 0) {
     ok = av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), got) == got;
@@ -601,6 +604,11 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
     return false;
   }
   return encodeFullFrames(false);
+}
+
+void MovieAudioEncoder::endAt(MediaTime end) {
+  if (!end.isValid() || !m_codec) return;
+  m_endSample = std::max<int64_t>(0, end.convertScale(m_codec->sample_rate).value());
 }
 
 bool MovieAudioEncoder::encodeFullFrames(bool includePartial) {
@@ -634,8 +642,8 @@ bool MovieAudioEncoder::flush() {
       uint8_t** converted = nullptr;
       if (av_samples_alloc_array_and_samples(&converted, nullptr, m_codec->ch_layout.nb_channels, capacity,
                                              AV_SAMPLE_FMT_FLTP, 0) >= 0) {
-        const int got = swr_convert(m_swr, converted, capacity, nullptr, 0);
-        if (got > 0) av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), got);
+        const int got = int(std::min<int64_t>(swr_convert(m_swr, converted, capacity, nullptr, 0), roomBeforeEnd()));
+        if (got > 0 && av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), got) == got) m_queuedSamples += got;
         av_freep(&converted[0]);
         av_freep(&converted);
       }

@@ -11,9 +11,12 @@ extern "C" {
 }
 
 #include <QString>
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // Whether this machine's encoder for `codec` exists and takes frames of this size.
 bool movieVideoEncoderAccepts(VideoCodec codec, int width, int height);
@@ -144,9 +147,12 @@ class MovieAudioEncoder : public MovieTrackEncoder {
   // zero, when it starts before), later ones continuously, with silence filling a gap of more
   // than two encoder frames.
   bool encode(const AudioSampleBuffer& buffer);
+  // No sample is laid at or after `end` (track time) from now on.
+  void endAt(MediaTime end);
   bool flush();
 
  private:
+  int64_t roomBeforeEnd() const { return m_endSample ? std::max<int64_t>(0, *m_endSample - m_queuedSamples) : INT64_MAX; }
   bool ensureResampler(const AudioSampleBuffer& buffer);
   bool pushSilence(int64_t samples);
   bool encodeFullFrames(bool includePartial);
@@ -158,4 +164,5 @@ class MovieAudioEncoder : public MovieTrackEncoder {
   int64_t m_queuedSamples = 0;   // samples placed on the timeline so far (output rate)
   int64_t m_encodedSamples = 0;  // pts of the next encoder frame
   bool m_started = false;
+  std::optional<int64_t> m_endSample;  // output rate
 };

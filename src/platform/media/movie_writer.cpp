@@ -142,6 +142,7 @@ struct MovieWriterInput::State {
   }
   bool accepting = false;  // attached to a writer that is writing
   bool finished = false;
+  std::optional<MediaTime> soundEnd;  // audio: where the track ends, in the buffers' time
   SerialQueue* readyQueue = nullptr;
   std::function<void()> readyBlock;
   std::shared_ptr<std::atomic<bool>> blockInFlight = std::make_shared<std::atomic<bool>>(false);
@@ -611,9 +612,11 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
   }
   if (best < 0) return false;
   MovieWriterInput::State::Item item;
+  std::optional<MediaTime> soundEnd;
   {
     std::lock_guard lock(m_states[best]->mutex);
     item = m_states[best]->popFront();
+    soundEnd = m_states[best]->soundEnd;
   }
   if (m_status != MovieWriter::Status::writing) return true;
   const MediaTime sessionStartTime = sessionStart();
@@ -633,6 +636,7 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
     m_states[best]->pace.took(took);
   } else {
     auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
+    if (soundEnd) encoder->endAt(*soundEnd - sessionStartTime);
     AudioSampleBuffer buffer = item.audio;
     if (sessionStartTime != MediaTime::zero()) {
       std::vector<SampleTiming> timings = buffer.timingEntries();
@@ -1019,6 +1023,12 @@ bool MovieWriterInput::appendAudio(const AudioSampleBuffer& buffer) {
   }
   if (engine) engine->wake(MediaType::audio);
   return true;
+}
+
+void MovieWriterInput::endSoundAt(MediaTime end) {
+  if (m_type != MediaType::audio || !end.isValid()) return;
+  std::lock_guard lock(m_state->mutex);
+  m_state->soundEnd = end;
 }
 
 void MovieWriterInput::markAsFinished() {

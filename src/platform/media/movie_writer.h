@@ -85,6 +85,11 @@ class MovieWriterInput {
   bool appendPixelBuffer(const PixelBuffer& pixels, MediaTime presentationTime);
   // Audio inputs: float interleaved samples at the buffer's presentation time.
   bool appendAudio(const AudioSampleBuffer& buffer);
+  // Audio inputs: the track ends at `end` (in the buffers' time) as it is laid, whatever the
+  // buffers' own times say of what lies past it. A source's buffers that overlap a little are
+  // laid one after another, so its track runs that much ahead of their times: a recording cut
+  // only by capture time would end its sound after its picture. Samples already laid stay.
+  void endSoundAt(MediaTime end);
   void markAsFinished();
   bool isFinished() const;
   // The writer this input belongs to failed: it will never take media again.

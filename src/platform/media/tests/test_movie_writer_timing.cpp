@@ -445,6 +445,61 @@ class MovieWriterTimingTest : public QObject {
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
   }
 
+  // A recording stops at 1.5 s and cuts its sound there by when it was captured, and tells the
+  // sound track to end there (while sound before the stop is still on its way). Buffers that
+  // overlapped a little were laid one after another, so the track ran ahead of their times: it
+  // still ends at the stop, within the sound encoder's frame, not up to 50 ms after the picture.
+  void aSoundToldWhereToEndEndsThereThoughItsBuffersOverlapped_data() {
+    QTest::addColumn<AudioPlan>("audio");
+    QTest::newRow("in step") << audioRun(0.0, 2.0);
+    QTest::newRow("overlapping by 4 ms each") << audioRun(0.0, 2.0, 1024, -0.004);
+    QTest::newRow("overlapping early, then in step") << audioRun(0.0, 0.3, 2317, -0.04) + audioRun(0.3, 2.0);
+    QTest::newRow("a gap before the end") << audioRun(0.0, 1.0) + audioRun(1.3, 2.0);
+  }
+  void aSoundToldWhereToEndEndsThereThoughItsBuffersOverlapped() {
+    QFETCH(AudioPlan, audio);
+    constexpr double kStop = 1.5;
+    QTemporaryDir dir;
+    QString error;
+    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
+    QVERIFY2(writer, qPrintable(error));
+    MovieVideoSettings videoSettings;
+    videoSettings.width = 160;
+    videoSettings.height = 96;
+    videoSettings.expectedFrameRate = 30;
+    auto video = MovieWriterInput::video(videoSettings);
+    auto sound = MovieWriterInput::audio(MovieAudioSettings{});
+    writer->addInput(video);
+    writer->addInput(sound);
+    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
+    const MediaTime sessionStart(1000 * 48000LL, 48000);
+    writer->startSession(sessionStart);
+    auto at = [&](double seconds) { return sessionStart + MediaTime(std::llround(seconds * 48000), 48000); };
+    PixelBuffer frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+    std::memset(frame.data(), 0x60, size_t(frame.bytesPerRow()) * 96);
+    for (int i = 0; i * 2 < kStop * 60; ++i)
+      appendWhenReady(video, [&] { return video->appendPixelBuffer(frame, at(i / 30.0)); });
+    video->markAsFinished();
+    bool told = false;
+    for (const TimedAudio& piece : audio) {
+      if (!told && piece.start >= kStop - 0.3) {
+        sound->endSoundAt(at(kStop));
+        told = true;
+      }
+      if (piece.start >= kStop) break;
+      const int frames = std::min(piece.frames, int(std::lround((kStop - piece.start) * 48000)));
+      const AudioSampleBuffer buffer(std::vector<float>(size_t(frames) * 2, 0.1f), 2, 48000.0, at(piece.start));
+      appendWhenReady(sound, [&] { return sound->appendAudio(buffer); });
+    }
+    sound->markAsFinished();
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
+    QCOMPARE(writer->status(), MovieWriter::Status::completed);
+    const QList<double> ends = MediaTools::streamEnds(writer->path(), &error);
+    QVERIFY2(ends.size() == 2, qPrintable(error));
+    QVERIFY2(ends[1] >= kStop - 0.001 && ends[1] <= kStop + 1024 / 48000.0 + 0.001,
+             qPrintable(QStringLiteral("the picture ends at %1 s, the sound at %2 s").arg(ends[0]).arg(ends[1])));
+  }
+
   // Callers hand the writer sound whose times do not line up with the picture or with itself.
   // Whatever reaches the muxer first, the file must come out whole: both tracks, their lengths
   // as recorded, packet times that only move forward, and no abort inside the muxer.

@@ -434,6 +434,7 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   }
   const MediaTime stopHost(stopNs, MediaTime::kHostTimescale);
   m_stopHostNs.store(stopNs);
+  endEveryFilesSoundAtItsStop();
   if (m_hooks.stopInstantTaken) m_hooks.stopInstantTaken();
   {
     std::vector<std::future<void>> stops;

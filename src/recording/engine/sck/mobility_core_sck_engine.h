@@ -112,6 +112,9 @@ class MobilityCoreSCKEngine : public std::enable_shared_from_this<MobilityCoreSC
 
   // Audio routing, on the audio queue: one microphone buffer.
   void handleMicrophoneSample(const AudioSampleBuffer& buffer);
+  // Each file's sound ends in its movie where its picture does: at the file's stop, or where the
+  // pause the stop came in began. Called once the stop's instants are taken.
+  void endEveryFilesSoundAtItsStop();
   int pendingAudioBufferCount() const;  // audio queue
   static constexpr int maxPendingAudioBuffers = 32;
 

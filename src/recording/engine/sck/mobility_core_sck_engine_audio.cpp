@@ -90,6 +90,22 @@ void MobilityCoreSCKEngine::handleMicrophoneSample(const AudioSampleBuffer& capt
   }
 }
 
+void MobilityCoreSCKEngine::endEveryFilesSoundAtItsStop() {
+  // The sound is cut by when it was captured (above), but a source whose buffers overlapped a
+  // little was laid on continuously and runs that much ahead in the track: the track itself is
+  // told where to end too.
+  for (const auto& pipeline : pipelines()) {
+    if (!pipeline->writer) continue;
+    const int64_t ownEndNs = pipeline->stopHostNs.load();
+    if (ownEndNs <= 0) continue;
+    MediaTime end(ownEndNs, MediaTime::kHostTimescale);
+    if (const std::optional<MediaTime> pauseStart = pipeline->pauses.pauseStartedHost(); pauseStart && *pauseStart < end)
+      end = *pauseStart;
+    const MediaTime movieEnd = mcRetimedTime(end, m_t0Host, pipeline->pauses.pausedHostBefore(end));
+    for (const auto& input : pipeline->writer->allAudioInputs()) input->endSoundAt(movieEnd);
+  }
+}
+
 int MobilityCoreSCKEngine::pendingAudioBufferCount() const { return int(m_pendingAudioBuffers.size()); }
 
 void MobilityCoreSCKEngine::flushPendingAudioToAllPipelines() {

@@ -357,12 +357,17 @@ class AppCoreRecordSessionTest : public QObject {
     backend.setOptions(options);
     backend.setDelegate(&log);
     std::optional<bool> started;
+    // The recording's time zero lies between the ask and the answer (which a loaded machine
+    // brings late): its length is judged against both.
+    QElapsedTimer asked;
+    asked.start();
     backend.start(MobilityCoreCaptureMode::currentDisplay(),
                   [&](const std::optional<EngineFailure>& failure) { started = !failure; });
     QVERIFY(QTest::qWaitFor([&] { return started.has_value(); }, 20000));
     QVERIFY(*started);
     QElapsedTimer recording;
     recording.start();
+    const qint64 answerLate = asked.elapsed();
     const std::shared_ptr<AppCoreAudioOnlyPipeline> pipeline = backend.engine()->audioOnlyPipeline();
     QVERIFY(pipeline && pipeline->micAudioFeeder());
     MCAudioFeeder* feeder = pipeline->micAudioFeeder();
@@ -425,8 +430,12 @@ class AppCoreRecordSessionTest : public QObject {
     const QString path = QDir(home.path()).filePath(files.first());
     const double duration = recordDuration(MediaTools::ffprobe(path));
     const double expected = double(stoppedAt - (resumedAt - pausedAt)) / 1000.0;
-    QVERIFY2(std::abs(duration - expected) <= 0.3,
-             qPrintable(QStringLiteral("%1 s of sound, %2 s recorded").arg(duration).arg(expected)));
+    const double startLate = double(answerLate) / 1000.0;
+    QVERIFY2(duration >= expected - 0.3 && duration <= expected + startLate + 0.3,
+             qPrintable(QStringLiteral("%1 s of sound, %2 s recorded from the start's answer, %3 s before it")
+                            .arg(duration)
+                            .arg(expected)
+                            .arg(startLate)));
     for (const auto& [from, to] : recordSilences(path))
       QVERIFY2(from <= 0.001 || from >= duration - 0.03,
                qPrintable(QStringLiteral("silence from %1 s to %2 s of %3 s").arg(from).arg(to).arg(duration)));

@@ -647,6 +647,7 @@ class MobilityCoreSCKEngineSessionTest : public QObject {
       QVERIFY2(fault.isEmpty(), qPrintable(fault));
       together = SckSession::endTogether(end, 0.022, ends) && together;
     }
+    qInfo("%s", qPrintable(ends.join(QStringLiteral("; "))));
     QVERIFY2(together, qPrintable(ends.join(QStringLiteral("; "))));
   }
 
