@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -145,6 +146,20 @@ bool timingAppReady(QuilloraAppProcess& app, StatusNotifierWatcher* watcher, QSt
   tray = watcher->items().first();
   return true;
 }
+
+// A fresh home seeded for `engine`, a panel watching for tray items, and the application with
+// its tray item registered.
+struct TimingTrayApp {
+  TestEnvironment::IsolatedHome home;
+  StatusNotifierWatcher watcher;
+  std::optional<QuilloraAppProcess> app;
+  QString tray;
+  bool start(const QString& engine) {
+    if (!timingSeed(engine, false) || !watcher.waitUntilReady()) return false;
+    app.emplace();
+    return timingAppReady(*app, &watcher, tray);
+  }
+};
 
 // The `run`th recording started from the tray's menu, and a moment of it recorded.
 bool timingTrayStart(QuilloraAppProcess& app, const QString& tray, int run) {
@@ -662,13 +677,10 @@ class RecordingTimingSessionTest : public QObject {
   void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold_data() { timingEngineRows(); }
   void aStopUnderWayIsShownInTheTrayAndASecondStopIsTold() {
     QFETCH(QString, engine);
-    TestEnvironment::IsolatedHome home;
-    QVERIFY(timingSeed(engine, false));
-    StatusNotifierWatcher watcher;
-    QVERIFY(watcher.waitUntilReady());
-    QuilloraAppProcess app;
-    QString tray;
-    QVERIFY(timingAppReady(app, &watcher, tray));
+    TimingTrayApp rig;
+    QVERIFY(rig.start(engine));
+    QuilloraAppProcess& app = *rig.app;
+    const QString& tray = rig.tray;
     constexpr int kRuns = 2;
     QStringList offered;
     for (int run = 1; run <= kRuns; ++run) {
@@ -709,13 +721,10 @@ class RecordingTimingSessionTest : public QObject {
   void aPauseFromAMenuStillShowingItDuringTheStopIsTold_data() { timingEngineRows(); }
   void aPauseFromAMenuStillShowingItDuringTheStopIsTold() {
     QFETCH(QString, engine);
-    TestEnvironment::IsolatedHome home;
-    QVERIFY(timingSeed(engine, false));
-    StatusNotifierWatcher watcher;
-    QVERIFY(watcher.waitUntilReady());
-    QuilloraAppProcess app;
-    QString tray;
-    QVERIFY(timingAppReady(app, &watcher, tray));
+    TimingTrayApp rig;
+    QVERIFY(rig.start(engine));
+    QuilloraAppProcess& app = *rig.app;
+    const QString& tray = rig.tray;
     QVERIFY(timingTrayStart(app, tray, 1));
     int stop = -1, pause = -1;
     for (QDeadlineTimer deadline(5000); (stop < 0 || pause < 0) && !deadline.hasExpired(); app.pump(100)) {
@@ -744,13 +753,10 @@ class RecordingTimingSessionTest : public QObject {
   // Stop clicked from a menu the panel still shows after the recording was saved: nothing is left
   // to stop, and the user is told so rather than left to wonder whether the press was taken.
   void aStopFromAMenuStillShowingItAfterTheSaveIsTold() {
-    TestEnvironment::IsolatedHome home;
-    QVERIFY(timingSeed(QStringLiteral("sc"), false));
-    StatusNotifierWatcher watcher;
-    QVERIFY(watcher.waitUntilReady());
-    QuilloraAppProcess app;
-    QString tray;
-    QVERIFY(timingAppReady(app, &watcher, tray));
+    TimingTrayApp rig;
+    QVERIFY(rig.start(QStringLiteral("sc")));
+    QuilloraAppProcess& app = *rig.app;
+    const QString& tray = rig.tray;
     QVERIFY(timingTrayStart(app, tray, 1));
     const int stop = timingTrayStopEntry(app, tray);
     QVERIFY2(stop >= 0, "(the tray offers no Stop while recording)");
@@ -785,13 +791,10 @@ class RecordingTimingSessionTest : public QObject {
                           : 16;
     qInfo("recording walk: seed %u, %d steps (QUILLORA_RECORDING_WALK_SEED=%u replays it)", seed, steps, seed);
     QRandomGenerator draw(seed);
-    TestEnvironment::IsolatedHome home;
-    QVERIFY(timingSeed(engine, false));
-    StatusNotifierWatcher watcher;
-    QVERIFY(watcher.waitUntilReady());
-    QuilloraAppProcess app;
-    QString tray;
-    QVERIFY(timingAppReady(app, &watcher, tray));
+    TimingTrayApp rig;
+    QVERIFY(rig.start(engine));
+    QuilloraAppProcess& app = *rig.app;
+    const QString& tray = rig.tray;
     const QStringList doors = {QStringLiteral("bus"), QStringLiteral("hotkey"), QStringLiteral("tray")};
     // Moments between presses, short ones to land inside a start or a stop.
     const QList<int> gaps = {0, 100, 400, 1200, 2500};

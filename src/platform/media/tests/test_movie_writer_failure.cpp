@@ -21,6 +21,33 @@
 #include <optional>
 #include <thread>
 
+namespace {
+
+// The pictures of the movie at `path` on the disk once `wanted` are there (or 30 s have gone),
+// however long a busy machine takes to encode them: what a failure keeps is then judged against
+// what was written, not against the machine's pace.
+int picturesOnDisk(const QString& path, int wanted) {
+  QElapsedTimer waited;
+  waited.start();
+  int onDisk = MediaTools::countFrames(path).frames.value(0);
+  while (onDisk < wanted && waited.elapsed() < 30000) {
+    QTest::qWait(100);
+    onDisk = MediaTools::countFrames(path).frames.value(0);
+  }
+  return onDisk;
+}
+
+// Empty when the movie's sound ends within 25 ms of its picture, else where each ends.
+QString endsApart(const QString& path) {
+  QString error;
+  const QList<double> ends = MediaTools::streamEnds(path, &error);
+  if (ends.size() != 2) return QStringLiteral("the ends cannot be read: %1").arg(error);
+  if (std::abs(ends[1] - ends[0]) <= 0.025) return {};
+  return QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0]);
+}
+
+}  // namespace
+
 class MovieWriterFailureTest : public QObject {
   Q_OBJECT
 
@@ -73,15 +100,7 @@ class MovieWriterFailureTest : public QObject {
     NoisyRecording recording;
     QVERIFY(recording.open(disk.folder()));
     QVERIFY(recording.append(2, true, soundBurst));
-    // The two seconds reach the disk before it fills, however long a busy machine takes to encode
-    // them: what is kept is judged against what was written, not against the machine's pace.
-    QElapsedTimer waited;
-    waited.start();
-    int onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
-    while (onDisk < 30 && waited.elapsed() < 30000) {
-      QTest::qWait(100);
-      onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
-    }
+    const int onDisk = picturesOnDisk(recording.writer->path(), 30);
     QVERIFY2(onDisk >= 30, qPrintable(QString::number(onDisk)));
     QVERIFY(disk.fill(2 * 1024 * 1024));
     QVERIFY(!recording.append(60, true, soundBurst));
@@ -92,11 +111,8 @@ class MovieWriterFailureTest : public QObject {
     const MediaTools::FrameCount count = MediaTools::countFrames(recording.writer->path());
     QVERIFY2(count.ok && count.errors.isEmpty(), qPrintable(count.errors));
     QVERIFY2(count.frames.value(0) >= atLeast, qPrintable(QString::number(count.frames.value(0))));
-    QString error;
-    const QList<double> ends = MediaTools::streamEnds(recording.writer->path(), &error);
-    QVERIFY2(ends.size() == 2, qPrintable(error));
-    QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
-             qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
+    const QString apart = endsApart(recording.writer->path());
+    QVERIFY2(apart.isEmpty(), qPrintable(apart));
   }
 
   // No room for the rewrite by the finish: the kept part stays fragmented, and it is still the
@@ -114,24 +130,15 @@ class MovieWriterFailureTest : public QObject {
     NoisyRecording recording;
     QVERIFY(recording.open(disk.folder()));
     QVERIFY(recording.append(2, true, soundBurst));
-    QElapsedTimer waited;
-    waited.start();
-    int onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
-    while (onDisk < 30 && waited.elapsed() < 30000) {
-      QTest::qWait(100);
-      onDisk = MediaTools::countFrames(recording.writer->path()).frames.value(0);
-    }
+    const int onDisk = picturesOnDisk(recording.writer->path(), 30);
     QVERIFY2(onDisk >= 30, qPrintable(QString::number(onDisk)));
     QVERIFY(disk.fill());
     QVERIFY(!recording.append(60, true, soundBurst));
     recording.finish();
     QVERIFY(recording.writer->keptPartialMovie());
     QVERIFY(MediaTools::hasTopLevelBox(recording.writer->path(), "moof"));
-    QString error;
-    const QList<double> ends = MediaTools::streamEnds(recording.writer->path(), &error);
-    QVERIFY2(ends.size() == 2, qPrintable(error));
-    QVERIFY2(std::abs(ends[1] - ends[0]) <= 0.025,
-             qPrintable(QStringLiteral("sound ends at %1 s, picture at %2 s").arg(ends[1]).arg(ends[0])));
+    const QString apart = endsApart(recording.writer->path());
+    QVERIFY2(apart.isEmpty(), qPrintable(apart));
   }
 
   // The microphone went away a second in, the pictures going on, and then the disk filled: the

@@ -120,6 +120,12 @@ MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused) {
   return t.convertScale(600);
 }
 
+MediaTime mcMovieEndAtStop(MediaTime stop, const MCPauseTimeline& pauses, MediaTime anchor) {
+  if (const std::optional<MediaTime> pauseStart = pauses.pauseStartedHost(); pauseStart && *pauseStart < stop)
+    stop = *pauseStart;
+  return mcRetimedTime(stop, anchor, pauses.pausedHostBefore(stop));
+}
+
 void MCStartPause::hold(bool held) {
   QMutexLocker lock(&m_mutex);
   if (m_settled || m_held == held) return;

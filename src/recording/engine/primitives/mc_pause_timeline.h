@@ -91,6 +91,9 @@ class MCStartPause {
 // pauses, never below zero, at timescale 600 rounded half away from zero.
 MediaTime mcRetimedTime(MediaTime time, MediaTime anchor, MediaTime paused);
 
+// Where a recording stopped at host `stop` ends on its own clock (anchored at `anchor`): at the
+// stop, or where the pause the stop came in began.
+MediaTime mcMovieEndAtStop(MediaTime stop, const MCPauseTimeline& pauses, MediaTime anchor);
 // A copy of `buffer` with every timing entry retimed (durations kept, an invalid decode time
 // stays invalid); a buffer without timing entries comes back as it is.
 template <class Buffer>

@@ -98,10 +98,7 @@ void MobilityCoreSCKEngine::endEveryFilesSoundAtItsStop() {
     if (!pipeline->writer) continue;
     const int64_t ownEndNs = pipeline->stopHostNs.load();
     if (ownEndNs <= 0) continue;
-    MediaTime end(ownEndNs, MediaTime::kHostTimescale);
-    if (const std::optional<MediaTime> pauseStart = pipeline->pauses.pauseStartedHost(); pauseStart && *pauseStart < end)
-      end = *pauseStart;
-    const MediaTime movieEnd = mcRetimedTime(end, m_t0Host, pipeline->pauses.pausedHostBefore(end));
+    const MediaTime movieEnd = mcMovieEndAtStop(MediaTime(ownEndNs, MediaTime::kHostTimescale), pipeline->pauses, m_t0Host);
     for (const auto& input : pipeline->writer->allAudioInputs()) input->endSoundAt(movieEnd);
   }
 }

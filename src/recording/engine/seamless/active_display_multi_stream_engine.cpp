@@ -481,6 +481,7 @@ void ActiveDisplayMultiStreamEngine::stop() {
   int64_t stopNs = MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value();
   m_videoQ->sync([&] { stopNs = m_writerHelper->tickBoundaryFromNs(stopNs); });
   m_writerHelper->stopHostNs.store(stopNs);
+  m_writerHelper->endSoundAtStop();
   stopMainThreadParts();
   {
     QMutexLocker locker(&m_tables);

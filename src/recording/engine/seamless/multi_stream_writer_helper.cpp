@@ -339,6 +339,13 @@ void MultiStreamWriterHelper::handleMicrophoneSample(const AudioSampleBuffer& de
   if (m_audioFeeder) m_audioFeeder->enqueue(convertMicrophoneSample(retimed));
 }
 
+void MultiStreamWriterHelper::endSoundAtStop() {
+  const int64_t endNs = stopHostNs.load();
+  if (!m_writer || endNs <= 0) return;
+  const MediaTime end = mcMovieEndAtStop(MediaTime(endNs, MediaTime::kHostTimescale), pauseTimeline, t0Host);
+  for (const auto& input : m_writer->allAudioInputs()) input->endSoundAt(end);
+}
+
 AudioSampleBuffer MultiStreamWriterHelper::convertMicrophoneSample(const AudioSampleBuffer& sample) {
   if (!m_didLogAudioFormat) {
     m_didLogAudioFormat = true;

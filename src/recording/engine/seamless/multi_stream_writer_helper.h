@@ -69,6 +69,9 @@ class MultiStreamWriterHelper : public std::enable_shared_from_this<MultiStreamW
   // Host time the stop ended the recording at (0 while recording): nothing captured at or after
   // it is written, picture or sound, and finish() waits for the microphone's sound up to it.
   std::atomic<int64_t> stopHostNs{0};
+  // Once stopHostNs is set: the file's sound track ends where its picture does, also when its
+  // buffers overlapped a little and were laid on continuously, ahead of their times.
+  void endSoundAtStop();
   // On `videoQ`: the first tick at or after `ns` on the movie's ticks, where the tick `ns` falls in
   // ends, and never before the end of the last picture's tick; `ns` itself before the first picture.
   int64_t tickBoundaryFromNs(int64_t ns) const;
