@@ -24,7 +24,6 @@
 
 #include <csignal>
 #include <memory>
-#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -51,15 +50,6 @@ bool busyIsWholePicture(const QString& path) {
   return bytes.mid(4, 4) == "ftyp" && bytes.left(64).contains(brand) && bytes.contains("mdat");
 }
 
-// The last processor this test may run on: the application, its encoders and the loops share it.
-int busyCore() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
-  for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
-    if (CPU_ISSET(cpu, &set)) return cpu;
-  return 0;
-}
 
 // A loop that never rests, on `core`; ended (by its own PID) with the object.
 class BusyLoop {
@@ -101,7 +91,7 @@ class StillBusyQuitSessionTest : public QObject {
     QFETCH(int, signalNumber);
     BusyScreen noise(5);
     QVERIFY(QTest::qWaitForWindowExposed(&noise));
-    const int core = busyCore();
+    const int core = TestEnvironment::lastAllowedCore();  // the application, its encoders and the loops share it
     bool runsOk = false;
     const int runs = qEnvironmentVariableIntValue("QUILLORA_STILL_FAULT_RUNS", &runsOk);
     for (int run = 1; run <= (runsOk && runs > 0 ? runs : 3); ++run) {

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sched.h>
+
 namespace {
 // Session tests create a QGuiApplication before any test function can skip; without a display
 // that would abort the whole executable. Linked in by every test that asks hasSession().
@@ -23,6 +25,15 @@ bool hasSession() {
 
 bool hasWaylandSession() {
   return qgetenv("QUILLORA_TEST_SESSION_KIND") == "wayland" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+int lastAllowedCore() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
+    if (CPU_ISSET(cpu, &set)) return cpu;
+  return 0;
 }
 
 IsolatedHome::IsolatedHome() {

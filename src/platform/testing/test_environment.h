@@ -13,6 +13,9 @@ namespace TestEnvironment {
 bool hasSession();
 // The Wayland kind of the session (mutter, PipeWire, the portal): QUILLORA_TEST_SESSION_KIND=wayland.
 bool hasWaylandSession();
+// The last processor this process may run on: a test that crowds one processor with busy loops
+// keeps to the set it was given (a CI run confined to some of the machine's).
+int lastAllowedCore();
 
 // Points HOME and the XDG folders at a fresh temporary tree for the life of the object, so a
 // test never touches the real user's folders; restores the previous values afterwards.

@@ -321,13 +321,14 @@ class CameraRecordSessionTest : public QObject {
       hogs.clear();
     };
     auto atExit = qScopeGuard(stopHogs);
+    const QString core = QString::number(TestEnvironment::lastAllowedCore());
     for (int i = 0; i < 3; ++i) {
       auto* hog = new QProcess;
-      hog->start(QStringLiteral("taskset"), {"-c", "0", "sh", "-c", "while :; do :; done"});
+      hog->start(QStringLiteral("taskset"), {"-c", core, "sh", "-c", "while :; do :; done"});
       QVERIFY(hog->waitForStarted(5000));
       hogs << hog;
     }
-    const RecordRun run = record({"--seconds", "5"}, -1, {}, {"taskset", "-c", "0"});
+    const RecordRun run = record({"--seconds", "5"}, -1, {}, {"taskset", "-c", core});
     stopHogs();
     QVERIFY2(run.status == 0, qPrintable(run.lines.join('\n')));
     for (int camera = 1; camera <= cameras; ++camera) {
