@@ -827,9 +827,12 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QPointer<QMessageBox> box;
     QTRY_VERIFY_WITH_TIMEOUT((box = rig.content()->lossQuestion()), 10000);
     QTRY_VERIFY(box->isVisible());
-    // The keys below are the user's answer, typed once the question has the keyboard (until then
-    // they would reach the editor's own Escape, under the question).
-    QVERIFY(QTest::qWaitForWindowActive(box, 30000));
+    // The keys and the click below are the user's answer, given once the question has the keyboard
+    // (until then keys would reach the editor's own Escape, under the question) and its own size. A
+    // window counts as active while the window it stands over is, so that wait ends early; and the
+    // window manager may first hand back the size the window was made at, which squashes its
+    // buttons to nothing a click could hit.
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == box && box->size() == box->minimumSize(), 30000);
     QCOMPARE(HistoryFixture::read(rig.shot), before);  // nothing written while asking
     QVERIFY2(box->informativeText().contains(QStringLiteral("progressive")), qPrintable(box->informativeText()));
     QCOMPARE(box->textFormat(), Qt::PlainText);
