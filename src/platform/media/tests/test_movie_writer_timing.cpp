@@ -427,15 +427,24 @@ class MovieWriterTimingTest : public QObject {
     QTemporaryDir dir;
     auto [writer, video, error] = startedPictureMovie(dir, 320, 240, MovieVideoSettings().expectedFrameRate, yields);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Each encoder thread lowers itself once it first runs, which a loaded machine may put off.
+    const int wantedLowered = yields ? (FFmpegSupport::availableCores() > 1 ? 2 : 1) : 0;
     int lowered = 0, others = 0;
-    for (const auto& [tid, nice] : threadNiceValues()) {
-      if (before.count(tid)) continue;  // threads that were there before the writer
-      if (nice == normal + EncoderThreadPriority::kNiceSteps) ++lowered;
-      else if (nice == normal) ++others;
+    QElapsedTimer waited;
+    waited.start();
+    for (bool first = true;; first = false) {
+      if (!first) QTest::qWait(50);
+      lowered = others = 0;
+      for (const auto& [tid, nice] : threadNiceValues()) {
+        if (before.count(tid)) continue;  // threads that were there before the writer
+        if (nice == normal + EncoderThreadPriority::kNiceSteps) ++lowered;
+        else if (nice == normal) ++others;
+      }
+      if (!yields || lowered >= wantedLowered || waited.elapsed() >= 10000) break;
     }
     QCOMPARE(threadNiceValues().at(QString::number(gettid())), normal);
     if (yields) {
-      QVERIFY2(lowered >= (FFmpegSupport::availableCores() > 1 ? 2 : 1), qPrintable(QString::number(lowered)));
+      QVERIFY2(lowered >= wantedLowered, qPrintable(QString::number(lowered)));
     } else {
       QCOMPARE(lowered, 0);
       QVERIFY(others >= 1);
