@@ -578,14 +578,18 @@ class RecordingTimingSessionTest : public QObject {
     TestEnvironment::IsolatedHome home;
     QVERIFY(timingSeed(engine, true));
     QuilloraAppProcess app;
+    QElapsedTimer sinceLaunch;  // on the clock of app.seenAt, to its read's 50 ms
+    sinceLaunch.start();
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     timingHotKey();
     app.pump(60);
     timingPauseToggle(door);
+    qint64 stoppedAt = 0;
     if (withdrawn) {
       app.pump(20);
       timingPauseToggle(door);
       app.pump(2500);
+      stoppedAt = sinceLaunch.elapsed();
     } else {
       // The stretch the user hides, then 1.5 s they mean to record.
       app.pump(3000);
@@ -604,7 +608,15 @@ class RecordingTimingSessionTest : public QObject {
           line.contains(QLatin1String("started successfully")) || line.contains(QLatin1String("State changed")))
         pauseLines << line;
     const QString why = QString::number(seconds) + QStringLiteral(" s\n") + pauseLines.join(QLatin1Char('\n'));
-    if (withdrawn) QVERIFY2(seconds >= 2.0, qPrintable(why));
+    if (withdrawn) {
+      // Nothing of it is paused: it lasts from the start's answer (which a loaded machine brings
+      // late) to the stop.
+      const QList<qint64> started = app.seenAt(QStringLiteral("recording started successfully"));
+      QVERIFY2(!started.isEmpty(), qPrintable(app.log()));
+      const double recorded = double(stoppedAt - started.first()) / 1000.0;
+      QVERIFY2(seconds >= recorded - 0.3,
+               qPrintable(QStringLiteral("%1 s recorded from the start's answer to the stop; ").arg(recorded) + why));
+    }
     else QVERIFY2(seconds >= 1.0 && seconds <= 2.4, qPrintable(why));
     // Nothing is left paused at the stop, and no press was dropped.
     QCOMPARE(pauses, resumes);

@@ -555,8 +555,10 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
   const int rate = m_codec->sample_rate;
   const MediaTime pts = buffer.presentationTime();
   int64_t skipFrames = 0;
+  const int64_t stampedFrames = int64_t(std::llround(double(buffer.frameCount()) * rate / buffer.sampleRate()));
   if (pts.isValid()) {
     const int64_t at = pts.convertScale(rate).value();
+    m_stampedEnd = std::max(m_stampedEnd, at + stampedFrames);
     const int64_t target = std::max<int64_t>(0, at);
     const int64_t gap = target - m_queuedSamples;
     // Silence before the first buffer keeps the tracks in step. After that the samples follow
@@ -597,6 +599,8 @@ bool MovieAudioEncoder::encode(const AudioSampleBuffer& buffer) {
     ok = av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), got) == got;
     m_queuedSamples += got;
   }
+  // A buffer without a time is laid where the track is: it runs ahead of nothing.
+  if (!pts.isValid()) m_stampedEnd = std::max(m_stampedEnd, m_queuedSamples + stampedFrames);
   av_freep(&converted[0]);
   av_freep(&converted);
   if (!ok) {
@@ -611,10 +615,21 @@ void MovieAudioEncoder::endAt(MediaTime end) {
   m_endSample = std::max<int64_t>(0, end.convertScale(m_codec->sample_rate).value());
 }
 
+int64_t MovieAudioEncoder::encodable(bool flushing) const {
+  const int64_t laid = av_audio_fifo_size(m_fifo);
+  // Buffers that overlap are laid on continuously while within the tolerance of their times (see
+  // encode), so the track may run up to that far ahead of them. What lies past their own times
+  // stays unencoded until the end is known: a recording cut at its stop by capture time tells the
+  // end there, and what ran past it is then left out. A source in step holds nothing back.
+  if (m_endSample) return std::clamp<int64_t>(*m_endSample - m_encodedSamples, 0, laid);
+  if (flushing) return laid;
+  return std::clamp<int64_t>(m_stampedEnd - m_encodedSamples, 0, laid);
+}
+
 bool MovieAudioEncoder::encodeFullFrames(bool includePartial) {
   const int frameSize = m_frame->nb_samples;
-  while (av_audio_fifo_size(m_fifo) >= frameSize || (includePartial && av_audio_fifo_size(m_fifo) > 0)) {
-    const int n = std::min(frameSize, av_audio_fifo_size(m_fifo));
+  while (encodable(includePartial) >= frameSize || (includePartial && encodable(true) > 0)) {
+    const int n = int(std::min<int64_t>(frameSize, encodable(includePartial)));
     AVFrame* frame = av_frame_alloc();
     frame->format = AV_SAMPLE_FMT_FLTP;
     frame->nb_samples = n;
@@ -650,5 +665,6 @@ bool MovieAudioEncoder::flush() {
     }
   }
   if (!encodeFullFrames(true)) return false;
+  av_audio_fifo_reset(m_fifo);  // what lay past the end
   return sendAndWrite(nullptr);
 }

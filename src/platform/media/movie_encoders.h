@@ -147,7 +147,9 @@ class MovieAudioEncoder : public MovieTrackEncoder {
   // zero, when it starts before), later ones continuously, with silence filling a gap of more
   // than two encoder frames.
   bool encode(const AudioSampleBuffer& buffer);
-  // No sample is laid at or after `end` (track time) from now on.
+  // No sample at or after `end` (track time) goes into the track: none is laid from now on, and
+  // of those laid and not yet encoded (all that run ahead of their buffers' times are held back
+  // for this) the ones past it are left out.
   void endAt(MediaTime end);
   bool flush();
 
@@ -156,6 +158,9 @@ class MovieAudioEncoder : public MovieTrackEncoder {
   bool ensureResampler(const AudioSampleBuffer& buffer);
   bool pushSilence(int64_t samples);
   bool encodeFullFrames(bool includePartial);
+  // Of the laid samples not yet encoded, how many may be encoded now: those before the end, or
+  // without one those up to where the buffers' own times reach (all of them when flushing).
+  int64_t encodable(bool flushing) const;
   SwrContext* m_swr = nullptr;
   AVAudioFifo* m_fifo = nullptr;
   AVFrame* m_frame = nullptr;
@@ -164,5 +169,6 @@ class MovieAudioEncoder : public MovieTrackEncoder {
   int64_t m_queuedSamples = 0;   // samples placed on the timeline so far (output rate)
   int64_t m_encodedSamples = 0;  // pts of the next encoder frame
   bool m_started = false;
+  int64_t m_stampedEnd = 0;  // where the buffers so far end by their own times (output rate)
   std::optional<int64_t> m_endSample;  // output rate
 };

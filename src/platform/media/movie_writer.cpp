@@ -678,7 +678,16 @@ void MovieWriterEngine::flush(MediaType type) {
     if (m_types[i] != type) continue;
     bool ok = true;
     if (auto* v = dynamic_cast<MovieVideoEncoder*>(m_encoders[i].get())) ok = v->flush();
-    else if (auto* a = dynamic_cast<MovieAudioEncoder*>(m_encoders[i].get())) ok = a->flush();
+    else if (auto* a = dynamic_cast<MovieAudioEncoder*>(m_encoders[i].get())) {
+      // An end told once every buffer had been taken from the queue still applies.
+      std::optional<MediaTime> soundEnd;
+      {
+        std::lock_guard lock(m_states[i]->mutex);
+        soundEnd = m_states[i]->soundEnd;
+      }
+      if (soundEnd) a->endAt(*soundEnd - sessionStart());
+      ok = a->flush();
+    }
     if (!ok) {
       failWhileWriting(m_encoders[i]->lastError(), m_encoders[i]->lastWriteErrorCode());
       return;

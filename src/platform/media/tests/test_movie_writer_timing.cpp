@@ -427,15 +427,24 @@ class MovieWriterTimingTest : public QObject {
     QTemporaryDir dir;
     auto [writer, video, error] = startedPictureMovie(dir, 320, 240, MovieVideoSettings().expectedFrameRate, yields);
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Each encoder thread lowers itself once it first runs, which a loaded machine may put off.
+    const int wantedLowered = yields ? (FFmpegSupport::availableCores() > 1 ? 2 : 1) : 0;
     int lowered = 0, others = 0;
-    for (const auto& [tid, nice] : threadNiceValues()) {
-      if (before.count(tid)) continue;  // threads that were there before the writer
-      if (nice == normal + EncoderThreadPriority::kNiceSteps) ++lowered;
-      else if (nice == normal) ++others;
+    QElapsedTimer waited;
+    waited.start();
+    for (bool first = true;; first = false) {
+      if (!first) QTest::qWait(50);
+      lowered = others = 0;
+      for (const auto& [tid, nice] : threadNiceValues()) {
+        if (before.count(tid)) continue;  // threads that were there before the writer
+        if (nice == normal + EncoderThreadPriority::kNiceSteps) ++lowered;
+        else if (nice == normal) ++others;
+      }
+      if (!yields || lowered >= wantedLowered || waited.elapsed() >= 10000) break;
     }
     QCOMPARE(threadNiceValues().at(QString::number(gettid())), normal);
     if (yields) {
-      QVERIFY2(lowered >= (FFmpegSupport::availableCores() > 1 ? 2 : 1), qPrintable(QString::number(lowered)));
+      QVERIFY2(lowered >= wantedLowered, qPrintable(QString::number(lowered)));
     } else {
       QCOMPARE(lowered, 0);
       QVERIFY(others >= 1);
@@ -446,18 +455,24 @@ class MovieWriterTimingTest : public QObject {
   }
 
   // A recording stops at 1.5 s and cuts its sound there by when it was captured, and tells the
-  // sound track to end there (while sound before the stop is still on its way). Buffers that
+  // sound track to end there: while sound before the stop is still on its way, or once all of it
+  // has been handed over and laid (a source that delivered before the stop was told). Buffers that
   // overlapped a little were laid one after another, so the track ran ahead of their times: it
   // still ends at the stop, within the sound encoder's frame, not up to 50 ms after the picture.
   void aSoundToldWhereToEndEndsThereThoughItsBuffersOverlapped_data() {
     QTest::addColumn<AudioPlan>("audio");
-    QTest::newRow("in step") << audioRun(0.0, 2.0);
-    QTest::newRow("overlapping by 4 ms each") << audioRun(0.0, 2.0, 1024, -0.004);
-    QTest::newRow("overlapping early, then in step") << audioRun(0.0, 0.3, 2317, -0.04) + audioRun(0.3, 2.0);
-    QTest::newRow("a gap before the end") << audioRun(0.0, 1.0) + audioRun(1.3, 2.0);
+    QTest::addColumn<bool>("toldLate");
+    for (const bool late : {false, true}) {
+      const char* when = late ? ", told once all was laid" : "";
+      QTest::addRow("in step%s", when) << audioRun(0.0, 2.0) << late;
+      QTest::addRow("overlapping by 4 ms each%s", when) << audioRun(0.0, 2.0, 1024, -0.004) << late;
+      QTest::addRow("overlapping early, then in step%s", when) << audioRun(0.0, 0.3, 2317, -0.04) + audioRun(0.3, 2.0) << late;
+      QTest::addRow("a gap before the end%s", when) << audioRun(0.0, 1.0) + audioRun(1.3, 2.0) << late;
+    }
   }
   void aSoundToldWhereToEndEndsThereThoughItsBuffersOverlapped() {
     QFETCH(AudioPlan, audio);
+    QFETCH(bool, toldLate);
     constexpr double kStop = 1.5;
     QTemporaryDir dir;
     QString error;
@@ -482,7 +497,7 @@ class MovieWriterTimingTest : public QObject {
     video->markAsFinished();
     bool told = false;
     for (const TimedAudio& piece : audio) {
-      if (!told && piece.start >= kStop - 0.3) {
+      if (!told && !toldLate && piece.start >= kStop - 0.3) {
         sound->endSoundAt(at(kStop));
         told = true;
       }
@@ -490,6 +505,11 @@ class MovieWriterTimingTest : public QObject {
       const int frames = std::min(piece.frames, int(std::lround((kStop - piece.start) * 48000)));
       const AudioSampleBuffer buffer(std::vector<float>(size_t(frames) * 2, 0.1f), 2, 48000.0, at(piece.start));
       appendWhenReady(sound, [&] { return sound->appendAudio(buffer); });
+    }
+    if (toldLate) {
+      // However far the writer got with it meanwhile (on an idle machine: all of it).
+      QTest::qWait(1000);
+      sound->endSoundAt(at(kStop));
     }
     sound->markAsFinished();
     QVERIFY(finishedWithin(*writer, std::chrono::seconds(60)));
