@@ -247,7 +247,11 @@ class ScreenshotServiceSessionTest : public QObject {
     f.service->takeScreenshotWithInstructions("selection");
     QVERIFY2(runningTools() == old, "the new selection waited on the interface thread for the old tool to end");
     QVERIFY(f.service->isInteractiveCaptureRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(runningTools().size() == 1 && runningTools() != old, 90000);
+    // One look at the processes each time (a look taken twice in a row can catch a process that
+    // has just ended or not yet taken its name): the new tool once the old one has gone.
+    QList<qint64> now;
+    QVERIFY2(QTest::qWaitFor([&] { return (now = runningTools()).size() == 1 && now != old; }, 90000),
+             qPrintable(QStringLiteral("%1 tools running").arg(now.size())));
     QVERIFY(waitForOverlay());
     ticker.stop();
     QCOMPARE(most, 1);
