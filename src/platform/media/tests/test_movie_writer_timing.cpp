@@ -49,6 +49,34 @@ AudioPlan operator+(AudioPlan a, const AudioPlan& b) {
   return a;
 }
 
+// A small movie of one picture input (160x96 at 30 fps) and one sound input, its session begun
+// at 1000 s as a capture clock's times are; `at` gives a time that many seconds into it.
+struct TwoTrackMovie {
+  std::unique_ptr<MovieWriter> writer;
+  std::shared_ptr<MovieWriterInput> video;
+  std::shared_ptr<MovieWriterInput> sound;
+  const MediaTime sessionStart{1000 * 48000LL, 48000};
+  // `keyFrameInterval` 0: the writer's own.
+  QString open(const QString& path, int keyFrameInterval = 0) {
+    QString error;
+    writer = MovieWriter::create(path, MovieFileType::mpeg4, &error);
+    if (!writer) return error;
+    MovieVideoSettings videoSettings;
+    videoSettings.width = 160;
+    videoSettings.height = 96;
+    videoSettings.expectedFrameRate = 30;
+    if (keyFrameInterval > 0) videoSettings.maxKeyFrameInterval = keyFrameInterval;
+    video = MovieWriterInput::video(videoSettings);
+    sound = MovieWriterInput::audio(MovieAudioSettings{});
+    writer->addInput(video);
+    writer->addInput(sound);
+    if (!writer->startWriting()) return writer->errorText();
+    writer->startSession(sessionStart);
+    return {};
+  }
+  MediaTime at(double seconds) const { return sessionStart + MediaTime(std::llround(seconds * 48000), 48000); }
+};
+
 // Appends as a capture source does: as soon as the input takes more, retrying while it is full.
 template <typename Append>
 void appendWhenReady(const std::shared_ptr<MovieWriterInput>& input, Append append) {
@@ -475,21 +503,14 @@ class MovieWriterTimingTest : public QObject {
     QFETCH(bool, toldLate);
     constexpr double kStop = 1.5;
     QTemporaryDir dir;
+    TwoTrackMovie movie;
+    const QString opened = movie.open(dir.filePath(QStringLiteral("movie.mp4")));
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    const auto& writer = movie.writer;
+    const auto& video = movie.video;
+    const auto& sound = movie.sound;
+    const auto at = [&movie](double seconds) { return movie.at(seconds); };
     QString error;
-    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
-    QVERIFY2(writer, qPrintable(error));
-    MovieVideoSettings videoSettings;
-    videoSettings.width = 160;
-    videoSettings.height = 96;
-    videoSettings.expectedFrameRate = 30;
-    auto video = MovieWriterInput::video(videoSettings);
-    auto sound = MovieWriterInput::audio(MovieAudioSettings{});
-    writer->addInput(video);
-    writer->addInput(sound);
-    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
-    const MediaTime sessionStart(1000 * 48000LL, 48000);
-    writer->startSession(sessionStart);
-    auto at = [&](double seconds) { return sessionStart + MediaTime(std::llround(seconds * 48000), 48000); };
     PixelBuffer frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
     std::memset(frame.data(), 0x60, size_t(frame.bytesPerRow()) * 96);
     for (int i = 0; i * 2 < kStop * 60; ++i)
@@ -545,23 +566,14 @@ class MovieWriterTimingTest : public QObject {
     // Several rounds: which track's first packet reaches the muxer first varies from run to run.
     for (int round = 0; round < 6; ++round) {
       QTemporaryDir dir;
-      QString error;
-      auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
-      QVERIFY2(writer, qPrintable(error));
-      MovieVideoSettings videoSettings;
-      videoSettings.width = 160;
-      videoSettings.height = 96;
-      videoSettings.expectedFrameRate = 30;
+      TwoTrackMovie movie;
       // Frequent key frames cut fragments often, between any two sound packets.
-      videoSettings.maxKeyFrameInterval = 2;
-      auto video = MovieWriterInput::video(videoSettings);
-      auto sound = MovieWriterInput::audio(MovieAudioSettings{});
-      writer->addInput(video);
-      writer->addInput(sound);
-      QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
-      const MediaTime sessionStart(1000 * 48000LL, 48000);
-      writer->startSession(sessionStart);
-      auto at = [&](double seconds) { return sessionStart + MediaTime(std::llround(seconds * 48000), 48000); };
+      const QString opened = movie.open(dir.filePath(QStringLiteral("movie.mp4")), 2);
+      QVERIFY2(opened.isEmpty(), qPrintable(opened));
+      const auto& writer = movie.writer;
+      const auto& video = movie.video;
+      const auto& sound = movie.sound;
+      const auto at = [&movie](double seconds) { return movie.at(seconds); };
 
       // Picture and sound arrive from producers of their own, each in its own time; the sound
       // runs behind the picture as a capture source that delivers late does.
