@@ -108,6 +108,12 @@ foreach(name IN LISTS quillora_bound_waiting_tests)
   set(QUILLORA_TEST_TIMEOUT_${name} 900)
 endforeach()
 
+# Tests that crowd the last processor they are given with busy loops take turns on it: two at once
+# would leave either's recorder or application next to nothing.
+foreach(name quillora_app_test_still_busy_quit_session quillora_camera_controller_test_camera_record_session)
+  set(QUILLORA_TEST_LOCK_${name} crowded_processor)
+endforeach()
+
 # Every guide window grabbed page by page in each of the seven themes: about four minutes.
 set(QUILLORA_TEST_TIMEOUT_quillora_app_test_guide_windows_contrast_session 900)
 # Fifteen held pauses by three doors, each movie read frame by frame, after the timing rows.

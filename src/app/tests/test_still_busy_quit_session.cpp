@@ -50,7 +50,6 @@ bool busyIsWholePicture(const QString& path) {
   return bytes.mid(4, 4) == "ftyp" && bytes.left(64).contains(brand) && bytes.contains("mdat");
 }
 
-
 // A loop that never rests, on `core`; ended (by its own PID) with the object.
 class BusyLoop {
  public:

@@ -60,7 +60,7 @@ struct TwoTrackMovie {
   QString open(const QString& path, int keyFrameInterval = 0) {
     QString error;
     writer = MovieWriter::create(path, MovieFileType::mpeg4, &error);
-    if (!writer) return error;
+    if (!writer) return QStringLiteral("no writer: %1").arg(error);
     MovieVideoSettings videoSettings;
     videoSettings.width = 160;
     videoSettings.height = 96;
@@ -70,7 +70,7 @@ struct TwoTrackMovie {
     sound = MovieWriterInput::audio(MovieAudioSettings{});
     writer->addInput(video);
     writer->addInput(sound);
-    if (!writer->startWriting()) return writer->errorText();
+    if (!writer->startWriting()) return QStringLiteral("not started: %1").arg(writer->errorText());
     writer->startSession(sessionStart);
     return {};
   }
