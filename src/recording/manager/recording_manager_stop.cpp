@@ -356,16 +356,19 @@ bool RecordingManager::pauseOrResume(bool pause) {
                              (m_startAwaitingEngine || (allowed && m_isRecording && !isStopInProgress()));
   // The start was stopped before its engine answered, and no other waits behind it: that start
   // ends unseen, so a pause held for it would change nothing while saying it was taken.
-  if (screenEngine && isStopBeforeItBeganUnderWay() && !parked && !picking) {
-    qlog(pause ? QStringLiteral("⚠️ RecordingManager: Pause refused — the recording was stopped before it began")
-               : QStringLiteral("⚠️ RecordingManager: Resume refused — the recording was stopped before it began"));
+  // A press refused: logged, and the user told why.
+  const auto refuse = [this, pause](const QString& why, const QString& pauseBody, const QString& resumeBody) {
+    qlog((pause ? QStringLiteral("⚠️ RecordingManager: Pause refused — ") : QStringLiteral("⚠️ RecordingManager: Resume refused — ")) +
+         why);
     if (m_env.showCaptureNotification)
-      m_env.showCaptureNotification(
-          pause ? QStringLiteral("Recording Not Paused") : QStringLiteral("Recording Not Resumed"),
-          pause ? QStringLiteral("The recording was stopped before it began, so there is nothing to pause.")
-                : QStringLiteral("The recording was stopped before it began, so there is nothing to resume."));
+      m_env.showCaptureNotification(pause ? QStringLiteral("Recording Not Paused") : QStringLiteral("Recording Not Resumed"),
+                                    pause ? pauseBody : resumeBody);
     return false;
-  }
+  };
+  if (screenEngine && isStopBeforeItBeganUnderWay() && !parked && !picking)
+    return refuse(QStringLiteral("the recording was stopped before it began"),
+                  QStringLiteral("The recording was stopped before it began, so there is nothing to pause."),
+                  QStringLiteral("The recording was stopped before it began, so there is nothing to resume."));
   if (pause && (screenEngine || picking) && (parked || picking || notTakenOnYet)) {
     setPauseHeld(true);
     qlog(parked    ? QStringLiteral("⏸️ RecordingManager: Pause held until the recording that waits for the last save starts")
@@ -378,16 +381,10 @@ bool RecordingManager::pauseOrResume(bool pause) {
   // Stop has been pressed and the movie is being saved: it ends where Stop was pressed, so the
   // press cannot change what it holds, and an engine under its stop is not to be paused. The user
   // is told, rather than left to find the press lost.
-  if (screenEngine && isStopInProgress()) {
-    qlog(pause ? QStringLiteral("⚠️ RecordingManager: Pause refused — the recording is being saved")
-               : QStringLiteral("⚠️ RecordingManager: Resume refused — the recording is being saved"));
-    if (m_env.showCaptureNotification)
-      m_env.showCaptureNotification(
-          pause ? QStringLiteral("Recording Not Paused") : QStringLiteral("Recording Not Resumed"),
-          pause ? QStringLiteral("The recording is being saved. It ends where Stop was pressed, so nothing after that is in it.")
-                : QStringLiteral("The recording is being saved. It ends where Stop was pressed, paused as it was."));
-    return false;
-  }
+  if (screenEngine && isStopInProgress())
+    return refuse(QStringLiteral("the recording is being saved"),
+                  QStringLiteral("The recording is being saved. It ends where Stop was pressed, so nothing after that is in it."),
+                  QStringLiteral("The recording is being saved. It ends where Stop was pressed, paused as it was."));
   if (!allowed) {
     qlog(QStringLiteral("⚠️ RecordingManager: %1 ignored — engine state %2, mirror %3")
              .arg(pause ? QStringLiteral("Pause") : QStringLiteral("Resume"), mobilityCoreStateName(facade),
