@@ -63,16 +63,15 @@ void AppCoreAudioOnlyPipeline::start() {
 
 void AppCoreAudioOnlyPipeline::setEndHostTime(MediaTime end) {
   m_endHostNs = end.convertScale(MediaTime::kHostTimescale).value();
+  // Sound is cut by when it was captured (below), and the track is told where it ends too: a
+  // microphone whose first buffers overlapped while its latency settled runs ahead in it.
+  m_writer->endSoundAt(mcMovieEndAtStop(end, m_pauseTimeline, m_anchorHostTime));
 }
 
 double AppCoreAudioOnlyPipeline::recordedSeconds() const {
   const int64_t endNs = m_endHostNs;
   if (endNs < 0) return 0;
-  const MediaTime end(endNs, MediaTime::kHostTimescale);
-  MediaTime ran = end - m_anchorHostTime - m_pauseTimeline.pausedHostBefore(end);
-  if (const std::optional<MediaTime> pausedAt = m_pauseTimeline.pauseStartedHost(); pausedAt && *pausedAt < end)
-    ran = ran - (end - *pausedAt);
-  return std::max(0.0, ran.seconds());
+  return std::max(0.0, mcMovieEndAtStop(MediaTime(endNs, MediaTime::kHostTimescale), m_pauseTimeline, m_anchorHostTime).seconds());
 }
 
 void AppCoreAudioOnlyPipeline::appendMicrophoneSample(const AudioSampleBuffer& delivered) {

@@ -125,6 +125,42 @@ class AppCoreAudioOnlyPipelineTest : public QObject {
     QVERIFY(std::fabs(AppCoreAudioProbe::toneFrequency(decoded, 0, 48000) - 440.0) < 2.0);
   }
 
+  // A microphone settling its latency hands over buffers whose times overlap; they are laid one
+  // after another, so the track runs ahead of their times. The file still ends where the
+  // recording stopped (within the encoder's last frame), not that much after it.
+  void theFileEndsAtTheStopThoughTheFirstBuffersOverlapped_data() {
+    QTest::addColumn<int>("overlapFrames");  // of each of the first 10 buffers
+    QTest::newRow("in step") << 0;
+    QTest::newRow("4 ms overlaps") << 192;
+  }
+  void theFileEndsAtTheStopThoughTheFirstBuffersOverlapped() {
+    QFETCH(int, overlapFrames);
+    TestEnvironment::IsolatedHome home;
+    MobilityCoreOptions options;
+    options.outputDirectory = QUrl::fromLocalFile(home.path());
+    const MediaTime anchor(1000, 1);
+    auto made = AppCoreAudioOnlyPipeline::make(options, anchor, nullptr);
+    QVERIFY(made);
+    auto pipeline = made.value();
+    pipeline->start();
+    const int64_t stopFrame = 72000;  // 1.5 s, inside a buffer
+    int64_t at = 0;
+    bool stopped = false;
+    for (int i = 0; at < stopFrame + 4800; ++i) {
+      // The stop comes while the last 0.2 s of sound is still on its way.
+      if (!stopped && at >= stopFrame - 9600) pipeline->setEndHostTime(anchor + MediaTime(stopFrame, 48000));
+      stopped = stopped || at >= stopFrame - 9600;
+      pipeline->appendMicrophoneSample(pipelineTone(anchor, at, 1024));
+      at += i < 10 ? 1024 - overlapFrames : 1024;
+    }
+    QCOMPARE(pipeline->recordedSeconds(), 1.5);
+    QVERIFY(finishPipeline(*pipeline));
+    const QJsonObject probe = MediaTools::ffprobe(pipeline->outputURL().toLocalFile());
+    const double duration = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+    QVERIFY2(duration >= 1.5 - 0.001 && duration <= 1.5 + 1024.0 / 48000 + 0.001,
+             qPrintable(QStringLiteral("the file lasts %1 s, the recording 1.5 s").arg(duration, 0, 'f', 4)));
+  }
+
   void aTakenNameIsNeverReplaced() {
     TestEnvironment::IsolatedHome home;
     MobilityCoreOptions options;

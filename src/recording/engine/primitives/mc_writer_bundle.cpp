@@ -15,6 +15,10 @@ std::vector<std::shared_ptr<MovieWriterInput>> MCWriterBundle::allAudioInputs() 
   return inputs;
 }
 
+void MCWriterBundle::endSoundAt(MediaTime end) const {
+  for (const auto& input : allAudioInputs()) input->endSoundAt(end);
+}
+
 void MCWriterBundle::startIfNeeded() {
   if (didStart) return;
   // Said before the start, so that no sound is timed before the session start is known.

@@ -99,7 +99,7 @@ void MobilityCoreSCKEngine::endEveryFilesSoundAtItsStop() {
     const int64_t ownEndNs = pipeline->stopHostNs.load();
     if (ownEndNs <= 0) continue;
     const MediaTime movieEnd = mcMovieEndAtStop(MediaTime(ownEndNs, MediaTime::kHostTimescale), pipeline->pauses, m_t0Host);
-    for (const auto& input : pipeline->writer->allAudioInputs()) input->endSoundAt(movieEnd);
+    pipeline->writer->endSoundAt(movieEnd);
   }
 }
 

@@ -343,7 +343,7 @@ void MultiStreamWriterHelper::endSoundAtStop() {
   const int64_t endNs = stopHostNs.load();
   if (!m_writer || endNs <= 0) return;
   const MediaTime end = mcMovieEndAtStop(MediaTime(endNs, MediaTime::kHostTimescale), pauseTimeline, t0Host);
-  for (const auto& input : m_writer->allAudioInputs()) input->endSoundAt(end);
+  m_writer->endSoundAt(end);
 }
 
 AudioSampleBuffer MultiStreamWriterHelper::convertMicrophoneSample(const AudioSampleBuffer& sample) {

@@ -31,6 +31,15 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     m_home = std::make_unique<TestEnvironment::IsolatedHome>();
     installAppCoreAudioWindowRig();
   }
+  // Each case starts from the closed window, whatever the one before left behind when it failed.
+  void cleanup() {
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
+    if (model.isActive() && controller.waveformView()->stopButton()->isVisible()) controller.waveformView()->stopButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.isActive(), 15000);
+    controller.closeWindow();
+    QTRY_VERIFY(!controller.window()->isVisible() && !model.finalizedURL().has_value());
+  }
   void cleanupTestCase() {
     AppCoreAudioOnlyWindowController::shared().window()->hide();
     AppCoreAudioInputMonitor::shared().stop();
