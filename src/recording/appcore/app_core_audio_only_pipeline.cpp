@@ -64,7 +64,9 @@ void AppCoreAudioOnlyPipeline::start() {
 void AppCoreAudioOnlyPipeline::setEndHostTime(MediaTime end) {
   m_endHostNs = end.convertScale(MediaTime::kHostTimescale).value();
   // Sound is cut by when it was captured (below), and the track is told where it ends too: a
-  // microphone whose first buffers overlapped while its latency settled runs ahead in it.
+  // microphone whose first buffers overlapped while its latency settled runs ahead in it. Its
+  // samples follow on, so none is cut from the middle (a click, real sound lost): the file ends
+  // at the stop with the sound laid continuously, what ran ahead giving way at the end.
   m_writer->endSoundAt(mcMovieEndAtStop(end, m_pauseTimeline, m_anchorHostTime));
 }
 

@@ -46,6 +46,32 @@ bool finishPipeline(AppCoreAudioOnlyPipeline& pipeline) {
   }
 }
 
+// A pipeline writing into `home`, started; null when it could not be made.
+std::shared_ptr<AppCoreAudioOnlyPipeline> startedPipeline(const TestEnvironment::IsolatedHome& home, MediaTime anchor) {
+  MobilityCoreOptions options;
+  options.outputDirectory = QUrl::fromLocalFile(home.path());
+  auto made = AppCoreAudioOnlyPipeline::make(options, anchor, nullptr);
+  if (!made) return nullptr;
+  made.value()->start();
+  return made.value();
+}
+
+// Empty when the file holds all of a tone of `frames` (from its first loud sample to its last,
+// within 10 ms at the encoder's edges); else what it holds.
+QString toneMissing(const QString& path, int64_t frames) {
+  const std::vector<float> decoded = AppCoreAudioProbe::decodeStereo(path);
+  std::optional<size_t> first;
+  size_t last = 0;
+  for (size_t k = 0; k < decoded.size() / 2; ++k) {
+    if (std::fabs(decoded[2 * k]) <= 0.1f) continue;
+    if (!first) first = k;
+    last = k;
+  }
+  const int64_t kept = first ? int64_t(last + 1 - *first) : 0;
+  if (kept >= frames - 480) return QString();
+  return QStringLiteral("%1 of the %2 frames of tone handed over are in the file").arg(kept).arg(frames);
+}
+
 }  // namespace
 
 class AppCoreAudioOnlyPipelineTest : public QObject {
@@ -125,40 +151,80 @@ class AppCoreAudioOnlyPipelineTest : public QObject {
     QVERIFY(std::fabs(AppCoreAudioProbe::toneFrequency(decoded, 0, 48000) - 440.0) < 2.0);
   }
 
-  // A microphone settling its latency hands over buffers whose times overlap; they are laid one
-  // after another, so the track runs ahead of their times. The file still ends where the
-  // recording stopped (within the encoder's last frame), not that much after it.
-  void theFileEndsAtTheStopThoughTheFirstBuffersOverlapped_data() {
+  // A microphone settling its latency hands over buffers whose times overlap, though its
+  // samples follow on (sound said once). They are laid one after another, so the track runs
+  // ahead of their times; the file still ends where the recording stopped (within the encoder's
+  // last frame), not that much after it, and keeps all of the first sound.
+  void theFileEndsAtTheStopAndKeepsItsFirstSoundThoughTheFirstBuffersOverlapped_data() {
     QTest::addColumn<int>("overlapFrames");  // of each of the first 10 buffers
     QTest::newRow("in step") << 0;
     QTest::newRow("4 ms overlaps") << 192;
   }
-  void theFileEndsAtTheStopThoughTheFirstBuffersOverlapped() {
+  void theFileEndsAtTheStopAndKeepsItsFirstSoundThoughTheFirstBuffersOverlapped() {
     QFETCH(int, overlapFrames);
     TestEnvironment::IsolatedHome home;
-    MobilityCoreOptions options;
-    options.outputDirectory = QUrl::fromLocalFile(home.path());
     const MediaTime anchor(1000, 1);
-    auto made = AppCoreAudioOnlyPipeline::make(options, anchor, nullptr);
-    QVERIFY(made);
-    auto pipeline = made.value();
-    pipeline->start();
+    const std::shared_ptr<AppCoreAudioOnlyPipeline> pipeline = startedPipeline(home, anchor);
+    QVERIFY(pipeline);
     const int64_t stopFrame = 72000;  // 1.5 s, inside a buffer
-    int64_t at = 0;
+    const int toneBuffers = 10;       // the first sound, then silence
+    int64_t at = 4800;                // the microphone opened 0.1 s after the anchor
+    int64_t said = 0;                 // frames handed over, one after another
     bool stopped = false;
     for (int i = 0; at < stopFrame + 4800; ++i) {
       // The stop comes while the last 0.2 s of sound is still on its way.
       if (!stopped && at >= stopFrame - 9600) pipeline->setEndHostTime(anchor + MediaTime(stopFrame, 48000));
       stopped = stopped || at >= stopFrame - 9600;
-      pipeline->appendMicrophoneSample(pipelineTone(anchor, at, 1024));
-      at += i < 10 ? 1024 - overlapFrames : 1024;
+      std::vector<float> samples(2048, 0.0f);
+      if (i < toneBuffers)
+        for (int k = 0; k < 1024; ++k)
+          samples[size_t(2 * k)] = samples[size_t(2 * k + 1)] =
+              float(0.3 * std::sin(2 * M_PI * 440.0 * double(said + k) / 48000.0));
+      QThread::msleep(4);
+      pipeline->appendMicrophoneSample(AudioSampleBuffer(std::move(samples), 2, 48000, anchor + MediaTime(at, 48000)));
+      said += 1024;
+      at += i < toneBuffers ? 1024 - overlapFrames : 1024;
     }
     QCOMPARE(pipeline->recordedSeconds(), 1.5);
     QVERIFY(finishPipeline(*pipeline));
-    const QJsonObject probe = MediaTools::ffprobe(pipeline->outputURL().toLocalFile());
+    const QString path = pipeline->outputURL().toLocalFile();
+    const QJsonObject probe = MediaTools::ffprobe(path);
     const double duration = probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
     QVERIFY2(duration >= 1.5 - 0.001 && duration <= 1.5 + 1024.0 / 48000 + 0.001,
              qPrintable(QStringLiteral("the file lasts %1 s, the recording 1.5 s").arg(duration, 0, 'f', 4)));
+    const QString missing = toneMissing(path, int64_t(toneBuffers) * 1024);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+  }
+
+  // A lost source's time is handed over as silence as it passes; the stream that takes its place
+  // stamps its first sound by its latency, before where that silence ended. The silence stands in
+  // for nothing that was heard, the new sound was: none of it may go.
+  void theNewStreamsFirstSoundOutlastsTheSilenceStandingInForALostSource() {
+    TestEnvironment::IsolatedHome home;
+    const MediaTime anchor(1000, 1);
+    const std::shared_ptr<AppCoreAudioOnlyPipeline> pipeline = startedPipeline(home, anchor);
+    QVERIFY(pipeline);
+    const int64_t stopFrame = 48000;
+    const int64_t bridgedUntil = 20 * 1024;
+    const int64_t lead = 1440;  // 30 ms: the new stream's latency
+    const int toneBuffers = 10;
+    int64_t at = 0;
+    for (; at < bridgedUntil; at += 1024) {
+      QThread::msleep(4);
+      pipeline->appendMicrophoneSample(AudioSampleBuffer(std::vector<float>(2048, 0.0f), 2, 48000, anchor + MediaTime(at, 48000)));
+    }
+    at = bridgedUntil - lead;
+    bool stopped = false;
+    for (int i = 0; at < stopFrame + 4800; ++i, at += 1024) {
+      if (!stopped && at >= stopFrame - 9600) pipeline->setEndHostTime(anchor + MediaTime(stopFrame, 48000));
+      stopped = stopped || at >= stopFrame - 9600;
+      AudioSampleBuffer buffer = pipelineTone(anchor, at, 1024);
+      if (i >= toneBuffers) buffer = AudioSampleBuffer(std::vector<float>(2048, 0.0f), 2, 48000, buffer.presentationTime());
+      pipeline->appendMicrophoneSample(buffer);
+    }
+    QVERIFY(finishPipeline(*pipeline));
+    const QString missing = toneMissing(pipeline->outputURL().toLocalFile(), int64_t(toneBuffers) * 1024);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
   }
 
   void aTakenNameIsNeverReplaced() {
