@@ -132,11 +132,12 @@ class WindowDoorsWaylandSessionTest : public QObject {
       const QDeadlineTimer deadline(15000);
       while (activeWindow() != launcher && !deadline.hasExpired()) quillora->pump(100);
       QVERIFY2(activeWindow() == launcher,
-               qPrintable(QStringLiteral("round %1: asked again by %2, %3 is active, not %4: %5")
+               qPrintable(QStringLiteral("round %1: asked again by %2, %3 is active, not %4: %5; its log ends: %6")
                               .arg(round)
                               .arg(hotKey ? QStringLiteral("the hot key") : QStringLiteral("the bus"), activeWindow(), launcher,
                                    SessionTools::output(QStringLiteral("xprop"), {QStringLiteral("-id"), launcher,
-                                                                                  QStringLiteral("_NET_WM_STATE")}))));
+                                                                                  QStringLiteral("_NET_WM_STATE")}),
+                                   quillora->log().right(1500))));
     }
     quillora->stop();
   }

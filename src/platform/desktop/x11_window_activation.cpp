@@ -1,5 +1,6 @@
 #include "platform/desktop/x11_window_activation.h"
 #include "platform/desktop/x11_application_connection.h"
+#include "platform/foundation/log.h"
 
 #include <QDeadlineTimer>
 #include <QWindow>
@@ -66,6 +67,8 @@ bool activateNow(QWindow* window) {
   // user did last (mutter, KWin) refuses one that carries an older time, such as the toolkit's
   // last event, and leaves the window behind whatever the user worked in meanwhile.
   message.data.data32[1] = serverTimeNow();
+  if (message.data.data32[1] == 0)
+    qlog(QStringLiteral("⚠️ X11WindowActivation: the X server's time did not come within 1 s; asking without it"));
   message.data.data32[2] = XCB_NONE;
   xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));

@@ -88,7 +88,10 @@ class WriterDemoSessionTest : public QObject {
     const double pictureEnd = video["duration"].toString().toDouble();
     const double soundEnd = audio["start_time"].toString().toDouble() + audio["duration"].toString().toDouble();
     QVERIFY2(qAbs(soundEnd - pictureEnd) <= 1.0 / 30,
-             qPrintable(QStringLiteral("the sound ends at %1 s, the picture at %2 s").arg(soundEnd).arg(pictureEnd)));
+             qPrintable(QStringLiteral("the sound ends at %1 s, the picture at %2 s; the tool said: %3")
+                            .arg(soundEnd)
+                            .arg(pictureEnd)
+                            .arg(r.err.right(2000))));
   }
 
   // Killed once its file holds two seconds of pictures (by what is on disk, not by the clock: a
