@@ -28,6 +28,7 @@ struct PulseAudioCapture::Private {
   static constexpr int64_t kSettleNs = 400'000'000;
   static constexpr int64_t kDriftLimitNs = 1'000'000'000;
   std::atomic<bool> overflowed{false};  // the server dropped data the stream did not read in time
+  std::atomic<bool> saidOverflow{false};
   // A sink's monitor: its samples are what the sink plays now; its latency reading tells how
   // much is queued for playback, not how old they are.
   bool sourceIsMonitor = false;
@@ -441,7 +442,14 @@ bool PulseAudioCapture::Private::connectStreamLocked(const QString& sourceName, 
   pa_stream_set_read_callback(stream, &Private::onStreamRead, this);
   pa_stream_set_moved_callback(stream, &Private::onStreamMoved, this);
   pa_stream_set_overflow_callback(
-      stream, [](pa_stream*, void* userdata) { static_cast<Private*>(userdata)->overflowed = true; }, this);
+      stream,
+      [](pa_stream*, void* userdata) {
+        // Said once: a busy machine may overflow again and again.
+        auto* self = static_cast<Private*>(userdata);
+        if (!self->overflowed.exchange(true) && !self->saidOverflow.exchange(true))
+          qlog(QStringLiteral("⚠️ PulseAudioCapture: the server dropped sound not read in time"));
+      },
+      this);
   pa_buffer_attr attr;
   std::memset(&attr, 0xff, sizeof attr);
   attr.fragsize = uint32_t(kFramesPerBuffer * 2 * sizeof(float));
