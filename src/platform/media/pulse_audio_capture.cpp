@@ -446,7 +446,8 @@ bool PulseAudioCapture::Private::connectStreamLocked(const QString& sourceName, 
       [](pa_stream*, void* userdata) {
         // Said once: a busy machine may overflow again and again.
         auto* self = static_cast<Private*>(userdata);
-        if (!self->overflowed.exchange(true) && !self->saidOverflow.exchange(true))
+        self->overflowed = true;
+        if (!self->saidOverflow.exchange(true))
           qlog(QStringLiteral("⚠️ PulseAudioCapture: the server dropped sound not read in time"));
       },
       this);

@@ -173,8 +173,10 @@ class AppCoreAudioOnlyPipelineTest : public QObject {
     bool stopped = false;
     for (int i = 0; at < stopFrame + 4800; ++i) {
       // The stop comes while the last 0.2 s of sound is still on its way.
-      if (!stopped && at >= stopFrame - 9600) pipeline->setEndHostTime(anchor + MediaTime(stopFrame, 48000));
-      stopped = stopped || at >= stopFrame - 9600;
+      if (!stopped && at >= stopFrame - 9600) {
+        pipeline->setEndHostTime(anchor + MediaTime(stopFrame, 48000));
+        stopped = true;
+      }
       std::vector<float> samples(2048, 0.0f);
       if (i < toneBuffers)
         for (int k = 0; k < 1024; ++k)
@@ -216,8 +218,10 @@ class AppCoreAudioOnlyPipelineTest : public QObject {
     at = bridgedUntil - lead;
     bool stopped = false;
     for (int i = 0; at < stopFrame + 4800; ++i, at += 1024) {
-      if (!stopped && at >= stopFrame - 9600) pipeline->setEndHostTime(anchor + MediaTime(stopFrame, 48000));
-      stopped = stopped || at >= stopFrame - 9600;
+      if (!stopped && at >= stopFrame - 9600) {
+        pipeline->setEndHostTime(anchor + MediaTime(stopFrame, 48000));
+        stopped = true;
+      }
       AudioSampleBuffer buffer = pipelineTone(anchor, at, 1024);
       if (i >= toneBuffers) buffer = AudioSampleBuffer(std::vector<float>(2048, 0.0f), 2, 48000, buffer.presentationTime());
       pipeline->appendMicrophoneSample(buffer);

@@ -28,9 +28,9 @@ class MCWriterBundle {
 
   // The distinct audio inputs in track order.
   std::vector<std::shared_ptr<MovieWriterInput>> allAudioInputs() const;
-  // Every audio track ends at `end` (source time), the picture's end: a source whose buffers
+  // Every audio track ends at `end` (source time), where the recording stops: a source whose buffers
   // overlapped a little is laid on continuously and runs that much ahead of its buffers' times,
-  // so cutting its sound by capture time alone would end it after the picture.
+  // so cutting its sound by capture time alone would end it late.
   void endSoundAt(MediaTime end) const;
   // Starts the writer at source time zero (or at its first picture), once.
   void startIfNeeded();
