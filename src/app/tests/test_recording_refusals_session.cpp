@@ -14,6 +14,8 @@
 #include "ui/theme/theme_paint.h"
 #include "ui/theme/themed_control_styles.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 #include <QApplication>
 #include <QImage>
@@ -283,23 +285,32 @@ class RecordingRefusalsSessionTest : public QObject {
 
   // The recording key pressed twice quickly: the start is stopped before its engine answered, and
   // from that stop on the control bar never shows, not even for a moment when the engine's
-  // answer comes in. A few tries, since the engine may answer before the second press.
+  // answer comes in. A few tries, since the engine may answer before the second press; then the
+  // stop may come within the first picture, and that recording ends "Recording Too Short".
   void aStartStoppedBeforeItBeganNeverShowsTheBar() {
     TestEnvironment::IsolatedHome home;
     QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern")));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     const QString stopPressed = QStringLiteral("recording before it began: it stops as soon as its engine answers");
-    const auto ended = [&app] {
-      return app.count(QStringLiteral("📢 Notification sent: Nothing Recorded")) +
-             app.count(QStringLiteral("📢 Notification sent: Recording Saved"));
+    const QStringList endings{QStringLiteral("📢 Notification sent: Nothing Recorded"),
+                              QStringLiteral("📢 Notification sent: Recording Saved"),
+                              QStringLiteral("📢 Notification sent: Recording Too Short")};
+    const auto ended = [&app, &endings] {
+      int n = 0;
+      for (const QString& ending : endings) n += app.count(ending);
+      return n;
     };
     for (int attempt = 1; attempt <= 4 && app.count(stopPressed) < 2; ++attempt) {
       const int before = ended();
       SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"),
                                                        QStringLiteral("super+shift+r"), QStringLiteral("super+shift+r")});
       for (QDeadlineTimer deadline(30000); ended() == before && !deadline.hasExpired();) app.pump(100);
-      QVERIFY2(ended() > before, qPrintable(app.log()));
+      if (ended() == before) {
+        const QStringList lines = app.log().split(QLatin1Char('\n'));
+        for (const QString& line : lines.mid(qMax(0, lines.size() - 40))) qInfo().noquote() << line;
+      }
+      QVERIFY2(ended() > before, qPrintable(QStringLiteral("try %1 did not end (its last 40 lines above)").arg(attempt)));
       app.pump(1500);  // the run closed, the bar's last word said
     }
     if (app.count(stopPressed) == 0) QSKIP("the engine answered before the second press every time");
@@ -307,8 +318,7 @@ class RecordingRefusalsSessionTest : public QObject {
     bool stopping = false;
     for (const QString& line : app.log().split(QLatin1Char('\n'))) {
       if (line.contains(stopPressed)) stopping = true;
-      else if (line.contains(QStringLiteral("📢 Notification sent: Nothing Recorded")) ||
-               line.contains(QStringLiteral("📢 Notification sent: Recording Saved")))
+      else if (std::any_of(endings.begin(), endings.end(), [&line](const QString& ending) { return line.contains(ending); }))
         stopping = false;
       else if (stopping && line.contains(QStringLiteral("MobilityCoreRecordingOverlay: Overlay window displayed")))
         shown << line.trimmed();

@@ -875,7 +875,8 @@ class RecordingTimingSessionTest : public QObject {
         return e.second == QLatin1String("Start Recording");
       });
       if (startOffered && app.count(QStringLiteral("🎬 Stopping ")) <= app.count(kSaved) + app.count(QStringLiteral("Recording Not Saved")) +
-                                                                           app.count(QStringLiteral("Nothing Recorded")))
+                                                                           app.count(QStringLiteral("Nothing Recorded")) +
+                                                                           app.count(QStringLiteral("Recording Too Short")))
         break;
     }
     app.pump(3000);  // the last notices delivered
