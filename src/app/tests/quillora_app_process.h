@@ -6,6 +6,7 @@
 // drive the application's real doors (hot keys, menus) in the test session.
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -72,6 +73,11 @@ class QuilloraAppProcess {
     return n;
   }
   QString log() const { return m_lines.join(QLatin1Char('\n')); }
+  // The last `count` lines, each a line of the test's output: what the application said last
+  // before a failure, which a failure's own message would cut short.
+  void printTail(int count = 40) const {
+    for (const QString& line : m_lines.mid(qMax(0, m_lines.size() - count))) qInfo().noquote() << line;
+  }
   // When (ms since this was made, to the read's 50 ms) each line holding `fragment` arrived, in order.
   QList<qint64> seenAt(const QString& fragment) const {
     QList<qint64> times;

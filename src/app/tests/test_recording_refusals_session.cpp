@@ -308,10 +308,7 @@ class RecordingRefusalsSessionTest : public QObject {
       SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"),
                                                        QStringLiteral("super+shift+r"), QStringLiteral("super+shift+r")});
       for (QDeadlineTimer deadline(30000); ended() == before && !deadline.hasExpired();) app.pump(100);
-      if (ended() == before) {
-        const QStringList lines = app.log().split(QLatin1Char('\n'));
-        for (const QString& line : lines.mid(qMax(0, lines.size() - 40))) qInfo().noquote() << line;
-      }
+      if (ended() == before) app.printTail();
       QVERIFY2(ended() > before, qPrintable(QStringLiteral("try %1 did not end (its last 40 lines above)").arg(attempt)));
       // Stopped before it began, it kept nothing and says so, whatever its engine wrote meanwhile.
       if (app.count(stopPressed) > stoppedEarlier)

@@ -301,7 +301,8 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(!window.waitUntilShown().isEmpty());
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
     const QString pattern = QStringLiteral("Window Screenshot *.") + extension;
-    QTRY_COMPARE_WITH_TIMEOUT(savedFiles(home.path(), pattern).size(), 1, 30000);
+    if (!quillora.app->waitServing([&] { return !savedFiles(home.path(), pattern).isEmpty(); }, 30000)) quillora.app->printTail();
+    QCOMPARE(savedFiles(home.path(), pattern).size(), 1);
     const QImage shot = QImage(savedFiles(home.path(), pattern).first()).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(shot.size(), size);
     const QRect body = QRect(QPoint(0, 0), size).adjusted(size.width() > 360 ? shadow : 0, size.height() > 240 ? shadow : 0,
