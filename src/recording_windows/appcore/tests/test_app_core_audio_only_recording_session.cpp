@@ -37,7 +37,10 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
     if (model.isActive() && controller.waveformView()->stopButton()->isVisible()) controller.waveformView()->stopButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(!model.isActive(), 15000);
+    LogCapture log;
     controller.closeWindow();
+    // The teardown comes a turn later; left to the next case, it would stop that case's start.
+    QTRY_VERIFY(log.contains(QStringLiteral("🎙️ AppCoreAudioOnly: close teardown finished in ")));
     QTRY_VERIFY(!controller.window()->isVisible() && !model.finalizedURL().has_value());
   }
   void cleanupTestCase() {
@@ -131,6 +134,52 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     QVERIFY2(std::abs(seconds - recorded) <= 0.75, qPrintable(QStringLiteral("%1 s of %2 s unpaused").arg(seconds).arg(recorded)));
     AudioOnlyWindowTestTools::click(view->recordAgainButton());
     QTRY_VERIFY(!model.finalizedURL().has_value());
+  }
+
+  // A door that opens the window (the tray's item, the recording hot key) pressed while the engine
+  // still starts, just after Record or just after the engine's first word reached the window: the
+  // window goes on showing the recording, and the level monitor stays closed (the engine's stream
+  // is the only one on the microphone). The manager counts the recording only once the engine
+  // answers, which is why the door still opens the window then.
+  void aDoorPressedWhileTheStartIsUnderWayKeepsTheRecordingOnShow_data() {
+    QTest::addColumn<bool>("afterTheEnginesFirstWord");
+    QTest::newRow("just after Record") << false;
+    QTest::newRow("after the engine's first word") << true;
+  }
+  void aDoorPressedWhileTheStartIsUnderWayKeepsTheRecordingOnShow() {
+    QFETCH(bool, afterTheEnginesFirstWord);
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
+    RecordingManager& recording = RecordingManager::shared();
+    recording.startScreenRecording(RecordingManager::RecordingSource::menu);
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    AppCoreAudioOnlyWaveformView* view = controller.waveformView();
+    int pressedUnanswered = 0;
+    const auto pressTheDoor = [&] {
+      if (recording.isRecording()) return;
+      ++pressedUnanswered;
+      recording.startScreenRecording(RecordingManager::RecordingSource::menu);
+    };
+    QObject watching;
+    if (afterTheEnginesFirstWord)
+      connect(&model, &AppCoreAudioWaveformModel::changed, &watching, [&] {
+        if (model.isActive() && pressedUnanswered == 0) pressTheDoor();
+      });
+    else
+      connect(view->recordButton(), &QAbstractButton::clicked, &watching, [&] { pressTheDoor(); });
+    AudioOnlyWindowTestTools::click(view->recordButton());
+    QTRY_VERIFY_WITH_TIMEOUT(recording.isRecording(), 10000);
+    QCOMPARE(pressedUnanswered, 1);
+    QTest::qWait(1000);  // the permission's answer and the monitor's start, were they to come
+    const bool shown = model.isActive() && view->controlRow() == AppCoreAudioOnlyWaveformView::ControlRow::recording;
+    const bool monitoring = AppCoreAudioInputMonitor::shared().isRunning();
+    const int streams = int(AudioOnlyWindowTestTools::sourceOutputs().size());
+    recording.stopRecording();
+    QTRY_VERIFY_WITH_TIMEOUT(!recording.isRecording() && model.finalizedURL().has_value(), 15000);
+    QVERIFY2(shown, "the window showed no recording while the engine recorded");
+    QVERIFY2(!monitoring && streams == 1,
+             qPrintable(QStringLiteral("the level monitor ran beside the recording, %1 streams on the microphone").arg(streams)));
   }
 
   // The close button during a recording stops it; the next opening shows the finished file and

@@ -159,6 +159,32 @@ class AppCoreAudioOnlyWindowSessionTest : public QObject {
     QCOMPARE(rig.calls.size(), calls);
   }
 
+  // The microphone's permission answers after Record was pressed (it answers on another thread):
+  // the monitor stays closed and the window shows the recording, whether the manager counts the
+  // start by then (the engine's first word still to come) or only the engine's first word has come.
+  void aPermissionAnsweredAfterRecordLeavesTheRecordingOnShow_data() {
+    QTest::addColumn<bool>("startCounted");
+    QTest::addColumn<bool>("engineSpokeFirst");
+    QTest::newRow("the start counted") << true << false;
+    QTest::newRow("only the engine's word") << false << true;
+  }
+  void aPermissionAnsweredAfterRecordLeavesTheRecordingOnShow() {
+    QFETCH(bool, startCounted);
+    QFETCH(bool, engineSpokeFirst);
+    AudioOnlyWindowRig rig;
+    rig.controller->showWindow();  // its answer is on its way to the main thread
+    rig.controller->record();
+    QCOMPARE(rig.calls, QStringList{"start"});
+    rig.recording = startCounted;
+    if (engineSpokeFirst) rig.model.beginRecording(QStringLiteral("Microphone"));
+    QTest::qWait(200);
+    if (!engineSpokeFirst) rig.model.beginRecording(QStringLiteral("Microphone"));
+    QVERIFY2(rig.model.isActive() &&
+                 rig.controller->waveformView()->controlRow() == AppCoreAudioOnlyWaveformView::ControlRow::recording,
+             "the window showed no recording while the engine recorded");
+    QVERIFY2(!rig.monitor.isRunning(), "the level monitor ran beside the recording");
+  }
+
   void pinningKeepsTheWindowAbove() {
     AudioOnlyWindowRig rig;
     rig.controller->showWindow();

@@ -88,7 +88,10 @@ void AppCoreAudioOnlyWindow::mouseMoveEvent(QMouseEvent* event) {
 
 AppCoreAudioOnlyWindowController::Services AppCoreAudioOnlyWindowController::standardServices() {
   Services services;
-  services.isRecording = [] { return RecordingManager::shared().isRecording(); };
+  services.isRecording = [] {
+    const RecordingManager& recording = RecordingManager::shared();
+    return recording.isRecording() || recording.hasStartUnderWay();
+  };
   services.isAudioOnlyCapture = [] { return isAppCoreAudioOnlyCapture(AppSettings::shared()); };
   services.stopRecording = [] { RecordingManager::shared().stopRecording(); };
   services.startEngineRecording = [] { RecordingManager::shared().startEngineRecording(); };
@@ -145,6 +148,10 @@ void AppCoreAudioOnlyWindowController::showWindow() {
         [self, granted] {
           if (!self) return;
           if (!granted) return self->showMicrophonePermissionAlert();
+          // The answer may come after Record was pressed: the monitor's start would clear the
+          // recording from the window while the engine records.
+          if (self->m_services.isRecording && self->m_services.isRecording()) return;
+          if (self->m_model.isActive() || self->m_model.finalizedURL()) return;
           if (!self->m_monitor.isRunning()) {
             self->m_monitor.stop();
             self->m_monitor.start();

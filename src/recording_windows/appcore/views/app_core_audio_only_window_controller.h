@@ -42,6 +42,9 @@ class AppCoreAudioOnlyWindowController : public QObject {
   // What the window reaches outside itself; the shared controller uses the recording manager,
   // the capture engine, the permissions and the alert presenter.
   struct Services {
+    // True from the moment a start is asked for: the engine's first word (the model's recording)
+    // comes before the manager counts the recording, and the level monitor must not take the
+    // window over in between.
     std::function<bool()> isRecording;
     std::function<bool()> isAudioOnlyCapture;
     std::function<void()> stopRecording;
