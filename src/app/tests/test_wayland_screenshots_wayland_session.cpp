@@ -21,6 +21,7 @@
 #include <QDBusVariant>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -301,7 +302,10 @@ class WaylandScreenshotsSessionTest : public QObject {
     QVERIFY(!window.waitUntilShown().isEmpty());
     QVERIFY(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("window")}));
     const QString pattern = QStringLiteral("Window Screenshot *.") + extension;
-    if (!quillora.app->waitServing([&] { return !savedFiles(home.path(), pattern).isEmpty(); }, 30000)) quillora.app->printTail();
+    if (!quillora.app->waitServing([&] { return !savedFiles(home.path(), pattern).isEmpty(); }, 30000)) {
+      quillora.app->printTail();
+      qInfo("the portal's backend answered: %s", QJsonDocument(TestPortalBackend::calls()).toJson(QJsonDocument::Compact).constData());
+    }
     QCOMPARE(savedFiles(home.path(), pattern).size(), 1);
     const QImage shot = QImage(savedFiles(home.path(), pattern).first()).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(shot.size(), size);
