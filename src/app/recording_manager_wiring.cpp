@@ -265,11 +265,7 @@ void installRecordingManagerServices() {
     if (buffer.isSessionActive()) buffer.append(SubsystemDiagnosticsBuffer::Level::info, tag, message, detail);
   };
 
-  // The AppCore audio-only window: record commands open it, a started recording brings it
-  // forward, and a stop of any other capture closes it.
-  env.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
-  env.beginAudioOnlyRecordingFromWindow = [] { AppCoreAudioOnlyWindowController::shared().presentWindow(); };
-  env.closeAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().closeWindow(); };
+  AppCoreAudioOnlyWindowController::installRecordingHooks(env);
 
   // The text-to-speech window: the one controller the tools hub opens too; the tool windows'
   // media (speech included) stop first and the window joins the tracked tool windows.

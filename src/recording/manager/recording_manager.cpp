@@ -207,7 +207,7 @@ bool RecordingManager::canChangeEngine() const {
 }
 
 bool RecordingManager::isStartPending() const {
-  return m_startAwaitingEngine || bool(m_startAfterStop) || m_parkedStartLeaving;
+  return m_startAwaitingEngine || bool(m_startAfterStop);
 }
 
 bool RecordingManager::isCurrentRecordingPaused() const {

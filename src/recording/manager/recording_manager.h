@@ -367,7 +367,8 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool m_captureRunStopInProgress = false;
 
   bool m_startAwaitingEngine = false;
-  // The start that waited for the last save is on its way (posted, not yet run).
+  // The start that waited for the last save is on its way (posted, not yet run); it waits in
+  // m_startAfterStop until it runs.
   bool m_parkedStartLeaving = false;
   bool m_pauseHeld = false;
   // The running recording opened paused and was never resumed: nothing of it is meant to be kept.

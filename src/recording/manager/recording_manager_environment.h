@@ -103,6 +103,8 @@ struct RecordingManagerEnvironment {
   std::function<void()> showAudioOnlyWindow;
   std::function<void()> beginAudioOnlyRecordingFromWindow;
   std::function<void()> closeAudioOnlyWindow;
+  // A recording's files removed as nothing worth keeping: a window still showing one lets it go.
+  std::function<void(const QList<QUrl>& files)> recordingFilesDiscarded;
   std::function<void()> openWebRecording;
   // Web-tab recording: one tab coordinator per recording browser window (none: web-tab
   // recording is not part of this build) and the options of a web-tab recording for a quality

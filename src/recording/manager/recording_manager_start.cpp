@@ -125,16 +125,18 @@ bool RecordingManager::refusedStart() {
 
 void RecordingManager::startWaitingForStop() {
   if (m_startRefusal) return dropStartWaitingForStop(*m_startRefusal);
-  std::function<void()> start = std::exchange(m_startAfterStop, nullptr);
-  if (!start) return;
+  if (!m_startAfterStop || m_parkedStartLeaving) return;
   qlog(QStringLiteral("🎬 RecordingManager: The last recording is saved; starting the one that waited"));
-  // It goes ahead in the next turn of the event loop; until then it is still pending (an engine
-  // chosen in between would be the one it starts with).
+  // It goes ahead in the next turn of the event loop; until then it still waits: an engine chosen
+  // in between is the one it starts with, and a stop (its window closed) or a quit in between
+  // drops it, rather than finding nothing to stop while it goes on to record.
   m_parkedStartLeaving = true;
   std::weak_ptr<bool> alive = m_alive;
-  scheduler().async([this, alive, start = std::move(start)] {
+  scheduler().async([this, alive] {
     if (alive.expired()) return;
     m_parkedStartLeaving = false;
+    std::function<void()> start = std::exchange(m_startAfterStop, nullptr);
+    if (!start) return;
     start();
     // Refused before the engine was asked (no permission, the quit, another engine's window): a
     // pause held for it has nothing to pause.

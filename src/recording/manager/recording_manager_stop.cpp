@@ -250,6 +250,7 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     const QString summary = describeRecordedFiles(files);
     for (const QUrl& file : files)
       if (file.isLocalFile()) QFile::remove(file.toLocalFile());
+    if (m_env.recordingFilesDiscarded) m_env.recordingFilesDiscarded(files);
     qlog(QStringLiteral("🎬 ") + name + QStringLiteral(" recording stopped before it began; nothing kept: ") + summary);
     if (m_env.showCaptureNotification)
       m_env.showCaptureNotification(
@@ -289,6 +290,7 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
     if (!fileHasContent(file) || recordingFileIsUsable(file)) allThereNoneKept = false;
   if (allThereNoneKept) {
     for (const QUrl& file : files) QFile::remove(file.toLocalFile());
+    if (m_env.recordingFilesDiscarded) m_env.recordingFilesDiscarded(files);
     qlog(QStringLiteral("⚠️ ") + name + QStringLiteral(" recording: too short to keep, removed: ") + summary);
     if (m_env.showCaptureNotification)
       m_env.showCaptureNotification(

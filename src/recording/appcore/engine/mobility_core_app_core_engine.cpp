@@ -551,6 +551,9 @@ void MobilityCoreAppCoreEngine::abandonStart() {
     done->tryAcquire(1, 60000);
     QFile::remove(audioOnly->outputURL().toLocalFile());
     announced.push_back(audioOnly->outputURL());
+    // The window was told the recording began (before the microphone opened): it ends with
+    // nothing kept, and the window can record again.
+    onMain([](MobilityCoreAppCoreEngine&) { AppCoreAudioWaveformModel::shared().markFinished(std::nullopt); });
   }
   for (const QUrl& url : announced)
     onMain([url](MobilityCoreAppCoreEngine& engine) {

@@ -371,6 +371,43 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.engine.starts.size(), 1);
   }
 
+  // A Stop (the audio-only window closed as the save is told) or a quit in the turn the waiting
+  // start leaves drops it, as it would a moment before: it never reaches the engine.
+  void aStopOrAQuitAsTheWaitingStartLeavesDropsIt_data() {
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("a stop") << false;
+    QTest::newRow("the quit") << true;
+  }
+  void aStopOrAQuitAsTheWaitingStartLeavesDropsIt() {
+    QFETCH(bool, quit);
+    LogCapture log;
+    RecordingManagerRig rig;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    rig.manager->stopRecording();
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.manager->hasStartWaitingForStop());
+    rig.engine.stops.takeLast()(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
+    bool acted = false;
+    std::function<void()> act = [&] {
+      if (rig.manager->isStopInProgress()) return rig.scheduler.async(act);
+      acted = true;
+      if (quit) rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
+      else rig.manager->stopRecording();
+    };
+    rig.scheduler.async(act);
+    rig.scheduler.runPending();
+    QVERIFY2(acted, "the save never ended");
+    QVERIFY(log.contains("starting the one that waited"));
+    QVERIFY(rig.engine.starts.isEmpty());
+    QVERIFY(!rig.manager->isStartPending());
+    QCOMPARE(rig.notifications.last(), quit ? QStringLiteral("New Recording Not Started | Quillora is quitting.")
+                                            : QStringLiteral("New Recording Not Started | It was stopped before it began."));
+    QVERIFY(!log.contains("Not currently recording"));
+  }
+
   // Once the engine says it is stopping the recording is off, its file still being written: a Stop
   // pressed then (from a menu that still showed it) stops nothing twice and is told, not only logged.
   void aStopWhileTheFileIsSavedIsTold() {

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -180,6 +181,118 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     QVERIFY2(shown, "the window showed no recording while the engine recorded");
     QVERIFY2(!monitoring && streams == 1,
              qPrintable(QStringLiteral("the level monitor ran beside the recording, %1 streams on the microphone").arg(streams)));
+  }
+
+  // A start that fails (the sound server gone as Record is pressed) ends the recording the
+  // engine announced to the window: Record is there again, and the next opening listens.
+  void aStartThatFailsLeavesTheWindowReadyToRecord() {
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
+    LogCapture log;
+    controller.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    const QByteArray saved = qgetenv("PULSE_SERVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quillora/native");
+    AudioOnlyWindowTestTools::click(controller.waveformView()->recordButton());
+    const bool failed = QTest::qWaitFor([&] { return log.contains(QStringLiteral("AppCore recording failed to start: ")); }, 10000);
+    if (saved.isEmpty()) qunsetenv("PULSE_SERVER");
+    else qputenv("PULSE_SERVER", saved);
+    QVERIFY(failed);
+    QTRY_VERIFY2(!model.isActive() && controller.waveformView()->recordButton()->isVisible(),
+                 "the window stays on a recording that never began");
+    QCOMPARE(controller.waveformView()->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
+    controller.closeWindow();
+    QTRY_VERIFY(!controller.window()->isVisible());
+    RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    QVERIFY(controller.waveformView()->recordButton()->isVisible());
+  }
+
+  // A start ended before its engine answered (the window closed as Record is pressed; Stop, or
+  // Stop and then the close button, as the engine's first word reaches the window) keeps nothing:
+  // the window, open or opened again, listens for the next take rather than offering a file that
+  // was removed, and a close after the Stop asks for no second stop.
+  void aStartEndedBeforeItBeganLeavesNothingOnShow_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("closed at Record") << QStringLiteral("close");
+    QTest::newRow("stopped at the first word") << QStringLiteral("stop");
+    QTest::newRow("stopped, then closed, at the first word") << QStringLiteral("stop, close");
+  }
+  void aStartEndedBeforeItBeganLeavesNothingOnShow() {
+    QFETCH(QString, how);
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
+    LogCapture log;
+    controller.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    bool ended = false;
+    const auto end = [&] {
+      if (ended || RecordingManager::shared().isRecording()) return;
+      ended = true;
+      if (how.startsWith(QLatin1String("stop"))) controller.stop();
+      if (how.endsWith(QLatin1String("close"))) controller.windowShouldClose();
+    };
+    QObject watching;
+    if (how == QLatin1String("close"))
+      connect(controller.waveformView()->recordButton(), &QAbstractButton::clicked, &watching, end);
+    else
+      connect(&model, &AppCoreAudioWaveformModel::changed, &watching, [&] {
+        if (model.isActive()) end();
+      });
+    AudioOnlyWindowTestTools::click(controller.waveformView()->recordButton());
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 10000);
+    if (!QTest::qWaitFor([&] { return log.contains(QStringLiteral("AppCore recording stopped before it began; nothing kept")); }, 15000))
+      QSKIP("the engine answered before the stop");
+    QTRY_VERIFY_WITH_TIMEOUT(!RecordingManager::shared().isRecording() && !RecordingManager::shared().isStopUnderWay(), 15000);
+    if (!controller.window()->isVisible()) controller.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    QVERIFY2(!model.finalizedURL().has_value(), qPrintable(model.finalizedURL().value_or(QUrl()).toLocalFile()));
+    QCOMPARE(controller.waveformView()->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
+    QVERIFY2(!log.contains(QStringLiteral("recording is already stopping")), "the close asked for a second stop");
+  }
+
+  // Record pressed again as the last take is saved waits for that save; the close button pressed
+  // in the turn the save ends (its notice) takes that waiting start with it: nothing records once
+  // the window is closed.
+  void aCloseAsTheWaitingStartLeavesTakesItAlong() {
+    AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
+    AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
+    RecordingManager& recording = RecordingManager::shared();
+    const RecordingManagerEnvironment before = recording.environment();
+    auto restored = qScopeGuard([&] { recording.setEnvironment(before); });
+    bool armed = false, closed = false;
+    RecordingManagerEnvironment env = before;
+    env.showCaptureNotification = [&](const QString& title, const QString&) {
+      if (!armed || closed || title != QLatin1String("Recording Saved")) return;
+      closed = true;
+      controller.windowShouldClose();
+    };
+    recording.setEnvironment(env);
+    controller.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    AudioOnlyWindowTestTools::click(controller.waveformView()->recordButton());
+    QTRY_VERIFY_WITH_TIMEOUT(recording.isRecording(), 10000);
+    QTest::qWait(1000);
+    QObject watching;
+    connect(&model, &AppCoreAudioWaveformModel::changed, &watching, [&] {
+      if (armed || !model.finalizedURL()) return;
+      armed = true;
+      controller.recordAgain();
+      controller.record();  // waits for the save
+    });
+    controller.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+    QTest::qWait(3000);  // the waiting start's engine would have answered
+    const bool recorded = recording.isRecording();
+    if (recorded) recording.stopRecording();
+    QTRY_VERIFY_WITH_TIMEOUT(!recording.isRecording() && !recording.isStopUnderWay(), 15000);
+    QVERIFY2(!recorded, "a recording began after its window was closed");
+    QVERIFY(!controller.window()->isVisible());
   }
 
   // The close button during a recording stops it; the next opening shows the finished file and

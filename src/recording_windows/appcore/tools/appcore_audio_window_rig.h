@@ -23,9 +23,7 @@ inline void installAppCoreAudioWindowRig() {
   QuilloraMobilityCoreIntegration::shared();
   ScreenCaptureKitRecordingEngine::shared();
   RecordingManagerEnvironment env = RecordingManager::shared().environment();
-  env.showAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().showWindow(); };
-  env.beginAudioOnlyRecordingFromWindow = [] { AppCoreAudioOnlyWindowController::shared().presentWindow(); };
-  env.closeAudioOnlyWindow = [] { AppCoreAudioOnlyWindowController::shared().closeWindow(); };
+  AppCoreAudioOnlyWindowController::installRecordingHooks(env);
   RecordingManager::shared().setEnvironment(env);
   AppSettings& settings = AppSettings::shared();
   settings.setRecordingEngine(QStringLiteral("appcore"));

@@ -13,6 +13,7 @@
 #include "recording_windows/appcore/views/app_core_audio_only_window_chrome.h"
 #include "recording/engine/core/mobility_core_permissions.h"
 #include "recording/manager/recording_manager.h"
+#include "recording/manager/recording_manager_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/settings_keys_displays.h"
 #include "settings/store/system_colors.h"
@@ -91,6 +92,10 @@ AppCoreAudioOnlyWindowController::Services AppCoreAudioOnlyWindowController::sta
   services.isRecording = [] {
     const RecordingManager& recording = RecordingManager::shared();
     return recording.isRecording() || recording.hasStartUnderWay();
+  };
+  services.isStopping = [] {
+    const RecordingManager& recording = RecordingManager::shared();
+    return recording.isStopUnderWay() && !recording.hasStartWaitingForStop();
   };
   services.isAudioOnlyCapture = [] { return isAppCoreAudioOnlyCapture(AppSettings::shared()); };
   services.stopRecording = [] { RecordingManager::shared().stopRecording(); };
@@ -206,7 +211,7 @@ void AppCoreAudioOnlyWindowController::performCloseTeardown() {
   QElapsedTimer timer;
   timer.start();
   if (m_services.isAudioOnlyCapture && m_services.isAudioOnlyCapture() && m_services.isRecording &&
-      m_services.isRecording() && m_services.stopRecording)
+      m_services.isRecording() && !(m_services.isStopping && m_services.isStopping()) && m_services.stopRecording)
     m_services.stopRecording();
   m_monitor.stop();
   m_model.reset();
@@ -237,6 +242,19 @@ void AppCoreAudioOnlyWindowController::recordAgain() {
   m_monitor.stop();
   m_model.reset();
   m_monitor.start();
+}
+
+void AppCoreAudioOnlyWindowController::installRecordingHooks(RecordingManagerEnvironment& env) {
+  env.showAudioOnlyWindow = [] { shared().showWindow(); };
+  env.beginAudioOnlyRecordingFromWindow = [] { shared().presentWindow(); };
+  env.closeAudioOnlyWindow = [] { shared().closeWindow(); };
+  env.recordingFilesDiscarded = [](const QList<QUrl>& files) { shared().recordingFilesDiscarded(files); };
+}
+
+void AppCoreAudioOnlyWindowController::recordingFilesDiscarded(const QList<QUrl>& files) {
+  if (m_model.isActive() || !m_model.finalizedURL() || !files.contains(*m_model.finalizedURL())) return;
+  if (m_window && m_window->isVisible()) recordAgain();
+  else m_model.reset();
 }
 
 void AppCoreAudioOnlyWindowController::showMicrophonePermissionAlert() {

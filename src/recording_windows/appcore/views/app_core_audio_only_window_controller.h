@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+struct RecordingManagerEnvironment;
+
 class AppCoreAudioInputMonitor;
 class AppCoreAudioOnlyWaveformView;
 class AppCoreAudioOnlyWindowChrome;
@@ -46,6 +48,9 @@ class AppCoreAudioOnlyWindowController : public QObject {
     // comes before the manager counts the recording, and the level monitor must not take the
     // window over in between.
     std::function<bool()> isRecording;
+    // The recording (or its start) is ending already and no start waits behind it: a close has
+    // nothing left to stop.
+    std::function<bool()> isStopping;
     std::function<bool()> isAudioOnlyCapture;
     std::function<void()> stopRecording;
     std::function<void()> startEngineRecording;
@@ -56,6 +61,10 @@ class AppCoreAudioOnlyWindowController : public QObject {
     std::function<void()> showMicrophonePermissionAlert;
   };
   static Services standardServices();
+  // The recording manager's hooks for this window: record commands open it, a started recording
+  // brings it forward, a stop of any other capture closes it, and a recording's files removed as
+  // nothing worth keeping leave it.
+  static void installRecordingHooks(RecordingManagerEnvironment& env);
 
   AppCoreAudioOnlyWindowController(AppCoreAudioWaveformModel& model, AppCoreAudioInputMonitor& monitor,
                                    Services services, QObject* parent = nullptr);
@@ -85,6 +94,9 @@ class AppCoreAudioOnlyWindowController : public QObject {
   void recordAgain();
 
   void showMicrophonePermissionAlert();
+  // Files of a recording removed as nothing worth keeping (stopped before it began, too short):
+  // the window showing one of them as finished goes back to listening.
+  void recordingFilesDiscarded(const QList<QUrl>& files);
 
   AppCoreAudioOnlyWindowSession& session() { return m_session; }
   AppCoreAudioOnlyWindow* window() const { return m_window; }
