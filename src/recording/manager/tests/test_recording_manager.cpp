@@ -342,9 +342,21 @@ class TestRecordingManager : public QObject {
     QCOMPARE(rig.journalFrames.first().skipped, skipped);
   }
 
-  // The start that waited for the save goes ahead a turn of the event loop after it: an engine
-  // chosen in that turn is refused as in any other moment of a pending start.
-  void aParkedStartStaysPendingUntilItGoesAhead() {
+  // The start that waited for the save goes ahead a turn of the event loop after it, and until
+  // then it still waits: an engine chosen in that turn is refused as in any other moment of a
+  // pending start, and a Stop (the audio-only window closed as the save is told) or a quit in that
+  // turn drops it, as it would a moment before, so it never reaches the engine.
+  void inTheTurnTheWaitingStartLeaves_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("notice");  // none: the start goes ahead
+    QTest::newRow("an engine chosen") << QStringLiteral("engine") << QString();
+    QTest::newRow("a stop") << QStringLiteral("stop") << QStringLiteral("New Recording Not Started | It was stopped before it began.");
+    QTest::newRow("the quit") << QStringLiteral("quit") << QStringLiteral("New Recording Not Started | Quillora is quitting.");
+  }
+  void inTheTurnTheWaitingStartLeaves() {
+    QFETCH(QString, what);
+    QFETCH(QString, notice);
+    LogCapture log;
     RecordingManagerRig rig;
     RecordingActivity::install(rig.manager.get());
     auto uninstall = qScopeGuard([] { RecordingActivity::install(nullptr); });
@@ -358,54 +370,25 @@ class TestRecordingManager : public QObject {
     rig.engine.stops.takeLast()(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
     // Runs as soon as the save is done, before anything that posted after it.
     std::optional<bool> pendingAfterTheSave;
-    std::function<void()> look = [&] {
-      if (rig.manager->isStopInProgress()) return rig.scheduler.async(look);
-      pendingAfterTheSave = rig.manager->isStartPending();
-      rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
-    };
-    rig.scheduler.async(look);
-    rig.scheduler.runPending();
-    QVERIFY2(pendingAfterTheSave.has_value(), "the save never ended");
-    QVERIFY(*pendingAfterTheSave);
-    QCOMPARE(rig.settings->recordingEngine(), QStringLiteral("sc"));
-    QCOMPARE(rig.engine.starts.size(), 1);
-  }
-
-  // A Stop (the audio-only window closed as the save is told) or a quit in the turn the waiting
-  // start leaves drops it, as it would a moment before: it never reaches the engine.
-  void aStopOrAQuitAsTheWaitingStartLeavesDropsIt_data() {
-    QTest::addColumn<bool>("quit");
-    QTest::newRow("a stop") << false;
-    QTest::newRow("the quit") << true;
-  }
-  void aStopOrAQuitAsTheWaitingStartLeavesDropsIt() {
-    QFETCH(bool, quit);
-    LogCapture log;
-    RecordingManagerRig rig;
-    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
-    rig.scheduler.runPending();
-    rig.answerStart();
-    rig.manager->stopRecording();
-    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
-    rig.scheduler.runPending();
-    QVERIFY(rig.manager->hasStartWaitingForStop());
-    rig.engine.stops.takeLast()(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
-    bool acted = false;
     std::function<void()> act = [&] {
       if (rig.manager->isStopInProgress()) return rig.scheduler.async(act);
-      acted = true;
-      if (quit) rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
+      pendingAfterTheSave = rig.manager->isStartPending();
+      if (what == QLatin1String("engine")) rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+      else if (what == QLatin1String("quit")) rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
       else rig.manager->stopRecording();
     };
     rig.scheduler.async(act);
     rig.scheduler.runPending();
-    QVERIFY2(acted, "the save never ended");
+    QVERIFY2(pendingAfterTheSave.has_value(), "the save never ended");
+    QVERIFY(*pendingAfterTheSave);
     QVERIFY(log.contains("starting the one that waited"));
-    QVERIFY(rig.engine.starts.isEmpty());
-    QVERIFY(!rig.manager->isStartPending());
-    QCOMPARE(rig.notifications.last(), quit ? QStringLiteral("New Recording Not Started | Quillora is quitting.")
-                                            : QStringLiteral("New Recording Not Started | It was stopped before it began."));
-    QVERIFY(!log.contains("Not currently recording"));
+    QCOMPARE(rig.settings->recordingEngine(), QStringLiteral("sc"));
+    QCOMPARE(rig.engine.starts.size(), notice.isEmpty() ? 1 : 0);
+    if (!notice.isEmpty()) {
+      QVERIFY(!rig.manager->isStartPending());
+      QCOMPARE(rig.notifications.last(), notice);
+      QVERIFY(!log.contains("Not currently recording"));
+    }
   }
 
   // Once the engine says it is stopping the recording is off, its file still being written: a Stop

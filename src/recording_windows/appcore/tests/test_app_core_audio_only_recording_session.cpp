@@ -152,9 +152,7 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
     AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
     RecordingManager& recording = RecordingManager::shared();
-    recording.startScreenRecording(RecordingManager::RecordingSource::menu);
-    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
-    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    QVERIFY(openedListening([&] { recording.startScreenRecording(RecordingManager::RecordingSource::menu); }));
     AppCoreAudioOnlyWaveformView* view = controller.waveformView();
     int pressedUnanswered = 0;
     const auto pressTheDoor = [&] {
@@ -189,9 +187,7 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
     AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
     LogCapture log;
-    controller.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
-    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    QVERIFY(openedListening([&] { controller.showWindow(); }));
     const QByteArray saved = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/quillora/native");
     AudioOnlyWindowTestTools::click(controller.waveformView()->recordButton());
@@ -204,9 +200,7 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     QCOMPARE(controller.waveformView()->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
     controller.closeWindow();
     QTRY_VERIFY(!controller.window()->isVisible());
-    RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::hotkey);
-    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
-    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    QVERIFY(openedListening([] { RecordingManager::shared().startScreenRecording(RecordingManager::RecordingSource::hotkey); }));
     QVERIFY(controller.waveformView()->recordButton()->isVisible());
   }
 
@@ -225,9 +219,7 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     AppCoreAudioOnlyWindowController& controller = AppCoreAudioOnlyWindowController::shared();
     AppCoreAudioWaveformModel& model = AppCoreAudioWaveformModel::shared();
     LogCapture log;
-    controller.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
-    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    QVERIFY(openedListening([&] { controller.showWindow(); }));
     bool ended = false;
     const auto end = [&] {
       if (ended || RecordingManager::shared().isRecording()) return;
@@ -247,9 +239,9 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
     if (!QTest::qWaitFor([&] { return log.contains(QStringLiteral("AppCore recording stopped before it began; nothing kept")); }, 15000))
       QSKIP("the engine answered before the stop");
     QTRY_VERIFY_WITH_TIMEOUT(!RecordingManager::shared().isRecording() && !RecordingManager::shared().isStopUnderWay(), 15000);
-    if (!controller.window()->isVisible()) controller.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
-    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    QVERIFY(openedListening([&] {
+      if (!controller.window()->isVisible()) controller.showWindow();
+    }));
     QVERIFY2(!model.finalizedURL().has_value(), qPrintable(model.finalizedURL().value_or(QUrl()).toLocalFile()));
     QCOMPARE(controller.waveformView()->controlRow(), AppCoreAudioOnlyWaveformView::ControlRow::waiting);
     QVERIFY2(!log.contains(QStringLiteral("recording is already stopping")), "the close asked for a second stop");
@@ -272,9 +264,7 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
       controller.windowShouldClose();
     };
     recording.setEnvironment(env);
-    controller.showWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
-    QTRY_VERIFY_WITH_TIMEOUT(AppCoreAudioInputMonitor::shared().isRunning(), 5000);
+    QVERIFY(openedListening([&] { controller.showWindow(); }));
     AudioOnlyWindowTestTools::click(controller.waveformView()->recordButton());
     QTRY_VERIFY_WITH_TIMEOUT(recording.isRecording(), 10000);
     QTest::qWait(1000);
@@ -344,6 +334,12 @@ class AppCoreAudioOnlyRecordingSessionTest : public QObject {
   }
 
  private:
+  // Opens the window by `door` and waits until it shows and listens.
+  static bool openedListening(const std::function<void()>& door) {
+    door();
+    return QTest::qWaitForWindowExposed(AppCoreAudioOnlyWindowController::shared().window()) &&
+           QTest::qWaitFor([] { return AppCoreAudioInputMonitor::shared().isRunning(); }, 5000);
+  }
   std::unique_ptr<TestEnvironment::IsolatedHome> m_home;
 };
 
