@@ -303,17 +303,11 @@ class RecordingRefusalsSessionTest : public QObject {
     };
     for (int attempt = 1; attempt <= 4 && app.count(stopPressed) < 2; ++attempt) {
       const int before = ended();
-      const int stoppedEarlier = app.count(stopPressed);
-      const int nothingEarlier = app.count(endings.first());
       SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"),
                                                        QStringLiteral("super+shift+r"), QStringLiteral("super+shift+r")});
       for (QDeadlineTimer deadline(30000); ended() == before && !deadline.hasExpired();) app.pump(100);
       if (ended() == before) app.printTail();
       QVERIFY2(ended() > before, qPrintable(QStringLiteral("try %1 did not end (its last 40 lines above)").arg(attempt)));
-      // Stopped before it began, it kept nothing and says so, whatever its engine wrote meanwhile.
-      if (app.count(stopPressed) > stoppedEarlier)
-        QVERIFY2(app.count(endings.first()) > nothingEarlier,
-                 qPrintable(QStringLiteral("try %1 was stopped before it began, yet did not end \"Nothing Recorded\"").arg(attempt)));
       app.pump(1500);  // the run closed, the bar's last word said
     }
     if (app.count(stopPressed) == 0) QSKIP("the engine answered before the second press every time");

@@ -82,6 +82,12 @@ void RecordingManager::startScreenRecording(RecordingSource source) {
 // writing its file would take that stop's answer for its own (and the stop's notice and history
 // record would be lost). It waits for the save instead, and says why nothing starts yet.
 bool RecordingManager::waitForTheStopUnderWay(std::function<void()> start) {
+  // The start that waited for the last save leaves in this turn: a newer one takes its place, as
+  // it would have a moment before, rather than going ahead beside it.
+  if (m_parkedStartLeaving && m_startAfterStop) {
+    m_startAfterStop = std::move(start);
+    return true;
+  }
   // A start stopped before its engine answered still has that answer, and maybe a stop, to come.
   if (!isStopInProgress() && !isStopBeforeItBeganUnderWay()) return false;
   const bool first = !m_startAfterStop;

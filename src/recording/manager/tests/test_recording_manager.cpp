@@ -345,11 +345,13 @@ class TestRecordingManager : public QObject {
   // The start that waited for the save goes ahead a turn of the event loop after it, and until
   // then it still waits: an engine chosen in that turn is refused as in any other moment of a
   // pending start, and a Stop (the audio-only window closed as the save is told) or a quit in that
-  // turn drops it, as it would a moment before, so it never reaches the engine.
+  // turn drops it, as it would a moment before, so it never reaches the engine; a second start in
+  // that turn (the tray's Start) takes its place, and one recording starts.
   void inTheTurnTheWaitingStartLeaves_data() {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("notice");  // none: the start goes ahead
     QTest::newRow("an engine chosen") << QStringLiteral("engine") << QString();
+    QTest::newRow("a second start") << QStringLiteral("start") << QString();
     QTest::newRow("a stop") << QStringLiteral("stop") << QStringLiteral("New Recording Not Started | It was stopped before it began.");
     QTest::newRow("the quit") << QStringLiteral("quit") << QStringLiteral("New Recording Not Started | Quillora is quitting.");
   }
@@ -374,6 +376,7 @@ class TestRecordingManager : public QObject {
       if (rig.manager->isStopInProgress()) return rig.scheduler.async(act);
       pendingAfterTheSave = rig.manager->isStartPending();
       if (what == QLatin1String("engine")) rig.settings->setRecordingEngine(QStringLiteral("cameracore"));
+      else if (what == QLatin1String("start")) rig.manager->startScreenRecording(RecordingManager::RecordingSource::menu);
       else if (what == QLatin1String("quit")) rig.manager->refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
       else rig.manager->stopRecording();
     };
@@ -384,6 +387,8 @@ class TestRecordingManager : public QObject {
     QVERIFY(log.contains("starting the one that waited"));
     QCOMPARE(rig.settings->recordingEngine(), QStringLiteral("sc"));
     QCOMPARE(rig.engine.starts.size(), notice.isEmpty() ? 1 : 0);
+    if (notice.isEmpty())
+      for (const QString& told : rig.notifications) QVERIFY2(!told.contains(QStringLiteral("Not Started")), qPrintable(told));
     if (!notice.isEmpty()) {
       QVERIFY(!rig.manager->isStartPending());
       QCOMPARE(rig.notifications.last(), notice);
