@@ -387,9 +387,9 @@ class TestRecordingManager : public QObject {
     QVERIFY(log.contains("starting the one that waited"));
     QCOMPARE(rig.settings->recordingEngine(), QStringLiteral("sc"));
     QCOMPARE(rig.engine.starts.size(), notice.isEmpty() ? 1 : 0);
-    if (notice.isEmpty())
+    if (notice.isEmpty()) {
       for (const QString& told : rig.notifications) QVERIFY2(!told.contains(QStringLiteral("Not Started")), qPrintable(told));
-    if (!notice.isEmpty()) {
+    } else {
       QVERIFY(!rig.manager->isStartPending());
       QCOMPARE(rig.notifications.last(), notice);
       QVERIFY(!log.contains("Not currently recording"));
