@@ -1,9 +1,10 @@
 #include "capture/screenshot/tiff_image_writer.h"
 
+#include "capture/screenshot/tiff_file.h"
+#include "capture/screenshot/tiff_later_pages.h"
+
 #include <QFile>
 #include <QImageReader>
-
-#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,21 +15,8 @@
 
 namespace {
 
-// A mean colour difference below which a reduced page shows what a larger one shows.
-constexpr int kSameSceneDifference = 24;
-// How closely a page's light and dark follow the first page's for it to be a smaller copy of it.
-constexpr double kCopyCorrelation = 0.9;
-
 constexpr qsizetype kStripBytes = 512 * 1024;
 
-struct TiffCloser {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-
-TiffHandle openTiff(const QString& path, const char* mode) {
-  return TiffHandle(TIFFOpen(QFile::encodeName(path).constData(), mode));
-}
 
 bool takesPredictor(quint16 scheme) {
   return scheme == COMPRESSION_LZW || scheme == COMPRESSION_ADOBE_DEFLATE || scheme == COMPRESSION_DEFLATE ||
@@ -124,6 +112,52 @@ bool writeDirectory(TIFF* t, const QImage& image, const TiffImageWriter::Compres
   return true;
 }
 
+// Writes `grey` (8-bit grey) into the directory `t` is at as 8-bit grey, or as black and white
+// (`bilevel`: each sample 0 or 255) in `photometric`'s sense of its bits; a black and white page
+// may keep the fax compression it had. `moreTags` as for writeDirectory.
+bool writeGreyDirectory(TIFF* t, const QImage& grey, bool bilevel, uint16_t photometric,
+                        const TiffImageWriter::Compression& compression, QString* error,
+                        const std::function<void(TIFF*)>& moreTags = {}) {
+  const auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  const QImage rows = grey.convertToFormat(QImage::Format_Grayscale8);
+  if (rows.isNull()) return fail(QStringLiteral("out of memory"));
+  const bool fax = compression.scheme == COMPRESSION_CCITTFAX3 || compression.scheme == COMPRESSION_CCITTFAX4 ||
+                   compression.scheme == COMPRESSION_CCITTRLE || compression.scheme == COMPRESSION_CCITTRLEW;
+  TiffImageWriter::Compression chosen = writable(compression);
+  if (bilevel && fax)
+    chosen = {compression.scheme == COMPRESSION_CCITTFAX3 ? uint16_t(COMPRESSION_CCITTFAX3) : uint16_t(COMPRESSION_CCITTFAX4),
+              PREDICTOR_NONE};
+  const bool whiteIsZero = bilevel && photometric == PHOTOMETRIC_MINISWHITE;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(rows.width()));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(rows.height()));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(bilevel ? 1 : 8));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(whiteIsZero ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(chosen.scheme));
+  if (takesPredictor(chosen.scheme)) TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(chosen.predictor));
+  const qsizetype rowBytes = bilevel ? (qsizetype(rows.width()) + 7) / 8 : qsizetype(rows.width());
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max<qsizetype>(1, kStripBytes / rowBytes)));
+  if (moreTags) moreTags(t);
+  QByteArray line(rowBytes, Qt::Uninitialized);
+  for (int y = 0; y < rows.height(); ++y) {
+    const uchar* from = rows.constScanLine(y);
+    if (bilevel) {
+      line.fill('\0');
+      for (int x = 0; x < rows.width(); ++x)
+        if ((from[x] >= 128) != whiteIsZero) line[x / 8] = char(quint8(line.at(x / 8)) | (0x80 >> (x % 8)));
+    } else {
+      memcpy(line.data(), from, size_t(rowBytes));
+    }
+    if (TIFFWriteScanline(t, line.data(), uint32_t(y), 0) < 0)
+      return fail(QStringLiteral("the file could not be written"));
+  }
+  return true;
+}
+
 // The old subfile type of the directory `in` is at, read from the file itself: libtiff ignores
 // the tag and answers none, though older scanners mark their reduced pages with it alone.
 uint16_t oldSubfileType(TIFF* in) {
@@ -153,22 +187,13 @@ uint16_t oldSubfileType(TIFF* in) {
   return 0;
 }
 
-// Whether the page `in` is at is a reduced-resolution copy of another (a thumbnail or preview),
-// by either the new or the old subfile type.
-bool isReducedCopy(TIFF* in) {
-  uint32_t newType = 0;
-  return (TIFFGetField(in, TIFFTAG_SUBFILETYPE, &newType) == 1 && (newType & FILETYPE_REDUCEDIMAGE)) ||
-         oldSubfileType(in) == OFILETYPE_REDUCEDIMAGE;
-}
-// The words a page says of itself and who made it: a rewrite of the page carries them over.
-constexpr ttag_t kTextTags[] = {TIFFTAG_ARTIST,       TIFFTAG_COPYRIGHT, TIFFTAG_MAKE,     TIFFTAG_MODEL,
-                                TIFFTAG_SOFTWARE,     TIFFTAG_DATETIME,  TIFFTAG_HOSTCOMPUTER, TIFFTAG_PAGENAME};
-
-// Sets on the directory `out` is at the text tags and page number of the one `in` is at.
+// Sets on the directory `out` is at the text tags and page number of the one `in` is at; a text
+// that holds a picture (which may show what an edit covered) is left out.
 void copyTextTags(TIFF* in, TIFF* out) {
-  for (const ttag_t tag : kTextTags) {
+  for (const ttag_t tag : TiffFile::kTextTags) {
     char* text = nullptr;
-    if (TIFFGetField(in, tag, &text) == 1 && text && *text) TIFFSetField(out, tag, text);
+    if (TIFFGetField(in, tag, &text) == 1 && text && *text && !TiffFile::textHoldsPicture(in, tag))
+      TIFFSetField(out, tag, text);
   }
   uint16_t page = 0, pages = 0;
   if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &pages) == 1) TIFFSetField(out, TIFFTAG_PAGENUMBER, page, pages);
@@ -180,59 +205,180 @@ void copyTextTags(TIFF* in, TIFF* out) {
     TIFFSetField(out, TIFFTAG_PRIMARYCHROMATICITIES, primaries);
 }
 
-// Page `page` of `path` as Qt reads it, in 32-bit RGB; null when it cannot be read.
-QImage pageImage(const QString& path, int page) {
-  QImageReader reader(path);
-  reader.setAutoTransform(false);
-  if (page > 0 && !reader.jumpToImage(page)) return {};
-  return reader.read().convertToFormat(QImage::Format_RGB32);
+
+// Sets on the directory `out` is at the resolution of the one `in` is at, where it has one.
+void copyResolution(TIFF* in, TIFF* out) {
+  uint16_t unit = RESUNIT_INCH;
+  float x = 0, y = 0;
+  if (TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) != 1 || TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) != 1) return;
+  TIFFGetFieldDefaulted(in, TIFFTAG_RESOLUTIONUNIT, &unit);
+  TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, unit);
+  TIFFSetField(out, TIFFTAG_XRESOLUTION, x);
+  TIFFSetField(out, TIFFTAG_YRESOLUTION, y);
 }
 
-// How far apart `small` and `large` scaled down to it are: the mean difference of a colour sample,
-// 0...255; 255 when either is missing.
-int meanDifference(const QImage& small, const QImage& large) {
-  if (small.isNull() || large.isNull()) return 255;
-  const QImage scaled = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  qint64 sum = 0;
-  for (int y = 0; y < small.height(); ++y) {
-    const auto* a = reinterpret_cast<const QRgb*>(small.constScanLine(y));
-    const auto* b = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
-    for (int x = 0; x < small.width(); ++x)
-      sum += std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) + std::abs(qBlue(a[x]) - qBlue(b[x]));
-  }
-  return int(sum / (3 * qint64(small.width()) * small.height()));
+bool isFax(uint16_t scheme) {
+  return scheme == COMPRESSION_CCITTFAX3 || scheme == COMPRESSION_CCITTFAX4 || scheme == COMPRESSION_CCITTRLE ||
+         scheme == COMPRESSION_CCITTRLEW;
 }
-// Whether `small` is `large` made smaller: its colours near those of `large` scaled down to it,
-// and its light and dark where those of `large` are (two sparse pages of text differ little on
-// average, but their words are in different places).
-bool isSmallerCopy(const QImage& small, const QImage& large) {
-  if (small.isNull() || large.isNull() || meanDifference(small, large) >= kSameSceneDifference) return false;
-  const QImage scaled = large.scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  double n = 0, sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
-  for (int y = 0; y < small.height(); ++y) {
-    const auto* a = reinterpret_cast<const QRgb*>(small.constScanLine(y));
-    const auto* b = reinterpret_cast<const QRgb*>(scaled.constScanLine(y));
-    for (int x = 0; x < small.width(); ++x) {
-      const double ga = qGray(a[x]), gb = qGray(b[x]);
-      n += 1;
-      sa += ga;
-      sb += gb;
-      saa += ga * ga;
-      sbb += gb * gb;
-      sab += ga * gb;
-    }
+
+// Writes the page `in` is at anew into `out`, its own size, kind (colour, grey, black and white),
+// type and words kept: `picture` drawn as the page showed the first page (a page that is the
+// first made smaller), or its own pixels (a page whose compression cannot be copied as stored).
+bool writeAnew(TIFF* in, TIFF* out, const TiffLaterPages::Page& page, const QImage& picture, QString* error) {
+  const auto fail = [error](const QString& why) {
+    if (error) *error = why;
+    return false;
+  };
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 8, scheme = COMPRESSION_NONE, predictor = PREDICTOR_NONE, photometric = PHOTOMETRIC_MINISBLACK;
+  TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
+  TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &scheme);
+  TIFFGetFieldDefaulted(in, TIFFTAG_PREDICTOR, &predictor);
+  TIFFGetFieldDefaulted(in, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (width == 0 || height == 0 || picture.isNull()) return fail(QStringLiteral("a page could not be read"));
+  const bool redrawn = page.fate == TiffLaterPages::Page::Fate::redrawn;
+  // A compression that could not be copied is not written again either.
+  const TiffImageWriter::Compression compression =
+      redrawn ? TiffImageWriter::Compression{scheme, predictor}
+              : TiffImageWriter::Compression{page.match.bilevel ? uint16_t(COMPRESSION_CCITTFAX4) : uint16_t(COMPRESSION_LZW),
+                                             PREDICTOR_HORIZONTAL};
+  QImage pixels = redrawn ? PageLikeness::drawnAs(picture, QSize(int(width), int(height)), page.match) : picture;
+  if (pixels.isNull()) return fail(QStringLiteral("out of memory"));
+  pixels.setDotsPerMeterX(0);
+  pixels.setDotsPerMeterY(0);
+  const auto itsOwnTags = [in, scheme](TIFF* t) {
+    uint32_t type = 0;
+    const bool typed = TIFFGetField(in, TIFFTAG_SUBFILETYPE, &type) == 1;
+    // Marked reduced by the old type alone, as older scanners do: said the way readers now look.
+    if (oldSubfileType(in) == OFILETYPE_REDUCEDIMAGE) type |= FILETYPE_REDUCEDIMAGE;
+    if (typed || type) TIFFSetField(t, TIFFTAG_SUBFILETYPE, type);
+    uint32_t options = 0;
+    uint16_t written = COMPRESSION_NONE;
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &written);
+    if (written == COMPRESSION_CCITTFAX3 && scheme == COMPRESSION_CCITTFAX3 &&
+        TIFFGetField(in, TIFFTAG_GROUP3OPTIONS, &options) == 1)
+      TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, options);
+    copyTextTags(in, t);
+    copyResolution(in, t);
+  };
+  const bool written = page.match.grey
+                           ? writeGreyDirectory(out, pixels, page.match.bilevel, photometric, compression, error, itsOwnTags)
+                           : writeDirectory(out, bits > 8 ? pixels.convertToFormat(QImage::Format_RGBX64) : pixels,
+                                            compression, error, itsOwnTags);
+  if (!written) return false;
+  return TIFFWriteDirectory(out) == 1 || fail(QStringLiteral("the file could not be written"));
+}
+
+// Copies the page `in` is at into `out` as stored: its tags (every one its compression and
+// colours need to be read as before) and its compressed data as it was, so that its pixels stay
+// exactly what they were. A colour profile holding a picture is left out (`withoutProfile`).
+bool copyAsStored(TIFF* in, TIFF* out, bool withoutProfile) {
+  const auto copy16 = [&](ttag_t tag) {
+    uint16_t value = 0;
+    if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
+  };
+  const auto copy32 = [&](ttag_t tag) {
+    uint32_t value = 0;
+    if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
+  };
+  const auto copyFloat = [&](ttag_t tag) {
+    float value = 0;
+    if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
+  };
+  const auto copyPair = [&](ttag_t tag) {
+    uint16_t first = 0, second = 0;
+    if (TIFFGetField(in, tag, &first, &second) == 1) TIFFSetField(out, tag, first, second);
+  };
+  const auto copyFloats = [&](ttag_t tag) {
+    float* values = nullptr;
+    if (TIFFGetField(in, tag, &values) == 1 && values) TIFFSetField(out, tag, values);
+  };
+  // Each tag read into a value of the width libtiff stores it in: NewSubfileType is 32 bits,
+  // the layout tags 16. The compression comes before what its codec itself keeps.
+  for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_SUBFILETYPE}) copy32(tag);
+  for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG,
+                     TIFFTAG_COMPRESSION, TIFFTAG_PREDICTOR, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION,
+                     TIFFTAG_SAMPLEFORMAT, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_THRESHHOLDING, TIFFTAG_MINSAMPLEVALUE,
+                     TIFFTAG_MAXSAMPLEVALUE, TIFFTAG_YCBCRPOSITIONING, TIFFTAG_INKSET})
+    copy16(tag);
+  for (ttag_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION}) copyFloat(tag);
+  for (ttag_t tag : {TIFFTAG_YCBCRSUBSAMPLING, TIFFTAG_HALFTONEHINTS, TIFFTAG_DOTRANGE}) copyPair(tag);
+  for (ttag_t tag : {TIFFTAG_REFERENCEBLACKWHITE, TIFFTAG_YCBCRCOEFFICIENTS}) copyFloats(tag);
+  // A fax page's data means nothing without its options: whether its lines are coded in two
+  // dimensions, whether they are padded to whole bytes.
+  uint16_t scheme = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &scheme);
+  if (scheme == COMPRESSION_CCITTFAX3) copy32(TIFFTAG_GROUP3OPTIONS);
+  if (scheme == COMPRESSION_CCITTFAX4) copy32(TIFFTAG_GROUP4OPTIONS);
+  if (isFax(scheme)) {
+    copy32(TIFFTAG_BADFAXLINES);
+    copy16(TIFFTAG_CLEANFAXDATA);
+    copy32(TIFFTAG_CONSECUTIVEBADFAXLINES);
   }
-  const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-  // A page of one colour has no places to compare: alike when its colour is.
-  if (va < 1 || vb < 1) return va < 1 && vb < 1;
-  return (sab - sa * sb / n) / std::sqrt(va * vb) > kCopyCorrelation;
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1) TIFFSetField(out, TIFFTAG_EXTRASAMPLES, extraCount, extra);
+  uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  if (TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue) == 1) TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
+  if (TIFFGetField(in, TIFFTAG_TRANSFERFUNCTION, &red, &green, &blue) == 1) TIFFSetField(out, TIFFTAG_TRANSFERFUNCTION, red, green, blue);
+  uint32_t tablesSize = 0;
+  void* tables = nullptr;
+  if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tablesSize, &tables) == 1) TIFFSetField(out, TIFFTAG_JPEGTABLES, tablesSize, tables);
+  uint32_t iccSize = 0;
+  void* icc = nullptr;
+  if (!withoutProfile && TIFFGetField(in, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1)
+    TIFFSetField(out, TIFFTAG_ICCPROFILE, iccSize, icc);
+  copyTextTags(in, out);
+  const bool tiled = TIFFIsTiled(in);
+  if (tiled) {
+    copy32(TIFFTAG_TILEWIDTH);
+    copy32(TIFFTAG_TILELENGTH);
+  } else {
+    copy32(TIFFTAG_ROWSPERSTRIP);
+  }
+  const uint32_t chunks = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
+  QByteArray buffer;
+  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+    const uint64_t size = TIFFGetStrileByteCount(in, chunk);
+    buffer.resize(qsizetype(size));
+    const tmsize_t read = tiled ? TIFFReadRawTile(in, chunk, buffer.data(), tmsize_t(size))
+                                : TIFFReadRawStrip(in, chunk, buffer.data(), tmsize_t(size));
+    if (read < 0) return false;
+    const tmsize_t written = tiled ? TIFFWriteRawTile(out, chunk, buffer.data(), read)
+                                   : TIFFWriteRawStrip(out, chunk, buffer.data(), read);
+    if (written != read) return false;
+  }
+  return TIFFWriteDirectory(out) == 1;
+}
+
+// Whether the pages `a` and `b` are at decode to the same samples, strip by strip or tile by
+// tile. A page the original itself cannot decode is as it was when its data is.
+bool decodesAlike(TIFF* a, TIFF* b) {
+  const bool tiled = TIFFIsTiled(a);
+  if (tiled != bool(TIFFIsTiled(b))) return false;
+  const uint32_t chunks = tiled ? TIFFNumberOfTiles(a) : TIFFNumberOfStrips(a);
+  if (chunks != (tiled ? TIFFNumberOfTiles(b) : TIFFNumberOfStrips(b))) return false;
+  const tmsize_t size = tiled ? TIFFTileSize(a) : TIFFStripSize(a);
+  if (size <= 0 || size != (tiled ? TIFFTileSize(b) : TIFFStripSize(b))) return false;
+  // Cleared: a decoder may leave the padding of a chunk's last blocks as it found it.
+  QByteArray first(size, '\0'), second(size, '\0');
+  for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
+    const tmsize_t read = tiled ? TIFFReadEncodedTile(a, chunk, first.data(), size) : TIFFReadEncodedStrip(a, chunk, first.data(), size);
+    if (read < 0) continue;
+    const tmsize_t again = tiled ? TIFFReadEncodedTile(b, chunk, second.data(), size) : TIFFReadEncodedStrip(b, chunk, second.data(), size);
+    if (again != read || memcmp(first.constData(), second.constData(), size_t(read)) != 0) return false;
+  }
+  return true;
 }
 }  // namespace
 
 namespace TiffImageWriter {
 
 std::optional<Compression> compressionOf(const QString& path) {
-  const TiffHandle tiff = openTiff(path, "r");
+  const TiffFile::Handle tiff = TiffFile::open(path, "r");
   if (!tiff) return std::nullopt;
   Compression found;
   uint16_t value = 0;
@@ -242,7 +388,7 @@ std::optional<Compression> compressionOf(const QString& path) {
 }
 
 std::optional<FirstPage> firstPageOf(const QString& path) {
-  const TiffHandle tiff = openTiff(path, "r");
+  const TiffFile::Handle tiff = TiffFile::open(path, "r");
   if (!tiff) return std::nullopt;
   TIFF* t = tiff.get();
   FirstPage page;
@@ -284,7 +430,7 @@ std::optional<FirstPage> firstPageOf(const QString& path) {
 }
 
 QImage storedUnassociatedRgba(const QString& path) {
-  const TiffHandle tiff = openTiff(path, "r");
+  const TiffFile::Handle tiff = TiffFile::open(path, "r");
   if (!tiff) return {};
   TIFF* t = tiff.get();
   uint32_t width = 0, height = 0;
@@ -312,7 +458,7 @@ QImage storedUnassociatedRgba(const QString& path) {
 }
 
 bool laterPagesHaveMetadata(const QString& path) {
-  const TiffHandle tiff = openTiff(path, "r");
+  const TiffFile::Handle tiff = TiffFile::open(path, "r");
   if (!tiff) return false;
   TIFF* t = tiff.get();
   for (tdir_t page = 1; TIFFSetDirectory(t, page); ++page) {
@@ -331,10 +477,10 @@ bool laterPagesHaveMetadata(const QString& path) {
 }
 
 bool keepTextTags(const QString& source, const QString& path) {
-  const TiffHandle from = openTiff(source, "r");
+  const TiffFile::Handle from = TiffFile::open(source, "r");
   if (!from) return true;
   bool any = false;
-  for (const ttag_t tag : kTextTags) {
+  for (const ttag_t tag : TiffFile::kTextTags) {
     char* text = nullptr;
     any = any || (TIFFGetField(from.get(), tag, &text) == 1 && text && *text);
   }
@@ -342,7 +488,7 @@ bool keepTextTags(const QString& source, const QString& path) {
   any = any || TIFFGetField(from.get(), TIFFTAG_WHITEPOINT, &values) == 1 ||
         TIFFGetField(from.get(), TIFFTAG_PRIMARYCHROMATICITIES, &values) == 1;
   if (!any) return true;
-  const TiffHandle to = openTiff(path, "r+");
+  const TiffFile::Handle to = TiffFile::open(path, "r+");
   if (!to) return false;
   copyTextTags(from.get(), to.get());
   // Rewritten at the file's end and linked in its place: the pages after it stay as they are.
@@ -351,12 +497,12 @@ bool keepTextTags(const QString& source, const QString& path) {
 
 QStringList otherTagsOfFirstPage(const QString& path) {
   QStringList names;
-  const TiffHandle tiff = openTiff(path, "r");
+  const TiffFile::Handle tiff = TiffFile::open(path, "r");
   if (!tiff) return names;
   TIFF* t = tiff.get();
   // Kept (the text tags, the colours' meaning) or named on their own.
   static const std::vector<ttag_t> kAccounted = [] {
-    std::vector<ttag_t> tags(std::begin(kTextTags), std::end(kTextTags));
+    std::vector<ttag_t> tags(std::begin(TiffFile::kTextTags), std::end(TiffFile::kTextTags));
     tags.insert(tags.end(), {TIFFTAG_WHITEPOINT, TIFFTAG_PRIMARYCHROMATICITIES, TIFFTAG_PAGENUMBER, TIFFTAG_EXIFIFD,
                              TIFFTAG_GPSIFD, TIFFTAG_XMLPACKET, TIFFTAG_RICHTIFFIPTC, TIFFTAG_ICCPROFILE, TIFFTAG_PHOTOSHOP,
                              TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_DOCUMENTNAME, TIFFTAG_SUBIFD, TIFFTAG_JPEGTABLES});
@@ -374,8 +520,10 @@ QStringList otherTagsOfFirstPage(const QString& path) {
   return names;
 }
 
+QStringList pageLosses(const QString& path) { return TiffLaterPages::lossesOf(TiffLaterPages::of(path)); }
+
 int pageCount(const QString& path) {
-  const TiffHandle tiff = openTiff(path, "r");
+  const TiffFile::Handle tiff = TiffFile::open(path, "r");
   if (!tiff) return 0;
   return int(TIFFNumberOfDirectories(tiff.get()));
 }
@@ -385,158 +533,52 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
     if (error) *error = why;
     return false;
   };
-  const TiffHandle from = openTiff(source, "r");
-  if (!from) return fail(QStringLiteral("the original could not be read"));
+  using Fate = TiffLaterPages::Page::Fate;
+  const std::vector<TiffLaterPages::Page> plan = TiffLaterPages::of(source);
+  const TiffFile::Handle from = TiffFile::open(source, "r");
+  if (!from || plan.empty()) return fail(QStringLiteral("the original could not be read"));
   TIFF* in = from.get();
-  const int pages = int(TIFFNumberOfDirectories(in));
-  // A reduced-resolution page right after the first (with only others of its kind between) is a
-  // thumbnail or preview of it: copied, it would show what the edit changed, a redaction's text
-  // among it. It is drawn anew from the picture as written, at its own size.
+  const int pages = int(plan.size());
+  // A page drawn anew is drawn from the picture as written, which the edit made.
   QImage edited;
-  std::vector<bool> redrawn(size_t(std::max(pages, 0)), false);
-  for (int page = 1; page < pages; ++page) {
-    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
-    if (!isReducedCopy(in)) break;
-    redrawn[size_t(page)] = true;
-  }
-  // A page of its own that is the first made smaller (a thumbnail its writer did not mark as one)
-  // shows it too, and is drawn anew as well, keeping its own type.
-  QImage shownFirst;
-  std::vector<bool> unmarked(size_t(std::max(pages, 0)), false);
-  uint32_t firstWidth = 0, firstHeight = 0;
-  if (pages > 1 && TIFFSetDirectory(in, 0)) {
-    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &firstWidth);
-    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &firstHeight);
-  }
-  for (int page = 1; page < pages && firstWidth && firstHeight; ++page) {
-    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
-    if (redrawn[size_t(page)] || isReducedCopy(in)) continue;
-    uint32_t width = 0, height = 0;
-    TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
-    const bool smaller = width && height && width < firstWidth && height < firstHeight;
-    const bool sameShape = std::llabs(qint64(width) * firstHeight - qint64(height) * firstWidth) <=
-                           qint64(std::max(firstWidth, firstHeight));
-    if (!smaller || !sameShape) continue;
-    if (shownFirst.isNull()) shownFirst = pageImage(source, 0);
-    if (isSmallerCopy(pageImage(source, page), shownFirst)) redrawn[size_t(page)] = unmarked[size_t(page)] = true;
-  }
-  // One further on (after another picture) is the first page's when it shows the first page, not
-  // the picture it follows: a file may keep its thumbnails at its end.
-  for (int page = 1, follows = 0; page < pages; ++page) {
-    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
-    if (!isReducedCopy(in)) {
-      follows = page;
-      continue;
-    }
-    if (redrawn[size_t(page)] || follows == 0) continue;
-    if (shownFirst.isNull()) shownFirst = pageImage(source, 0);
-    const QImage small = pageImage(source, page);
-    const int toFirst = meanDifference(small, shownFirst);
-    if (toFirst < kSameSceneDifference && toFirst < meanDifference(small, pageImage(source, follows)))
-      redrawn[size_t(page)] = true;
-  }
-  if (std::find(redrawn.begin(), redrawn.end(), true) != redrawn.end()) {
+  if (std::any_of(plan.begin() + std::min(firstPage, pages), plan.end(),
+                  [](const TiffLaterPages::Page& page) { return page.fate == Fate::redrawn; })) {
     QImageReader reader(path);
     reader.setAutoTransform(false);
     edited = reader.read();
     if (edited.isNull()) return fail(QStringLiteral("the edited page could not be read back"));
   }
-  const TiffHandle to = openTiff(path, "a");
-  if (!to) return fail(QStringLiteral("the file could not be opened"));
-  TIFF* out = to.get();
-  for (int page = firstPage; page < pages; ++page) {
-    if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
-    if (redrawn[size_t(page)]) {
-      uint32_t width = 0, height = 0;
-      uint16_t bits = 8, scheme = COMPRESSION_NONE, predictor = PREDICTOR_NONE;
-      TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width);
-      TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height);
-      TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
-      TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &scheme);
-      TIFFGetFieldDefaulted(in, TIFFTAG_PREDICTOR, &predictor);
-      if (width == 0 || height == 0) return fail(QStringLiteral("a page could not be read"));
-      QImage small = edited.convertToFormat(bits > 8 ? QImage::Format_RGBA64 : QImage::Format_ARGB32)
-                         .scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      small.setDotsPerMeterX(0);
-      small.setDotsPerMeterY(0);
-      const bool marked = !unmarked[size_t(page)];
-      const auto itsOwnTags = [in, marked](TIFF* t) {
-        uint32_t type = 0;
-        const bool typed = TIFFGetField(in, TIFFTAG_SUBFILETYPE, &type) == 1;
-        if (marked) TIFFSetField(t, TIFFTAG_SUBFILETYPE, (typed ? type : 0) | FILETYPE_REDUCEDIMAGE);
-        else if (typed) TIFFSetField(t, TIFFTAG_SUBFILETYPE, type);
-        copyTextTags(in, t);
-        uint16_t unit = RESUNIT_INCH;
-        float x = 0, y = 0;
-        if (TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) == 1 && TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) == 1) {
-          TIFFGetFieldDefaulted(in, TIFFTAG_RESOLUTIONUNIT, &unit);
-          TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, unit);
-          TIFFSetField(t, TIFFTAG_XRESOLUTION, x);
-          TIFFSetField(t, TIFFTAG_YRESOLUTION, y);
-        }
-      };
-      if (small.isNull()) return fail(QStringLiteral("out of memory"));
-      if (!writeDirectory(out, small, {scheme, predictor}, error, itsOwnTags)) return false;
-      if (TIFFWriteDirectory(out) != 1) return fail(QStringLiteral("the file could not be written"));
-      continue;
+  int written = pageCount(path);
+  // The pages copied as stored, by their place in the original and in the file written.
+  std::vector<std::pair<tdir_t, tdir_t>> copied;
+  {
+    const TiffFile::Handle to = TiffFile::open(path, "a");
+    if (!to) return fail(QStringLiteral("the file could not be opened"));
+    TIFF* out = to.get();
+    for (int page = firstPage; page < pages; ++page) {
+      const TiffLaterPages::Page& later = plan[size_t(page)];
+      if (later.fate == Fate::dropped) continue;
+      if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
+      if (later.fate != Fate::kept) {
+        if (!writeAnew(in, out, later, later.fate == Fate::redrawn ? edited : TiffFile::pageImage(source, page), error))
+          return false;
+      } else {
+        if (!copyAsStored(in, out, later.profileHoldsPicture)) return fail(QStringLiteral("the file could not be written"));
+        copied.emplace_back(tdir_t(page), tdir_t(written));
+      }
+      ++written;
     }
-    // The page's own tags, then its compressed data as it was: its pixels stay exactly as stored.
-    const auto copy16 = [&](ttag_t tag) {
-      uint16_t value = 0;
-      if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
-    };
-    const auto copy32 = [&](ttag_t tag) {
-      uint32_t value = 0;
-      if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
-    };
-    const auto copyFloat = [&](ttag_t tag) {
-      float value = 0;
-      if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
-    };
-    // Each tag read into a value of the width libtiff stores it in: NewSubfileType is 32 bits,
-    // the layout tags 16.
-    for (ttag_t tag : {TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_SUBFILETYPE}) copy32(tag);
-    for (ttag_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG,
-                       TIFFTAG_COMPRESSION, TIFFTAG_PREDICTOR, TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION,
-                       TIFFTAG_SAMPLEFORMAT, TIFFTAG_RESOLUTIONUNIT})
-      copy16(tag);
-    copyFloat(TIFFTAG_XRESOLUTION);
-    copyFloat(TIFFTAG_YRESOLUTION);
-    uint16_t extraCount = 0;
-    uint16_t* extra = nullptr;
-    if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) == 1) TIFFSetField(out, TIFFTAG_EXTRASAMPLES, extraCount, extra);
-    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue) == 1) TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
-    uint32_t tablesSize = 0;
-    void* tables = nullptr;
-    if (TIFFGetField(in, TIFFTAG_JPEGTABLES, &tablesSize, &tables) == 1) TIFFSetField(out, TIFFTAG_JPEGTABLES, tablesSize, tables);
-    uint32_t iccSize = 0;
-    void* icc = nullptr;
-    if (TIFFGetField(in, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1) TIFFSetField(out, TIFFTAG_ICCPROFILE, iccSize, icc);
-    copyTextTags(in, out);
-    const bool tiled = TIFFIsTiled(in);
-    if (tiled) {
-      copy32(TIFFTAG_TILEWIDTH);
-      copy32(TIFFTAG_TILELENGTH);
-    } else {
-      copy32(TIFFTAG_ROWSPERSTRIP);
-    }
-    const uint32_t chunks = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
-    QByteArray buffer;
-    for (uint32_t chunk = 0; chunk < chunks; ++chunk) {
-      const uint64_t size = TIFFGetStrileByteCount(in, chunk);
-      buffer.resize(qsizetype(size));
-      const tmsize_t read = tiled ? TIFFReadRawTile(in, chunk, buffer.data(), tmsize_t(size))
-                                  : TIFFReadRawStrip(in, chunk, buffer.data(), tmsize_t(size));
-      if (read < 0) return fail(QStringLiteral("a page could not be read"));
-      const tmsize_t written = tiled ? TIFFWriteRawTile(out, chunk, buffer.data(), read)
-                                     : TIFFWriteRawStrip(out, chunk, buffer.data(), read);
-      if (written != read) return fail(QStringLiteral("the file could not be written"));
-    }
-    if (TIFFWriteDirectory(out) != 1) return fail(QStringLiteral("the file could not be written"));
+    if (TIFFFlush(out) != 1) return fail(QStringLiteral("the file could not be written"));
   }
-  if (TIFFFlush(out) != 1) return fail(QStringLiteral("the file could not be written"));
+  // Each copied page reads as it did: a tag its compression needs that did not come along would
+  // leave a page only garbage, and the save would not be what it says.
+  // Both read afresh, as a reader opening them would.
+  const TiffFile::Handle before = copied.empty() ? nullptr : TiffFile::open(source, "r");
+  const TiffFile::Handle after = copied.empty() ? nullptr : TiffFile::open(path, "r");
+  for (const auto& [original, copy] : copied)
+    if (!before || !after || !TIFFSetDirectory(before.get(), original) || !TIFFSetDirectory(after.get(), copy) ||
+        !decodesAlike(before.get(), after.get()))
+      return fail(QStringLiteral("page %1 could not be kept as it was").arg(original + 1));
   return true;
 }
 
@@ -546,7 +588,7 @@ bool write(const QImage& image, const QString& path, const Compression& compress
     return false;
   };
   if (image.isNull()) return fail(QStringLiteral("the image is empty"));
-  const TiffHandle tiff = openTiff(path, "w");
+  const TiffFile::Handle tiff = TiffFile::open(path, "w");
   if (!tiff) return fail(QStringLiteral("the file could not be created"));
   if (!writeDirectory(tiff.get(), image, compression, error)) return false;
   if (TIFFFlush(tiff.get()) != 1) return fail(QStringLiteral("the file could not be written"));

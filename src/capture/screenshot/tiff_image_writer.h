@@ -67,9 +67,17 @@ int pageCount(const QString& path);
 
 // Appends the pages of `source` from `firstPage` on to the TIFF at `path`, each with its own tags
 // and its compressed data copied as it is, so that their pixels are exactly what they were; but
-// the reduced-resolution copies of the first page (thumbnails, previews) are drawn anew, at their
-// own size, from the first page of `path` (the edit as written).
+// a page that shows the first page is not kept as it was: made smaller (a thumbnail, a preview,
+// a grey or letterboxed copy), it is drawn anew the same way from the first page of `path` (the
+// edit as written); any other goes. A page whose compression cannot be copied as stored is
+// written anew from its pixels. False with `error` set when it fails, or when a copied page would
+// not read as it did.
 bool appendPages(const QString& source, int firstPage, const QString& path, QString* error = nullptr);
+
+// What a rewrite of the first page of the TIFF at `path` (appendPages after it) cannot keep of
+// the file's pages as they are, in words for the user: the pages it leaves out and why, those
+// stored anew, their words and profiles that hold a picture.
+QStringList pageLosses(const QString& path);
 
 // Writes `image` at `path` as 8-bit RGB (RGBA when a pixel is translucent, with associated alpha
 // for a premultiplied picture, unassociated for another;
