@@ -1,8 +1,10 @@
 #include "markup/markup_image_export.h"
 
+#include "markup/exif_segment.h"
 #include "markup/jpeg_entropy_coding.h"
 #include "markup/png_text_chunks.h"
 
+#include "capture/screenshot/embedded_picture_scan.h"
 #include "capture/screenshot/heif_image_writer.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "platform/foundation/log.h"
@@ -18,6 +20,7 @@
 #include <QDateTime>
 #include <QImageReader>
 #include <QSet>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +28,7 @@
 #include <iterator>
 #include <limits>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -124,6 +128,7 @@ struct JpegFacts {
   bool photoshop = false;    // Photoshop data in the EXIF's first directory
   bool makerNote = false;    // the camera maker's own data, where cameras keep previews
   bool jfifThumbnail = false;  // a thumbnail in its JFIF header or a JFXX extension
+  bool profileHoldsPicture = false;  // its colour profile holds a picture: it goes
   QStringList otherSegments;   // other programs' application segments, by marker and name
   int components = 3;
   // Its JFIF header rebuilt without a thumbnail (which would show the picture before the edit):
@@ -161,54 +166,19 @@ int estimatedQuality(const quint16 table[64]) {
   return best;
 }
 
-// An EXIF segment's entries of its first directory that can hold a picture of their own (an XMP
-// packet's thumbnails, Photoshop's thumbnail resource): a rewrite leaves them out.
-constexpr quint16 kExifXmp = 0x02bc, kExifPhotoshop = 0x8649;
-
-// The EXIF `segment`'s 16- and 32-bit values at `at`, in its byte order; 0 past its end.
-quint32 exifRead16(const QByteArray& segment, bool little, qsizetype at) {
-  if (at < 0 || at + 2 > segment.size()) return 0;
-  const quint8 a = quint8(segment.at(at)), b = quint8(segment.at(at + 1));
-  return little ? (a | (b << 8)) : ((a << 8) | b);
-}
-quint32 exifRead32(const QByteArray& segment, bool little, qsizetype at) {
-  return little ? (exifRead16(segment, little, at) | (exifRead16(segment, little, at + 2) << 16))
-                : ((exifRead16(segment, little, at) << 16) | exifRead16(segment, little, at + 2));
-}
-
 // Whether the first directory of the EXIF `segment` (marker and length first) has an entry `tag`;
 // with `inExifDirectory`, the EXIF directory it links to instead.
 bool exifFirstDirectoryHas(const QByteArray& segment, quint16 tag, bool inExifDirectory = false) {
-  constexpr qsizetype kTiff = 4 + 6;
-  if (segment.size() < kTiff + 8) return false;
-  const bool little = segment.at(kTiff) == 'I';
-  const auto read16 = [&](qsizetype at) { return exifRead16(segment, little, at); };
-  const qsizetype ifd0 = kTiff + qsizetype(little ? (read16(kTiff + 4) | (read16(kTiff + 6) << 16))
-                                                  : ((read16(kTiff + 4) << 16) | read16(kTiff + 6)));
-  const auto read32 = [&](qsizetype at) { return exifRead32(segment, little, at); };
-  qsizetype directory = ifd0;
-  if (inExifDirectory) {
-    directory = 0;
-    for (quint32 i = 0, entries = read16(ifd0); i < entries && i < 4096; ++i)
-      if (const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i); read16(entry) == 0x8769)
-        directory = kTiff + qsizetype(read32(entry + 8));
-    if (directory <= kTiff) return false;
-  }
-  const quint32 entries = read16(directory);
-  for (quint32 i = 0; i < entries && i < 4096; ++i)
-    if (read16(directory + 2 + 12 * qsizetype(i)) == tag) return true;
-  return false;
+  const ExifSegment exif(segment);
+  if (!exif.isValid()) return false;
+  const qsizetype first = exif.firstDirectory();
+  return exif.findEntry(inExifDirectory ? exif.linkedDirectory(first, ExifSegment::kExifDirectory) : first, tag) != 0;
 }
 
 // Whether the EXIF `segment` (marker and length first) links a second directory: its thumbnail.
 bool exifHasSecondDirectory(const QByteArray& segment) {
-  constexpr qsizetype kTiff = 4 + 6;
-  if (segment.size() < kTiff + 8) return false;
-  const bool little = segment.at(kTiff) == 'I';
-  const auto read16 = [&](qsizetype at) { return exifRead16(segment, little, at); };
-  const auto read32 = [&](qsizetype at) { return exifRead32(segment, little, at); };
-  const qsizetype ifd0 = kTiff + qsizetype(read32(kTiff + 4));
-  return read32(ifd0 + 2 + 12 * qsizetype(read16(ifd0))) != 0;
+  const ExifSegment exif(segment);
+  return exif.isValid() && exif.nextDirectory(exif.firstDirectory()) != 0;
 }
 
 JpegFacts jpegFacts(const QByteArray& bytes) {
@@ -234,9 +204,10 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
     if (isKeptMetadata(bytes, at, marker)) {
       const QByteArray segment = bytes.mid(at, 2 + length);
       facts.metadata.append(segment);
-      if (marker == 0xe1 && exifFirstDirectoryHas(segment, kExifXmp)) facts.xmp = true;
-      if (marker == 0xe1 && exifFirstDirectoryHas(segment, kExifPhotoshop)) facts.photoshop = true;
-      if (marker == 0xe1 && exifFirstDirectoryHas(segment, 0x927c, true)) facts.makerNote = true;
+      if (marker == 0xe2 && EmbeddedPictureScan::holdsPicture(segment.mid(4 + 14))) facts.profileHoldsPicture = true;
+      if (marker == 0xe1 && exifFirstDirectoryHas(segment, ExifSegment::kXmp)) facts.xmp = true;
+      if (marker == 0xe1 && exifFirstDirectoryHas(segment, ExifSegment::kPhotoshop)) facts.photoshop = true;
+      if (marker == 0xe1 && exifFirstDirectoryHas(segment, ExifSegment::kMakerNote, true)) facts.makerNote = true;
     }
     const QByteArray payload = bytes.mid(at + 4, 29);
     if (marker == 0xe1 && payload.startsWith("http://ns.adobe.com/xap/1.0/")) facts.xmp = true;
@@ -307,146 +278,72 @@ QByteArray thumbnailJpeg(const QImage& edited, QSize size) {
 // An EXIF segment as kept under an upright picture: its orientation says "as stored", and it
 // carries nothing that could show the picture before the edit (what a redaction hid): the second
 // directory (the small preview, compressed or not) goes with every block it refers to, and so
-// does the maker's note, where cameras keep previews of their own. A JPEG preview is drawn anew
-// from `edited` at its own size, in a second directory of its own at the segment's end.
-QByteArray uprightExif(QByteArray segment, const QImage& edited) {
-  constexpr qsizetype kTiff = 4 + 6;  // marker, length, "Exif\0\0"
-  if (segment.size() < kTiff + 8) return segment;
-  const bool little = segment.at(kTiff) == 'I';
-  const auto read16 = [&](qsizetype at) { return exifRead16(segment, little, at); };
-  const auto read32 = [&](qsizetype at) { return exifRead32(segment, little, at); };
-  const auto write16 = [&](qsizetype at, quint32 value) {
-    if (at < 0 || at + 2 > segment.size()) return;
-    segment[at] = char(little ? value & 0xff : (value >> 8) & 0xff);
-    segment[at + 1] = char(little ? (value >> 8) & 0xff : value & 0xff);
-  };
-  const auto write32 = [&](qsizetype at, quint32 value) {
-    write16(little ? at : at + 2, value & 0xffff);
-    write16(little ? at + 2 : at, value >> 16);
-  };
-  const auto blank = [&](qint64 at, qint64 length) {
-    at = std::clamp<qint64>(at, 0, segment.size());
-    length = std::clamp<qint64>(length, 0, segment.size() - at);
-    if (length > 0) segment.replace(at, length, QByteArray(length, '\0'));
-  };
-  // Where an entry's values are: in the entry when they fit in four bytes, else where it points.
-  const auto valueSize = [](quint32 type) -> qint64 {
-    static constexpr qint64 kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8};
-    return type < std::size(kSizes) ? kSizes[type] : 0;
-  };
-  const auto valuesAt = [&](qsizetype entry) -> qint64 {
-    const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
-    return length <= 4 ? entry + 8 : kTiff + qint64(read32(entry + 8));
-  };
-  const auto valueOf = [&](qsizetype entry, quint32 index) -> qint64 {
-    const qint64 at = valuesAt(entry);
-    return read16(entry + 2) == 3 ? read16(at + 2 * index) : read32(at + 4 * index);
-  };
-  const qsizetype ifd0 = kTiff + read32(kTiff + 4);
-  const quint32 entries = read16(ifd0);
-  qsizetype exifIfd = 0;
-  for (quint32 i = 0; i < entries; ++i) {
-    const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i);
-    if (read16(entry) == 0x0112 && read16(entry + 2) == 3) write16(entry + 8, 1);
-    if (read16(entry) == 0x8769) exifIfd = kTiff + read32(entry + 8);
-  }
-  if (exifIfd > kTiff) {
-    const quint32 count = read16(exifIfd);
-    for (quint32 i = 0; i < count; ++i) {
-      const qsizetype entry = exifIfd + 2 + 12 * qsizetype(i);
-      if (read16(entry) != 0x927c) continue;
-      blank(valuesAt(entry), valueSize(read16(entry + 2)) * qint64(read32(entry + 4)));
-      // The entries after it, and the link to the next directory, move up one place.
-      const qsizetype end = exifIfd + 2 + 12 * qsizetype(count) + 4;
-      if (end > segment.size()) break;
-      segment.replace(entry, end - entry, segment.mid(entry + 12, end - entry - 12) + QByteArray(12, '\0'));
-      write16(exifIfd, count - 1);
-      break;
-    }
-  }
-  const qsizetype next = ifd0 + 2 + 12 * qsizetype(entries);
-  if (const quint32 ifd1Offset = read32(next); ifd1Offset != 0) {
+// does the maker's note, where cameras keep previews of their own, and every other picture in it
+// no rewrite can draw anew (see ExifSegment). A JPEG preview is drawn anew from `edited` at its
+// own size, in a second directory of its own at the segment's end.
+QByteArray uprightExif(const QByteArray& original, const QImage& edited) {
+  ExifSegment exif = ExifSegment(original).withoutPicturesItCannotRedraw();
+  if (!exif.isValid()) return original;
+  constexpr qsizetype kTiff = ExifSegment::kTiff;
+  const qsizetype ifd0 = exif.firstDirectory();
+  if (const qsizetype orientation = exif.findEntry(ifd0, 0x0112); orientation && exif.read16(orientation + 2) == 3)
+    exif.write16(orientation + 8, 1);
+  const qsizetype exifIfd = exif.linkedDirectory(ifd0, ExifSegment::kExifDirectory);
+  if (const qsizetype note = exif.findEntry(exifIfd, ExifSegment::kMakerNote)) exif.removeEntry(exifIfd, note);
+  if (const qsizetype ifd1 = exif.nextDirectory(ifd0)) {
     const auto blankBlocks = [&](qsizetype places, qsizetype lengths) {
       if (!places || !lengths) return;
-      const quint32 blocks = std::min(read32(places + 4), read32(lengths + 4));
-      for (quint32 k = 0; k < blocks && k < 65536; ++k) blank(kTiff + valueOf(places, k), valueOf(lengths, k));
+      const quint32 blocks = std::min(exif.valueCount(places), exif.valueCount(lengths));
+      for (quint32 k = 0; k < blocks && k < 65536; ++k) exif.blank(kTiff + exif.valueOf(places, k), exif.valueOf(lengths, k));
     };
     // The second directory, and every one it links on to (a further preview some writers add):
     // each goes with the blocks it refers to, linked or not, so no byte of them is left.
     QSize thumbnail;
-    QList<quint32> seen;
-    for (quint32 offset = ifd1Offset; offset != 0 && !seen.contains(offset) && seen.size() < 16;) {
-      seen << offset;
-      const qsizetype ifd1 = kTiff + offset;
-      const quint32 count = read16(ifd1);
-      qsizetype jpegAt = 0, jpegLength = 0, stripsAt = 0, stripLengths = 0, tilesAt = 0, tileLengths = 0;
-      for (quint32 i = 0; i < count; ++i) {
-        const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
-        switch (read16(entry)) {
-          case 0x0201: jpegAt = entry; break;
-          case 0x0202: jpegLength = entry; break;
-          case 0x0111: stripsAt = entry; break;
-          case 0x0117: stripLengths = entry; break;
-          case 0x0144: tilesAt = entry; break;
-          case 0x0145: tileLengths = entry; break;
-        }
-      }
+    QList<qsizetype> seen;
+    for (qsizetype directory = ifd1; directory != 0 && !seen.contains(directory) && seen.size() < 16;) {
+      seen << directory;
+      const qsizetype jpegAt = exif.findEntry(directory, 0x0201), jpegLength = exif.findEntry(directory, 0x0202);
       if (seen.size() == 1 && jpegAt && jpegLength)
-        thumbnail = QImage::fromData(segment.mid(kTiff + valueOf(jpegAt, 0), valueOf(jpegLength, 0))).size();
+        thumbnail = QImage::fromData(exif.bytes().mid(kTiff + exif.valueOf(jpegAt, 0), exif.valueOf(jpegLength, 0))).size();
       blankBlocks(jpegAt, jpegLength);
-      blankBlocks(stripsAt, stripLengths);
-      blankBlocks(tilesAt, tileLengths);
-      for (quint32 i = 0; i < count; ++i) {
-        const qsizetype entry = ifd1 + 2 + 12 * qsizetype(i);
-        const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
-        if (length > 4) blank(valuesAt(entry), length);
-      }
-      offset = read32(ifd1 + 2 + 12 * qsizetype(count));
-      blank(ifd1, 2 + 12 * qint64(count) + 4);
+      blankBlocks(exif.findEntry(directory, 0x0111), exif.findEntry(directory, 0x0117));
+      blankBlocks(exif.findEntry(directory, 0x0144), exif.findEntry(directory, 0x0145));
+      const quint32 count = exif.entryCount(directory);
+      for (quint32 i = 0; i < count; ++i)
+        if (const qint64 length = exif.valuesLength(exif.entry(directory, i)); length > 4)
+          exif.blank(exif.valuesAt(exif.entry(directory, i)), length);
+      const qsizetype next = exif.nextDirectory(directory);
+      exif.blank(directory, 2 + 12 * qint64(count) + 4);
+      directory = next;
     }
-    write32(next, 0);
+    exif.setNextDirectory(ifd0, 0);
     if (const QByteArray redrawn = thumbnailJpeg(edited, thumbnail); !redrawn.isEmpty()) {
       // Compression 6 (JPEG), then where the JPEG is and its length; no further directory.
-      if ((segment.size() - kTiff) % 2) segment.append('\0');
-      const qsizetype directory = segment.size();
       constexpr qsizetype kDirectory = 2 + 3 * 12 + 4;
+      const qsizetype directory = exif.bytes().size() + (exif.bytes().size() - kTiff) % 2;
       if (directory + kDirectory + redrawn.size() <= 0xffff + 2) {
-        segment.append(QByteArray(kDirectory, '\0'));
+        exif.append(QByteArray(directory - exif.bytes().size() + kDirectory, '\0'));
         const quint32 jpegOffset = quint32(directory + kDirectory - kTiff);
-        write16(directory, 3);
+        exif.write16(directory, 3);
         const quint32 values[3][3] = {{0x0103, 3, 6}, {0x0201, 4, jpegOffset}, {0x0202, 4, quint32(redrawn.size())}};
         for (int i = 0; i < 3; ++i) {
-          const qsizetype entry = directory + 2 + 12 * i;
-          write16(entry, values[i][0]);
-          write16(entry + 2, values[i][1]);
-          write32(entry + 4, 1);
-          if (values[i][1] == 3) write16(entry + 8, values[i][2]);
-          else write32(entry + 8, values[i][2]);
+          const qsizetype entry = exif.entry(directory, quint32(i));
+          exif.write16(entry, values[i][0]);
+          exif.write16(entry + 2, values[i][1]);
+          exif.write32(entry + 4, 1);
+          if (values[i][1] == 3) exif.write16(entry + 8, values[i][2]);
+          else exif.write32(entry + 8, values[i][2]);
         }
-        segment.append(redrawn);
-        write32(next, quint32(directory - kTiff));
-        segment[2] = char(((segment.size() - 2) >> 8) & 0xff);
-        segment[3] = char((segment.size() - 2) & 0xff);
+        exif.append(redrawn);
+        exif.setNextDirectory(ifd0, directory);
       }
     }
   }
   // An XMP packet or Photoshop data kept in the first directory may hold a thumbnail: they go,
   // values and entry, the entries after moving up one place.
-  for (const quint16 tag : {kExifXmp, kExifPhotoshop}) {
-    const quint32 count = read16(ifd0);
-    for (quint32 i = 0; i < count; ++i) {
-      const qsizetype entry = ifd0 + 2 + 12 * qsizetype(i);
-      if (read16(entry) != tag) continue;
-      const qint64 length = valueSize(read16(entry + 2)) * qint64(read32(entry + 4));
-      if (length > 4) blank(valuesAt(entry), length);
-      const qsizetype end = ifd0 + 2 + 12 * qsizetype(count) + 4;
-      if (end > segment.size()) break;
-      segment.replace(entry, end - entry, segment.mid(entry + 12, end - entry - 12) + QByteArray(12, '\0'));
-      write16(ifd0, count - 1);
-      break;
-    }
-  }
-  return segment;
+  for (const quint16 tag : {ExifSegment::kXmp, ExifSegment::kPhotoshop})
+    if (const qsizetype entry = exif.findEntry(ifd0, tag)) exif.removeEntry(ifd0, entry);
+  return exif.bytes();
 }
 
 // The written JPEG with the original's EXIF and ICC segments in place of any it has, right after
@@ -512,6 +409,7 @@ struct PngFacts {
   QByteArray background;      // its bKGD chunk's data
   QByteArray palette;         // its PLTE chunk's data
   bool colourChunks = false;  // sRGB or iCCP, which readers prefer to gAMA
+  bool profileHoldsPicture = false;  // its iCCP profile holds a picture: it goes
   bool modified = false;      // tIME: when the picture was last changed
   QStringList otherChunks;    // other programs' chunks a rewrite leaves out, by type
   // pHYs in dots a metre; 0 when it has none.
@@ -542,6 +440,15 @@ PngFacts pngFacts(const QByteArray& bytes) {
     if (type == "bKGD") facts.background = bytes.mid(at + 8, length);
     if (type == "PLTE") facts.palette = bytes.mid(at + 8, length);
     if (type == "sRGB" || type == "iCCP") facts.colourChunks = true;
+    if (const qsizetype name = bytes.indexOf('\0', at + 8); type == "iCCP" && name >= 0 && name + 2 < at + 8 + length) {
+      // Its name, the compression method, then the profile deflated (qUncompress wants a size to
+      // start from first, and grows past it).
+      const QByteArray deflated = bytes.mid(name + 2, at + 8 + length - name - 2);
+      QByteArray hint(4, '\0');
+      qToBigEndian(quint32(std::min<qsizetype>(deflated.size() * 4, 1 << 24)), hint.data());
+      const QByteArray profile = qUncompress(hint + deflated);
+      facts.profileHoldsPicture = EmbeddedPictureScan::holdsPicture(profile.isEmpty() ? deflated : profile);
+    }
     if (type == "tIME") facts.modified = true;
     // A chunk this does not write again that any editor may carry over (its type's fourth letter
     // in lower case): it is the file's, and a rewrite leaves it out. Those only valid for the
@@ -712,6 +619,24 @@ std::optional<ImageFormat> formatOfContent(const QString& path) {
   return std::nullopt;
 }
 
+// The picture without the text entries its reader gave it (a JPEG's comment, a PNG's words):
+// each writer would write them back in a spelling of its own ("Description: ..."), where the
+// file's own words belong, as they were, or nothing where the question said they go.
+QImage withoutText(const QImage& image) {
+  if (image.textKeys().isEmpty()) return image;
+  QImage bare(image.size(), image.format());
+  if (bare.isNull()) return {};
+  const qsizetype line = std::min(bare.bytesPerLine(), image.bytesPerLine());
+  for (int y = 0; y < image.height(); ++y) memcpy(bare.scanLine(y), image.constScanLine(y), size_t(line));
+  bare.setColorTable(image.colorTable());
+  bare.setColorSpace(image.colorSpace());
+  bare.setDotsPerMeterX(image.dotsPerMeterX());
+  bare.setDotsPerMeterY(image.dotsPerMeterY());
+  bare.setDevicePixelRatio(image.devicePixelRatio());
+  bare.setOffset(image.offset());
+  return bare;
+}
+
 // Puts the file at `staged` in place of the one at `target` in one step, but only while that one
 // is there: a rename of it at the last moment leaves no file under its old name (ENOENT). The
 // two are swapped, then what was the original goes; a crash between leaves only the hidden
@@ -762,13 +687,14 @@ QString editedCopyURL(const QString& sourcePath) {
   return candidate;
 }
 
-bool writeImage(const QImage& image, const QString& path, ImageWriteTarget target, QString* writtenPath,
+bool writeImage(const QImage& edited, const QString& path, ImageWriteTarget target, QString* writtenPath,
                 int* errorNumber, const QString& keepingFrom) {
   if (errorNumber) *errorNumber = 0;
   const auto failedWith = [errorNumber](const ImageSaveResult& result) {
     if (errorNumber && result.error) *errorNumber = result.error->errorNumber();
     return false;
   };
+  const QImage image = withoutText(edited);
   if (image.isNull() || path.isEmpty()) return false;
   const ImageFormat format = imageTypeForExtension(QFileInfo(path).suffix()).value_or(ImageFormat::png);
   const bool asCopy = target == ImageWriteTarget::newCopy;
@@ -816,6 +742,10 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
   }
   if (replacing && format == ImageFormat::png && kept.depth() != 64 && kept.format() != QImage::Format_Grayscale16)
     kept = asPaletteWhereItFits(kept, source);
+  // A profile holding a picture would be written back as it was read.
+  if (replacing && format == ImageFormat::png && kept.colorSpace().isValid() &&
+      EmbeddedPictureScan::holdsPicture(kept.colorSpace().iccProfile()))
+    kept.setColorSpace(QColorSpace());
   if (replacing && format == ImageFormat::jpeg) {
     // Its quality, its grey and its EXIF and colour profile: the profile goes back in as it was,
     // so the picture is not handed on with a colour space of its own.
@@ -830,6 +760,7 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
                .arg(source, space));
       jpeg.metadata.removeIf(isProfile);
     }
+    if (jpeg.profileHoldsPicture) jpeg.metadata.removeIf(isProfile);
   }
   KeptImageEncoding encoding = KeptImageEncoding::of(source, format);
   // A translucent TIFF goes through libtiff, whatever its compression: it keeps how the file
@@ -838,6 +769,9 @@ bool writeImage(const QImage& image, const QString& path, ImageWriteTarget targe
     if (const auto page = TiffImageWriter::firstPageOf(source); page && page->photometric == 2 && page->samplesPerPixel > 3)
       encoding.tiffCompression = TiffImageWriter::Compression{};
   }
+  // What the file was read with (its words among it) came back with some of it.
+  kept = withoutText(kept);
+  if (kept.isNull()) return false;
   const ImageSaveResult staged = ImageIOEncoding::writeWithImageIO(kept, NoClobberFile::stagingPath(finalPath), format,
                                                                    quality, encoding);
   if (!staged.ok()) return failedWith(staged);
@@ -934,6 +868,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
       lost << (png.colourType == 4 ? QStringLiteral("its grey with transparency (it is saved in colour)")
                                    : QStringLiteral("its grey colour type (it is saved in colour)"));
     if (png.interlaced) lost << QStringLiteral("its interlacing");
+    if (png.profileHoldsPicture) lost << QStringLiteral("its colour profile (it holds a picture)");
     if (png.exif) lost << QStringLiteral("its EXIF metadata");
     lost << PngTextChunks::droppedFrom(PngTextChunks::of(fileBytes(real)));
     if (!png.otherChunks.isEmpty())
@@ -958,6 +893,9 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
         lost << QStringLiteral("its EXIF thumbnail (it cannot be redrawn from the edit)");
         break;
       }
+    for (const QByteArray& segment : jpeg.metadata)
+      if (segment.at(1) == char(0xe1)) lost << ExifSegment(segment).picturesItCannotRedraw();
+    if (jpeg.profileHoldsPicture) lost << QStringLiteral("its colour profile (it holds a picture)");
     if (jpeg.comment) lost << QStringLiteral("its comment");
     if (!jpeg.otherSegments.isEmpty()) {
       QStringList segments = jpeg.otherSegments;
@@ -990,6 +928,7 @@ QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
     if (page->description) lost << QStringLiteral("its description");
     if (page->documentName) lost << QStringLiteral("its document name");
     if (TiffImageWriter::laterPagesHaveMetadata(real)) lost << QStringLiteral("the metadata of its other pages");
+    lost << TiffImageWriter::pageLosses(real);
     if (const QStringList tags = TiffImageWriter::otherTagsOfFirstPage(real); !tags.isEmpty())
       lost << QStringLiteral("its other tags (%1)").arg(tags.join(QStringLiteral(", ")));
   } else if (format == ImageFormat::heic) {

@@ -1,5 +1,7 @@
 #include "markup/png_text_chunks.h"
 
+#include "capture/screenshot/embedded_picture_scan.h"
+
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
@@ -145,6 +147,11 @@ std::optional<QByteArray> withThumbnailsOf(const QByteArray& xmp, const QImage& 
     splices.append({from, to, redrawn});
   }
   if (reader.hasError()) return std::nullopt;
+  // Nor anywhere the reader does not look (a comment, an instruction), the thumbnails aside.
+  QString rest = text;
+  for (auto splice = splices.crbegin(); splice != splices.crend(); ++splice)
+    rest.remove(splice->from, splice->to - splice->from);
+  if (EmbeddedPictureScan::holdsPicture(rest.toUtf8())) return std::nullopt;
   if (splices.isEmpty()) return xmp;
   QString out = text;
   for (auto splice = splices.crbegin(); splice != splices.crend(); ++splice)
@@ -159,6 +166,14 @@ bool isRawProfile(const QByteArray& keyword) { return keyword.startsWith("Raw pr
 // XMP's rules for PNG put the packet in an iTXt chunk, but readers take it from any text chunk
 // of its keyword, as some writers store it.
 bool isXmp(const QByteArray& data) { return keywordOf(data) == kXmpKeyword; }
+
+// Whether a text chunk other than those is carried as it is: one that can be read and holds no
+// picture (a preview in base64, under any keyword, an XMP packet under a keyword XMP's own
+// readers would not take for it among them).
+bool keptAsItIs(const QByteArray& type, const QByteArray& data) {
+  const std::optional<QByteArray> text = textOf(type, data);
+  return text && !EmbeddedPictureScan::holdsPicture(*text);
+}
 
 }  // namespace
 
@@ -180,7 +195,7 @@ QByteArray keptFor(const QByteArray& chunks, const QImage& edited) {
   forEachChunk(chunks, 0, [&](const QByteArray& type, const QByteArray& data, qsizetype at, qsizetype length) {
     if (isRawProfile(keywordOf(data))) return;
     if (!isXmp(data)) {
-      kept += chunks.mid(at, length);
+      if (keptAsItIs(type, data)) kept += chunks.mid(at, length);
       return;
     }
     const std::optional<QByteArray> xmp = textOf(type, data);
@@ -201,7 +216,11 @@ QStringList droppedFrom(const QByteArray& chunks) {
   const QImage probe(8, 8, QImage::Format_RGB32);
   forEachChunk(chunks, 0, [&](const QByteArray& type, const QByteArray& data, qsizetype, qsizetype) {
     const QByteArray keyword = keywordOf(data);
-    if (isRawProfile(keyword)) {
+    if (!isRawProfile(keyword) && !isXmp(data) && !keptAsItIs(type, data)) {
+      dropped << QStringLiteral("its text \u201c%1\u201d (%2)")
+                     .arg(QString::fromLatin1(keyword), textOf(type, data) ? QStringLiteral("it holds a picture")
+                                                                           : QStringLiteral("it cannot be read"));
+    } else if (isRawProfile(keyword)) {
       const QString name = QString::fromLatin1(keyword.mid(17)).toUpper();
       dropped << QStringLiteral("its %1 data stored as text (it may hold a preview of the picture before the edit)").arg(name);
     } else if (isXmp(data)) {

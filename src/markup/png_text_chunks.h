@@ -7,8 +7,9 @@
 // A PNG's text chunks (tEXt, zTXt, iTXt) as a rewrite of the file carries them. They are the
 // user's words and go back as they were, except what shows the picture before the edit: an XMP
 // packet's thumbnails are drawn anew from the edit at their own size, and the raw profiles older
-// writers store as text (EXIF, IPTC, Photoshop data, with the previews these may hold) are left
-// out, which the save's question names.
+// writers store as text (EXIF, IPTC, Photoshop data, with the previews these may hold), any other
+// text that holds a picture (a preview in base64, however it is named) and any that cannot be
+// read to tell are left out, which the save's question names.
 namespace PngTextChunks {
 
 // The text chunks of `png`, whole, in order.

@@ -1362,6 +1362,60 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(preview.pixelColor(200, 330).lightness() < 40);
   }
 
+  // The other pages of a TIFF are copied as they were stored, however they are compressed: each
+  // reads in libtiff and ImageMagick after the save, with the pixels it had.
+  void everyKeptPageReadsAsBeforeWhateverItsCompression_data() {
+    QTest::addColumn<QString>("compression");  // as tiffcp's -c takes it, for the pages after the first
+    QTest::addColumn<bool>("bilevel");
+    QTest::newRow("fax, 2-D Group 3") << "g3:2d" << true;
+    QTest::newRow("fax, 1-D Group 3 with fill bits") << "g3:1d:fill" << true;
+    QTest::newRow("fax, Group 4") << "g4" << true;
+    QTest::newRow("JPEG, YCbCr") << "jpeg" << false;
+    QTest::newRow("LZW, predictor") << "lzw:2" << false;
+    QTest::newRow("Deflate, predictor") << "zip:2" << false;
+    QTest::newRow("PackBits") << "packbits" << false;
+  }
+  void everyKeptPageReadsAsBeforeWhateverItsCompression() {
+    QFETCH(QString, compression);
+    QFETCH(bool, bilevel);
+    QVERIFY2(QFileInfo::exists("/usr/bin/tiffcp") && QFileInfo::exists("/usr/bin/tiffinfo"), "libtiff-tools is needed");
+    QTemporaryDir folder;
+    // Two pages of a letter: what is on the second is not on the first.
+    const QString first = folder.filePath("first.tif"), second = folder.filePath("second.tif");
+    const QString scan = folder.filePath("Scan.tif");
+    const QStringList look = bilevel ? QStringList{"-monochrome", "-type", "Bilevel", "-depth", "1"}
+                                     : QStringList{"-type", "TrueColor", "-depth", "8"};
+    QCOMPARE(magick("convert", QStringList{"-size", "864x600", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "40",
+                                           "-annotate", "+60+120", "Dear reader,", "-annotate", "+60+200", "the first page"} +
+                                   look + QStringList{first}),
+             QString());
+    QCOMPARE(magick("convert", QStringList{"-size", "864x600", "xc:white", "-fill", "#204080", "-draw",
+                                           "rectangle 500,300 800,560", "-font", "DejaVu-Sans", "-pointsize", "32",
+                                           "-annotate", "+40+500", "Yours, the second page"} +
+                                   look + QStringList{second}),
+             QString());
+    const QString fax = folder.filePath("fax.tif");
+    QCOMPARE(magick("tiffcp", {"-c", compression, first, second, fax}), QString());
+    QCOMPARE(magick("tiffcp", {"-c", "lzw", first, folder.filePath("p1.tif")}), QString());
+    // The first page as any writer makes it; the second as compressed.
+    QCOMPARE(magick("tiffcp", {folder.filePath("p1.tif"), fax + ",1", scan}), QString());
+    const QString before = folder.filePath("before.tif");
+    QVERIFY(QFile::copy(scan, before));
+    QVERIFY2(magick("tiffinfo", {"-D", scan}).contains(QStringLiteral("Compression Scheme:")), "the fixture reads");
+
+    QImage edited = loadImagePixels(scan).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter(&edited).fillRect(QRect(60, 80, 300, 60), Qt::black);
+    QVERIFY(!inPlaceSaveLosses(edited, scan).join(' ').contains("page 2"));
+    QVERIFY(writeImage(edited, scan, ImageWriteTarget::inPlace));
+    const QString read = magick("tiffinfo", {"-D", scan});
+    QVERIFY2(!read.contains("Error") && !read.contains("Bad code") && !read.contains("Warning"), qPrintable(read));
+    QCOMPARE(magick("identify", {"-format", "%wx%h;", scan}), QStringLiteral("864x600;864x600;"));
+    QCOMPARE(magick("compare", {"-metric", "AE", before + "[1]", scan + "[1]", "null:"}), QStringLiteral("0"));
+    const QString page = folder.filePath("page2.png");
+    QCOMPARE(magick("convert", {scan + "[1]", page}), QString());
+    QCOMPARE(QImage(page).size(), QSize(864, 600));
+  }
+
   void unwritableFolderWritesNothing() {
     QTemporaryDir dir;
     const QString folder = dir.filePath("locked");
