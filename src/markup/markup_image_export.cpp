@@ -619,6 +619,23 @@ std::optional<ImageFormat> formatOfContent(const QString& path) {
   return std::nullopt;
 }
 
+// A file held open, reached by a name that stays its own whatever another program renames
+// meanwhile (the process's own link to what it has open).
+class OpenedFile {
+ public:
+  explicit OpenedFile(const QString& path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenedFile() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  OpenedFile(const OpenedFile&) = delete;
+  OpenedFile& operator=(const OpenedFile&) = delete;
+  bool isOpen() const { return m_fd >= 0; }
+  QString path() const { return QStringLiteral("/proc/self/fd/%1").arg(m_fd); }
+
+ private:
+  int m_fd;
+};
+
 // The picture without the text entries its reader gave it (a JPEG's comment, a PNG's words):
 // each writer would write them back in a spelling of its own ("Description: ..."), where the
 // file's own words belong, as they were, or nothing where the question said they go.
@@ -829,16 +846,24 @@ bool writeImage(const QImage& edited, const QString& path, ImageWriteTarget targ
     QFile::remove(staged.path);
     return false;
   }
-  if (writtenPath) *writtenPath = finalPath;
+  // The name the file was saved under, a link's own: the file it points to has the edit, but what
+  // the user knows it by (and the folder watched for it) is the link.
+  if (writtenPath) *writtenPath = destination.absoluteFilePath();
   return true;
 }
 
 QStringList inPlaceSaveLosses(const QImage& image, const QString& path) {
   QStringList lost;
   const QFileInfo file(path);
-  if (image.isNull() || !file.exists()) return lost;
+  if (image.isNull()) return lost;
   const ImageFormat format = imageTypeForExtension(file.suffix()).value_or(ImageFormat::png);
-  const QString real = file.canonicalFilePath();
+  // Every look at the file is at the one opened here: another program may rename it (or save
+  // over it) at any moment, and what is said must be of one file, not of half of it and then of
+  // nothing under its old name. Gone already: nothing is there to lose, and the save itself finds
+  // where it went.
+  const OpenedFile opened(path);
+  if (!opened.isOpen()) return lost;
+  const QString real = opened.path();
   // A file is written in the format its name says: one whose bytes are another format loses that.
   if (const std::optional<ImageFormat> content = formatOfContent(real); content != format) {
     lost << QStringLiteral("its own format (it is %1 inside; it would be saved as %2)")

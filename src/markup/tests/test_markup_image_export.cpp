@@ -22,6 +22,10 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
 #include <sys/fsuid.h>
 #include <unistd.h>
 
@@ -1360,6 +1364,30 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(others.pixelColor(1050, 40).red() > 180);
     QVERIFY(others.pixelColor(200, 330).lightness() < 40);
     QVERIFY(preview.pixelColor(200, 330).lightness() < 40);
+  }
+
+  // What a save would lose is read from the file itself while another program renames it (as a
+  // file manager does at any moment): a file with nothing to lose is never said to lose anything
+  // because its name went away halfway through the reading.
+  void whatASaveWouldLoseIsReadFromOneFileWhileItIsRenamed() {
+    QTemporaryDir folder;
+    const QString a = folder.filePath("Shot.png"), b = folder.filePath("Renamed.png");
+    QVERIFY(m_image.save(a));
+    QCOMPARE(inPlaceSaveLosses(m_image, a), QStringList());
+    std::atomic<bool> stop = false;
+    std::thread renamer([&] {
+      const QByteArray from = QFile::encodeName(a), to = QFile::encodeName(b);
+      for (bool there = true; !stop; there = !there) {
+        std::rename(there ? from.constData() : to.constData(), there ? to.constData() : from.constData());
+        std::this_thread::yield();
+      }
+    });
+    QStringList said;
+    for (int i = 0; i < 4000 && said.isEmpty(); ++i)
+      for (const QString& path : {a, b}) said << inPlaceSaveLosses(m_image, path);
+    stop = true;
+    renamer.join();
+    QVERIFY2(said.isEmpty(), qPrintable(said.join("; ")));
   }
 
   // The other pages of a TIFF are copied as they were stored, however they are compressed: each

@@ -632,6 +632,42 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QCOMPARE(notices(), QStringList());
   }
 
+  // A capture whose name is a link to a file elsewhere is saved through the link: the file it
+  // names takes the edit, the link stays a link, and the record stays at the name the user knows
+  // (in the folder that is watched), not at the file it points to.
+  void aSaveThroughALinkKeepsTheRecordAtTheLink() {
+    QRect text;
+    PreviewWindowRig rig;
+    const QString real = rig.files.home.filePath("Elsewhere/real.png");
+    QVERIFY(QDir().mkpath(QFileInfo(real).absolutePath()));
+    QVERIFY(densityTaggedCapture(&text).save(real, "PNG"));
+    QVERIFY(QFile::link(real, rig.shot));
+    QVERIFY(rig.openShot());
+    NotificationCenter center;
+    const auto watcher = rig.watchCaptures(center);
+    QVERIFY(watcher);
+    ScreenshotMarkupEditorView* editor = rig.startEditingWithARectangle();
+    QVERIFY(editor);
+    const QByteArray before = HistoryFixture::read(real);
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(real) != before, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    QVERIFY(QFileInfo(rig.shot).isSymLink());
+    QCOMPARE(QFileInfo(rig.shot).symLinkTarget(), real);
+    QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"Shot.png"});
+    QCOMPARE(QDir(QFileInfo(real).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"real.png"});
+    const auto recorded = [&] {
+      const LogManager::LogEvent& event = rig.manager.events().first();
+      return event.saveLocation + "/" + event.fileName + QStringLiteral(" (%1 bytes)").arg(event.fileSize);
+    };
+    const QString expected = rig.shot + QStringLiteral(" (%1 bytes)").arg(QFileInfo(real).size());
+    QTRY_COMPARE(recorded(), expected);
+    // And so after the history next compares itself with the folder.
+    QVERIFY(HistoryFixture::reconcileOnce(rig.manager));
+    QCOMPARE(rig.manager.events().size(), 1);
+    QCOMPARE(recorded(), expected);
+  }
+
   // Seeded walks over what other programs do around a Save (rename, save over, move to the
   // Trash, each at once or a little later, before the Save or while it is written) and when the
   // window closes: a Save lands where the file is when it is written, or, the file being in the
@@ -641,7 +677,13 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QTest::addColumn<int>("seed");
     // 44: saved over, then moved to the Trash before the Save; its record no longer finds it.
     // 1023, 1049: saved over, Save, the window closed while what it would lose is read.
-    for (int seed : {1, 2, 3, 4, 5, 6, 7, 8, 44, 1023, 1049}) QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+    // QUILLORA_MARKUP_WALK_SEEDS (numbers, comma-separated) walks those instead.
+    QList<int> seeds{1, 2, 3, 4, 5, 6, 7, 8, 44, 1023, 1049};
+    if (const QString asked = qEnvironmentVariable("QUILLORA_MARKUP_WALK_SEEDS"); !asked.isEmpty()) {
+      seeds.clear();
+      for (const QString& seed : asked.split(',', Qt::SkipEmptyParts)) seeds << seed.trimmed().toInt();
+    }
+    for (int seed : seeds) QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
   }
   void aSaveAmidOutsideChangesLandsWhereTheFileIsOrIsTold() {
     QFETCH(int, seed);
