@@ -4,6 +4,10 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -39,46 +43,63 @@ QString pagesNamed(const QList<int>& pages) {
   return QStringLiteral("pages %1 and %2").arg(numbers.join(QStringLiteral(", ")), last);
 }
 
-std::vector<Page> judged(const QString& path) {
+// Page `index` of the TIFF at `path`, judged against its first page `first` (as shown); read
+// through a handle of its own, so that pages are judged side by side.
+Page judgedPage(const QString& path, int index, const QImage& first) {
+  Page page;
   const TiffFile::Handle tiff = TiffFile::open(path, "r");
-  if (!tiff) return {};
   TIFF* t = tiff.get();
-  std::vector<Page> pages(size_t(TIFFNumberOfDirectories(t)));
-  const QImage first = pages.size() > 1 ? TiffFile::pageImage(path, 0) : QImage();
-  for (size_t index = 0; index < pages.size(); ++index) {
-    Page& page = pages[index];
-    if (!TIFFSetDirectory(t, tdir_t(index))) {
+  if (!t || !TIFFSetDirectory(t, tdir_t(index))) {
+    page.fate = Page::Fate::dropped;
+    page.unreadable = true;
+    return page;
+  }
+  if (index > 0) {
+    const QImage shown = TiffFile::pageImage(path, index);
+    if (shown.isNull() || first.isNull()) {
+      // What cannot be looked at cannot be shown to be another picture.
       page.fate = Page::Fate::dropped;
       page.unreadable = true;
-      continue;
+      return page;
     }
-    if (index > 0) {
-      const QImage shown = TiffFile::pageImage(path, int(index));
-      if (shown.isNull() || first.isNull()) {
-        // What cannot be looked at cannot be shown to be another picture.
-        page.fate = Page::Fate::dropped;
-        page.unreadable = true;
-        continue;
-      }
-      page.match = PageLikeness::closestMatch(shown, first);
-      uint16_t scheme = COMPRESSION_NONE;
-      TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &scheme);
-      if (PageLikeness::showsThePicture(page.match)) {
-        const bool smaller = qint64(shown.width()) * shown.height() < qint64(first.width()) * first.height();
-        page.fate = smaller ? Page::Fate::redrawn : Page::Fate::dropped;
-      } else if (!copiesAsStored(scheme)) {
-        page.fate = Page::Fate::storedAnew;
-      }
-      if (page.fate == Page::Fate::dropped) continue;
+    page.match = PageLikeness::closestMatch(shown, first);
+    uint16_t scheme = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &scheme);
+    if (PageLikeness::showsThePicture(page.match)) {
+      const bool smaller = qint64(shown.width()) * shown.height() < qint64(first.width()) * first.height();
+      page.fate = smaller ? Page::Fate::redrawn : Page::Fate::dropped;
+    } else if (!copiesAsStored(scheme)) {
+      page.fate = Page::Fate::storedAnew;
     }
-    for (const ttag_t tag : TiffFile::kTextTags)
-      if (TiffFile::textHoldsPicture(t, tag)) page.wordsHoldingPictures << TiffFile::tagName(t, tag);
-    uint32_t size = 0;
-    void* profile = nullptr;
-    page.profileHoldsPicture = index > 0 && TIFFGetField(t, TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile &&
-                               EmbeddedPictureScan::holdsPicture(
-                                   QByteArray::fromRawData(static_cast<const char*>(profile), qsizetype(size)));
+    if (page.fate == Page::Fate::dropped) return page;
   }
+  for (const ttag_t tag : TiffFile::kTextTags)
+    if (TiffFile::textHoldsPicture(t, tag)) page.wordsHoldingPictures << TiffFile::tagName(t, tag);
+  uint32_t size = 0;
+  void* profile = nullptr;
+  page.profileHoldsPicture =
+      index > 0 && TIFFGetField(t, TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile &&
+      EmbeddedPictureScan::holdsPicture(QByteArray::fromRawData(static_cast<const char*>(profile), qsizetype(size)));
+  return page;
+}
+
+std::vector<Page> judged(const QString& path) {
+  int count = 0;
+  {
+    const TiffFile::Handle tiff = TiffFile::open(path, "r");
+    if (!tiff) return {};
+    count = int(TIFFNumberOfDirectories(tiff.get()));
+  }
+  std::vector<Page> pages(static_cast<size_t>(count));
+  const QImage first = count > 1 ? TiffFile::pageImage(path, 0) : QImage();
+  pages[0] = judgedPage(path, 0, first);
+  // A few pages at a time (each a full page in memory), on a pool of its own: the caller is a
+  // worker of the shared pool already, which must not wait for itself.
+  QThreadPool pool;
+  pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+  for (int index = 1; index < count; ++index)
+    pool.start([&pages, &path, &first, index] { pages[size_t(index)] = judgedPage(path, index, first); });
+  pool.waitForDone();
   return pages;
 }
 
