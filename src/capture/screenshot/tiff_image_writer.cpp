@@ -17,7 +17,6 @@ namespace {
 
 constexpr qsizetype kStripBytes = 512 * 1024;
 
-
 bool takesPredictor(quint16 scheme) {
   return scheme == COMPRESSION_LZW || scheme == COMPRESSION_ADOBE_DEFLATE || scheme == COMPRESSION_DEFLATE ||
          scheme == COMPRESSION_ZSTD || scheme == COMPRESSION_LZMA;
@@ -112,6 +111,11 @@ bool writeDirectory(TIFF* t, const QImage& image, const TiffImageWriter::Compres
   return true;
 }
 
+bool isFax(uint16_t scheme) {
+  return scheme == COMPRESSION_CCITTFAX3 || scheme == COMPRESSION_CCITTFAX4 || scheme == COMPRESSION_CCITTRLE ||
+         scheme == COMPRESSION_CCITTRLEW;
+}
+
 // Writes `grey` (8-bit grey) into the directory `t` is at as 8-bit grey, or as black and white
 // (`bilevel`: each sample 0 or 255) in `photometric`'s sense of its bits; a black and white page
 // may keep the fax compression it had. `moreTags` as for writeDirectory.
@@ -124,10 +128,8 @@ bool writeGreyDirectory(TIFF* t, const QImage& grey, bool bilevel, uint16_t phot
   };
   const QImage rows = grey.convertToFormat(QImage::Format_Grayscale8);
   if (rows.isNull()) return fail(QStringLiteral("out of memory"));
-  const bool fax = compression.scheme == COMPRESSION_CCITTFAX3 || compression.scheme == COMPRESSION_CCITTFAX4 ||
-                   compression.scheme == COMPRESSION_CCITTRLE || compression.scheme == COMPRESSION_CCITTRLEW;
   TiffImageWriter::Compression chosen = writable(compression);
-  if (bilevel && fax)
+  if (bilevel && isFax(compression.scheme))
     chosen = {compression.scheme == COMPRESSION_CCITTFAX3 ? uint16_t(COMPRESSION_CCITTFAX3) : uint16_t(COMPRESSION_CCITTFAX4),
               PREDICTOR_NONE};
   const bool whiteIsZero = bilevel && photometric == PHOTOMETRIC_MINISWHITE;
@@ -205,7 +207,6 @@ void copyTextTags(TIFF* in, TIFF* out) {
     TIFFSetField(out, TIFFTAG_PRIMARYCHROMATICITIES, primaries);
 }
 
-
 // Sets on the directory `out` is at the resolution of the one `in` is at, where it has one.
 void copyResolution(TIFF* in, TIFF* out) {
   uint16_t unit = RESUNIT_INCH;
@@ -215,11 +216,6 @@ void copyResolution(TIFF* in, TIFF* out) {
   TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, unit);
   TIFFSetField(out, TIFFTAG_XRESOLUTION, x);
   TIFFSetField(out, TIFFTAG_YRESOLUTION, y);
-}
-
-bool isFax(uint16_t scheme) {
-  return scheme == COMPRESSION_CCITTFAX3 || scheme == COMPRESSION_CCITTFAX4 || scheme == COMPRESSION_CCITTRLE ||
-         scheme == COMPRESSION_CCITTRLEW;
 }
 
 // Writes the page `in` is at anew into `out`, its own size, kind (colour, grey, black and white),

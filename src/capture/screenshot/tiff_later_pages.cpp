@@ -163,7 +163,7 @@ QStringList lossesOf(const std::vector<Page>& pages) {
     lost << QStringLiteral("its %1 (%2 be read to be told apart from the picture)")
                 .arg(pagesNamed(unreadable), unreadable.size() == 1 ? QStringLiteral("it cannot") : QStringLiteral("they cannot"));
   if (!storedAnew.isEmpty())
-    lost << QStringLiteral("how its %1 %2 compressed (stored anew, with the same pixels)")
+    lost << QStringLiteral("how its %1 %2 compressed (stored anew from the pixels)")
                 .arg(pagesNamed(storedAnew), storedAnew.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
   if (!profiles.isEmpty()) lost << QStringLiteral("the colour profile of its %1 (it holds a picture)").arg(pagesNamed(profiles));
   return lost;

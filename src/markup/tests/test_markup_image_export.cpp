@@ -1391,21 +1391,25 @@ class MarkupImageExportTest : public QObject {
   }
 
   // The other pages of a TIFF are copied as they were stored, however they are compressed: each
-  // reads in libtiff and ImageMagick after the save, with the pixels it had.
+  // reads in libtiff and ImageMagick after the save, with the pixels it had. One whose compression
+  // cannot be copied as stored (its codec's own tags unknown here) is stored anew, and said to be.
   void everyKeptPageReadsAsBeforeWhateverItsCompression_data() {
     QTest::addColumn<QString>("compression");  // as tiffcp's -c takes it, for the pages after the first
     QTest::addColumn<bool>("bilevel");
-    QTest::newRow("fax, 2-D Group 3") << "g3:2d" << true;
-    QTest::newRow("fax, 1-D Group 3 with fill bits") << "g3:1d:fill" << true;
-    QTest::newRow("fax, Group 4") << "g4" << true;
-    QTest::newRow("JPEG, YCbCr") << "jpeg" << false;
-    QTest::newRow("LZW, predictor") << "lzw:2" << false;
-    QTest::newRow("Deflate, predictor") << "zip:2" << false;
-    QTest::newRow("PackBits") << "packbits" << false;
+    QTest::addColumn<QString>("stored");  // the page's compression after the save, as libtiff names it
+    QTest::newRow("fax, 2-D Group 3") << "g3:2d" << true << "CCITT Group 3";
+    QTest::newRow("fax, 1-D Group 3 with fill bits") << "g3:1d:fill" << true << "CCITT Group 3";
+    QTest::newRow("fax, Group 4") << "g4" << true << "CCITT Group 4";
+    QTest::newRow("JPEG, YCbCr") << "jpeg" << false << "JPEG";
+    QTest::newRow("LZW, predictor") << "lzw:2" << false << "LZW";
+    QTest::newRow("Deflate, predictor") << "zip:2" << false << "AdobeDeflate";
+    QTest::newRow("PackBits") << "packbits" << false << "PackBits";
+    QTest::newRow("LERC, stored anew") << "lerc" << false << "LZW";
   }
   void everyKeptPageReadsAsBeforeWhateverItsCompression() {
     QFETCH(QString, compression);
     QFETCH(bool, bilevel);
+    QFETCH(QString, stored);
     QVERIFY2(QFileInfo::exists("/usr/bin/tiffcp") && QFileInfo::exists("/usr/bin/tiffinfo"), "libtiff-tools is needed");
     QTemporaryDir folder;
     // Two pages of a letter: what is on the second is not on the first.
@@ -1433,11 +1437,14 @@ class MarkupImageExportTest : public QObject {
 
     QImage edited = loadImagePixels(scan).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter(&edited).fillRect(QRect(60, 80, 300, 60), Qt::black);
-    QVERIFY(!inPlaceSaveLosses(edited, scan).join(' ').contains("page 2"));
+    const QString lost = inPlaceSaveLosses(edited, scan).join("; ");
+    if (compression == "lerc") QVERIFY2(lost.contains("how its page 2 is compressed"), qPrintable(lost));
+    else QVERIFY2(!lost.contains("page 2"), qPrintable(lost));
     QVERIFY(writeImage(edited, scan, ImageWriteTarget::inPlace));
     const QString read = magick("tiffinfo", {"-D", scan});
     QVERIFY2(!read.contains("Error") && !read.contains("Bad code") && !read.contains("Warning"), qPrintable(read));
     QCOMPARE(magick("identify", {"-format", "%wx%h;", scan}), QStringLiteral("864x600;864x600;"));
+    QCOMPARE(magick("tiffinfo", {scan}).section("Compression Scheme: ", 2).section('\n', 0, 0), stored);  // the second page's
     QCOMPARE(magick("compare", {"-metric", "AE", before + "[1]", scan + "[1]", "null:"}), QStringLiteral("0"));
     const QString page = folder.filePath("page2.png");
     QCOMPARE(magick("convert", {scan + "[1]", page}), QString());
