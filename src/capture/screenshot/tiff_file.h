@@ -6,10 +6,13 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <QStringList>
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 // What the TIFF reading and writing of this area share: an open file, and the words a page says
 // of itself that a rewrite carries over.
@@ -41,6 +44,32 @@ inline bool textHoldsPicture(TIFF* tiff, ttag_t tag) { return EmbeddedPictureSca
 inline QString tagName(TIFF* tiff, ttag_t tag) {
   const TIFFField* field = TIFFFieldWithTag(tiff, tag);
   return field && TIFFFieldName(field) ? QString::fromLatin1(TIFFFieldName(field)) : QStringLiteral("tag %1").arg(tag);
+}
+
+// The names of the tags on the page `tiff` is at that are neither in `accounted` nor among the
+// layout tags libtiff keeps apart (only those are listed): what a rewrite of the page leaves out.
+inline QStringList otherTags(TIFF* tiff, const std::vector<ttag_t>& accounted) {
+  QStringList names;
+  for (int i = 0, count = TIFFGetTagListCount(tiff); i < count; ++i) {
+    const ttag_t tag = TIFFGetTagListEntry(tiff, i);
+    if (std::find(accounted.begin(), accounted.end(), tag) != accounted.end()) continue;
+    const QString name = tag == TIFFTAG_IMAGESOURCEDATA ? QStringLiteral("Photoshop layers") : tagName(tiff, tag);
+    if (!names.contains(name)) names << name;
+  }
+  return names;
+}
+
+// What a rewrite says on its own of a page's tags (its metadata, its colour profile, its
+// reduced copies), or keeps (its words, what its colours mean, its number), besides its layout.
+inline const std::vector<ttag_t>& tagsAccountedFor() {
+  static const std::vector<ttag_t> kAccounted = [] {
+    std::vector<ttag_t> tags(std::begin(kTextTags), std::end(kTextTags));
+    tags.insert(tags.end(), {TIFFTAG_WHITEPOINT, TIFFTAG_PRIMARYCHROMATICITIES, TIFFTAG_PAGENUMBER, TIFFTAG_EXIFIFD,
+                             TIFFTAG_GPSIFD, TIFFTAG_XMLPACKET, TIFFTAG_RICHTIFFIPTC, TIFFTAG_ICCPROFILE, TIFFTAG_PHOTOSHOP,
+                             TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_DOCUMENTNAME, TIFFTAG_SUBIFD, TIFFTAG_JPEGTABLES});
+    return tags;
+  }();
+  return kAccounted;
 }
 
 // Page `page` of `path` as Qt reads it, as stored (not turned upright), in 32-bit RGB; null when

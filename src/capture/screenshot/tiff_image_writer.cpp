@@ -492,28 +492,8 @@ bool keepTextTags(const QString& source, const QString& path) {
 }
 
 QStringList otherTagsOfFirstPage(const QString& path) {
-  QStringList names;
   const TiffFile::Handle tiff = TiffFile::open(path, "r");
-  if (!tiff) return names;
-  TIFF* t = tiff.get();
-  // Kept (the text tags, the colours' meaning) or named on their own.
-  static const std::vector<ttag_t> kAccounted = [] {
-    std::vector<ttag_t> tags(std::begin(TiffFile::kTextTags), std::end(TiffFile::kTextTags));
-    tags.insert(tags.end(), {TIFFTAG_WHITEPOINT, TIFFTAG_PRIMARYCHROMATICITIES, TIFFTAG_PAGENUMBER, TIFFTAG_EXIFIFD,
-                             TIFFTAG_GPSIFD, TIFFTAG_XMLPACKET, TIFFTAG_RICHTIFFIPTC, TIFFTAG_ICCPROFILE, TIFFTAG_PHOTOSHOP,
-                             TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_DOCUMENTNAME, TIFFTAG_SUBIFD, TIFFTAG_JPEGTABLES});
-    return tags;
-  }();
-  for (int i = 0, count = TIFFGetTagListCount(t); i < count; ++i) {
-    const ttag_t tag = TIFFGetTagListEntry(t, i);
-    if (std::find(kAccounted.begin(), kAccounted.end(), tag) != kAccounted.end()) continue;
-    const TIFFField* field = TIFFFieldWithTag(t, tag);
-    const QString name = tag == TIFFTAG_IMAGESOURCEDATA ? QStringLiteral("Photoshop layers")
-                         : field && TIFFFieldName(field) ? QString::fromLatin1(TIFFFieldName(field))
-                                                         : QStringLiteral("tag %1").arg(tag);
-    if (!names.contains(name)) names << name;
-  }
-  return names;
+  return tiff ? TiffFile::otherTags(tiff.get(), TiffFile::tagsAccountedFor()) : QStringList();
 }
 
 QStringList pageLosses(const QString& path) { return TiffLaterPages::lossesOf(TiffLaterPages::of(path)); }

@@ -80,6 +80,19 @@ Page judgedPage(const QString& path, int index, const QImage& first) {
   page.profileHoldsPicture =
       index > 0 && TIFFGetField(t, TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile &&
       EmbeddedPictureScan::holdsPicture(QByteArray::fromRawData(static_cast<const char*>(profile), qsizetype(size)));
+  if (index > 0 && page.fate == Page::Fate::kept) {
+    // Besides what the first page's rewrite accounts for, a copy carries what its colours need.
+    static const std::vector<ttag_t> kCarried = [] {
+      std::vector<ttag_t> tags = TiffFile::tagsAccountedFor();
+      tags.insert(tags.end(), {TIFFTAG_YCBCRCOEFFICIENTS, TIFFTAG_REFERENCEBLACKWHITE, TIFFTAG_DOTRANGE, TIFFTAG_INKSET,
+                               TIFFTAG_HALFTONEHINTS, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION, TIFFTAG_TRANSFERFUNCTION});
+      return tags;
+    }();
+    page.otherTags = TiffFile::otherTags(t, kCarried);
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    page.subImages = TIFFGetField(t, TIFFTAG_SUBIFD, &count, &offsets) == 1 && count > 0;
+  }
   return page;
 }
 
@@ -144,7 +157,8 @@ std::vector<Page> of(const QString& path) {
 }
 
 QStringList lossesOf(const std::vector<Page>& pages) {
-  QList<int> showing, unreadable, storedAnew, profiles;
+  QList<int> showing, unreadable, storedAnew, profiles, reduced;
+  QList<std::pair<int, QStringList>> others;
   QStringList lost;
   for (size_t index = 0; index < pages.size(); ++index) {
     const Page& page = pages[index];
@@ -152,6 +166,8 @@ QStringList lossesOf(const std::vector<Page>& pages) {
     if (page.fate == Page::Fate::dropped) (page.unreadable ? unreadable : showing) << number;
     if (page.fate == Page::Fate::storedAnew) storedAnew << number;
     if (page.profileHoldsPicture) profiles << number;
+    if (page.subImages) reduced << number;
+    if (!page.otherTags.isEmpty()) others.append({number, page.otherTags});
     for (const QString& words : page.wordsHoldingPictures)
       lost << (index == 0 ? QStringLiteral("its \u201c%1\u201d text (it holds a picture)").arg(words)
                           : QStringLiteral("the \u201c%1\u201d text of its page %2 (it holds a picture)").arg(words).arg(number + 1));
@@ -166,6 +182,9 @@ QStringList lossesOf(const std::vector<Page>& pages) {
     lost << QStringLiteral("how its %1 %2 compressed (stored anew from the pixels)")
                 .arg(pagesNamed(storedAnew), storedAnew.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
   if (!profiles.isEmpty()) lost << QStringLiteral("the colour profile of its %1 (it holds a picture)").arg(pagesNamed(profiles));
+  if (!reduced.isEmpty()) lost << QStringLiteral("the reduced-resolution copies kept with its %1").arg(pagesNamed(reduced));
+  for (const auto& [page, tags] : others)
+    lost << QStringLiteral("the other tags of its page %1 (%2)").arg(page + 1).arg(tags.join(QStringLiteral(", ")));
   return lost;
 }
 

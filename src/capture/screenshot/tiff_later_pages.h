@@ -22,6 +22,10 @@ struct Page {
   PageLikeness::Match match;      // how it comes closest to showing the first page
   bool profileHoldsPicture = false;  // its colour profile holds a picture: left out
   QStringList wordsHoldingPictures;  // its text tags (by name) that hold a picture: left out
+  // Kept: its tags a copy does not carry (another program's own), by name, and whether it holds
+  // reduced copies of itself (SubIFDs), which are not carried either.
+  QStringList otherTags;
+  bool subImages = false;
 };
 
 // Each page of the TIFF at `path`, the first (always rewritten) included as a kept page; empty

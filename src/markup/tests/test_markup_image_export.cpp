@@ -637,6 +637,9 @@ class MarkupImageExportTest : public QObject {
                                                          << "box" << "@chunks" << "APP2 \u201cFPXR\u201d";
     QTest::newRow("2-page TIFF, a description on its second") << "Shot.tif" << (picture + QStringList{"@second page"})
                                                                << "box" << "%c;" << "other pages";
+    QTest::newRow("2-page TIFF, another program's tag on its second")
+        << "Shot.tif" << (picture + QStringList{"@second page tag"}) << "box" << "@tag:IFD1:TargetPrinter"
+        << "other tags of its page 2 (TargetPrinter)";
     QTest::newRow("TIFF with a document name") << "Shot.tif" << (picture + QStringList{"@document"}) << "box"
                                                << "%[tiff:document]" << "document name";
     QTest::newRow("TIFF with Photoshop layers") << "Shot.tif" << (picture + QStringList{"@layers"}) << "box"
@@ -736,11 +739,13 @@ class MarkupImageExportTest : public QObject {
       QVERIFY2(encode.exitCode() == 0 && QFileInfo::exists(shot), encode.readAll().constData());
     } else if (const qsizetype as = make.indexOf("@as"); as >= 0) {
       QCOMPARE(magick("convert", make.mid(0, as) + QStringList{make.at(as + 1) + ":" + shot}), QString());
-    } else if (make.last() == "@second page") {
+    } else if (make.last().startsWith("@second page")) {
       QCOMPARE(magick("convert", make.mid(0, make.size() - 1) + QStringList{"(", "-size", "320x200", "xc:#336699", ")", shot}),
                QString());
       QProcess tool;
-      tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original", "-IFD1:ImageDescription=Second", shot});
+      tool.start("/usr/bin/exiftool", {"-q", "-overwrite_original",
+                                       make.last().endsWith("tag") ? "-IFD1:TargetPrinter=Office" : "-IFD1:ImageDescription=Second",
+                                       shot});
       QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
     } else if (make.last() == "@layers") {
       // Photoshop's own document beside the flat picture (its layers show the picture unedited).
