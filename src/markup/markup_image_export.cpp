@@ -142,6 +142,8 @@ bool isKeptMetadata(const QByteArray& bytes, qsizetype at, quint8 marker) {
          (marker == 0xe2 && payload.startsWith(QByteArray("ICC_PROFILE\0", 12)));
 }
 
+bool isProfile(const QByteArray& segment) { return segment.at(1) == char(0xe2); }
+
 // The quality libjpeg's standard luminance table, scaled, comes closest to.
 int estimatedQuality(const quint16 table[64]) {
   // The standard luminance table in the zig-zag order a file stores it in.
@@ -204,7 +206,6 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
     if (isKeptMetadata(bytes, at, marker)) {
       const QByteArray segment = bytes.mid(at, 2 + length);
       facts.metadata.append(segment);
-      if (marker == 0xe2 && EmbeddedPictureScan::holdsPicture(segment.mid(4 + 14))) facts.profileHoldsPicture = true;
       if (marker == 0xe1 && exifFirstDirectoryHas(segment, ExifSegment::kXmp)) facts.xmp = true;
       if (marker == 0xe1 && exifFirstDirectoryHas(segment, ExifSegment::kPhotoshop)) facts.photoshop = true;
       if (marker == 0xe1 && exifFirstDirectoryHas(segment, ExifSegment::kMakerNote, true)) facts.makerNote = true;
@@ -251,6 +252,11 @@ JpegFacts jpegFacts(const QByteArray& bytes) {
     }
     at += 2 + length;
   }
+  // The profile's chunks joined, as readers join them: a picture may run across two.
+  QByteArray profile;
+  for (const QByteArray& segment : facts.metadata)
+    if (isProfile(segment)) profile += segment.mid(4 + 14);
+  facts.profileHoldsPicture = EmbeddedPictureScan::holdsPicture(profile);
   return facts;
 }
 
@@ -382,8 +388,6 @@ bool replaceContents(const QString& path, const QByteArray& bytes) {
   file.close();
   return ok && file.error() == QFileDevice::NoError;
 }
-
-bool isProfile(const QByteArray& segment) { return segment.at(1) == char(0xe2); }
 
 // The colour space of a JPEG's profile when it is not the one a rewrite writes (a CMYK file is
 // written as RGB): every viewer would read the new pixels wrongly through it. Empty otherwise.
