@@ -89,6 +89,9 @@ Page judgedPage(const QString& path, int index, const QImage& first) {
       return tags;
     }();
     page.otherTags = TiffFile::otherTags(t, kCarried);
+    // Kept apart by libtiff, so not among those listed, and not carried either.
+    char* inks = nullptr;
+    if (TIFFGetField(t, TIFFTAG_INKNAMES, &inks) == 1 && inks) page.otherTags << TiffFile::tagName(t, TIFFTAG_INKNAMES);
     uint16_t count = 0;
     uint64_t* offsets = nullptr;
     page.subImages = TIFFGetField(t, TIFFTAG_SUBIFD, &count, &offsets) == 1 && count > 0;
