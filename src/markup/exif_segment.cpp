@@ -29,6 +29,9 @@ bool linksDirectory(quint16 tag) {
 struct Walk {
   QList<std::pair<qint64, qint64>> used;  // from, length
   bool firstDirectoryPicture = false;
+  // Directories other than the first and the thumbnail's (the EXIF, GPS and interoperability
+  // ones) that place a picture's data as only the thumbnail's should.
+  QList<qsizetype> linkedDirectoryPictures;
   QList<std::pair<qsizetype, quint16>> pictureEntries;  // directory, tag
   bool unreferencedPicture = false;
 };
@@ -38,6 +41,15 @@ Walk walked(const ExifSegment& exif) {
   walk.used.append({0, ExifSegment::kTiff + 8});
   enum class Kind { first, thumbnail, linked };
   QSet<qsizetype> seen;
+  // The entries a rewrite takes out and names on its own, each where it belongs: XMP and
+  // Photoshop data in the first directory, the maker's note in the EXIF directory. Anywhere else
+  // they are values like any other, looked into for a picture.
+  const qsizetype first = exif.firstDirectory();
+  const qsizetype exifDirectory = exif.linkedDirectory(first, ExifSegment::kExifDirectory);
+  const auto namedOnItsOwn = [&](qsizetype directory, quint16 tag) {
+    return ((tag == ExifSegment::kXmp || tag == ExifSegment::kPhotoshop) && directory == first) ||
+           (tag == ExifSegment::kMakerNote && directory == exifDirectory);
+  };
   const auto placedData = [&](qsizetype directory, bool* any) {
     for (const auto& [places, lengths] : kPictureData) {
       const qsizetype at = exif.findEntry(directory, places), length = exif.findEntry(directory, lengths);
@@ -57,6 +69,7 @@ Walk walked(const ExifSegment& exif) {
     bool placesData = false;
     placedData(directory, &placesData);
     if (kind == Kind::first && placesData) walk.firstDirectoryPicture = true;
+    if (kind == Kind::linked && placesData) walk.linkedDirectoryPictures.append(directory);
     for (quint32 i = 0; i < count; ++i) {
       const qsizetype entry = exif.entry(directory, i);
       const quint16 tag = exif.tagOf(entry);
@@ -67,15 +80,13 @@ Walk walked(const ExifSegment& exif) {
         continue;
       }
       // A thumbnail is the rewrite's to draw anew, and these are left out and named on their own.
-      if (kind == Kind::thumbnail || placesPictureData(tag) || tag == ExifSegment::kXmp ||
-          tag == ExifSegment::kPhotoshop || tag == ExifSegment::kMakerNote || length <= 4)
-        continue;
+      if (kind == Kind::thumbnail || placesPictureData(tag) || namedOnItsOwn(directory, tag) || length <= 4) continue;
       if (EmbeddedPictureScan::holdsPicture(exif.bytes().mid(exif.valuesAt(entry), length)))
         walk.pictureEntries.append({directory, tag});
     }
     if (kind != Kind::linked) visit(exif.nextDirectory(directory), Kind::thumbnail);
   };
-  visit(exif.firstDirectory(), Kind::first);
+  visit(first, Kind::first);
   // What lies between what is referred to.
   std::sort(walk.used.begin(), walk.used.end());
   qint64 from = 0;
@@ -184,6 +195,8 @@ QStringList ExifSegment::picturesItCannotRedraw() const {
   const Walk walk = walked(*this);
   if (walk.firstDirectoryPicture)
     found << QStringLiteral("the picture its EXIF data's first directory refers to (it cannot be redrawn from the edit)");
+  if (!walk.linkedDirectoryPictures.isEmpty())
+    found << QStringLiteral("the picture its EXIF data's other directories refer to (it cannot be redrawn from the edit)");
   QStringList tags;
   for (const auto& [directory, tag] : walk.pictureEntries) tags << QStringLiteral("0x%1").arg(tag, 4, 16, QLatin1Char('0'));
   tags.removeDuplicates();
@@ -197,16 +210,17 @@ ExifSegment ExifSegment::withoutPicturesItCannotRedraw() const {
   ExifSegment cleared(m_bytes);
   if (!isValid()) return cleared;
   const Walk walk = walked(cleared);
-  const qsizetype first = cleared.firstDirectory();
-  if (walk.firstDirectoryPicture)
+  QList<qsizetype> placingPictures = walk.linkedDirectoryPictures;
+  if (walk.firstDirectoryPicture) placingPictures.prepend(cleared.firstDirectory());
+  for (const qsizetype directory : placingPictures)
     for (const auto& [places, lengths] : kPictureData) {
-      const qsizetype at = cleared.findEntry(first, places), length = cleared.findEntry(first, lengths);
+      const qsizetype at = cleared.findEntry(directory, places), length = cleared.findEntry(directory, lengths);
       if (at && length)
         for (quint32 k = 0, blocks = std::min(cleared.valueCount(at), cleared.valueCount(length));
              k < blocks && k < 65536; ++k)
           cleared.blank(kTiff + cleared.valueOf(at, k), cleared.valueOf(length, k));
       for (const quint16 tag : {places, lengths})
-        if (const qsizetype entry = cleared.findEntry(first, tag)) cleared.removeEntry(first, entry);
+        if (const qsizetype entry = cleared.findEntry(directory, tag)) cleared.removeEntry(directory, entry);
     }
   for (const auto& [directory, tag] : walk.pictureEntries)
     if (const qsizetype entry = cleared.findEntry(directory, tag)) cleared.removeEntry(directory, entry);

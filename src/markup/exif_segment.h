@@ -50,8 +50,10 @@ class ExifSegment {
   void removeEntry(qsizetype directory, qsizetype entry);
 
   // What the segment holds that shows a picture and that a rewrite cannot draw anew from an
-  // edit: a picture its first directory refers to (as only thumbnails should, from the second),
-  // values of entries that hold one, bytes no entry refers to that hold one. In words for the
+  // edit: a picture its first directory or a directory it links to refers to (as only
+  // thumbnails should, from the second), values of entries that hold one (XMP, Photoshop data or
+  // a maker's note among them where they are not where they belong), bytes no entry refers to
+  // that hold one. In words for the
   // user; empty when none.
   QStringList picturesItCannotRedraw() const;
   // The segment without those: the entries gone, their values and every byte no entry refers to

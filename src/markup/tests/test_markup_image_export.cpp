@@ -8,6 +8,7 @@
 #include "markup/redaction_effects.h"
 #include "markup_test_support.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDateTime>
 #include <QDir>
@@ -186,6 +187,52 @@ QByteArray withXmpStoredAs(const QByteArray& png, const QByteArray& type) {
 
 QStringList visibleFiles(const QString& folder) {
   return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// An entry of an EXIF directory: its value as stored (moved after the directories when longer
+// than four bytes), or the place of another directory (`link`), or of the block of data given
+// beside the directories (`link` -2).
+struct ExifEntry {
+  quint16 tag;
+  quint16 type;
+  quint32 count;
+  QByteArray value;
+  int link = -1;
+};
+
+// A little-endian EXIF APP1 segment of `directories`, the first the first directory and none
+// linked as the next, then `data`.
+QByteArray exifApp1(const QList<QList<ExifEntry>>& directories, const QByteArray& data) {
+  const auto u16 = [](quint32 v) { return QByteArray(1, char(v & 0xff)) + QByteArray(1, char((v >> 8) & 0xff)); };
+  const auto u32 = [&](quint32 v) { return u16(v & 0xffff) + u16(v >> 16); };
+  QList<quint32> at;
+  quint32 end = 8;
+  for (const auto& directory : directories) {
+    at << end;
+    end += 2 + 12 * quint32(directory.size()) + 4;
+  }
+  QByteArray values;
+  QByteArray tiff = QByteArray("II*\0", 4) + u32(8);
+  for (const auto& directory : directories) {
+    tiff += u16(quint32(directory.size()));
+    for (const ExifEntry& entry : directory) {
+      tiff += u16(entry.tag) + u16(entry.type) + u32(entry.count);
+      if (entry.link >= 0) tiff += u32(at.at(entry.link));
+      else if (entry.link == -2) tiff += u32(0xffffffff);  // placed below, once the values are
+      else if (entry.value.size() <= 4) tiff += entry.value.leftJustified(4, '\0');
+      else {
+        tiff += u32(end + quint32(values.size()));
+        values += entry.value + QByteArray(entry.value.size() % 2, '\0');
+      }
+    }
+    tiff += u32(0);
+  }
+  tiff += values;
+  tiff.replace(u32(0xffffffff), u32(quint32(tiff.size())));
+  tiff += data;
+  const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+  return QByteArray::fromHex("ffe1") + QByteArray(1, char((exif.size() + 2) >> 8)) +
+         QByteArray(1, char((exif.size() + 2) & 0xff)) + exif;
 }
 
 }  // namespace
@@ -947,6 +994,82 @@ class MarkupImageExportTest : public QObject {
     QVERIFY(!saved.contains("SECRET"));
     QVERIFY(!saved.contains("MAKERNOTE"));
     QCOMPARE(magick("identify", {"-format", "%[EXIF:ImageDescription]", shot}), QStringLiteral("abc"));
+    QVERIFY(!loadImagePixels(shot).isNull());
+  }
+
+  // A picture kept in a JPEG's EXIF away from where thumbnails belong (referred to from the EXIF
+  // or interoperability directory, in an XMP packet or Photoshop data there, in a maker's note in
+  // the first directory) may show what an edit covered: the question names it and the save
+  // leaves it out, keeping the rest of the EXIF.
+  void aPictureAnywhereInTheExifIsNamedAndLeftOut_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("a JPEG the EXIF directory refers to") << "exif jpeg";
+    QTest::newRow("a JPEG the interoperability directory refers to") << "interoperability jpeg";
+    QTest::newRow("strips the EXIF directory refers to") << "exif strips";
+    QTest::newRow("an XMP thumbnail in the EXIF directory") << "exif xmp";
+    QTest::newRow("Photoshop's thumbnail in the EXIF directory") << "exif photoshop";
+    QTest::newRow("a maker's note in the first directory") << "first maker note";
+  }
+  void aPictureAnywhereInTheExifIsNamedAndLeftOut() {
+    QFETCH(QString, where);
+    QByteArray jpeg;
+    {
+      QBuffer buffer(&jpeg);
+      buffer.open(QIODevice::WriteOnly);
+      QVERIFY(noiseImage(48, 32, 3).save(&buffer, "JPEG", 90));
+    }
+    const QImage small = noiseImage(24, 16, 5).convertToFormat(QImage::Format_RGB888);
+    const QByteArray strips(reinterpret_cast<const char*>(small.constBits()), small.sizeInBytes());
+    const auto u16 = [](quint32 v) { return QByteArray(1, char(v & 0xff)) + QByteArray(1, char((v >> 8) & 0xff)); };
+    const auto u32 = [&](quint32 v) { return u16(v & 0xffff) + u16(v >> 16); };
+    const QByteArray xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                           "<rdf:Description xmlns:xmpGImg=\"http://ns.adobe.com/xap/1.0/g/img/\"><xmpGImg:image>" +
+                           jpeg.toBase64() + "</xmpGImg:image></rdf:Description></rdf:RDF></x:xmpmeta>";
+    const QByteArray photoshop = QByteArray("8BIM\x04\x0c\0\0", 8) + qToBigEndian<quint32>(quint32(jpeg.size())) + jpeg;
+    const ExifEntry artist{0x013b, 2, 12, QByteArray("Kept artist\0", 12)};
+    const ExifEntry version{0x9000, 7, 4, "0232"};
+    QList<QList<ExifEntry>> directories{{artist, ExifEntry{0x8769, 4, 1, {}, 1}}, {version}};
+    QByteArray data, payload = jpeg;
+    if (where == "exif jpeg" || where == "interoperability jpeg") {
+      QList<ExifEntry> placed{{0x0201, 4, 1, {}, -2}, {0x0202, 4, 1, u32(quint32(jpeg.size()))}};
+      if (where == "exif jpeg") {
+        directories[1] << placed;
+      } else {
+        directories[1] << ExifEntry{0xa005, 4, 1, {}, 2};
+        directories << (QList<ExifEntry>{{0x0001, 2, 4, "R98"}} + placed);
+      }
+      data = jpeg;
+    } else if (where == "exif strips") {
+      directories[1] << ExifEntry{0x0100, 3, 1, u16(24)} << ExifEntry{0x0101, 3, 1, u16(16)}
+                     << ExifEntry{0x0111, 4, 1, {}, -2} << ExifEntry{0x0117, 4, 1, u32(quint32(strips.size()))};
+      data = payload = strips;
+    } else if (where == "exif xmp") {
+      directories[1] << ExifEntry{0x02bc, 1, quint32(xmp.size()), xmp};
+      payload = jpeg.toBase64();
+    } else if (where == "exif photoshop") {
+      directories[1] << ExifEntry{0x8649, 1, quint32(photoshop.size()), photoshop};
+    } else {
+      directories[0] << ExifEntry{0x927c, 7, quint32(jpeg.size() + 8), QByteArray("MAKER\0\0\0", 8) + jpeg};
+    }
+
+    QTemporaryDir folder;
+    const QString shot = folder.filePath("Shot.jpg");
+    QCOMPARE(magick("convert", {"-size", "320x200", "gradient:#203040-#e0c090", "-quality", "90", shot}), QString());
+    QByteArray bytes = contents(shot);
+    bytes.insert(2, exifApp1(directories, data));
+    touch(shot, bytes);
+    const QByteArray stored = payload.mid(payload.size() / 3, 64);
+    QVERIFY(contents(shot).contains(stored));
+    QCOMPARE(magick("identify", {"-format", "%[EXIF:Artist]", shot}), QStringLiteral("Kept artist"));
+    QImage edited = loadImagePixels(shot).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(!edited.isNull());
+    QPainter(&edited).fillRect(QRect(20, 20, 60, 30), Qt::black);
+
+    const QString named = inPlaceSaveLosses(edited, shot).join("; ");
+    QVERIFY2(named.contains("EXIF"), qPrintable(named));
+    QVERIFY(writeImage(edited, shot, ImageWriteTarget::inPlace));
+    QVERIFY(!contents(shot).contains(stored));
+    QCOMPARE(magick("identify", {"-format", "%[EXIF:Artist]", shot}), QStringLiteral("Kept artist"));
     QVERIFY(!loadImagePixels(shot).isNull());
   }
 
