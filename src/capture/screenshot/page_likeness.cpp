@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace PageLikeness {
@@ -20,6 +21,8 @@ constexpr int kWorkingSide = 768;
 // lowest); different pages of one layout (two pages of a letter, two screens of one program)
 // below 0.5.
 constexpr double kShowsThePicture = 0.5;
+// From here on no other way of placing it could follow the picture more closely by much.
+constexpr double kSurelyThePicture = 0.9;
 // Less detail than this (a variance, in 8-bit steps squared) is none: a blank page, a smooth
 // gradient.
 constexpr double kNoDetail = 1.0;
@@ -129,6 +132,123 @@ double correlation(const Planes& page, const Planes& picture, bool grey, int pic
   return covariance / std::sqrt(varianceA * varianceB);
 }
 
+// The six ways a page's red, green and blue may be made of the picture's.
+constexpr std::array<std::array<int, 3>, 6> kChannelOrders{
+    {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}, {0, 2, 1}, {1, 2, 0}, {2, 0, 1}}};
+
+// How a colour page's detail follows the picture's moved by (dx, dy): at its closest over the
+// orders its colours may be in, or in lightness alone (a page in colours of its own), whichever
+// follows more closely. Signed as `correlation`.
+struct Following {
+  double r = 0;
+  int order = 0;  // into kChannelOrders
+  bool lightnessOnly = false;
+};
+
+Following colourCorrelation(const Planes& page, const Planes& picture, int dx, int dy, int margin) {
+  Following best;
+  const int width = page.width, height = page.height;
+  const int left = margin + std::max(0, -dx), right = width - margin - std::max(0, dx);
+  const int top = margin + std::max(0, -dy), bottom = height - margin - std::max(0, dy);
+  if (right - left < 4 || bottom - top < 4) return best;
+  // Sums of each colour, and of the products of each two, over both sides and across them.
+  double n = 0, sumA[3] = {}, sumB[3] = {}, sumAA[3][3] = {}, sumBB[3][3] = {}, sumAB[3][3] = {};
+  for (int y = top; y < bottom; ++y) {
+    const size_t rowA = size_t(y) * size_t(width), rowB = size_t(y + dy) * size_t(width) + size_t(dx);
+    for (int x = left; x < right; ++x) {
+      double a[3], b[3];
+      for (int c = 0; c < 3; ++c) {
+        a[c] = page.samples[size_t(c)][rowA + size_t(x)];
+        b[c] = picture.samples[size_t(c)][rowB + size_t(x)];
+        sumA[c] += a[c];
+        sumB[c] += b[c];
+      }
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+          sumAB[i][j] += a[i] * b[j];
+          if (j >= i) {
+            sumAA[i][j] += a[i] * a[j];
+            sumBB[i][j] += b[i] * b[j];
+          }
+        }
+    }
+    n += right - left;
+  }
+  double covAA[3][3], covBB[3][3], covAB[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int lo = std::min(i, j), hi = std::max(i, j);
+      covAA[i][j] = sumAA[lo][hi] - sumA[lo] * sumA[hi] / n;
+      covBB[i][j] = sumBB[lo][hi] - sumB[lo] * sumB[hi] / n;
+      covAB[i][j] = sumAB[i][j] - sumA[i] * sumB[j] / n;
+    }
+  const double varianceA = covAA[0][0] + covAA[1][1] + covAA[2][2];
+  const double varianceB = covBB[0][0] + covBB[1][1] + covBB[2][2];
+  if (varianceA < kNoDetail * 3 * n || varianceB < kNoDetail * 3 * n) return best;
+  for (int order = 0; order < int(kChannelOrders.size()); ++order) {
+    double covariance = 0;
+    for (int c = 0; c < 3; ++c) covariance += covAB[c][kChannelOrders[size_t(order)][size_t(c)]];
+    const double r = covariance / std::sqrt(varianceA * varianceB);
+    if (std::abs(r) > std::abs(best.r)) best = {r, order, false};
+  }
+  // The lightness of each side is a sum of its colours, and so is its detail.
+  constexpr double kLuma[3] = {0.299, 0.587, 0.114};
+  double covariance = 0, lightA = 0, lightB = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      covariance += kLuma[i] * kLuma[j] * covAB[i][j];
+      lightA += kLuma[i] * kLuma[j] * covAA[i][j];
+      lightB += kLuma[i] * kLuma[j] * covBB[i][j];
+    }
+  // Only where its colours do not follow the picture's in any order: the lightness of a copy in
+  // the picture's own colours follows a little more closely still (less noise in it).
+  if (lightA >= kNoDetail * n && lightB >= kNoDetail * n && std::abs(best.r) < kShowsThePicture)
+    if (const double r = covariance / std::sqrt(lightA * lightB); std::abs(r) > std::abs(best.r)) best = {r, 0, true};
+  return best;
+}
+
+// The part of `rgb` inside edges each of one colour, any colour, each row or column its own, as
+// many as there are (a frame, a margin, the picture's own plain background): where a copy set
+// anywhere on a page of any colour has its content, and where the picture has its own.
+QRect withinPlainEdges(const QImage& rgb) {
+  int top = 0, bottom = rgb.height() - 1, left = 0, right = rgb.width() - 1;
+  const auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) < kBarTolerance && std::abs(qGreen(a) - qGreen(b)) < kBarTolerance &&
+           std::abs(qBlue(a) - qBlue(b)) < kBarTolerance;
+  };
+  const auto rowIsPlain = [&](int y) {
+    const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    return std::all_of(line + left, line + right + 1, [&](QRgb p) { return near(p, line[left]); });
+  };
+  const auto columnIsPlain = [&](int x) {
+    const QRgb first = rgb.pixel(x, top);
+    for (int y = top + 1; y <= bottom; ++y)
+      if (!near(rgb.pixel(x, y), first)) return false;
+    return true;
+  };
+  for (bool peeled = true; peeled;) {
+    peeled = false;
+    if (top < bottom && rowIsPlain(top)) ++top, peeled = true;
+    if (bottom > top && rowIsPlain(bottom)) --bottom, peeled = true;
+    if (left < right && columnIsPlain(left)) ++left, peeled = true;
+    if (right > left && columnIsPlain(right)) --right, peeled = true;
+  }
+  return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The colour of `rgb` around `inside`, halfway across its widest margin (past a frame, and clear
+// of where `inside`, only found roughly, may be a sample or two off); white when it has none.
+QRgb colourAround(const QImage& rgb, const QRect& inside) {
+  const QPoint centre = inside.center();
+  const int right = rgb.width() - 1 - inside.right(), bottom = rgb.height() - 1 - inside.bottom();
+  const int widest = std::max({inside.left(), inside.top(), right, bottom});
+  if (widest <= 0) return qRgb(255, 255, 255);
+  if (widest == right) return rgb.pixel(inside.right() + (right + 1) / 2, centre.y());
+  if (widest == bottom) return rgb.pixel(centre.x(), inside.bottom() + (bottom + 1) / 2);
+  if (widest == inside.left()) return rgb.pixel(inside.left() / 2, centre.y());
+  return rgb.pixel(centre.x(), inside.top() / 2);
+}
+
 // The part of `image` inside bars of one colour on any of its sides (its corner's), and that colour.
 QRect withinBars(const QImage& rgb, QRgb* bars) {
   const QRgb corner = rgb.pixel(0, 0);
@@ -213,6 +333,7 @@ Match closestMatch(const QImage& page, const QImage& picture) {
   const int margin = smoothing + widening + 1;
   QRgb pageBars = 0;
   const QRect pageWithinBars = withinBars(shownPage, &pageBars);
+  const QRect pageContent = withinPlainEdges(shownPage);
 
   struct Way {
     int rotation;
@@ -220,6 +341,7 @@ Match closestMatch(const QImage& page, const QImage& picture) {
     QRect ofPicture;  // in the reduced, turned picture
     QImage turned;
     QSize turnedFullSize;
+    QRgb bars;        // around it on the page
   };
   // Both sides' detail for a way of placing, compared at no finer a grain than the picture has
   // there, nor than the working side; none when too small to say anything.
@@ -242,65 +364,98 @@ Match closestMatch(const QImage& page, const QImage& picture) {
   };
   // Signed: below zero the page is the picture inverted.
   const auto correlationOf = [&](const Compared& compared, int dx, int dy) {
-    double found = 0;
+    if (!look.grey) return colourCorrelation(compared.page, compared.picture, dx, dy, margin);
+    Following found;
     // A grey page may be made of the picture's luma or of any one of its colours.
-    for (int channel = look.grey ? 0 : 3; channel < 4; ++channel) {
-      const double r = correlation(compared.page, compared.picture, look.grey, channel, dx, dy, margin);
-      if (std::abs(r) > std::abs(found)) found = r;
+    for (int channel = 0; channel < 4; ++channel) {
+      const double r = correlation(compared.page, compared.picture, true, channel, dx, dy, margin);
+      if (std::abs(r) > std::abs(found.r)) found.r = r;
     }
     return found;
   };
 
   std::vector<Way> ways;
   const QImage shownPicture = reducedForComparing(picture);
-  const bool pageUpright = page.width() >= page.height(), pictureUpright = picture.width() >= picture.height();
-  // Turned a quarter only where the page stands the other way round from the picture.
-  for (const int rotation : pageUpright == pictureUpright ? QList<int>{0, 180} : QList<int>{90, 270}) {
+  // Turned a quarter only where the page, or what it shows between its bars, may stand the other
+  // way round from the picture: a square page, or a tall picture set between bars on a wide page,
+  // may hold it either way.
+  const bool pictureWide = picture.width() >= picture.height();
+  bool straight = false, sideways = false;
+  for (const QSize shape : {shownPage.size(), pageWithinBars.size(), pageContent.size()}) {
+    const bool wide = shape.width() * 10 >= shape.height() * 9, tall = shape.height() * 10 >= shape.width() * 9;
+    straight = straight || (pictureWide ? wide : tall);
+    sideways = sideways || (pictureWide ? tall : wide);
+  }
+  QList<int> rotations;
+  if (straight) rotations << 0 << 180;
+  if (sideways) rotations << 90 << 270;
+  for (const int rotation : rotations) {
     const QImage turned = rotation ? shownPicture.transformed(QTransform().rotate(rotation)) : shownPicture;
     const QSize turnedFullSize = rotation % 180 ? picture.size().transposed() : picture.size();
     QRgb pictureBars = 0;
     const QRect pictureWithinBars = withinBars(turned, &pictureBars);
     const QSize fitted = turned.size().scaled(shownPage.size(), Qt::KeepAspectRatio);
     const QRect fit(QPoint((shownPage.width() - fitted.width()) / 2, (shownPage.height() - fitted.height()) / 2), fitted);
-    const QList<std::pair<QRect, QRect>> placings{
-        {shownPage.rect(), turned.rect()},  // stretched over the page
-        {fit, turned.rect()},               // its shape kept, between bars
-        {pageWithinBars, turned.rect()},    // between bars of any width
-        {shownPage.rect(), pictureWithinBars},  // the picture's own bars left out
+    const QRgb white = qRgb(255, 255, 255);
+    QList<std::tuple<QRect, QRect, QRgb>> placings{
+        {shownPage.rect(), turned.rect(), white},      // stretched over the page
+        {fit, turned.rect(), pageBars},                // its shape kept, between bars
+        {pageWithinBars, turned.rect(), pageBars},     // between bars of any width
+        {shownPage.rect(), pictureWithinBars, white},  // the picture's own bars left out
     };
+    // Anywhere on a page of any colour, in a frame or not: the picture's content where the
+    // page's is, the picture around it as far as that places it.
+    if (const QRect pictureContent = withinPlainEdges(turned);
+        pictureContent.width() >= 16 && pictureContent.height() >= 16 && pageContent.width() >= 16 &&
+        pageContent.height() >= 16) {
+      const double x = double(pageContent.width()) / pictureContent.width();
+      const double y = double(pageContent.height()) / pictureContent.height();
+      const QRectF whole(pageContent.x() - pictureContent.x() * x, pageContent.y() - pictureContent.y() * y,
+                         turned.width() * x, turned.height() * y);
+      const QRect inPage = whole.toAlignedRect().intersected(shownPage.rect());
+      const QRect ofPicture = QRectF((inPage.x() - whole.x()) / x, (inPage.y() - whole.y()) / y, inPage.width() / x,
+                                     inPage.height() / y)
+                                  .toRect()
+                                  .intersected(turned.rect());
+      placings.append({inPage, ofPicture, colourAround(shownPage, inPage)});
+    }
     // Two placings a sample or two apart are one.
     const auto near = [](const QRect& a, const QRect& b) {
       return std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2 &&
              std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
     };
-    for (const auto& [inPage, ofPicture] : placings) {
+    for (const auto& [inPage, ofPicture, bars] : placings) {
       if (inPage.width() < 16 || inPage.height() < 16 || ofPicture.width() < 16 || ofPicture.height() < 16) continue;
       const bool same = std::any_of(ways.cbegin(), ways.cend(), [&](const Way& way) {
         return way.rotation == rotation && near(way.inPage, inPage) && near(way.ofPicture, ofPicture);
       });
-      if (!same) ways.push_back({rotation, inPage, ofPicture, turned, turnedFullSize});
+      if (!same) ways.push_back({rotation, inPage, ofPicture, turned, turnedFullSize, bars});
     }
   }
   const Way* closest = nullptr;
   std::optional<Compared> closestCompared;
+  const auto take = [&best](const Following& found) {
+    best.closeness = std::abs(found.r);
+    best.inverted = found.r < 0;
+    best.channels = kChannelOrders[size_t(found.order)];
+    best.recoloured = found.lightnessOnly;
+  };
   for (const Way& way : ways) {
     std::optional<Compared> compared = comparedFor(way);
     if (!compared) continue;
-    const double r = correlationOf(*compared, 0, 0);
-    if (closest && std::abs(r) <= best.closeness) continue;
+    const Following found = correlationOf(*compared, 0, 0);
+    if (closest && std::abs(found.r) <= best.closeness) continue;
     closest = &way;
     closestCompared = std::move(compared);
-    best.closeness = std::abs(r);
-    best.inverted = r < 0;
-    if (showsThePicture(best)) break;
+    take(found);
+    // Another way may place it better still (a copy in a corner also follows the picture
+    // stretched over the page, loosely): only a close match ends the search.
+    if (best.closeness >= kSurelyThePicture) break;
   }
   // Placed a step off by how it was rounded: the closest way is tried a sample either side.
   for (int dy = -1; closest && !showsThePicture(best) && dy <= 1; ++dy)
     for (int dx = -1; dx <= 1 && !showsThePicture(best); ++dx)
-      if (const double r = correlationOf(*closestCompared, dx, dy); std::abs(r) > best.closeness) {
-        best.closeness = std::abs(r);
-        best.inverted = r < 0;
-      }
+      if (const Following found = correlationOf(*closestCompared, dx, dy); std::abs(found.r) > best.closeness) take(found);
   if (!closest) return best;
   best.rotation = closest->rotation;
   best.inPage = scaledRect(closest->inPage, pageX, pageY).intersected(page.rect());
@@ -308,7 +463,7 @@ Match closestMatch(const QImage& page, const QImage& picture) {
   const double turnedY = double(closest->turnedFullSize.height()) / closest->turned.height();
   best.ofPicture = scaledRect(closest->ofPicture, turnedX, turnedY).intersected(QRect(QPoint(), closest->turnedFullSize));
   best.pictureSize = closest->turnedFullSize;
-  best.bars = closest->inPage == shownPage.rect() ? qRgb(255, 255, 255) : pageBars;
+  best.bars = closest->bars;
   return best;
 }
 
@@ -327,6 +482,14 @@ QImage drawnAs(const QImage& picture, QSize size, const Match& match) {
                           : turned.rect();
   const QRect into = match.inPage.isValid() ? match.inPage : page.rect();
   QImage part = turned.copy(shown).scaled(into.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (match.channels != std::array<int, 3>{0, 1, 2})
+    for (int y = 0; y < part.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(part.scanLine(y));
+      for (int x = 0; x < part.width(); ++x) {
+        const int colours[3] = {qRed(line[x]), qGreen(line[x]), qBlue(line[x])};
+        line[x] = qRgb(colours[match.channels[0]], colours[match.channels[1]], colours[match.channels[2]]);
+      }
+    }
   if (match.grey) part = part.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
   if (match.inverted) part.invertPixels();
   {

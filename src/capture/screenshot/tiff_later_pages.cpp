@@ -66,8 +66,9 @@ Page judgedPage(const QString& path, int index, const QImage& first) {
     uint16_t scheme = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &scheme);
     if (PageLikeness::showsThePicture(page.match)) {
+      // One in colours of its own has no way of being drawn anew in them.
       const bool smaller = qint64(shown.width()) * shown.height() < qint64(first.width()) * first.height();
-      page.fate = smaller ? Page::Fate::redrawn : Page::Fate::dropped;
+      page.fate = smaller && !page.match.recoloured ? Page::Fate::redrawn : Page::Fate::dropped;
     } else if (!copiesAsStored(scheme)) {
       page.fate = Page::Fate::storedAnew;
     }

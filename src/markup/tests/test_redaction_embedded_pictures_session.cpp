@@ -324,6 +324,9 @@ class RedactionEmbeddedPicturesSessionTest : public QObject {
     QTest::newRow("TIFF, letterboxed reduced copy as page 3") << "Scan.tif" << "letterboxed" << false << none;
     QTest::newRow("TIFF, letterboxed reduced copy as page 3, Save Copy") << "Scan.tif" << "letterboxed" << true << none;
     QTest::newRow("TIFF, unmarked grey copy as page 2") << "Scan.tif" << "grey copy" << false << none;
+    // As `-extent` leaves it by default: in the top left corner of a white square.
+    QTest::newRow("TIFF, reduced copy in a corner as page 2") << "Scan.tif" << "corner copy" << false << none;
+    QTest::newRow("TIFF, reduced copy with red and blue swapped as page 2") << "Scan.tif" << "swapped copy" << false << none;
     QTest::newRow("TIFF, 1-bit reduced copy as page 2") << "Scan.tif" << "1-bit copy" << false << none;
     QTest::newRow("TIFF, inverted page 2") << "Scan.tif" << "inverted" << false << QStringList{"page 2"};
     QTest::newRow("TIFF, 1-bit Group 4 page 2") << "Scan.tif" << "1-bit page" << false << QStringList{"page 2"};
@@ -380,6 +383,10 @@ class RedactionEmbeddedPicturesSessionTest : public QObject {
       QCOMPARE(exiftool({"-IFD2:SubfileType=1", shot}), QString());
     } else if (how == "grey copy") {
       page(second, {"-resize", "400x133!", "-colorspace", "Gray", "-depth", "8", "-compress", "lzw"});
+    } else if (how == "corner copy") {
+      page(second, QStringList{"-resize", "400x400", "-extent", "400x400"} + colour);
+    } else if (how == "swapped copy") {
+      page(second, QStringList{"-resize", "400x133!", "-separate", "-swap", "0,2", "-combine"} + colour);
     } else if (how == "artist") {
       QVERIFY(QFile::copy(first, shot));
       QCOMPARE(exiftool({"-IFD0:Artist=" + HistoryFixture::read(thumb).toBase64(), "-IFD0:Copyright=Kept copyright", shot}),
@@ -517,6 +524,8 @@ class RedactionEmbeddedPicturesSessionTest : public QObject {
       QCOMPARE(run(QStringLiteral("/usr/bin/compare"), {"-metric", "AE", otherBefore, saved + "[1]", "null:"}), QStringLiteral("0"));
     }
     if (how == "grey copy") QCOMPARE(sizes, QStringLiteral("1200x400:srgb;400x133:gray;"));
+    if (how == "corner copy") QCOMPARE(sizes, QStringLiteral("1200x400:srgb;400x400:srgb;"));
+    if (how == "swapped copy") QCOMPARE(sizes, QStringLiteral("1200x400:srgb;400x133:srgb;"));
     if (how == "1-bit copy") QCOMPARE(sizes, QStringLiteral("1200x400:srgb;400x133:gray;"));
     if (!asked.filter("page 2").isEmpty()) QCOMPARE(sizes.count(';'), 1);
     if (name.endsWith(".jpg") && how != "comment") QCOMPARE(exiftool({"-s3", "-Artist", saved}), QStringLiteral("Kept artist"));

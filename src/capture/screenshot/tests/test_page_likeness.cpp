@@ -54,6 +54,19 @@ QImage letterPage(quint32 seed) {
   return image;
 }
 
+// Dark blue words on amber: its blue has no detail at all.
+QImage banner() {
+  QImage image(1200, 400, QImage::Format_RGB32);
+  image.fill(QColor(240, 192, 96));
+  QPainter painter(&image);
+  QFont font;
+  font.setPixelSize(110);
+  painter.setFont(font);
+  painter.setPen(QColor(16, 16, 96));
+  painter.drawText(QPoint(40, 250), QStringLiteral("SECRET-7Q4X"));
+  return image;
+}
+
 QImage scaled(const QImage& image, QSize size) {
   return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
 }
@@ -117,6 +130,36 @@ class PageLikenessTest : public QObject {
     QTest::newRow("between bars off the middle") << shot << MakePage([](const QImage& p) {
       return between(p, {500, 500}, QRect(10, 30, 450, 300), QColor(128, 128, 128));
     }) << true;
+    // As `convert -resize 400x400 -extent 400x400` leaves it: in the top left corner of a white square.
+    QTest::newRow("smaller, in a corner of a square") << shot << MakePage([](const QImage& p) {
+      return between(p, {400, 400}, QRect(0, 0, 400, 267), Qt::white);
+    }) << true;
+    QTest::newRow("a letter made smaller, at the top of a white page")
+        << letterPage(1) << MakePage([](const QImage& p) { return between(p, {600, 600}, QRect(0, 0, 432, 550), Qt::white); })
+        << true;
+    QTest::newRow("a letter made smaller, between bars at its sides")
+        << letterPage(1) << MakePage([](const QImage& p) { return between(p, {800, 600}, QRect(164, 0, 471, 600), Qt::black); })
+        << true;
+    QTest::newRow("smaller, in a frame") << shot << MakePage([](const QImage& p) {
+      QImage page = between(p, {416, 283}, QRect(8, 8, 400, 267), Qt::white);
+      QPainter painter(&page);
+      painter.setPen(Qt::black);
+      painter.drawRect(page.rect().adjusted(0, 0, -1, -1));
+      return page;
+    }) << true;
+    QTest::newRow("smaller, red and blue swapped") << banner() << MakePage([](const QImage& p) {
+      return scaled(p, {400, 133}).rgbSwapped();
+    }) << true;
+    // Its green dark where the others are light: no order of the picture's colours makes it.
+    QTest::newRow("smaller, in colours of its own") << letterPage(1) << MakePage([](const QImage& p) {
+      QImage page = scaled(p, {432, 550});
+      for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+          const int light = qGray(page.pixel(x, y));
+          page.setPixel(x, y, qRgb(light, 255 - light, light));
+        }
+      return page;
+    }) << true;
     QTest::newRow("turned a quarter") << shot << MakePage([](const QImage& p) { return p.transformed(QTransform().rotate(90)); })
                                       << true;
     // The file's first page its thumbnail, the picture itself after it.
@@ -128,6 +171,10 @@ class PageLikenessTest : public QObject {
     QTest::newRow("another screen, smaller") << shot << MakePage([](const QImage&) {
       return scaled(screen(QStringLiteral("HELLO-WORLD"), 3), {400, 267});
     }) << false;
+    QTest::newRow("the next page of a letter, smaller at the top of a white page")
+        << letterPage(1) << MakePage([](const QImage&) {
+             return between(letterPage(2), {600, 600}, QRect(0, 0, 432, 550), Qt::white);
+           }) << false;
     QTest::newRow("the next page of a letter") << letterPage(1) << MakePage([](const QImage&) { return letterPage(2); }) << false;
     QTest::newRow("a gradient") << shot << MakePage([](const QImage& p) {
       QImage page(p.size(), QImage::Format_RGB32);
@@ -152,6 +199,9 @@ class PageLikenessTest : public QObject {
     const PageLikeness::Match match = PageLikeness::closestMatch(page, picture);
     QVERIFY2(PageLikeness::showsThePicture(match) == shows, qPrintable(QString::number(match.closeness)));
     if (!shows || QTest::currentDataTag() == QByteArray("smaller, black and white in dots")) return;
+    // In colours of its own it cannot be drawn anew; it says so.
+    QCOMPARE(match.recoloured, QTest::currentDataTag() == QByteArray("smaller, in colours of its own"));
+    if (match.recoloured) return;
     // Drawn anew from the picture the way the page was made of it, it is the page again.
     const QImage drawn = PageLikeness::drawnAs(picture, page.size(), match);
     QCOMPARE(drawn.size(), page.size());
