@@ -27,14 +27,36 @@ bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || 
 // Fewer characters than this spell no picture (the smallest JPEG is larger).
 constexpr qsizetype kShortestSpelt = 64;
 
+quint32 littleEndian32(const QByteArray& bytes, qsizetype at) {
+  quint32 value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | quint8(bytes.at(at + i));
+  return value;
+}
+
+// A BMP file, anywhere in `bytes`: its two letters alone are too common to go by, so its header
+// has to hold together (reserved zeros, a header size one of its versions has, its pixels after it).
+bool holdsBmp(const QByteArray& bytes) {
+  for (qsizetype at = bytes.indexOf("BM"); at >= 0 && at + 18 <= bytes.size(); at = bytes.indexOf("BM", at + 1)) {
+    const quint32 size = littleEndian32(bytes, at + 2), pixels = littleEndian32(bytes, at + 10);
+    const quint32 header = littleEndian32(bytes, at + 14);
+    const bool knownHeader = header == 12 || header == 40 || header == 52 || header == 56 || header == 64 ||
+                             header == 108 || header == 124;
+    if (littleEndian32(bytes, at + 6) == 0 && knownHeader && pixels >= 14 + header && size >= pixels) return true;
+  }
+  return false;
+}
+
 bool scan(const QByteArray& bytes, int depth) {
   for (const QByteArray& signature : signatures())
     if (bytes.contains(signature)) return true;
+  if (holdsBmp(bytes)) return true;
   // Text inside text (base64 of a packet holding base64) is looked into once more, no further.
   if (depth >= 2) return false;
   QByteArray text = bytes;
   // XML writers break long base64 lines with character references.
   for (const char* lineBreak : {"&#xA;", "&#xa;", "&#10;", "&#xD;", "&#xd;", "&#13;"}) text.replace(lineBreak, "");
+  // JSON writers may escape every slash.
+  text.replace("\\/", "/");
   for (qsizetype at = 0; at < text.size();) {
     if (!isSpeltCharacter(text.at(at))) {
       ++at;
