@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+
+#include <zlib.h>
 
 namespace EmbeddedPictureScan {
 namespace {
@@ -46,10 +49,76 @@ bool holdsBmp(const QByteArray& bytes) {
   return false;
 }
 
-bool scan(const QByteArray& bytes, int depth) {
+// More than this, inflated from the streams of one scan, is not looked through: what is behind
+// it may be a picture, and cannot be told.
+constexpr qsizetype kMostInflated = qsizetype(32) << 20;
+
+// Whether a gzip or zlib stream may start at `at` (four bytes at least are left): its header's
+// fixed fields and check hold.
+bool startsStream(const uchar* at) {
+  const uchar first = at[0], second = at[1];
+  if (first == 0x1f && second == 0x8b) return at[2] == 8 && (at[3] & 0xe0) == 0;
+  // Deflate with a window of at most 32 KB, no preset dictionary, and the header's check.
+  return (first & 0x0f) == 8 && (first >> 4) <= 7 && (second & 0x20) == 0 && ((first << 8) | second) % 31 == 0;
+}
+
+enum class Inflated { nothing, bytes, tooLarge };
+
+// The stream at `at` inflated into `out`, as far as it goes (a stream cut short gives what it
+// holds); nothing when it is no stream. Counts what it inflates against `budget`.
+Inflated inflateAt(const QByteArray& bytes, qsizetype at, qsizetype& budget, QByteArray* out) {
+  z_stream stream{};
+  // 15 + 32: a window of any size, gzip or zlib by the header.
+  if (inflateInit2(&stream, 15 + 32) != Z_OK) return Inflated::nothing;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData() + at));
+  stream.avail_in = uInt(std::min<qsizetype>(bytes.size() - at, std::numeric_limits<uInt>::max()));
+  out->clear();
+  int result = Z_OK;
+  while (result == Z_OK) {
+    if (out->size() >= budget) {
+      inflateEnd(&stream);
+      return Inflated::tooLarge;
+    }
+    const qsizetype had = out->size(), room = std::min<qsizetype>(64 * 1024, budget - had);
+    out->resize(had + room);
+    stream.next_out = reinterpret_cast<Bytef*>(out->data() + had);
+    stream.avail_out = uInt(room);
+    result = inflate(&stream, Z_NO_FLUSH);
+    out->resize(had + room - qsizetype(stream.avail_out));
+  }
+  inflateEnd(&stream);
+  budget -= out->size();
+  // Not a stream after all (bytes that only looked like a header): what came out is noise.
+  if (result != Z_STREAM_END && result != Z_BUF_ERROR) return Inflated::nothing;
+  return out->isEmpty() ? Inflated::nothing : Inflated::bytes;
+}
+
+bool scan(const QByteArray& bytes, int depth, qsizetype& budget);
+
+// Whether a gzip or zlib stream in `bytes` holds a picture, or more than can be looked through.
+bool compressedHoldsPicture(const QByteArray& bytes, int depth, qsizetype& budget) {
+  QByteArray inflated;
+  const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+  for (qsizetype at = 0; at + 4 <= bytes.size(); ++at) {
+    if (!startsStream(data + at)) continue;
+    switch (inflateAt(bytes, at, budget, &inflated)) {
+      case Inflated::tooLarge: return true;
+      case Inflated::bytes:
+        if (scan(inflated, depth + 1, budget)) return true;
+        break;
+      case Inflated::nothing: break;
+    }
+  }
+  return false;
+}
+
+bool scan(const QByteArray& bytes, int depth, qsizetype& budget) {
   for (const QByteArray& signature : signatures())
     if (bytes.contains(signature)) return true;
   if (holdsBmp(bytes)) return true;
+  // Compressed bytes have no signature of their own (base64 of `gzip -c shot.jpg`): they are
+  // inflated and looked into, a layer deeper than text is.
+  if (depth < 3 && compressedHoldsPicture(bytes, depth, budget)) return true;
   // Text inside text (base64 of a packet holding base64) is looked into once more, no further.
   if (depth >= 2) return false;
   QByteArray text = bytes;
@@ -71,17 +140,20 @@ bool scan(const QByteArray& bytes, int depth) {
     for (int skip = 0; skip < 4; ++skip) {
       const QByteArray decoded = QByteArray::fromBase64(
           run.mid(skip), urlSafe ? QByteArray::Base64UrlEncoding : QByteArray::Base64Encoding);
-      if (scan(decoded, depth + 1)) return true;
+      if (scan(decoded, depth + 1, budget)) return true;
     }
     if (std::all_of(run.cbegin(), run.cend(), isHex))
       for (int skip = 0; skip < 2; ++skip)
-        if (scan(QByteArray::fromHex(run.mid(skip)), depth + 1)) return true;
+        if (scan(QByteArray::fromHex(run.mid(skip)), depth + 1, budget)) return true;
   }
   return false;
 }
 
 }  // namespace
 
-bool holdsPicture(const QByteArray& bytes) { return scan(bytes, 0); }
+bool holdsPicture(const QByteArray& bytes) {
+  qsizetype budget = kMostInflated;
+  return scan(bytes, 0, budget);
+}
 
 }  // namespace EmbeddedPictureScan

@@ -30,6 +30,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <zlib.h>
+
 namespace RedactionEmbeddedPictures {
 
 using MarkupTestSupport::ocrText;
@@ -143,12 +145,29 @@ struct BlurredInTheEditor {
   }
 };
 
+// A gzip or zlib stream inflated (gzip -dc); empty when it is none.
+QByteArray inflated(const QByteArray& stream) {
+  z_stream z{};
+  if (inflateInit2(&z, 15 + 32) != Z_OK) return {};
+  QByteArray out(64 << 20, Qt::Uninitialized);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.constData()));
+  z.avail_in = uInt(stream.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  const bool ended = inflate(&z, Z_FINISH) == Z_STREAM_END;
+  out.resize(qsizetype(z.total_out));
+  inflateEnd(&z);
+  return ended ? out : QByteArray();
+}
+
 // Every picture a carver finds in `bytes` beyond the file's own at its start: a JPEG or PNG at
 // any offset, inside the text a PNG keeps compressed, and inside any long run of base64 (an XMP
-// packet's "&#xA;" line breaks taken out).
+// packet's "&#xA;" line breaks taken out), gzipped or not.
 QList<QImage> carvedPictures(const QByteArray& bytes, int depth = 0) {
   QList<QImage> found;
   if (depth > 2) return found;
+  if (depth > 0 && (bytes.startsWith("\x1f\x8b") || bytes.startsWith("\x78\x9c") || bytes.startsWith("\x78\xda")))
+    found << carvedPictures(inflated(bytes), depth + 1);
   for (const QByteArray& signature : {QByteArray("\xff\xd8\xff"), QByteArray("\x89PNG\r\n\x1a\n")})
     for (qsizetype at = bytes.indexOf(signature, depth == 0 ? 1 : 0); at >= 0; at = bytes.indexOf(signature, at + 1))
       if (const QImage image = QImage::fromData(bytes.mid(at)); !image.isNull()) found << image;
@@ -345,6 +364,9 @@ class RedactionEmbeddedPicturesSessionTest : public QObject {
     QTest::newRow("PNG, picture inside its colour profile") << "Shot.png" << "profile" << false
                                                             << QStringList{"its colour profile"};
     QTest::newRow("PNG, base64 JPEG in tEXt") << "Shot.png" << "tEXt" << false << QStringList{"\u201cPreview\u201d"};
+    // As `gzip -c thumb.jpg | base64` makes it.
+    QTest::newRow("PNG, base64 of a gzipped JPEG in tEXt") << "Shot.png" << "gzip tEXt" << false
+                                                           << QStringList{"\u201cPreview\u201d"};
     QTest::newRow("PNG, base64 JPEG in compressed iTXt") << "Shot.png" << "iTXt" << false << QStringList{"\u201cPreview\u201d"};
     QTest::newRow("PNG, XMP under a keyword with a trailing space") << "Shot.png" << "xmp keyword" << false
                                                                     << QStringList{"\u201cXML:com.adobe.xmp \u201d"};
@@ -454,6 +476,13 @@ class RedactionEmbeddedPicturesSessionTest : public QObject {
       const QByteArray base64 = HistoryFixture::read(thumb).toBase64();
       QByteArray chunks = PngTextChunks::chunk("tEXt", QByteArray("Title\0Kept title", 16));
       if (how == "tEXt") chunks += PngTextChunks::chunk("tEXt", "Preview" + QByteArray(1, '\0') + base64);
+      if (how == "gzip tEXt") {
+        QProcess gzip;
+        gzip.setStandardInputFile(thumb);
+        gzip.start(QStringLiteral("/usr/bin/gzip"), {"-c"});
+        QVERIFY(gzip.waitForFinished(30000) && gzip.exitCode() == 0);
+        chunks += PngTextChunks::chunk("tEXt", "Preview" + QByteArray(1, '\0') + gzip.readAllStandardOutput().toBase64());
+      }
       if (how == "iTXt") chunks += PngTextChunks::chunk("iTXt", "Preview" + QByteArray("\0\1\0\0\0", 5) + qCompress(base64).mid(4));
       if (how == "profile") {
         const QByteArray profile = QColorSpace(QColorSpace::SRgb).iccProfile() + HistoryFixture::read(thumb);
