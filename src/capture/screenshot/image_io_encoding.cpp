@@ -178,9 +178,10 @@ ImageSaveResult writeWithImageIO(const QImage& image, const QString& destination
     problem = quitBeforeSaved();
   } else if (format == ImageFormat::tiff && (kept.tiffCompression || image.depth() == 64 || !kept.tiffPagesFrom.isEmpty())) {
     // libtiff keeps what Qt's writer cannot: the compression, 16-bit samples and the other pages.
-    written = TiffImageWriter::write(image, staged, kept.tiffCompression.value_or(TiffImageWriter::Compression{}), &problem);
+    written = TiffImageWriter::write(image, staged, kept.tiffCompression.value_or(TiffImageWriter::Compression{}),
+                                     &problem, &failedWith);
     if (written && !kept.tiffPagesFrom.isEmpty())
-      written = TiffImageWriter::appendPages(kept.tiffPagesFrom, 1, staged, &problem);
+      written = TiffImageWriter::appendPages(kept.tiffPagesFrom, 1, staged, &problem, &failedWith);
   } else if (format == ImageFormat::heic || format == ImageFormat::avif) {
     written = HeifImageWriter::write(image, staged,
                                      format == ImageFormat::heic ? HeifImageWriter::Codec::hevc : HeifImageWriter::Codec::av1,

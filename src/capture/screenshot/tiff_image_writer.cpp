@@ -7,6 +7,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -504,10 +505,15 @@ int pageCount(const QString& path) {
   return int(TIFFNumberOfDirectories(tiff.get()));
 }
 
-bool appendPages(const QString& source, int firstPage, const QString& path, QString* error) {
+bool appendPages(const QString& source, int firstPage, const QString& path, QString* error, int* errorNumber) {
   const auto fail = [error](const QString& why) {
     if (error) *error = why;
     return false;
+  };
+  // A write refused (a full disk) says why by the errno it left, before anything else can change it.
+  const auto failWriting = [&](const QString& why) {
+    if (errorNumber) *errorNumber = errno;
+    return fail(why);
   };
   using Fate = TiffLaterPages::Page::Fate;
   const std::vector<TiffLaterPages::Page> plan = TiffLaterPages::of(source);
@@ -528,23 +534,28 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
   // The pages copied as stored, by their place in the original and in the file written.
   std::vector<std::pair<tdir_t, tdir_t>> copied;
   {
+    errno = 0;
     const TiffFile::Handle to = TiffFile::open(path, "a");
-    if (!to) return fail(QStringLiteral("the file could not be opened"));
+    if (!to) return failWriting(QStringLiteral("the file could not be opened"));
     TIFF* out = to.get();
     for (int page = firstPage; page < pages; ++page) {
       const TiffLaterPages::Page& later = plan[size_t(page)];
       if (later.fate == Fate::dropped) continue;
       if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
+      errno = 0;
       if (later.fate != Fate::kept) {
-        if (!writeAnew(in, out, later, later.fate == Fate::redrawn ? edited : TiffFile::pageImage(source, page), error))
+        if (!writeAnew(in, out, later, later.fate == Fate::redrawn ? edited : TiffFile::pageImage(source, page), error)) {
+          if (errorNumber) *errorNumber = errno;
           return false;
+        }
       } else {
-        if (!copyAsStored(in, out, later.profileHoldsPicture)) return fail(QStringLiteral("the file could not be written"));
+        if (!copyAsStored(in, out, later.profileHoldsPicture)) return failWriting(QStringLiteral("the file could not be written"));
         copied.emplace_back(tdir_t(page), tdir_t(written));
       }
       ++written;
     }
-    if (TIFFFlush(out) != 1) return fail(QStringLiteral("the file could not be written"));
+    errno = 0;
+    if (TIFFFlush(out) != 1) return failWriting(QStringLiteral("the file could not be written"));
   }
   // Each copied page reads as it did: a tag its compression needs that did not come along would
   // leave a page only garbage, and the save would not be what it says.
@@ -558,16 +569,28 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
   return true;
 }
 
-bool write(const QImage& image, const QString& path, const Compression& compression, QString* error) {
+bool write(const QImage& image, const QString& path, const Compression& compression, QString* error, int* errorNumber) {
   const auto fail = [error](const QString& why) {
     if (error) *error = why;
     return false;
   };
+  // libtiff says only that a write failed: the errno it left says why (a full disk), taken before
+  // the file is closed.
+  const auto failWriting = [&](const QString& why) {
+    if (errorNumber) *errorNumber = errno;
+    return fail(why);
+  };
   if (image.isNull()) return fail(QStringLiteral("the image is empty"));
+  errno = 0;
   const TiffFile::Handle tiff = TiffFile::open(path, "w");
-  if (!tiff) return fail(QStringLiteral("the file could not be created"));
-  if (!writeDirectory(tiff.get(), image, compression, error)) return false;
-  if (TIFFFlush(tiff.get()) != 1) return fail(QStringLiteral("the file could not be written"));
+  if (!tiff) return failWriting(QStringLiteral("the file could not be created"));
+  errno = 0;
+  if (!writeDirectory(tiff.get(), image, compression, error)) {
+    if (errorNumber) *errorNumber = errno;
+    return false;
+  }
+  errno = 0;
+  if (TIFFFlush(tiff.get()) != 1) return failWriting(QStringLiteral("the file could not be written"));
   return true;
 }
 

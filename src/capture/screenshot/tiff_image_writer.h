@@ -71,8 +71,10 @@ int pageCount(const QString& path);
 // a grey or letterboxed copy), it is drawn anew the same way from the first page of `path` (the
 // edit as written); any other goes. A page whose compression cannot be copied as stored is
 // written anew from its pixels. False with `error` set when it fails, or when a copied page would
-// not read as it did.
-bool appendPages(const QString& source, int firstPage, const QString& path, QString* error = nullptr);
+// not read as it did; `errorNumber`: the errno of the write that failed (ENOSPC: the disk is
+// full), 0 when none did.
+bool appendPages(const QString& source, int firstPage, const QString& path, QString* error = nullptr,
+                 int* errorNumber = nullptr);
 
 // What a rewrite of the first page of the TIFF at `path` (appendPages after it) cannot keep of
 // the file's pages as they are, in words for the user: the pages it leaves out and why, those
@@ -84,7 +86,9 @@ QStringList pageLosses(const QString& path);
 // 16 bits a sample for a picture of 16-bit samples)
 // at its resolution, compressed as asked; a scheme this libtiff cannot encode (JPEG inside a TIFF
 // among them) becomes LZW with the horizontal predictor. False with `error` set when it fails
-// (a full disk); what was left at `path` is the caller's to remove.
-bool write(const QImage& image, const QString& path, const Compression& compression, QString* error = nullptr);
+// (a full disk: `errorNumber` ENOSPC, the errno of the write that failed); what was left at
+// `path` is the caller's to remove.
+bool write(const QImage& image, const QString& path, const Compression& compression, QString* error = nullptr,
+           int* errorNumber = nullptr);
 
 }  // namespace TiffImageWriter

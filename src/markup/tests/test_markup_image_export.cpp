@@ -1,5 +1,6 @@
 #include "platform/testing/test_registry.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/tmpfs_volume.h"
 #include "capture/screenshot/heif_image_writer.h"
 #include "capture/screenshot/image_io_encoding.h"
 #include "history/capture_image_decoding.h"
@@ -1577,6 +1578,46 @@ class MarkupImageExportTest : public QObject {
     const QString page = folder.filePath("page2.png");
     QCOMPARE(magick("convert", {scan + "[1]", page}), QString());
     QCOMPARE(QImage(page).size(), QSize(864, 600));
+  }
+
+  // A TIFF the disk fills up under, in its first page or in the pages copied after it, is not
+  // saved and says why (the editor tells "the disk is full" by it); the file stays as it was and
+  // nothing is left beside it.
+  void aTiffSaveOnAFullDiskSaysTheDiskIsFull_data() {
+    QTest::addColumn<bool>("twoPages");
+    QTest::addColumn<QString>("room");  // what is free when Save is pressed
+    QTest::newRow("1 page, nothing free") << false << "none";
+    QTest::newRow("1 page, 16 KB free") << false << "16 KB";
+    QTest::newRow("2 pages, room for the first only") << true << "first page";
+  }
+  void aTiffSaveOnAFullDiskSaysTheDiskIsFull() {
+    QFETCH(bool, twoPages);
+    QFETCH(QString, room);
+    TmpfsVolume volume(8 * 1024 * 1024);
+    if (!volume.isMounted()) QSKIP("A volume that fills up needs root to mount a tmpfs");
+    QTemporaryDir folder;
+    const QString first = folder.filePath("first.png"), second = folder.filePath("second.png");
+    QVERIFY(screenLikeImage().save(first));
+    QVERIFY(noiseImage(640, 400).save(second));  // 750 KB however it is compressed
+    const QString scan = volume.path() + "/Scan.tif";
+    QStringList make{first};
+    if (twoPages) make << second;
+    QCOMPARE(magick("convert", make + QStringList{"-type", "TrueColor", "-compress", "lzw", scan}), QString());
+    const QByteArray before = contents(scan);
+    QImage edited = loadImagePixels(scan).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter(&edited).fillRect(QRect(100, 100, 300, 60), Qt::black);
+    // How large the save is where there is room: its first page fits in all but 300 KB of it.
+    const QString roomy = folder.filePath("Scan.tif");
+    QVERIFY(QFile::copy(scan, roomy));
+    QVERIFY(writeImage(edited, roomy, ImageWriteTarget::inPlace));
+    const qint64 leave = room == "none" ? 0 : room == "16 KB" ? 16 * 1024 : QFileInfo(roomy).size() - 300 * 1024;
+    QVERIFY(volume.fill(leave));
+
+    int errorNumber = 0;
+    QVERIFY(!writeImage(edited, scan, ImageWriteTarget::inPlace, nullptr, &errorNumber));
+    QCOMPARE(errorNumber, ENOSPC);
+    QCOMPARE(contents(scan), before);
+    QCOMPARE(visibleFiles(volume.path()), (QStringList{".filler", "Scan.tif"}));
   }
 
   void unwritableFolderWritesNothing() {
