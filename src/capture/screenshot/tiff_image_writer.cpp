@@ -190,16 +190,28 @@ uint16_t oldSubfileType(TIFF* in) {
   return 0;
 }
 
+// The pages a rewrite leaves out, as a page's number counts them: those before it, and all.
+struct PagesGone {
+  int before = 0;
+  int all = 0;
+};
+
 // Sets on the directory `out` is at the text tags and page number of the one `in` is at; a text
-// that holds a picture (which may show what an edit covered) is left out.
-void copyTextTags(TIFF* in, TIFF* out) {
+// that holds a picture (which may show what an edit covered) is left out. The number counts the
+// pages kept (`gone` went): no gap where a page went, and the total the file holds. A total
+// that was not known (0), or that the pages gone would empty, is left as it was.
+void copyTextTags(TIFF* in, TIFF* out, PagesGone gone = {}) {
   for (const ttag_t tag : TiffFile::kTextTags) {
     char* text = nullptr;
     if (TIFFGetField(in, tag, &text) == 1 && text && *text && !TiffFile::textHoldsPicture(in, tag))
       TIFFSetField(out, tag, text);
   }
   uint16_t page = 0, pages = 0;
-  if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &pages) == 1) TIFFSetField(out, TIFFTAG_PAGENUMBER, page, pages);
+  if (TIFFGetField(in, TIFFTAG_PAGENUMBER, &page, &pages) == 1) {
+    if (page >= gone.before) page = uint16_t(page - gone.before);
+    if (pages > gone.all) pages = uint16_t(pages - gone.all);
+    TIFFSetField(out, TIFFTAG_PAGENUMBER, page, pages);
+  }
   // The colours as stored are kept, and so is what they mean.
   float* white = nullptr;
   if (TIFFGetField(in, TIFFTAG_WHITEPOINT, &white) == 1 && white) TIFFSetField(out, TIFFTAG_WHITEPOINT, white);
@@ -222,7 +234,8 @@ void copyResolution(TIFF* in, TIFF* out) {
 // Writes the page `in` is at anew into `out`, its own size, kind (colour, grey, black and white),
 // type and words kept: `picture` drawn as the page showed the first page (a page that is the
 // first made smaller), or its own pixels (a page whose compression cannot be copied as stored).
-bool writeAnew(TIFF* in, TIFF* out, const TiffLaterPages::Page& page, const QImage& picture, QString* error) {
+bool writeAnew(TIFF* in, TIFF* out, const TiffLaterPages::Page& page, const QImage& picture, PagesGone gone,
+               QString* error) {
   const auto fail = [error](const QString& why) {
     if (error) *error = why;
     return false;
@@ -246,7 +259,7 @@ bool writeAnew(TIFF* in, TIFF* out, const TiffLaterPages::Page& page, const QIma
   if (pixels.isNull()) return fail(QStringLiteral("out of memory"));
   pixels.setDotsPerMeterX(0);
   pixels.setDotsPerMeterY(0);
-  const auto itsOwnTags = [in, scheme](TIFF* t) {
+  const auto itsOwnTags = [in, scheme, gone](TIFF* t) {
     uint32_t type = 0;
     const bool typed = TIFFGetField(in, TIFFTAG_SUBFILETYPE, &type) == 1;
     // Marked reduced by the old type alone, as older scanners do: said the way readers now look.
@@ -258,7 +271,7 @@ bool writeAnew(TIFF* in, TIFF* out, const TiffLaterPages::Page& page, const QIma
     if (written == COMPRESSION_CCITTFAX3 && scheme == COMPRESSION_CCITTFAX3 &&
         TIFFGetField(in, TIFFTAG_GROUP3OPTIONS, &options) == 1)
       TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, options);
-    copyTextTags(in, t);
+    copyTextTags(in, t, gone);
     copyResolution(in, t);
   };
   const bool written = page.match.grey
@@ -272,7 +285,7 @@ bool writeAnew(TIFF* in, TIFF* out, const TiffLaterPages::Page& page, const QIma
 // Copies the page `in` is at into `out` as stored: its tags (every one its compression and
 // colours need to be read as before) and its compressed data as it was, so that its pixels stay
 // exactly what they were. A colour profile holding a picture is left out (`withoutProfile`).
-bool copyAsStored(TIFF* in, TIFF* out, bool withoutProfile) {
+bool copyAsStored(TIFF* in, TIFF* out, bool withoutProfile, PagesGone gone) {
   const auto copy16 = [&](ttag_t tag) {
     uint16_t value = 0;
     if (TIFFGetField(in, tag, &value) == 1) TIFFSetField(out, tag, value);
@@ -328,7 +341,7 @@ bool copyAsStored(TIFF* in, TIFF* out, bool withoutProfile) {
   void* icc = nullptr;
   if (!withoutProfile && TIFFGetField(in, TIFFTAG_ICCPROFILE, &iccSize, &icc) == 1)
     TIFFSetField(out, TIFFTAG_ICCPROFILE, iccSize, icc);
-  copyTextTags(in, out);
+  copyTextTags(in, out, gone);
   const bool tiled = TIFFIsTiled(in);
   if (tiled) {
     copy32(TIFFTAG_TILEWIDTH);
@@ -482,12 +495,16 @@ bool keepTextTags(const QString& source, const QString& path) {
     any = any || (TIFFGetField(from.get(), tag, &text) == 1 && text && *text);
   }
   float* values = nullptr;
+  uint16_t page = 0, pages = 0;
   any = any || TIFFGetField(from.get(), TIFFTAG_WHITEPOINT, &values) == 1 ||
-        TIFFGetField(from.get(), TIFFTAG_PRIMARYCHROMATICITIES, &values) == 1;
+        TIFFGetField(from.get(), TIFFTAG_PRIMARYCHROMATICITIES, &values) == 1 ||
+        TIFFGetField(from.get(), TIFFTAG_PAGENUMBER, &page, &pages) == 1;
   if (!any) return true;
+  // The pages the rewrite left out are not counted in the first page's total.
+  const int gone = std::max(0, int(TIFFNumberOfDirectories(from.get())) - pageCount(path));
   const TiffFile::Handle to = TiffFile::open(path, "r+");
   if (!to) return false;
-  copyTextTags(from.get(), to.get());
+  copyTextTags(from.get(), to.get(), PagesGone{0, gone});
   // Rewritten at the file's end and linked in its place: the pages after it stay as they are.
   return TIFFRewriteDirectory(to.get()) == 1 && TIFFFlush(to.get()) == 1;
 }
@@ -538,18 +555,24 @@ bool appendPages(const QString& source, int firstPage, const QString& path, QStr
     const TiffFile::Handle to = TiffFile::open(path, "a");
     if (!to) return failWriting(QStringLiteral("the file could not be opened"));
     TIFF* out = to.get();
+    const auto dropped = [](const TiffLaterPages::Page& page) { return page.fate == Fate::dropped; };
+    PagesGone gone{0, int(std::count_if(plan.begin() + std::min(firstPage, pages), plan.end(), dropped))};
     for (int page = firstPage; page < pages; ++page) {
       const TiffLaterPages::Page& later = plan[size_t(page)];
-      if (later.fate == Fate::dropped) continue;
+      if (dropped(later)) {
+        ++gone.before;
+        continue;
+      }
       if (!TIFFSetDirectory(in, tdir_t(page))) return fail(QStringLiteral("a page could not be read"));
       errno = 0;
       if (later.fate != Fate::kept) {
-        if (!writeAnew(in, out, later, later.fate == Fate::redrawn ? edited : TiffFile::pageImage(source, page), error)) {
+        if (!writeAnew(in, out, later, later.fate == Fate::redrawn ? edited : TiffFile::pageImage(source, page), gone,
+                       error)) {
           if (errorNumber) *errorNumber = errno;
           return false;
         }
       } else {
-        if (!copyAsStored(in, out, later.profileHoldsPicture)) return failWriting(QStringLiteral("the file could not be written"));
+        if (!copyAsStored(in, out, later.profileHoldsPicture, gone)) return failWriting(QStringLiteral("the file could not be written"));
         copied.emplace_back(tdir_t(page), tdir_t(written));
       }
       ++written;

@@ -55,7 +55,8 @@ bool laterPagesHaveMetadata(const QString& path);
 
 // Sets on the first page of the TIFF at `path` the text tags (artist, copyright, make, model,
 // software, date, host computer, page name), the page number and the white point and primaries
-// the first page of `source` has; false when it fails.
+// the first page of `source` has, the number's total counting only the pages `path` kept of
+// `source`'s; false when it fails.
 bool keepTextTags(const QString& source, const QString& path);
 
 // The names of the tags on the first page of the TIFF at `path` that a rewrite neither writes
@@ -69,8 +70,8 @@ int pageCount(const QString& path);
 // and its compressed data copied as it is, so that their pixels are exactly what they were; but
 // a page that shows the first page is not kept as it was: made smaller (a thumbnail, a preview,
 // a grey or letterboxed copy), it is drawn anew the same way from the first page of `path` (the
-// edit as written); any other goes. A page whose compression cannot be copied as stored is
-// written anew from its pixels. False with `error` set when it fails, or when a copied page would
+// edit as written); any other goes, and the numbers of the pages kept close up behind it. A page
+// whose compression cannot be copied as stored is written anew from its pixels. False with `error` set when it fails, or when a copied page would
 // not read as it did; `errorNumber`: the errno of the write that failed (ENOSPC: the disk is
 // full), 0 when none did.
 bool appendPages(const QString& source, int firstPage, const QString& path, QString* error = nullptr,

@@ -1580,6 +1580,47 @@ class MarkupImageExportTest : public QObject {
     QCOMPARE(QImage(page).size(), QSize(864, 600));
   }
 
+  // Pages that go from a TIFF leave no gap in the numbers of those kept (each says "page n of
+  // the pages there are", as readers list them); with none gone, the numbers are as they were.
+  void theKeptPagesOfATiffAreNumberedAfresh_data() {
+    QTest::addColumn<QStringList>("pages");  // after the first, as ImageMagick makes them from it
+    QTest::addColumn<QString>("numbers");    // the page numbers after the save, as tiffinfo says them
+    QTest::newRow("none gone") << QStringList{"another"} << "0-2;1-2;";
+    QTest::newRow("page 2 of 3 gone") << QStringList{"negated", "another"} << "0-2;1-2;";
+    QTest::newRow("page 2 of 3 gone, a smaller copy redrawn after it") << QStringList{"negated", "smaller"} << "0-2;1-2;";
+    QTest::newRow("pages 2 and 3 of 4 gone") << QStringList{"negated", "negated", "another"} << "0-2;1-2;";
+  }
+  void theKeptPagesOfATiffAreNumberedAfresh() {
+    QFETCH(QStringList, pages);
+    QFETCH(QString, numbers);
+    QTemporaryDir folder;
+    const QString first = folder.filePath("first.png"), scan = folder.filePath("Scan.tif");
+    QCOMPARE(magick("convert", {"-size", "640x400", "gradient:#203040-#e0c090", "-font", "DejaVu-Sans", "-pointsize", "50",
+                                "-annotate", "+40+200", "First page", first}),
+             QString());
+    QStringList make{first};
+    for (const QString& page : pages) {
+      if (page == "negated") make << "(" << first << "-negate" << ")";
+      if (page == "smaller") make << "(" << first << "-resize" << "320x200" << ")";
+      if (page == "another")
+        make << "(" << "-size" << "640x400" << "xc:white" << "-fill" << "#204080" << "-draw" << "rectangle 300,100 600,380" << ")";
+    }
+    QCOMPARE(magick("convert", make + QStringList{"-type", "TrueColor", "-compress", "lzw", scan}), QString());
+    const auto numbered = [](const QString& file) {
+      QString said;
+      for (const QString& line : magick("tiffinfo", {file}).split('\n'))
+        if (line.trimmed().startsWith("Page Number:")) said += line.section(':', 1).trimmed() + ';';
+      return said;
+    };
+    QCOMPARE(numbered(scan).count(';'), 1 + pages.size());
+
+    QImage edited = loadImagePixels(scan).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter(&edited).fillRect(QRect(40, 150, 300, 60), Qt::black);
+    QVERIFY(writeImage(edited, scan, ImageWriteTarget::inPlace));
+    QCOMPARE(numbered(scan), numbers);
+    QCOMPARE(magick("identify", {"-format", "%s;", scan}), QStringLiteral("0;1;"));
+  }
+
   // A TIFF the disk fills up under, in its first page or in the pages copied after it, is not
   // saved and says why (the editor tells "the disk is full" by it); the file stays as it was and
   // nothing is left beside it.
