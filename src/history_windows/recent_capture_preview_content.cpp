@@ -132,9 +132,25 @@ void RecentCapturePreviewContent::setSubject(CaptureHistorySheetSubject subject)
   m_subject = std::move(subject);
   if (newID) {
     resetForNewEvent();
-  } else {
+  } else if (m_isEditingScreenshot) {
+    // The editor keeps the picture it was opened on and the edit made of it: a Save asks first
+    // when the file holds another picture by then.
+  } else if (m_onScreen && !m_subject.isRecording && fileChangedSinceShown()) {
+    // Another program saved over it: what is shown, and edited next, is what the file holds now.
+    m_screenshotImage = QImage();
+    m_zoomState->setZoom(1);
+    loadPreview();
+  } else if (hasAvailableFile() != m_showsFile) {
+    // Moved to the Trash, or back: the same picture (and the place it was zoomed to) otherwise.
     rebuild();
   }
+}
+
+bool RecentCapturePreviewContent::fileChangedSinceShown() const {
+  const std::optional<QString> path = m_subject.availableFile();
+  if (!m_shownStamp || !path) return false;
+  const std::optional<RecentCaptureFileStamp> now = RecentCaptureFileStamp::of(*path);
+  return now && *now != *m_shownStamp;
 }
 
 void RecentCapturePreviewContent::setMaxPreviewHeight(std::optional<double> height) {
@@ -192,6 +208,25 @@ bool RecentCapturePreviewContent::canSaveEditedScreenshotInPlace() const {
   return path && editing.knowsImageType(QFileInfo(*path).suffix());
 }
 
+namespace {
+
+// Whether the file at `path` holds another picture than the one read from it when it was
+// `edited`: another program saved over it since. Not when it is not there (a save finds where it
+// went, or that it went).
+bool savedOverSince(const std::optional<RecentCaptureFileStamp>& edited, const std::optional<QString>& path) {
+  if (!edited || !path) return false;
+  const std::optional<RecentCaptureFileStamp> now = RecentCaptureFileStamp::of(*path);
+  return now && *now != *edited;
+}
+
+QString savedOverLoss() {
+  return QCoreApplication::translate("RecentCapturePreviewContent",
+                                     "the picture another program saved over it after it was opened here (the edit is "
+                                     "of the one before)");
+}
+
+}  // namespace
+
 void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool asCopy) {
   const RecentCaptureScreenshotEditing& editing = RecentCaptureScreenshotEditing::installed();
   if (!editing.isInstalled() || m_isSavingScreenshot) return;
@@ -205,8 +240,16 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   const QString asked = m_subject.file().value_or(QDir(m_subject.saveLocation).filePath(m_subject.fileName));
   const std::optional<QString> path = currentFileForAnswer(asked);
   if (!path) return;
-  if (asCopy || !editing.inPlaceLosses) {
+  if (asCopy) {
     startWriting(image, *path, asCopy);
+    return;
+  }
+  // The edit is of the picture read when the editor opened: written over another one that was
+  // saved there since, it would take that one's place unasked.
+  const std::optional<RecentCaptureFileStamp> edited = m_shownStamp;
+  if (!editing.inPlaceLosses) {
+    if (savedOverSince(edited, path)) askBeforeLosing(image, *path, {savedOverLoss()});
+    else startWriting(image, *path, false);
     return;
   }
   // What the file would lose is read from it on a worker; only then is anything written.
@@ -217,19 +260,24 @@ void RecentCapturePreviewContent::saveEditedScreenshot(const QImage& image, bool
   const std::function<std::optional<QString>()> locate = [subject = m_subject] { return subject.availableFileNow(); };
   const quint64 generation = m_generation;
   PendingSaves::start(
-      [self, generation, image, file, losses, recordCopy, recordInPlace, locate, pending = PendingSaves::begin()] {
+      [self, generation, image, file, losses, recordCopy, recordInPlace, locate, edited, pending = PendingSaves::begin()] {
         const QStringList lost = losses(image, file);
         QMetaObject::invokeMethod(QCoreApplication::instance(),
-                                  [self, generation, image, file, lost, recordCopy, recordInPlace, locate, pending] {
+                                  [self, generation, image, file, lost, recordCopy, recordInPlace, locate, edited, pending] {
                                     // Gone, or showing another record: no one to ask about this file.
                                     if (!self || self->m_generation != generation) {
                                       if (self) self->endSaving();
-                                      saveUnattended(image, file, false, recordCopy, recordInPlace, locate);
-                                    } else if (lost.isEmpty()) {
+                                      saveUnattended(image, file, false, recordCopy, recordInPlace, locate, edited);
+                                      return;
+                                    }
+                                    // Where the file is by now (renamed while looked at, say).
+                                    QStringList asked = lost;
+                                    if (savedOverSince(edited, locate())) asked.prepend(savedOverLoss());
+                                    if (asked.isEmpty()) {
                                       if (const std::optional<QString> now = self->currentFileForAnswer(file))
                                         self->startWriting(image, *now, false);
                                     } else {
-                                      self->askBeforeLosing(image, file, lost);
+                                      self->askBeforeLosing(image, file, asked);
                                     }
                                   },
                                   Qt::QueuedConnection);
@@ -369,14 +417,20 @@ void RecentCapturePreviewContent::endSaving() {
 void RecentCapturePreviewContent::saveUnattended(const QImage& image, const QString& file, bool asCopy,
                                                  std::function<void(const QString&)> recordCopy,
                                                  std::function<void(const QString&)> recordInPlace,
-                                                 std::function<std::optional<QString>()> locate) {
+                                                 std::function<std::optional<QString>()> locate,
+                                                 std::optional<RecentCaptureFileStamp> edited) {
   const RecentCaptureScreenshotEditing editing = RecentCaptureScreenshotEditing::installed();
   if (!editing.isInstalled()) return;
   PendingSaves::Token pending = PendingSaves::begin();
   // What a save in place would lose is read from the file where it is now, not from a name it
   // has left (nothing there: nothing to lose, and nothing would be asked).
   const QString current = locate ? locate().value_or(file) : file;
-  PendingSaves::start([image, file = current, asCopy, editing, recordCopy = std::move(recordCopy),
+  const bool savedOver = !asCopy && savedOverSince(edited, current);
+  if (savedOver)
+    qlog(QStringLiteral("Quillora: %1 holds another picture than the one edited, and its window has closed; the edit "
+                        "is saved as a copy")
+             .arg(current));
+  PendingSaves::start([image, file = current, asCopy = asCopy || savedOver, editing, recordCopy = std::move(recordCopy),
                         recordInPlace = std::move(recordInPlace), locate = std::move(locate), pending] {
     bool copy = asCopy;
     if (!copy && editing.inPlaceLosses) {
@@ -550,14 +604,17 @@ void RecentCapturePreviewContent::loadPreview() {
   }
   m_isLoadingScreenshot = true;
   m_loadError.reset();
+  // Taken before the picture is read: a save over it from now on shows as a change.
+  m_shownStamp = RecentCaptureFileStamp::of(*path);
+  const quint64 load = ++m_load;
   rebuild();
   const QString file = *path;
-  QThreadPool::globalInstance()->start([self, generation, file] {
+  QThreadPool::globalInstance()->start([self, generation, load, file] {
     // In pixels: the views fit it by its aspect, and the editor works pixel for pixel.
     QImage image = loadImagePixels(file);
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, image = std::move(image)] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [self, generation, load, image = std::move(image)] {
       // A result for an earlier file (or an earlier load of this one) is dropped.
-      if (!self || self->m_generation != generation) return;
+      if (!self || self->m_generation != generation || self->m_load != load) return;
       self->m_isLoadingScreenshot = false;
       if (image.isNull()) {
         self->m_loadError = self->m_options.loadFailureText;
@@ -597,6 +654,7 @@ void RecentCapturePreviewContent::resetForNewEvent() {
   }
   endSession();
   m_screenshotImage = QImage();
+  m_shownStamp.reset();
   m_loadError.reset();
   m_isAudioOnly.reset();
   m_isLoadingScreenshot = false;
@@ -622,7 +680,8 @@ void RecentCapturePreviewContent::rebuild() {
   m_editErrorLabel = nullptr;
   m_savingLabel = nullptr;
   QWidget* view = nullptr;
-  if (!hasAvailableFile()) {
+  m_showsFile = hasAvailableFile();
+  if (!m_showsFile) {
     view = makeMessage(QStringLiteral("This file could not be found on disk."));
   } else if (m_loadError) {
     view = makeMessage(*m_loadError);
@@ -689,10 +748,10 @@ QWidget* RecentCapturePreviewContent::makeScreenshotView() {
     // A Save is the user's, not this view's: if the window has closed by the time the picture
     // is rendered, the file it showed is written all the same (nothing is left to show it).
     const std::optional<QString> file = m_subject.file();
-    auto writeWithoutView = [file, subject = m_subject](const QImage& image, bool asCopy) {
+    auto writeWithoutView = [file, subject = m_subject, edited = m_shownStamp](const QImage& image, bool asCopy) {
       if (file)
         saveUnattended(image, *file, asCopy, subject.recordEditedCopy, subject.recordInPlaceEdit,
-                       [subject] { return subject.availableFileNow(); });
+                       [subject] { return subject.availableFileNow(); }, edited);
     };
     host.onSave = [self, writeWithoutView](const QImage& image) {
       if (self) self->saveEditedScreenshot(image, false);

@@ -4,6 +4,7 @@
 #include "history/playback/recent_capture_playback_session.h"
 #include "history/recent_capture_screenshot_zoom_state.h"
 #include "history_windows/capture_history_sheet_subject.h"
+#include "history_windows/recent_capture_file_stamp.h"
 #include "platform/foundation/pending_saves.h"
 
 #include <QColor>
@@ -85,7 +86,9 @@ class RecentCapturePreviewContent : public QWidget {
   const CaptureHistorySheetSubject& subject() const { return m_subject; }
   // Another record of the same history (the first constructor's); a new id starts afresh.
   void setEvent(const LogManager::LogEvent& event);
-  // Another file; a new id starts the preview afresh.
+  // Another file; a new id starts the preview afresh. The same record again (it changed: renamed,
+  // saved over, moved to the Trash) shows what its file holds now, except in the editor, which
+  // keeps its picture and edit (a Save then asks first, the file holding another picture).
   void setSubject(CaptureHistorySheetSubject subject);
   // Editing follows the guide window session's flag both ways (the host's edit control sets it).
   void bindEditing(GuideWindowSession* session);
@@ -108,11 +111,13 @@ class RecentCapturePreviewContent : public QWidget {
   // A Save with no view left to ask (its window closed): a save in place that would lose
   // something of the file is written as a copy beside it, which loses nothing, and logged.
   // `locate` says where the file is when it is written (none: in the Trash or gone, and nothing
-  // is written); without it, `file` is.
+  // is written); without it, `file` is. `edited`: the file as it was when the picture the edit is
+  // of was read; another picture saved there since counts as something the save would lose.
   static void saveUnattended(const QImage& image, const QString& file, bool asCopy,
                              std::function<void(const QString&)> recordCopy,
                              std::function<void(const QString&)> recordInPlace,
-                             std::function<std::optional<QString>()> locate = {});
+                             std::function<std::optional<QString>()> locate = {},
+                             std::optional<RecentCaptureFileStamp> edited = std::nullopt);
   // Writes the edited picture to `target` on a worker, tells the history (`record`), then calls
   // `done` on the main thread; needs no view, so a Save whose window has closed is still written.
   // Writes the edit of `file` (over it, or as its "-edited" copy) on a worker, wherever `locate`
@@ -150,6 +155,8 @@ class RecentCapturePreviewContent : public QWidget {
 
  private:
   void loadPreview();
+  // Whether the file now holds another picture than the one shown, read from it earlier.
+  bool fileChangedSinceShown() const;
   void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy,
                                     int errorNumber, bool fileGone);
   void tellUnseenFailure();
@@ -176,6 +183,10 @@ class RecentCapturePreviewContent : public QWidget {
   Options m_options;
   bool m_isEditingScreenshot = false;
   QImage m_screenshotImage;
+  // The file as it was when the picture shown (and edited) was read from it.
+  std::optional<RecentCaptureFileStamp> m_shownStamp;
+  quint64 m_load = 0;  // the latest load of the picture; an earlier one's result is dropped
+  bool m_showsFile = false;  // what is shown is of the file, not that it cannot be found
   bool m_isLoadingScreenshot = false;
   std::optional<QString> m_loadError;
   QPointer<RecentCapturePlaybackSession> m_playbackSession;

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QShortcut>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -85,6 +86,16 @@ void RecentCapturePreviewSheet::followRecord() {
                                [this](const LogManager::LogEvent& e) { return e.id == m_event.id; });
   if (it == events.cend() || *it == m_event) return;
   m_event = *it;
+  // The picture too: one another program saved over shows what the file holds now. Once the
+  // history is done: it may be telling of the change from inside a look the preview itself made
+  // (where its file is now), which must not find its record replaced under it.
+  if (m_event.type == HistoryRecordType::screenshot)
+    QMetaObject::invokeMethod(
+        m_content,
+        [content = QPointer<RecentCapturePreviewContent>(m_content), event = m_event] {
+          if (content) content->setEvent(event);
+        },
+        Qt::QueuedConnection);
   CompactInfoPanel* panel = CaptureHistorySheetParts::makeFilePanel(m_event, *m_logManager, 3, this);
   panel->setVisible(m_filePanel->isVisibleTo(this));
   delete layout()->replaceWidget(m_filePanel, panel);

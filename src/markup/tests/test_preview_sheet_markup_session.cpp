@@ -548,7 +548,7 @@ class PreviewSheetMarkupSessionTest : public QObject {
   // first, which its record no longer knows; and a file renamed just before, or while its edit
   // is looked at or written, gets the edit under its new name, with nothing made under the old
   // one, even when another program saved over it first and the folder's events of it have not
-  // been read yet.
+  // been read yet (the Save then asks first, the file holding another picture: Save Anyway).
   void aSaveGoesWhereTheFileIsWhenWritten_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("afterMs");  // from the change to the press of Save
@@ -607,9 +607,16 @@ class PreviewSheetMarkupSessionTest : public QObject {
       QTest::qSleep(200);
       QVERIFY2(PendingSaves::count() >= 1, "the save stopped counting as pending before it was written");
     }
+    const bool toTrash = change.endsWith("trash");
+    if (change.startsWith("save over") && !toTrash) {
+      QPointer<QMessageBox> box;
+      QTRY_VERIFY_WITH_TIMEOUT((box = rig.content()->lossQuestion()), 10000);
+      QVERIFY2(box->informativeText().contains(QStringLiteral("another program")), qPrintable(box->informativeText()));
+      QCOMPARE(HistoryFixture::read(renamed), changed);
+      box->findChild<QPushButton*>(QStringLiteral("inPlaceLossSaveAnyway"))->click();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     QVERIFY(!QFileInfo::exists(rig.shot));
-    const bool toTrash = change.endsWith("trash");
     QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden),
              toTrash ? QStringList() : QStringList{"Renamed.png"});
     if (toTrash) {
@@ -630,6 +637,86 @@ class PreviewSheetMarkupSessionTest : public QObject {
     QTRY_COMPARE(rig.manager.events().size(), 1);
     QTRY_COMPARE(rig.manager.events().first().fileName, QStringLiteral("Renamed.png"));
     QCOMPARE(notices(), QStringList());
+  }
+
+  // Another program saves over the picture while its preview is open: the preview shows what the
+  // file holds now, and an edit started then is of that picture. Saved over while the editor is
+  // open, a Save says so before writing (the edit is of the picture before) and offers Save Copy,
+  // which leaves the other program's picture as it is; with the window closed at once the edit
+  // is kept as a copy.
+  void aPictureAnotherProgramSavedOverIsShownAndNotEditedOverUnasked_data() {
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<QString>("answer");  // to the question, or how the window goes
+    QTest::addColumn<QString>("outcome");  // "edit of theirs", "copy of ours", "ours over theirs"
+    QTest::newRow("before the edit") << "before" << "" << "edit of theirs";
+    QTest::newRow("while editing, Return") << "while" << "return" << "copy of ours";
+    QTest::newRow("while editing, Save Anyway") << "while" << "anyway" << "ours over theirs";
+    QTest::newRow("while editing, the window closed at once") << "while" << "close" << "copy of ours";
+  }
+  void aPictureAnotherProgramSavedOverIsShownAndNotEditedOverUnasked() {
+    QFETCH(QString, when);
+    QFETCH(QString, answer);
+    QFETCH(QString, outcome);
+    QRect text;
+    const QImage original = densityTaggedCapture(&text);
+    PreviewWindowRig rig;
+    QVERIFY(rig.open(original));
+    NotificationCenter center;
+    const auto watcher = rig.watchCaptures(center);
+    QVERIFY(watcher);
+    const qint64 pixels = qint64(original.width()) * original.height();
+    const auto theirsNoticed = [&] { return rig.manager.events().first().fileSize == QFileInfo(rig.shot).size(); };
+    ScreenshotMarkupEditorView* editor = nullptr;
+    if (when == "while") {
+      editor = rig.startEditingWithARectangle();
+      QVERIFY(editor);
+    }
+    QVERIFY(outsideSave(rig.shot));
+    const QByteArray theirs = HistoryFixture::read(rig.shot);
+    const QImage theirPicture(rig.shot);
+    QTRY_VERIFY_WITH_TIMEOUT(theirsNoticed(), 10000);
+    if (when == "before") {
+      QTRY_VERIFY_WITH_TIMEOUT(!rig.content()->screenshotImage().isNull() &&
+                                   changedPixels(rig.content()->screenshotImage(), theirPicture) == 0,
+                               10000);
+      editor = rig.startEditingWithARectangle();
+      QVERIFY(editor);
+    } else {
+      QTest::qWait(300);
+      // The record that changed under it leaves the editor and its edit as they were.
+      QCOMPARE(rig.editor(), editor);
+      QCOMPARE(editor->document().objects().size(), 1);
+    }
+    QTest::mouseClick(editor->toolbar()->actionButton(QStringLiteral("square.and.arrow.down")), Qt::LeftButton);
+    QPointer<RecentCapturePreviewContent> content(rig.content());
+    if (answer == "close") {
+      rig.controller->close();
+      QTRY_VERIFY(!content);
+    } else if (!answer.isEmpty()) {
+      QPointer<QMessageBox> box;
+      QTRY_VERIFY_WITH_TIMEOUT((box = rig.content()->lossQuestion()), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == box && box->size() == box->minimumSize(), 30000);
+      QCOMPARE(HistoryFixture::read(rig.shot), theirs);
+      QVERIFY2(box->informativeText().contains(QStringLiteral("another program")), qPrintable(box->informativeText()));
+      QCOMPARE(box->defaultButton(), box->findChild<QPushButton*>(QStringLiteral("inPlaceLossSaveCopy")));
+      if (answer == "return") QTest::keyClick(box, Qt::Key_Return);
+      else QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("inPlaceLossSaveAnyway")), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(!box, 10000);
+    }
+    const QString copy = rig.files.captures + "/Shot-edited.png";
+    if (outcome == "copy of ours") QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copy), 10000);
+    else QTRY_VERIFY_WITH_TIMEOUT(HistoryFixture::read(rig.shot) != theirs, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
+    // The edit (a rectangle, a few pixels) of the picture the editor showed, where it went.
+    const QImage written(outcome == "copy of ours" ? copy : rig.shot);
+    const qint64 fromOurs = changedPixels(written, original), fromTheirs = changedPixels(written, theirPicture);
+    const QImage& edited = outcome == "edit of theirs" ? theirPicture : original;
+    const qint64 fromEdited = changedPixels(written, edited);
+    QVERIFY2(fromEdited > 0 && fromEdited * 10 < pixels,
+             qPrintable(QStringLiteral("%1 pixels from ours, %2 from theirs").arg(fromOurs).arg(fromTheirs)));
+    if (outcome == "copy of ours") QCOMPARE(HistoryFixture::read(rig.shot), theirs);
+    QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden),
+             outcome == "copy of ours" ? (QStringList{"Shot-edited.png", "Shot.png"}) : QStringList{"Shot.png"});
   }
 
   // A capture whose name is a link to a file elsewhere is saved through the link: the file it
@@ -672,7 +759,9 @@ class PreviewSheetMarkupSessionTest : public QObject {
   // Trash, each at once or a little later, before the Save or while it is written) and when the
   // window closes: a Save lands where the file is when it is written, or, the file being in the
   // Trash, is told once and writes nothing; no name the file left comes back, nothing hidden
-  // stays, and the record names the file as it is, size included.
+  // stays, and the record names the file as it is, size included. A file saved over since the
+  // editor opened is not written over unasked: the Save asks (answered Save Anyway or Save Copy),
+  // or, its window closed, the edit is kept as a copy beside the other program's picture.
   void aSaveAmidOutsideChangesLandsWhereTheFileIsOrIsTold_data() {
     QTest::addColumn<int>("seed");
     // 44: saved over, then moved to the Trash before the Save; its record no longer finds it.
@@ -716,12 +805,14 @@ class PreviewSheetMarkupSessionTest : public QObject {
       walk << QStringLiteral("wait %1").arg(ms);
       QTest::qWait(ms);
     };
+    bool savedOver = false;
     for (int step = random.bounded(4); step > 0; --step) {
       if (random.bounded(2)) {
         QVERIFY(renameNow());
       } else {
         walk << QStringLiteral("save over");
         QVERIFY(outsideSave(file));
+        savedOver = true;
       }
       wait(pick({0, 100, 300}));
     }
@@ -747,6 +838,16 @@ class PreviewSheetMarkupSessionTest : public QObject {
       rig.controller->close();
       QTRY_VERIFY(!content);
     }
+    // Asked about the other program's picture, with the window still there to ask in.
+    bool answeredCopy = false;
+    if (savedOver && trashed.isEmpty() && closeAfter < 0) {
+      QPointer<QMessageBox> box;
+      QTRY_VERIFY2_WITH_TIMEOUT((box = content->lossQuestion()), qPrintable(walk.join(QStringLiteral(", "))), 10000);
+      answeredCopy = random.bounded(2) == 0;
+      walk << (answeredCopy ? QStringLiteral("Save Copy") : QStringLiteral("Save Anyway"));
+      box->findChild<QPushButton*>(answeredCopy ? QStringLiteral("inPlaceLossSaveCopy") : QStringLiteral("inPlaceLossSaveAnyway"))
+          ->click();
+    }
     QTRY_COMPARE_WITH_TIMEOUT(PendingSaves::count(), 0, 10000);
     const QString story = walk.join(QStringLiteral(", "));
     if (!trashed.isEmpty()) {
@@ -765,20 +866,30 @@ class PreviewSheetMarkupSessionTest : public QObject {
                qPrintable(story + QStringLiteral(": ") + notices().join(QStringLiteral("; "))));
       return;
     }
-    // The edit of the picture the editor showed, under the file's last name, and nothing else.
-    QVERIFY2(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden) == QStringList{QFileInfo(file).fileName()},
+    // The edit of the picture the editor showed, under the file's last name (or as its copy, the
+    // other program's picture left as it is), and nothing else.
+    const bool copied = savedOver && (closeAfter >= 0 || answeredCopy);
+    const QString copy = QFileInfo(file).absolutePath() + "/" + QFileInfo(file).completeBaseName() + "-edited.png";
+    QStringList expected{QFileInfo(file).fileName()};
+    if (copied) expected.prepend(QFileInfo(copy).fileName());
+    QVERIFY2(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden) == expected,
              qPrintable(story + QStringLiteral(": ") +
                         QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden).join(QStringLiteral(", "))));
-    const QImage saved(file);
+    if (copied) QVERIFY2(HistoryFixture::read(file) == before, qPrintable(story));
+    const QImage saved(copied ? copy : file);
     QVERIFY2(saved.size() == original.size(), qPrintable(story));
     const qint64 changed = changedPixels(saved, original);
     QVERIFY2(changed > 0 && changed * 10 < qint64(original.width()) * original.height(),
              qPrintable(story + QStringLiteral(": %1 pixels changed; notices: ").arg(changed) +
                         notices().join(QStringLiteral("; "))));
     QVERIFY2(notices().isEmpty(), qPrintable(story + QStringLiteral(": ") + notices().join(QStringLiteral("; "))));
-    QTRY_VERIFY2_WITH_TIMEOUT(rig.manager.events().size() == 1 &&
-                                  rig.manager.events().first().fileName == QFileInfo(file).fileName() &&
-                                  rig.manager.events().first().fileSize == QFileInfo(file).size(),
+    const auto recorded = [&](const QString& path) {
+      const QList<LogManager::LogEvent>& events = rig.manager.events();
+      return std::any_of(events.cbegin(), events.cend(), [&](const LogManager::LogEvent& event) {
+        return event.fileName == QFileInfo(path).fileName() && event.fileSize == QFileInfo(path).size();
+      });
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(rig.manager.events().size() == (copied ? 2 : 1) && recorded(file) && (!copied || recorded(copy)),
                               qPrintable(story), 10000);
   }
 
