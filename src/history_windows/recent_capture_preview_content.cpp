@@ -135,15 +135,19 @@ void RecentCapturePreviewContent::setSubject(CaptureHistorySheetSubject subject)
   } else if (m_isEditingScreenshot) {
     // The editor keeps the picture it was opened on and the edit made of it: a Save asks first
     // when the file holds another picture by then.
-  } else if (m_onScreen && !m_subject.isRecording && fileChangedSinceShown()) {
-    // Another program saved over it: what is shown, and edited next, is what the file holds now.
-    m_screenshotImage = QImage();
-    m_zoomState->setZoom(1);
-    loadPreview();
-  } else if (hasAvailableFile() != m_showsFile) {
+  } else if (!reloadIfSavedOver() && hasAvailableFile() != m_showsFile) {
     // Moved to the Trash, or back: the same picture (and the place it was zoomed to) otherwise.
     rebuild();
   }
+}
+
+bool RecentCapturePreviewContent::reloadIfSavedOver() {
+  if (!m_onScreen || m_subject.isRecording || !fileChangedSinceShown()) return false;
+  // Another program saved over it: what is shown, and edited next, is what the file holds now.
+  m_screenshotImage = QImage();
+  m_zoomState->setZoom(1);
+  loadPreview();
+  return true;
 }
 
 bool RecentCapturePreviewContent::fileChangedSinceShown() const {
@@ -168,7 +172,8 @@ void RecentCapturePreviewContent::setEditingScreenshot(bool editing) {
     tellUnseenFailure();
     m_screenshotEditError.reset();
   }
-  rebuild();
+  // Out of the editor, a picture saved over it meanwhile shows.
+  if (editing || !reloadIfSavedOver()) rebuild();
   emit editingScreenshotChanged(editing);
 }
 
@@ -551,7 +556,7 @@ void RecentCapturePreviewContent::finishSavingEditedScreenshot(quint64 generatio
   const bool wasEditing = m_isEditingScreenshot;
   m_isEditingScreenshot = false;
   if (asCopy) {
-    rebuild();
+    if (!reloadIfSavedOver()) rebuild();
   } else {
     m_screenshotImage = QImage();
     m_zoomState->setZoom(1);

@@ -157,6 +157,9 @@ class RecentCapturePreviewContent : public QWidget {
   void loadPreview();
   // Whether the file now holds another picture than the one shown, read from it earlier.
   bool fileChangedSinceShown() const;
+  // Reads the picture again when the file holds another one (outside the editor, on screen);
+  // whether it does.
+  bool reloadIfSavedOver();
   void finishSavingEditedScreenshot(quint64 generation, const std::optional<QString>& written, bool asCopy,
                                     int errorNumber, bool fileGone);
   void tellUnseenFailure();

@@ -717,6 +717,11 @@ class PreviewSheetMarkupSessionTest : public QObject {
     if (outcome == "copy of ours") QCOMPARE(HistoryFixture::read(rig.shot), theirs);
     QCOMPARE(QDir(rig.files.captures).entryList(QDir::Files | QDir::Hidden),
              outcome == "copy of ours" ? (QStringList{"Shot-edited.png", "Shot.png"}) : QStringList{"Shot.png"});
+    // The editor gone, the preview shows what the file holds.
+    if (content)
+      QTRY_VERIFY_WITH_TIMEOUT(!content->isEditingScreenshot() && !content->screenshotImage().isNull() &&
+                                   changedPixels(content->screenshotImage(), QImage(rig.shot)) == 0,
+                               10000);
   }
 
   // A capture whose name is a link to a file elsewhere is saved through the link: the file it
