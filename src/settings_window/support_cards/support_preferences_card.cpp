@@ -1,6 +1,7 @@
 #include "settings_window/support_cards/support_preferences_card.h"
 
 #include "colour_vision/colour_vision_mapping.h"
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "settings/store/system_colors.h"
 #include "settings_window/cards/views/settings_card_parts.h"
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,9 +127,9 @@ void SupportPreferencesCard::exportPreferences() {
 void SupportPreferencesCard::exportPreferences(const QString& path) {
   if (!m_environment.preferences) return;
   const QByteArray bytes = m_environment.preferences->exportPreferencesBackup();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    setStatusMessage(file.errorString());
+  QString error;
+  if (!AtomicFile::write(path, bytes, &error)) {
+    setStatusMessage(QStringLiteral("The preferences could not be exported: %1.").arg(error));
     return;
   }
   setStatusMessage(QStringLiteral("Preferences exported."));
