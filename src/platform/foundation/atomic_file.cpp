@@ -181,6 +181,8 @@ bool write(const QString& path, const QByteArray& bytes, QString* error, Options
 
   const QFileInfo target(QFile::decodeName(found.path));
   const QString folder = target.absolutePath();
+  if (!options.createFolders && !QFileInfo(folder).isDir())
+    return fail(error, QStringLiteral("the folder %1 is not there").arg(folder));
   if (!QDir().mkpath(folder)) return fail(error, QStringLiteral("cannot create folder %1").arg(folder));
   sweepLeftovers(folder, target.fileName());
 

@@ -19,12 +19,16 @@ struct Options {
   // False: a link at the path is refused instead of followed (a probe must never write into
   // whatever a link there points at).
   bool followLinks = true;
+  // False: a folder that is not there fails the write (a file the user chose goes only where
+  // they chose it).
+  bool createFolders = true;
 };
 
 // Writes the whole file or nothing. A link at the path is followed and kept: the file it ends at
 // is replaced. The bytes go to a hidden temporary file in that file's folder; every write is
 // checked, the file is synced and closed (a failure at any step fails the whole), and only then
-// renamed over the old one, which keeps its permissions. Creates missing parent folders. On
+// renamed over the old one, which keeps its permissions. Creates missing parent folders (unless
+// told not to). On
 // failure the old file is byte for byte what it was and `error` says why ("the disk is full").
 // A path that is not a regular file is never replaced (see NotAFile).
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr, Options options = {});

@@ -128,7 +128,7 @@ void SupportPreferencesCard::exportPreferences(const QString& path) {
   if (!m_environment.preferences) return;
   const QByteArray bytes = m_environment.preferences->exportPreferencesBackup();
   QString error;
-  if (!AtomicFile::write(path, bytes, &error)) {
+  if (!AtomicFile::write(path, bytes, &error, {AtomicFile::NotAFile::writeThroughDevice, true, false})) {
     setStatusMessage(QStringLiteral("The preferences could not be exported: %1.").arg(error));
     return;
   }
@@ -174,6 +174,7 @@ void SupportPreferencesCard::importPreferences(const QString& path) {
     return;
   }
   if (plan.review.accepted.isEmpty()) {
+    m_environment.preferences->sayHeldBack(plan.review);
     setStatusMessage(QStringLiteral("Nothing was restored: that backup holds no preference Quillora accepts (%1).")
                          .arg(refusedList(plan.review, 8)));
     return;
@@ -242,7 +243,8 @@ void SupportPreferencesCard::applyImport(const PreferencesImportReview& review) 
     return;
   }
   QString message = QStringLiteral("Preferences restored.");
-  if (!review.refused.isEmpty()) message += QStringLiteral(" Not restored: %1.").arg(refusedList(review, 8));
+  if (!outcome.review.refused.isEmpty())
+    message += QStringLiteral(" Not restored: %1.").arg(refusedList(outcome.review, 8));
   if (outcome.safetyCopyPath.isEmpty())
     message += QStringLiteral(" Nothing needed to change.");
   else

@@ -92,11 +92,17 @@ void pruneSafetyCopies(const QString& folder, int keep) {
 
 }  // namespace
 
-PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const PreferencesImportReview& review) {
+PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const PreferencesImportReview& planned) {
   ApplyOutcome outcome;
+  outcome.review = planned;
+  // What the user confirmed may since have become what a recording fixed: asked again now.
+  holdBackWhatCannotChangeNow(outcome.review, m_settings);
+  const PreferencesImportReview& review = outcome.review;
+  const auto tellHeld = [this, &review] { sayHeldBack(review); };
   // An import that changes nothing replaces nothing: there is nothing to keep a copy of.
   if (review.changes.isEmpty()) {
     applyPreferencesBackup(review.accepted);
+    tellHeld();
     outcome.applied = true;
     return outcome;
   }
@@ -119,9 +125,15 @@ PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const
   }
   pruneSafetyCopies(folder, kKeptSafetyCopies);
   applyPreferencesBackup(review.accepted);
+  tellHeld();
   outcome.applied = true;
   outcome.safetyCopyPath = written;
   return outcome;
+}
+
+void PreferencesTransfer::sayHeldBack(const PreferencesImportReview& review) {
+  // One alert for the whole import, however many of its entries were held back.
+  for (const AppSettings::HeldSetting kind : review.held) m_settings.sayChangeRefused(kind);
 }
 
 std::optional<QuilloraPreferencesTransferError> PreferencesTransfer::importPreferencesBackup(const QByteArray& data) {
