@@ -8,6 +8,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
 #include "fixtures/streaming_tls_server.h"
+#include "fixtures/test_certificate.h"
 #include "fixtures/update_service_fixture.h"
 #include "support/updates/app_update_archive_writer.h"
 #include "support/updates/app_update_download.h"
@@ -35,30 +36,6 @@ QStringList downloadsEntries() {
 QByteArray contentsOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A certificate for `name` in `dir`: signed by the session's authority, or by itself.
-bool makeCertificate(const QString& dir, const QString& name, bool selfSigned) {
-  const QString key = dir + QStringLiteral("/key.pem");
-  const QString certificate = dir + QStringLiteral("/cert.pem");
-  const QStringList common = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                              QStringLiteral("-subj"), QStringLiteral("/CN=") + name, QStringLiteral("-addext"),
-                              QStringLiteral("subjectAltName=DNS:") + name, QStringLiteral("-keyout"), key};
-  QProcess openssl;
-  if (selfSigned) {
-    openssl.start(QStringLiteral("openssl"), QStringList{QStringLiteral("req"), QStringLiteral("-x509"),
-                                                         QStringLiteral("-days"), QStringLiteral("1")} +
-                                                 common + QStringList{QStringLiteral("-out"), certificate});
-  } else {
-    const QString authority = qEnvironmentVariable("QUILLORA_TEST_TLS_CA");
-    const QString authorityKey = QFileInfo(authority).dir().filePath(QStringLiteral("ca.key"));
-    openssl.start(QStringLiteral("openssl"),
-                  QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("1"),
-                              QStringLiteral("-CA"), authority, QStringLiteral("-CAkey"), authorityKey} +
-                      common + QStringList{QStringLiteral("-out"), certificate});
-  }
-  return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 std::optional<AppUpdateSaveResult> save(UpdateServiceFixture& f, const QUrl& url, const QString& sha256) {
@@ -307,7 +284,7 @@ class AppUpdateDownloadTest : public QObject {
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
     QTemporaryDir dir;
-    QVERIFY(makeCertificate(dir.path(), name, selfSigned));
+    QVERIFY(makeTestCertificate(dir.path(), name, selfSigned));
     StreamingTlsServer server;
     server.useCertificate(dir.filePath(QStringLiteral("cert.pem")), dir.filePath(QStringLiteral("key.pem")));
     const int port = server.start(1, true);
