@@ -146,13 +146,15 @@ RefusalAlert refusedEngineChangeIn(QuilloraAppProcess& app, QString* failure) {
   return alert;
 }
 
-bool seedRefusalScreenRecording(const QString& theme) {
+// A screen recording of the main display without the microphone, in `theme`; `more` on top.
+bool seedRefusalScreenRecording(const QString& theme, const QVariantMap& more = {}) {
   UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
                     qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
   seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
   seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
   seed.set(QStringLiteral("RecordMicrophone"), false);
   seed.set(QStringLiteral("QuilloraUITheme"), theme);
+  for (auto it = more.cbegin(); it != more.cend(); ++it) seed.set(it.key(), it.value());
   return seed.synchronize();
 }
 
@@ -202,6 +204,18 @@ QString refusalSettingsWindow(QuilloraAppProcess& app) {
   }, 15000);
   if (opened) app.pump(1000);  // placed and laid out
   return opened ? window : QString();
+}
+
+// The Settings window on the tab whose button is at `tabX`, scrolled down `steps` wheel steps;
+// none when it did not come.
+QString refusalSettingsPage(QuilloraAppProcess& app, int tabX, int steps) {
+  const QString window = refusalSettingsWindow(app);
+  if (window.isEmpty()) return window;
+  refusalClick(window, tabX, 57);
+  app.pump(1000);
+  refusalClick(window, 440, 400, {QStringLiteral("--repeat"), QString::number(steps), QStringLiteral("5")});
+  app.pump(1000);
+  return window;
 }
 
 }  // namespace
@@ -315,16 +329,10 @@ class RecordingRefusalsSessionTest : public QObject {
   // all displays, the target stays "all" after the stop, and each display's movie is whole.
   void singleDisplayModeIsRefusedWhileAllDisplaysAreRecorded() {
     TestEnvironment::IsolatedHome home;
-    {
-      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
-                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
-      seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
-      seed.set(QStringLiteral("DisplayMode"), QStringLiteral("multi"));
-      seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("all"));
-      seed.set(QStringLiteral("LastMobilityCoreRecordingTarget"), QStringLiteral("all"));
-      seed.set(QStringLiteral("RecordMicrophone"), false);
-      QVERIFY(seed.synchronize());
-    }
+    QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern"), {{QStringLiteral("DisplayMode"), QStringLiteral("multi")},
+                                                                  {QStringLiteral("RecordingTarget"), QStringLiteral("all")},
+                                                                  {QStringLiteral("LastMobilityCoreRecordingTarget"),
+                                                                   QStringLiteral("all")}}));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     const QStringList beforeBar = refusalWindows(app.processId(), QStringLiteral("Quillora"));
@@ -335,13 +343,9 @@ class RecordingRefusalsSessionTest : public QObject {
     app.pump(1000);
     QVERIFY2(refusalWindowWords(bar).contains(QStringLiteral("AllDisplays")), qPrintable(refusalWindowWords(bar)));
 
-    // The Settings window: Recording, down to Display Setup, Single Display Mode.
-    const QString settingsWindow = refusalSettingsWindow(app);
+    // The Settings window: the Recording tab, down to Display Setup, Single Display Mode.
+    const QString settingsWindow = refusalSettingsPage(app, 200, 5);
     QVERIFY2(!settingsWindow.isEmpty(), qPrintable(app.log().right(3000)));
-    refusalClick(settingsWindow, 200, 57);  // the Recording tab
-    app.pump(1000);
-    refusalClick(settingsWindow, 440, 400, {QStringLiteral("--repeat"), QStringLiteral("5"), QStringLiteral("5")});
-    app.pump(1000);
     const QStringList beforeAlert = refusalWindows(app.processId(), QStringLiteral("Quillora"));
     refusalClick(settingsWindow, 261, 484);  // Single Display Mode
     const QString alert = refusalNewWindow(app, QStringLiteral("Quillora"), beforeAlert);
@@ -418,13 +422,9 @@ class RecordingRefusalsSessionTest : public QObject {
       QVERIFY2(app.waitForLine(QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession")),
                qPrintable(app.log().right(3000)));
 
-      // Settings › Support › Preferences: Import Preferences…, the backup typed into the panel.
-      const QString settingsWindow = refusalSettingsWindow(app);
+      // Settings › Support, down to Preferences: Import Preferences…, the backup typed into the panel.
+      const QString settingsWindow = refusalSettingsPage(app, 826, 20);
       QVERIFY2(!settingsWindow.isEmpty(), qPrintable(app.log().right(3000)));
-      refusalClick(settingsWindow, 826, 57);  // the Support tab
-      app.pump(1000);
-      refusalClick(settingsWindow, 440, 400, {QStringLiteral("--repeat"), QStringLiteral("20"), QStringLiteral("5")});
-      app.pump(1000);
       const QStringList beforeAlerts = refusalWindows(app.processId(), QStringLiteral("Quillora"));
       refusalClick(settingsWindow, 442, 663);  // Import Preferences…
       QStringList panels;

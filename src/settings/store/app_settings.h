@@ -190,13 +190,9 @@ class AppSettings : public QObject {
   // chosen now (by any door) is refused with an alert. The rules' own corrections of a target
   // the engine, display mode or audio mode no longer allows are not refused.
   bool refusesRecordingTargetChange(const QString& target);
-  // Audio Only, or the screen again, chosen while an AppCore recording runs or starts: refused
-  // as the target is.
-  bool refusesCaptureShapeChange(const QString& shape);
-  // The display mode, and AppCore's audio mode during an AppCore recording, while a recording
-  // runs or starts: refused, each in its own words.
-  bool refusesDisplayModeChange(const QString& mode);
-  bool refusesAudioModeChange(const QString& mode);
+  // The write door's refusal of what a recording holds (AppCore's capture shape and audio mode,
+  // the display mode): true, with the refusal logged and said, when `value` may not be taken now.
+  bool refusesChangeNow(SettingId id, const QString& value);
 
  signals:
   // Just before any setting changes; then the setting with the value about to be stored.

@@ -12,6 +12,7 @@
 #include "settings/store/recording_activity.h"
 #include "settings/store/setting_descriptor.h"
 
+#include <QHash>
 #include <QPointer>
 #include <utility>
 
@@ -83,41 +84,24 @@ bool AppSettings::refusesRecordingTargetChange(const QString& target) {
   if (!allowedTargetsForSettings().contains(current) &&
       (current.isEmpty() || !RecordingTargetCatalog::isSelectionTarget(target)))
     return false;
-  if (!changeRefusedNow(SettingId::recordingTarget, target)) return false;
   // Taken now, the new target would hide a region's control bar or switch its camera off while
   // the recording goes on with what it started with.
-  qlog(QStringLiteral("🚫 AppSettings: Recording target change to ") + quotedText(target) +
-       QStringLiteral(" blocked - a recording is running or starting"));
-  sayChangeRefused(HeldSetting::target);
-  return true;
+  return refusesChangeNow(SettingId::recordingTarget, target);
 }
 
-bool AppSettings::refusesCaptureShapeChange(const QString& shape) {
-  // Audio Only takes the target's place (the toolkit shows it instead of the target menu): an
-  // AppCore recording on its way or running keeps the shape it started with, and so its control
-  // bar.
-  if (!changeRefusedNow(SettingId::appCoreCaptureShape, shape)) return false;
-  qlog(QStringLiteral("🚫 AppSettings: AppCore capture shape change to ") + quotedText(shape) +
+bool AppSettings::refusesChangeNow(SettingId id, const QString& value) {
+  const std::optional<ChangeRefusal> refusal = changeRefusedNow(id, value);
+  if (!refusal) return false;
+  // Audio Only takes the target's place (the toolkit shows it instead of the target menu), and a
+  // display mode or an audio mode taken now would correct the target under the recording: the
+  // next recording of all displays would record one.
+  static const QHash<SettingId, QString> names{{SettingId::recordingTarget, QStringLiteral("Recording target")},
+                                               {SettingId::appCoreCaptureShape, QStringLiteral("AppCore capture shape")},
+                                               {SettingId::appCoreAudioCaptureMode, QStringLiteral("AppCore audio mode")},
+                                               {SettingId::displayMode, QStringLiteral("Display mode")}};
+  qlog(QStringLiteral("🚫 AppSettings: ") + names.value(id, nameOf(id)) + QStringLiteral(" change to ") + quotedText(value) +
        QStringLiteral(" blocked - a recording is running or starting"));
-  sayChangeRefused(HeldSetting::target);
-  return true;
-}
-
-bool AppSettings::refusesAudioModeChange(const QString& mode) {
-  if (!changeRefusedNow(SettingId::appCoreAudioCaptureMode, mode)) return false;
-  qlog(QStringLiteral("🚫 AppSettings: AppCore audio mode change to ") + quotedText(mode) +
-       QStringLiteral(" blocked - a recording is running or starting"));
-  sayChangeRefused(HeldSetting::audioMode);
-  return true;
-}
-
-bool AppSettings::refusesDisplayModeChange(const QString& mode) {
-  // A recording of all displays records them all to its end: taken now, the mode would change
-  // the target (and the bar's words) under it, and the next recording would record one display.
-  if (!changeRefusedNow(SettingId::displayMode, mode)) return false;
-  qlog(QStringLiteral("🚫 AppSettings: Display mode change to ") + quotedText(mode) +
-       QStringLiteral(" blocked - a recording is running or starting"));
-  sayChangeRefused(HeldSetting::displayMode);
+  sayChangeRefused(refusal->kind);
   return true;
 }
 

@@ -27,7 +27,7 @@ void describeAppCoreSettings(SettingDescriptorTable& t) {
       .loadWith(&loadAudioCaptureMode)
       .normalizeWith(&normalizeAudioCaptureMode)
       .refusesWhen([](AppSettings& s, const QVariant& mode) {
-        return s.refusesAudioModeChange(normalizeAudioCaptureMode(mode).toString());
+        return s.refusesChangeNow(SettingId::appCoreAudioCaptureMode, normalizeAudioCaptureMode(mode).toString());
       })
       .thenRun([](AppSettings& s, const QVariant&) { s.appCoreAudioModeTargetAdjustment(); });
   t[SettingId::appCoreAudioCaptureEnabled].defaults(true).loadWith(&loadAudioCaptureEnabled);
@@ -39,7 +39,7 @@ void describeAppCoreSettings(SettingDescriptorTable& t) {
       .posts(QStringLiteral("AppCoreCameraChanged"));
   t[SettingId::displayMode]
       .defaults(QStringLiteral("single"))
-      .refusesWhen([](AppSettings& s, const QVariant& mode) { return s.refusesDisplayModeChange(mode.toString()); })
+      .refusesWhen([](AppSettings& s, const QVariant& mode) { return s.refusesChangeNow(SettingId::displayMode, mode.toString()); })
       .thenRun([](AppSettings& s, const QVariant&) { s.displayModeTargetAdjustment(); })
       .forgetsPreset(PresetRule::currentEngine)
       .posts(QStringLiteral("DisplayModeChanged"));

@@ -143,13 +143,7 @@ class AppUpdateCheckTest : public QObject {
 
   // A service whose certificate is refused is said to be that, for the name asked for and why, in
   // the download's words: not a check that merely failed.
-  void aCertificateThatCannotBeVerifiedIsSaid_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("selfSigned");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("for another name") << QStringLiteral("other.test") << false << QStringLiteral("it is for other.test");
-    QTest::newRow("self-signed") << QStringLiteral("localhost") << true << QStringLiteral("it is self-signed");
-  }
+  void aCertificateThatCannotBeVerifiedIsSaid_data() { addRefusedCertificateRows(); }
   void aCertificateThatCannotBeVerifiedIsSaid() {
     QFETCH(QString, name);
     QFETCH(bool, selfSigned);

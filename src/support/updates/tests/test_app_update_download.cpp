@@ -270,13 +270,7 @@ class AppUpdateDownloadTest : public QObject {
   }
 
   // A certificate refused says so, for the name asked for and why; nothing stays in Downloads.
-  void aCertificateThatCannotBeVerifiedIsSaid_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("selfSigned");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("for another name") << QStringLiteral("other.test") << false << QStringLiteral("it is for other.test");
-    QTest::newRow("self-signed") << QStringLiteral("localhost") << true << QStringLiteral("it is self-signed");
-  }
+  void aCertificateThatCannotBeVerifiedIsSaid_data() { addRefusedCertificateRows(); }
   void aCertificateThatCannotBeVerifiedIsSaid() {
     QFETCH(QString, name);
     QFETCH(bool, selfSigned);
