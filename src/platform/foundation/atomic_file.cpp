@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,12 +124,16 @@ void sweepLeftovers(const QString& folder, const QString& fileName) {
   }
   const std::time_t now = std::time(nullptr);
   const QDir dir(folder);
-  for (const QString& name :
-       dir.entryList({temporaryPrefix(fileName) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+  const QString prefix = temporaryPrefix(fileName);
+  for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
     const QByteArray native = QFile::encodeName(dir.filePath(name));
     struct stat info {};
-    if (::lstat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) && now - info.st_mtime > kLeftoverAgeSeconds)
-      ::unlink(native.constData());
+    if (::lstat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    // Its writer's process id is in its name: gone (a crash, a SIGKILL), or the write long over.
+    bool numbered = false;
+    const qint64 writer = name.mid(prefix.size()).section(QLatin1Char('-'), 0, 0).toLongLong(&numbered);
+    const bool writerGone = numbered && writer > 0 && writer != ::getpid() && ::kill(pid_t(writer), 0) != 0 && errno == ESRCH;
+    if (writerGone || now - info.st_mtime > kLeftoverAgeSeconds) ::unlink(native.constData());
   }
 }
 
@@ -193,7 +198,8 @@ bool write(const QString& path, const QByteArray& bytes, QString* error, Options
   int fd = -1;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
     temporary = QFile::encodeName(QDir(folder).filePath(
-        temporaryPrefix(target.fileName()) + QString::number(QRandomGenerator::global()->generate64(), 36)));
+        temporaryPrefix(target.fileName()) + QString::number(::getpid()) + QLatin1Char('-') +
+        QString::number(QRandomGenerator::global()->generate64(), 36)));
     fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0 && errno != EEXIST) return fail(error, fromErrno(errno));
   }

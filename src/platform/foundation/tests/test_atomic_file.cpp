@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -126,19 +127,27 @@ class AtomicFileTest : public QObject {
     QCOMPARE(contents(path), QByteArray("two"));
   }
 
-  // What a write cut short (a crash, a SIGKILL) left beside a file goes with the next write; one
-  // made a moment ago (another write under way) stays.
+  // What a write cut short (a crash, a SIGKILL) left beside a file goes with the next write: its
+  // writer is gone, or it is long over. One a live writer made a moment ago (another write under
+  // way) stays, and so does what is not ours.
   void leftoversOfAnEarlierWriteAreSwept() {
     QTemporaryDir dir;
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/sleep"), {QStringLiteral("0.1")});
+    QVERIFY(gone.waitForStarted());
+    const qint64 deadWriter = gone.processId();
+    QVERIFY(gone.waitForFinished());
     const QString path = dir.filePath(QStringLiteral("notifications.json"));
+    const QString killed = dir.filePath(QStringLiteral(".notifications.json.save-%1-k1").arg(deadWriter));
     const QString stale = dir.filePath(QStringLiteral(".notifications.json.save-stale"));
-    const QString fresh = dir.filePath(QStringLiteral(".notifications.json.save-fresh"));
+    const QString fresh = dir.filePath(QStringLiteral(".notifications.json.save-%1-f1").arg(::getppid()));
     const QString someoneElses = dir.filePath(QStringLiteral(".notifications.json.bak"));
-    for (const QString& file : {stale, fresh, someoneElses}) QVERIFY(AtomicFile::createExclusive(file, "partial"));
+    for (const QString& file : {killed, stale, fresh, someoneElses}) QVERIFY(AtomicFile::createExclusive(file, "partial"));
     const utimbuf longAgo{std::time(nullptr) - 3600, std::time(nullptr) - 3600};
     QVERIFY(::utime(native(stale).constData(), &longAgo) == 0);
     QVERIFY(::utime(native(someoneElses).constData(), &longAgo) == 0);
     QVERIFY(AtomicFile::write(path, "entries"));
+    QVERIFY(!QFile::exists(killed));
     QVERIFY(!QFile::exists(stale));
     QVERIFY(QFile::exists(fresh));
     QVERIFY(QFile::exists(someoneElses));
