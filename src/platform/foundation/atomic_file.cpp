@@ -114,13 +114,17 @@ QString temporaryPrefix(const QString& fileName) { return QLatin1Char('.') + fil
 
 // Once per file and process: what a write cut short before left beside it.
 void sweepLeftovers(const QString& folder, const QString& fileName) {
-  static QMutex mutex;
-  static QSet<QString> swept;
+  // Never destroyed: the settings are still written by the exit handlers, after static objects go.
+  struct Swept {
+    QMutex mutex;
+    QSet<QString> paths;
+  };
+  static Swept* const swept = new Swept;
   {
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&swept->mutex);
     const QString key = QDir(folder).filePath(fileName);
-    if (swept.contains(key)) return;
-    swept.insert(key);
+    if (swept->paths.contains(key)) return;
+    swept->paths.insert(key);
   }
   const std::time_t now = std::time(nullptr);
   const QDir dir(folder);
