@@ -145,17 +145,11 @@ class AppUpdateCheckTest : public QObject {
   // the download's words: not a check that merely failed.
   void aCertificateThatCannotBeVerifiedIsSaid_data() { addRefusedCertificateRows(); }
   void aCertificateThatCannotBeVerifiedIsSaid() {
-    QFETCH(QString, name);
-    QFETCH(bool, selfSigned);
     QFETCH(QString, why);
     UpdateServiceFixture f;
-    QTemporaryDir dir;
-    QVERIFY(makeTestCertificate(dir.path(), name, selfSigned));
-    StreamingTlsServer server;
-    server.useCertificate(dir.filePath(QStringLiteral("cert.pem")), dir.filePath(QStringLiteral("key.pem")));
-    const int port = server.start(0, true);
-    QVERIFY2(port > 0, qPrintable(server.error()));
-    f.defaults().set(SupportServiceConfiguration::kOriginKey, QStringLiteral("https://localhost:%1").arg(port));
+    RefusedCertificateServer server(0);
+    QVERIFY2(server.port() > 0, qPrintable(server.error()));
+    f.defaults().set(SupportServiceConfiguration::kOriginKey, QStringLiteral("https://localhost:%1").arg(server.port()));
     auto checker = f.makeChecker();
     const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
     QVERIFY(outcome);

@@ -272,19 +272,13 @@ class AppUpdateDownloadTest : public QObject {
   // A certificate refused says so, for the name asked for and why; nothing stays in Downloads.
   void aCertificateThatCannotBeVerifiedIsSaid_data() { addRefusedCertificateRows(); }
   void aCertificateThatCannotBeVerifiedIsSaid() {
-    QFETCH(QString, name);
-    QFETCH(bool, selfSigned);
     QFETCH(QString, why);
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    QTemporaryDir dir;
-    QVERIFY(makeTestCertificate(dir.path(), name, selfSigned));
-    StreamingTlsServer server;
-    server.useCertificate(dir.filePath(QStringLiteral("cert.pem")), dir.filePath(QStringLiteral("key.pem")));
-    const int port = server.start(1, true);
-    QVERIFY2(port > 0, qPrintable(server.error()));
+    RefusedCertificateServer server(1);
+    QVERIFY2(server.port() > 0, qPrintable(server.error()));
     const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
-    downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(port)), QString(64, QLatin1Char('a')),
+    downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(server.port())), QString(64, QLatin1Char('a')),
                    [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
     QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
     QCOMPARE((*outcome)->error, AppUpdateSaveError::certificateNotVerified);
