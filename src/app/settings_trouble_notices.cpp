@@ -11,7 +11,8 @@ namespace SettingsTroubleNotices {
 Notice noticeFor(const UserDefaults::Trouble& trouble) {
   if (trouble.kind == UserDefaults::Trouble::Kind::unsaved) {
     return {QStringLiteral("Settings Cannot Be Saved"),
-            QStringLiteral("Quillora could not save its settings to %1: %2. Your changes last until Quillora quits.")
+            QStringLiteral("Quillora could not save its settings to %1: %2. Your changes last until Quillora quits, "
+                           "unless a later change can be saved: that saves them all.")
                 .arg(trouble.filePath, trouble.reason)};
   }
   if (!trouble.setAsidePath.isEmpty()) {

@@ -120,8 +120,11 @@ QStringList CaptureRunJournal::runFileURLs() const {
   QDir runs(runsDirectory());
   QStringList urls;
   const QFileInfoList entries = runs.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  // A device in a run's place (a user's link to /dev/null) is no run to read, prune or set aside.
   for (const QFileInfo& entry : entries)
-    if (entry.suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0) urls.append(entry.filePath());
+    if (entry.suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0 &&
+        AtomicFile::kindAt(entry.filePath()) == AtomicFile::Kind::regularFile)
+      urls.append(entry.filePath());
   return urls;
 }
 
@@ -183,14 +186,29 @@ std::optional<CaptureRunJournalRecord> CaptureRunJournal::decode(const QByteArra
   return record;
 }
 
-void CaptureRunJournal::save(const CaptureRunJournalRecord& record, const QDateTime& now) {
+bool CaptureRunJournal::save(const CaptureRunJournalRecord& record, const QDateTime& now) {
   ensureDirectory();
-  QString error;
-  if (!AtomicFile::write(fileURL(record), encode(record), &error))
-    qlog(QStringLiteral("⚠️ CaptureRunJournal: could not save run %1: %2").arg(record.id, error));
+  // A run that could not be written before is tried again with this one; until then it is listed
+  // from memory.
+  m_unsaved.removeIf([&record](const CaptureRunJournalRecord& kept) { return kept.id == record.id; });
+  m_unsaved.append(record);
+  if (m_unsaved.size() > maxRunCount) m_unsaved.remove(0, m_unsaved.size() - maxRunCount);
+  bool saved = false;
+  QString failure;
+  for (const CaptureRunJournalRecord& run : QList<CaptureRunJournalRecord>(m_unsaved)) {
+    QString error;
+    if (AtomicFile::write(fileURL(run), encode(run), &error)) {
+      m_unsaved.removeIf([&run](const CaptureRunJournalRecord& kept) { return kept.id == run.id; });
+      if (run.id == record.id) saved = true;
+    } else if (failure.isEmpty()) {
+      failure = QStringLiteral("%1: %2").arg(run.id, error);
+    }
+  }
+  m_saveFailures.record(failure);
   ensureDirectory();
   prune(now);
   loadRecords();
+  return saved;
 }
 
 void CaptureRunJournal::reload() {
@@ -206,6 +224,9 @@ void CaptureRunJournal::loadRecords() {
     if (!file.open(QIODevice::ReadOnly)) continue;
     if (auto record = decode(file.readAll())) loaded.append(*record);
   }
+  for (const CaptureRunJournalRecord& run : std::as_const(m_unsaved))
+    if (std::none_of(loaded.cbegin(), loaded.cend(), [&run](const CaptureRunJournalRecord& r) { return r.id == run.id; }))
+      loaded.append(run);
   sortNewestFirst(loaded);
   m_records = loaded;
   emit recordsChanged();
@@ -265,6 +286,7 @@ void CaptureRunJournal::prune(const QDateTime& now) {
 
 void CaptureRunJournal::deleteAll() {
   QDir(baseDirectory()).removeRecursively();
+  m_unsaved.clear();
   m_records.clear();
   emit recordsChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "diagnostics/capture_run.h"
+#include "platform/foundation/save_failure_log.h"
 
 #include <QList>
 #include <QObject>
@@ -33,7 +34,10 @@ class CaptureRunJournal : public QObject {
   // Where unreadable run files are moved, so that nothing we cannot read is destroyed.
   QString setAsideDirectory() const;
 
-  void save(const CaptureRunJournalRecord& record, const QDateTime& now);
+  // False when the run's file could not be written (a file already there is then as it was);
+  // lastSaveError() says why, and a run of failures is logged once.
+  bool save(const CaptureRunJournalRecord& record, const QDateTime& now);
+  QString lastSaveError() const { return m_saveFailures.lastFailure(); }
   void reload();
   void prune(const QDateTime& now);
   void ensureDirectory();
@@ -63,5 +67,7 @@ class CaptureRunJournal : public QObject {
 
   QString m_fixedBaseDirectory;
   Clock m_clock;
+  QList<CaptureRunJournalRecord> m_unsaved;  // runs whose files could not be written yet
+  SaveFailureLog m_saveFailures{QStringLiteral("⚠️ CaptureRunJournal: could not save a run: ")};
   QList<CaptureRunJournalRecord> m_records;
 };

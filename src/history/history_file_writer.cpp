@@ -10,7 +10,7 @@
 #include <QMutexLocker>
 
 HistoryFileWriter::HistoryFileWriter(QString storePath, Words words, bool inBackground)
-    : m_storePath(std::move(storePath)), m_words(std::move(words)) {
+    : m_storePath(std::move(storePath)), m_words(std::move(words)), m_failures(m_words.saveFailure) {
   if (inBackground) m_queue = std::make_unique<SerialQueue>(m_words.queueLabel);
 }
 
@@ -56,9 +56,15 @@ void HistoryFileWriter::flush() {
 void HistoryFileWriter::writeNow(const QList<HistoryFileRecord>& events) {
   QString error;
   if (!setDamagedFileAside(&error) ||
-      !AtomicFile::write(m_storePath, HistoryFileCodec::encode(events, m_words.typing), &error))
-    qlog(m_words.saveFailure + error);
+      !AtomicFile::write(m_storePath, HistoryFileCodec::encode(events, m_words.typing), &error)) {
+    // The records stay in memory, and the next save writes them all.
+    m_failures.record(error.isEmpty() ? QStringLiteral("the history could not be written") : error);
+    return;
+  }
+  m_failures.record({});
 }
+
+QString HistoryFileWriter::lastSaveError() const { return m_failures.lastFailure(); }
 
 bool HistoryFileWriter::setDamagedFileAside(QString* error) {
   std::optional<QByteArray> original;
@@ -66,6 +72,13 @@ bool HistoryFileWriter::setDamagedFileAside(QString* error) {
     QMutexLocker lock(&m_mutex);
     if (!m_damagedOriginal && !m_damagedUnreadable) return true;
     original = m_damagedOriginal;
+  }
+  // What was read from a device (the user's /dev/null) is no history of ours to keep.
+  if (AtomicFile::kindAt(m_storePath) != AtomicFile::Kind::regularFile) {
+    QMutexLocker lock(&m_mutex);
+    m_damagedOriginal.reset();
+    m_damagedUnreadable = false;
+    return true;
   }
   const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString aside = m_storePath + QStringLiteral(".damaged-") + stamp;

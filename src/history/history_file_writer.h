@@ -2,6 +2,7 @@
 
 #include "history/history_file_codec.h"
 #include "history/history_file_record.h"
+#include "platform/foundation/save_failure_log.h"
 
 #include <QByteArray>
 #include <QList>
@@ -35,6 +36,9 @@ class HistoryFileWriter {
   void flush();
   // Where the damaged file was set aside, once it has been.
   std::optional<QString> damagedAsidePath() const;
+  // Why the newest write failed (the old file is then as it was); empty once one has worked.
+  // A run of failures is logged once, with the reason.
+  QString lastSaveError() const;
 
  private:
   void writeNow(const QList<HistoryFileRecord>& events);
@@ -43,6 +47,7 @@ class HistoryFileWriter {
 
   const QString m_storePath;
   const Words m_words;
+  SaveFailureLog m_failures;
   std::unique_ptr<SerialQueue> m_queue;  // none: inline
   mutable QMutex m_mutex;
   std::optional<QList<HistoryFileRecord>> m_pending;  // the newest list not yet written

@@ -143,13 +143,17 @@ void NotificationLogManager::cleanupOldEntries() {
   emit entriesChanged();
 }
 
-void NotificationLogManager::saveLogs() {
+bool NotificationLogManager::saveLogs() {
   QJsonArray array;
   for (const auto& entry : std::as_const(m_entries)) array.append(entry.toJson());
   QString error;
-  if (!AtomicFile::write(m_logFilePath, QJsonDocument(array).toJson(QJsonDocument::Compact), &error))
-    qlog(QStringLiteral("Failed to save notification logs: ") + error);
+  const bool saved = AtomicFile::write(m_logFilePath, QJsonDocument(array).toJson(QJsonDocument::Compact), &error);
+  // Unsaved entries stay in memory and go with the next save that works.
+  m_saveFailures.record(saved ? QString() : error);
+  return saved;
 }
+
+QString NotificationLogManager::lastSaveError() const { return m_saveFailures.lastFailure(); }
 
 void NotificationLogManager::loadLogs() {
   if (m_isLoading) return;
@@ -167,8 +171,19 @@ void NotificationLogManager::loadLogs() {
 
 NotificationLogManager::LoadResult NotificationLogManager::readFile(const QString& path) {
   LoadResult result;
+  QString what;
+  switch (AtomicFile::kindAt(path, &what)) {
+    case AtomicFile::Kind::absent:
+    case AtomicFile::Kind::characterDevice:  // the user silenced the log (linked it to /dev/null)
+      return result;
+    case AtomicFile::Kind::regularFile: break;
+    case AtomicFile::Kind::other:
+      // Not read (a FIFO would never end) and not set aside: it is no log of ours.
+      result.outcome = LoadResult::Outcome::failed;
+      result.error = QStringLiteral("%1 is %2, not a file").arg(path, what.isEmpty() ? QStringLiteral("unreachable") : what);
+      return result;
+  }
   QFile file(path);
-  if (!file.exists()) return result;
   auto fail = [&](const QString& why) {
     result.outcome = LoadResult::Outcome::failed;
     result.error = why;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/save_failure_log.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -46,7 +48,10 @@ class NotificationLogManager : public QObject {
   void addEntry(const QString& title, const QString& message, LogEntryType type);
   void loadLogs();
   void cleanupOldEntries();
-  void saveLogs();
+  // False when the log could not be written: the file is as it was, the entries stay in memory
+  // and lastSaveError() says why (a run of failures is logged once).
+  bool saveLogs();
+  QString lastSaveError() const;
 
  signals:
   void entriesChanged();
@@ -60,6 +65,7 @@ class NotificationLogManager : public QObject {
 
   Scheduler& m_scheduler;
   QString m_logFilePath;
+  SaveFailureLog m_saveFailures{QStringLiteral("Failed to save notification logs: ")};
   QList<NotificationLogEntry> m_entries;
   bool m_isLoading = false;
   // Entries added while a load runs: they join the loaded list instead of being replaced by

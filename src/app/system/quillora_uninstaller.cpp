@@ -1,6 +1,7 @@
 #include "app/system/quillora_uninstaller.h"
 
 #include "app/system/login_launch_manager.h"
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/foundation/user_defaults.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <unistd.h>
 
@@ -175,11 +175,7 @@ bool QuilloraUninstaller::schedulePostQuitScript(QString* error) {
   const qint64 owner = m_env.processID ? m_env.processID : QCoreApplication::applicationPid();
   const QString text = buildUninstallScript(m_env.programIsRemovable ? m_env.program : QString(), removedPaths(), owner,
                                             logPath());
-  QSaveFile file(scriptPath);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
+  if (!AtomicFile::write(scriptPath, text.toUtf8(), error, {AtomicFile::NotAFile::refuse, false})) return false;
   if (!QFile::setPermissions(scriptPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                              QFileDevice::ExeOther)) {

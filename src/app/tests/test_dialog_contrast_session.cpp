@@ -208,34 +208,53 @@ class DialogContrastSessionTest : public QObject {
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
   }
 
-  // The Keyboard Shortcuts tab's red "Clear All Shortcuts": its text reads on the face the theme
-  // gives it, and that face is the window's plain-button face (not one of its own).
-  void theClearAllButtonReads_data() { FitProbe::addThemeRows(); }
-  void theClearAllButtonReads() {
+  // The red "Clear All" buttons (Keyboard Shortcuts' "Clear All Shortcuts", the exclusions' flat
+  // "Clear All...") read on what the window shows under them, the window active as the user
+  // meets it: the face the theme draws (for the first, the window's plain-button face, not one of
+  // its own), or the card behind the flat one.
+  void theClearAllButtonsRead_data() { FitProbe::addThemeRows(); }
+  void theClearAllButtonsRead() {
     QFETCH(QString, theme);
     AppSettings::shared().setUiTheme(caseNamedOrFirst<QuilloraUITheme>(theme));
+    AppSettings::shared().setAllAddedApps({QStringLiteral("org.example.Editor")});
+    AppSettings::shared().setExcludedAppsFromWindowCapture({QStringLiteral("org.example.Editor")});
     const double ratio = theme == QLatin1String("highContrast") ? 7.0 : 4.5;
-    MenuBarManager::shared().openSettingsWindow(SettingsTab::hotkeys);
-    QWidget* window = MenuBarManager::shared().settingsWindow();
-    QVERIFY(window);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    QPushButton* clear = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((clear = window->findChild<QPushButton*>(QStringLiteral("hotkeysClearAll"))) != nullptr, 5000);
-    QPushButton* plain = window->findChild<QPushButton*>(QStringLiteral("hotkeysOpenQuickActions"));
-    QVERIFY(plain);
-    FitProbe::settle(200);
-    const auto faceOf = [](QPushButton* button) {
-      const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-      return PixelContrast::dominantColour(image, image.rect().adjusted(4, 4, -4, -4));
-    };
-    const QImage image = clear->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect inside = image.rect().adjusted(4, 4, -4, -4);
-    const QColor face = PixelContrast::dominantColour(image, inside);
     QStringList problems;
-    if (const double text = PixelContrast::strongestContrast(image, inside, face); text < ratio)
-      problems << QStringLiteral("its text at %1:1 on %2").arg(text, 0, 'f', 2).arg(face.name());
-    if (const QColor others = faceOf(plain); ThemePaint::contrastRatio(face, others) > 1.1)
-      problems << QStringLiteral("its face %1 is not the other buttons' %2").arg(face.name(), others.name());
+    // What the screen shows of `widget`: the window drawn as a whole (a part drawn alone can miss
+    // the cards' own painting), active.
+    const auto shown = [](QWidget* window, QWidget* widget) {
+      window->activateWindow();
+      if (!QTest::qWaitFor([window] { return window->isActiveWindow(); }, 2000)) qInfo("the window did not become active");
+      FitProbe::settle(200);
+      return window->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()));
+    };
+    const auto faceOf = [](const QImage& image) { return PixelContrast::dominantColour(image, image.rect().adjusted(4, 4, -4, -4)); };
+    const auto check = [&](const QString& name, const QImage& image) {
+      const QColor face = faceOf(image);
+      const double text = PixelContrast::strongestContrast(image, image.rect().adjusted(4, 4, -4, -4), face);
+      qInfo().noquote() << QStringLiteral("%1: %2 at %3:1 on %4").arg(theme, name).arg(text, 0, 'f', 2).arg(face.name());
+      if (text < ratio) problems << QStringLiteral("%1's text at %2:1 on %3").arg(name).arg(text, 0, 'f', 2).arg(face.name());
+      return face;
+    };
+    for (const SettingsTab tab : {SettingsTab::hotkeys, SettingsTab::screenshots}) {
+      MenuBarManager::shared().openSettingsWindow(tab);
+      QWidget* window = MenuBarManager::shared().settingsWindow();
+      QVERIFY(window);
+      QVERIFY(QTest::qWaitForWindowExposed(window));
+      const QString name = tab == SettingsTab::hotkeys ? QStringLiteral("hotkeysClearAll") : QStringLiteral("exclusionClearAllButton");
+      QPushButton* clear = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT((clear = window->findChild<QPushButton*>(name)) != nullptr && clear->isVisibleTo(window), 5000);
+      // Scrolled to once the page has settled in the theme (it lays itself out anew).
+      FitProbe::settle(300);
+      for (QWidget* up = clear->parentWidget(); up; up = up->parentWidget())
+        if (auto* page = qobject_cast<QScrollArea*>(up)) page->ensureWidgetVisible(clear, 0, 40);
+      const QColor face = check(clear->text(), shown(window, clear));
+      if (tab != SettingsTab::hotkeys) continue;
+      QPushButton* plain = window->findChild<QPushButton*>(QStringLiteral("hotkeysOpenQuickActions"));
+      QVERIFY(plain);
+      if (const QColor others = faceOf(shown(window, plain)); ThemePaint::contrastRatio(face, others) > 1.1)
+        problems << QStringLiteral("its face %1 is not the other buttons' %2").arg(face.name(), others.name());
+    }
     for (const QString& problem : problems) qInfo().noquote() << theme << problem;
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }

@@ -1,12 +1,15 @@
 // The running application's capture history meets other programs: files saved over and renamed
-// in its folders, written over in place, and renamed while it was not running.
+// in its folders, written over in place, renamed while it was not running, and a data folder
+// another program filled.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/quillora_app_process.h"
 #include "history/capture_history_access.h"
 #include "history/log_manager.h"
 #include "platform/foundation/scheduler.h"
+#include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/tmpfs_mount.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +89,25 @@ QStringList seedFiveCaptures(const TestEnvironment::IsolatedHome& home) {
 
 const QString kWatching = QStringLiteral("CaptureHistoryOutputDirectoryWatcher watching path=");
 
+QByteArray storeBytes() {
+  QFile file(storePath());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A full-screen still by its hot key, saved in the Videos folder: its path.
+QString takeStill(QuilloraAppProcess& app, const TestEnvironment::IsolatedHome& home) {
+  const QStringList before = QDir(home.filePath("Videos")).entryList({QStringLiteral("*.png")}, QDir::Files);
+  const int saved = app.count(QStringLiteral("📢 Notification sent: Screenshot Captured"));
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+3")});
+  for (int waited = 0; app.count(QStringLiteral("📢 Notification sent: Screenshot Captured")) == saved && waited < 30000;
+       waited += 100)
+    app.pump(100);
+  app.pump(1000);  // recorded in the history (or not)
+  QStringList after = QDir(home.filePath("Videos")).entryList({QStringLiteral("*.png")}, QDir::Files);
+  for (const QString& name : before) after.removeAll(name);
+  return after.size() == 1 ? home.filePath("Videos/") + after.first() : QString();
+}
+
 }  // namespace
 
 class HistoryOutsideProgramsSessionTest : public QObject {
@@ -141,6 +163,43 @@ class HistoryOutsideProgramsSessionTest : public QObject {
                               .arg(round)
                               .arg(storedRecords().join('\n'), recordsOf(files).join('\n'), app.log().right(3000))));
     }
+  }
+
+  // The data folder (~/.local/share) on a full disk: a still saved in the Videos folder and a
+  // capture renamed there leave the history's file as it was, every record whole; with room again
+  // the next change writes them all.
+  void aFullDataFolderKeepsTheHistoryWhole() {
+    TestEnvironment::IsolatedHome home;
+    QStringList files = seedFiveCaptures(home);
+    QCOMPARE(files.size(), 5);
+    const QByteArray good = storeBytes();
+    TmpfsMount volume(qEnvironmentVariable("XDG_DATA_HOME"), 4 << 20);
+    if (!volume.isMounted()) QSKIP(qPrintable(volume.error()));
+    QDir().mkpath(QFileInfo(storePath()).absolutePath());
+    {
+      QFile file(storePath());
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write(good) == good.size());
+    }
+    QVERIFY(volume.fill());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(kWatching + home.filePath("Videos")), qPrintable(app.log()));
+    const QString still = takeStill(app, home);
+    QVERIFY2(!still.isEmpty(), qPrintable(app.log().right(3000)));
+    QCOMPARE(storeBytes(), good);
+    const QString renamed = home.filePath("Videos/Renamed on a full disk.png");
+    QVERIFY(renameFile(files[2], renamed));
+    files[2] = renamed;
+    app.waitForLine(QStringLiteral("LogManager.reconcileEvents end kept=6 changed=true"), 20000);
+    app.pump(1000);
+    QCOMPARE(storeBytes(), good);
+    QVERIFY2(app.count(QStringLiteral("Failed to save log events: the disk is full")) == 1, qPrintable(app.log().right(3000)));
+
+    volume.release();
+    const QString next = takeStill(app, home);
+    QVERIFY(!next.isEmpty());
+    const QStringList whole = recordsOf(files + QStringList{still, next});
+    for (int waited = 0; storedRecords() != whole && waited < 20000; waited += 100) app.pump(100);
+    QVERIFY2(storedRecords() == whole, qPrintable(storedRecords().join('\n') + QStringLiteral("\nexpected\n") + whole.join('\n')));
   }
 
   // With the application stopped, a file renamed is followed by what it is, and one saved over

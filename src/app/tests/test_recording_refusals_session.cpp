@@ -5,8 +5,10 @@
 #include "app/tests/app_bus_actions.h"
 #include "app/tests/camera_app_seed.h"
 #include "app/tests/quillora_app_process.h"
+#include "markup/tests/markup_test_support.h"
 
 #include "platform/foundation/user_defaults.h"
+#include "platform/testing/media_tools.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_environment.h"
 #include "ui/theme/quillora_ui_theme.h"
@@ -144,14 +146,76 @@ RefusalAlert refusedEngineChangeIn(QuilloraAppProcess& app, QString* failure) {
   return alert;
 }
 
-bool seedRefusalScreenRecording(const QString& theme) {
+// A screen recording of the main display without the microphone, in `theme`; `more` on top.
+bool seedRefusalScreenRecording(const QString& theme, const QVariantMap& more = {}) {
   UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
                     qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
   seed.set(QStringLiteral("RecordingEngine"), QStringLiteral("sc"));
   seed.set(QStringLiteral("RecordingTarget"), QStringLiteral("main"));
   seed.set(QStringLiteral("RecordMicrophone"), false);
   seed.set(QStringLiteral("QuilloraUITheme"), theme);
+  for (auto it = more.cbegin(); it != more.cend(); ++it) seed.set(it.key(), it.value());
   return seed.synchronize();
+}
+
+// What a window of the copy says, as tesseract reads it (letters and digits only).
+QString refusalWindowWords(const QString& windowID) {
+  const QImage picture = refusalWindowPicture(windowID);
+  // Twice the size: the bar's and the alert's small type reads reliably then.
+  return MarkupTestSupport::ocrText(picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+// The window of the copy titled `title` that was not among `before`, once there is exactly one.
+QString refusalNewWindow(QuilloraAppProcess& app, const QString& title, const QStringList& before) {
+  QStringList ids;
+  const bool one = QTest::qWaitFor([&] {
+    app.pump(100);
+    ids = refusalWindows(app.processId(), title);
+    for (const QString& id : before) ids.removeAll(id);
+    return ids.size() == 1;
+  }, 15000);
+  return one ? ids.first() : QString();
+}
+
+// The shown windows of the copy titled exactly `title`, the two conditions both met.
+QStringList refusalWindowsTitled(qint64 pid, const QString& title) {
+  return SessionTools::output(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
+                               QLatin1Char('^') + title + QLatin1Char('$')})
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void refusalClick(const QString& window, int x, int y, const QStringList& click = {QStringLiteral("1")}) {
+  SessionTools::output(QStringLiteral("xdotool"), QStringList{QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                                              QString::number(x), QString::number(y), QStringLiteral("click")} +
+                                                      click);
+}
+
+// The Settings window, opened on the bus as its hot key opens it; none when it did not come.
+QString refusalSettingsWindow(QuilloraAppProcess& app) {
+  callAppAction(QStringLiteral("RunHotkeyAction"), {QStringLiteral("show_settings")});
+  QString window;
+  const bool opened = QTest::qWaitFor([&] {
+    app.pump(250);
+    for (const QString& id : refusalWindows(app.processId(), QStringLiteral("Quillora Settings")))
+      if (SessionTools::windowGeometry(id).value("HEIGHT") > 600) window = id;
+    return !window.isEmpty();
+  }, 15000);
+  if (opened) app.pump(1000);  // placed and laid out
+  return opened ? window : QString();
+}
+
+// The Settings window on the tab whose button is at `tabX`, scrolled down `steps` wheel steps;
+// none when it did not come.
+QString refusalSettingsPage(QuilloraAppProcess& app, int tabX, int steps) {
+  const QString window = refusalSettingsWindow(app);
+  if (window.isEmpty()) return window;
+  refusalClick(window, tabX, 57);
+  app.pump(1000);
+  refusalClick(window, 440, 400, {QStringLiteral("--repeat"), QString::number(steps), QStringLiteral("5")});
+  app.pump(1000);
+  return window;
 }
 
 }  // namespace
@@ -258,6 +322,153 @@ class RecordingRefusalsSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(refusalWindows(app.processId(), QStringLiteral("Quillora")).size() >= 2, 10000);
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log()));
+  }
+
+  // Single Display Mode chosen while all displays are recorded, in the Settings window's Display
+  // Setup, then one display asked for on the bus: each is refused in words, the bar still names
+  // all displays, the target stays "all" after the stop, and each display's movie is whole.
+  void singleDisplayModeIsRefusedWhileAllDisplaysAreRecorded() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern"), {{QStringLiteral("DisplayMode"), QStringLiteral("multi")},
+                                                                  {QStringLiteral("RecordingTarget"), QStringLiteral("all")},
+                                                                  {QStringLiteral("LastMobilityCoreRecordingTarget"),
+                                                                   QStringLiteral("all")}}));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QStringList beforeBar = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ MobilityCore recording started successfully")), qPrintable(app.log()));
+    const QString bar = refusalNewWindow(app, QStringLiteral("Quillora"), beforeBar);
+    QVERIFY2(!bar.isEmpty(), qPrintable(app.log().right(3000)));
+    app.pump(1000);
+    QVERIFY2(refusalWindowWords(bar).contains(QStringLiteral("AllDisplays")), qPrintable(refusalWindowWords(bar)));
+
+    // The Settings window: the Recording tab, down to Display Setup, Single Display Mode.
+    const QString settingsWindow = refusalSettingsPage(app, 200, 5);
+    QVERIFY2(!settingsWindow.isEmpty(), qPrintable(app.log().right(3000)));
+    const QStringList beforeAlert = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+    refusalClick(settingsWindow, 261, 484);  // Single Display Mode
+    const QString alert = refusalNewWindow(app, QStringLiteral("Quillora"), beforeAlert);
+    QString said;
+    if (!alert.isEmpty()) {
+      app.pump(500);
+      said = refusalWindowWords(alert);
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), alert});
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+      app.pump(1000);
+    }
+    const QString barSays = refusalWindowWords(bar);
+    qInfo().noquote() << "the bar reads" << barSays << "and the refusal" << said;
+    QVERIFY2(barSays.contains(QStringLiteral("AllDisplays")), qPrintable(barSays));
+    QVERIFY2(said.contains(QStringLiteral("CannotChangeDisplayMode")), qPrintable(said));
+    QVERIFY(app.contains(QStringLiteral("🚫 AppSettings: Display mode change to 'single' blocked")));
+
+    // The bus: one display asked for.
+    const AppBusCall call = callAppAction(QStringLiteral("SetRecordingTarget"), {QStringLiteral("main")});
+    QVERIFY2(call.exitCode != 0 && call.output.contains(QStringLiteral("cannot change while a recording")), qPrintable(call.output));
+    app.pump(1500);
+    QVERIFY2(refusalWindowWords(bar).contains(QStringLiteral("AllDisplays")), qPrintable(refusalWindowWords(bar)));
+    QVERIFY(!app.contains(QStringLiteral("Adjusted recording target to 'main'")));
+
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 60000), qPrintable(app.log().right(3000)));
+    app.pump(1000);
+    const UserDefaults stored(QStringLiteral("com.orbitalquarry.Quillora"),
+                              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+    QCOMPARE(stored.stringValue(QStringLiteral("RecordingTarget")).value_or(QString()), QStringLiteral("all"));
+    QCOMPARE(stored.stringValue(QStringLiteral("DisplayMode")).value_or(QString()), QStringLiteral("multi"));
+    QStringList movies;
+    for (const QFileInfo& movie : QDir(home.filePath(QStringLiteral("Videos"))).entryInfoList(QDir::Files))
+      if (!movie.fileName().startsWith(QLatin1Char('.'))) movies << movie.absoluteFilePath();
+    QVERIFY2(movies.size() == 2, qPrintable(movies.join(QLatin1Char('\n'))));
+    for (const QString& movie : movies) {
+      const MediaTools::FrameCount counted = MediaTools::countFrames(movie);
+      QVERIFY2(counted.ok && !counted.frames.isEmpty() && counted.frames.first() > 0 && counted.errors.isEmpty(),
+               qPrintable(movie + QLatin1Char(' ') + counted.errors));
+    }
+  }
+
+  // Preferences imported while the camera records, from a backup naming another engine: one
+  // alert refuses the engine, the recording goes on with CameraCore, and neither the settings file
+  // nor a restart has the imported engine.
+  void anImportDuringACameraRecordingKeepsTheEngineThatRuns() {
+    TestEnvironment::IsolatedHome home;
+    CameraAppSeed seed;
+    QVERIFY(seed.seed(QVariantMap{{QStringLiteral("RecordingEngine"), QStringLiteral("cameracore")}}));
+    const QString backup = home.filePath(QStringLiteral("Documents/Screen engine.json"));
+    QDir().mkpath(QFileInfo(backup).absolutePath());
+    {
+      QFile file(backup);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(R"({"schema": "quillora.preferences", "version": 1, "preferences": {)"
+                 R"("RecordingEngine": {"kind": "string", "string": "sc"}, "ShowMenuTooltips": {"kind": "bool", "bool": true}}})");
+    }
+    {
+      QuilloraAppProcess app;
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+      QVERIFY2(app.waitForLine(QStringLiteral("📢 CameraCore: Window confirmed visible")), qPrintable(app.log()));
+      QString camera;
+      const bool shown = QTest::qWaitFor([&] {
+        app.pump(100);
+        for (const QString& id : refusalWindows(app.processId(), QStringLiteral(".*")))
+          if (SessionTools::windowGeometry(id).value("WIDTH") == 640 && SessionTools::windowGeometry(id).value("HEIGHT") == 520)
+            camera = id;
+        return !camera.isEmpty();
+      }, 10000);
+      QVERIFY2(shown, qPrintable(app.log().right(3000)));
+      app.pump(1000);
+      refusalClick(camera, 320, 520 - 4 - 16 - 24);  // Start
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ CameraCore: Recording started via beginCameraCoreCaptureSession")),
+               qPrintable(app.log().right(3000)));
+
+      // Settings › Support, down to Preferences: Import Preferences…, the backup typed into the panel.
+      const QString settingsWindow = refusalSettingsPage(app, 826, 20);
+      QVERIFY2(!settingsWindow.isEmpty(), qPrintable(app.log().right(3000)));
+      const QStringList beforeAlerts = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+      refusalClick(settingsWindow, 442, 663);  // Import Preferences…
+      QStringList panels;
+      QVERIFY2(QTest::qWaitFor([&] {
+                 app.pump(100);
+                 return !(panels = refusalWindowsTitled(app.processId(), QStringLiteral("Import Preferences"))).isEmpty();
+               }, 10000),
+               qPrintable(app.log().right(3000)));
+      const QString panel = panels.first();
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panel,
+                                                       QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), backup});
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+      app.pump(1500);
+      // Where the import asks (the engine taken for a change, as it was once), it is answered Restore.
+      if (const QStringList asked = refusalWindowsTitled(app.processId(), QStringLiteral("Restore Preferences")); !asked.isEmpty())
+        refusalClick(asked.first(), 127, 103);
+      app.pump(3000);
+      QStringList alerts = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+      for (const QString& id : beforeAlerts) alerts.removeAll(id);
+      QStringList said;  // what the refusals say (a panel closing may still be listed, saying nothing)
+      for (const QString& id : alerts)
+        if (const QString words = refusalWindowWords(id); words.contains(QStringLiteral("CannotChange"))) said << words;
+      qInfo().noquote() << "the import's alerts:" << said;
+      QVERIFY2(said.size() == 1 && said.first().contains(QStringLiteral("CannotChangeEngine")),
+               qPrintable(said.join(QLatin1Char('|'))));
+      QVERIFY2(!app.contains(QStringLiteral("🔧 AppSettings: Recording engine changed to 'sc'")), qPrintable(app.log().right(3000)));
+      for (const QString& id : alerts) {
+        SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+        SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+      }
+      app.pump(500);
+      SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), camera});
+      app.pump(500);
+      refusalClick(camera, 480, 520 - 4 - 16 - 24);  // Stop
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ CameraCore: Recording stopped via stopCameraCoreRecording"), 30000),
+               qPrintable(app.log().right(3000)));
+      const UserDefaults stored(QStringLiteral("com.orbitalquarry.Quillora"),
+                                qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      QCOMPARE(stored.stringValue(QStringLiteral("RecordingEngine")).value_or(QString()), QStringLiteral("cameracore"));
+    }
+    QuilloraAppProcess again;
+    QVERIFY2(again.waitForLine(QStringLiteral("📥 AppSettings: Loaded recording engine preference: ")), qPrintable(again.log()));
+    QVERIFY2(again.contains(QStringLiteral("📥 AppSettings: Loaded recording engine preference: 'cameracore'")),
+             qPrintable(again.log().right(3000)));
   }
 
   // The recording key pressed three times quickly: a start, its stop before the engine answered,

@@ -70,6 +70,33 @@ void makeSettingsFolderReadOnly() {
   QVERIFY(remount.waitForFinished(10000) && remount.exitCode() == 0);
 }
 
+// The settings window of the running copy: its only large window (the tray's are small).
+QString settingsWindowOf(QuilloraAppProcess& app) {
+  for (int waited = 0; waited < 15000; waited += 250) {
+    app.pump(250);
+    const QString ids = SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                         QStringLiteral("--class"), QStringLiteral("quillora")});
+    for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      const QHash<QString, int> frame = SessionTools::windowGeometry(id);
+      if (frame.value("WIDTH") > 600 && frame.value("HEIGHT") > 600) return id;
+    }
+  }
+  return {};
+}
+
+// A click on a screenshot format's button of the Screenshots tab, where the window opens.
+void chooseScreenshotFormat(QuilloraAppProcess& app, const QString& window, int column) {
+  SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                                                   QString::number(141 + 120 * column), QStringLiteral("405"),
+                                                   QStringLiteral("click"), QStringLiteral("1")});
+  app.pump(1500);
+}
+
+QByteArray settingsBytes() {
+  QFile file(settingsFile());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void runHotkeyAction(const QString& action) {
   SessionTools::output(QStringLiteral("gdbus"),
                        {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
@@ -136,6 +163,71 @@ class SettingsTroubleSessionTest : public QObject {
     QVERIFY2(said.first().contains(settingsFile()), qPrintable(said.first()));
     QVERIFY2(said.first().contains(QStringLiteral("until Quillora quits")), qPrintable(said.first()));
     QVERIFY(troubleNoticeBodies(QStringLiteral("Settings Could Not Be Read")).isEmpty());
+  }
+
+  // The whole configuration folder on a full 1 MB volume: the start, a change in the Settings
+  // window and one on the bus leave the settings file as it was, and one notice says the disk is
+  // full. With room again the next change saves them all, and the next start has every setting.
+  void aFullDiskKeepsTheSettingsFileWholeAndSaysSoOnce() {
+    TestEnvironment::IsolatedHome home;
+    const QStringList excludedApps{QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("signal-desktop")};
+    {
+      UserDefaults seed(UserDefaults::defaultDomain(), settingsFolder());
+      seed.set(QStringLiteral("ScreenshotFormat"), QStringLiteral("png"));
+      seed.set(QStringLiteral("ExcludedAppsFromWindowCapture"), excludedApps);
+      seed.set(QStringLiteral("ExcludedAppsFromMobilityCoreRecording"), excludedApps);
+      QVERIFY(seed.synchronize());
+    }
+    const QByteArray good = settingsBytes();
+    const QString configuration = qEnvironmentVariable("XDG_CONFIG_HOME");
+    TmpfsMount volume(configuration, 1 << 20);
+    if (!volume.isMounted()) QSKIP(qPrintable(volume.error()));
+    QDir().mkpath(settingsFolder());
+    {
+      QFile file(settingsFile());
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write(good) == good.size());
+    }
+    QVERIFY(volume.fill());
+    {
+      QuilloraAppProcess app;
+      QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+      app.pump(1500);
+      QCOMPARE(settingsBytes(), good);
+      runHotkeyAction(QStringLiteral("show_settings"));
+      const QString window = settingsWindowOf(app);
+      QVERIFY(!window.isEmpty());
+      app.pump(1000);
+      chooseScreenshotFormat(app, window, 1);  // JPEG
+      QCOMPARE(settingsBytes(), good);
+      changeASetting(QStringLiteral("appcore"));
+      app.pump(1500);
+      QCOMPARE(settingsBytes(), good);
+      const QStringList said = troubleNoticeBodies(QStringLiteral("Settings Cannot Be Saved"));
+      QVERIFY2(said.size() == 1, qPrintable(said.join(QLatin1Char('\n')) + QLatin1Char('\n') + app.log().right(3000)));
+      QVERIFY2(said.first().contains(QStringLiteral("the disk is full")), qPrintable(said.first()));
+      QVERIFY(troubleNoticeBodies(QStringLiteral("Settings Could Not Be Read")).isEmpty());
+
+      volume.release();
+      chooseScreenshotFormat(app, window, 2);  // TIFF
+      const QByteArray saved = settingsBytes();
+      QVERIFY2(saved.contains("\"TIFF\""), "the change with room again was not saved");
+      QVERIFY2(saved.contains("\"appcore\""), "the change on the full disk was not saved with it");
+      QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+      QVERIFY2(app.waitForExit(30000), qPrintable(app.log().right(3000)));
+    }
+    QuilloraAppProcess again;
+    QVERIFY2(again.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(again.log()));
+    QVERIFY2(again.contains(QStringLiteral("📥 AppSettings: Loaded recording engine preference: 'appcore'")),
+             qPrintable(again.log()));
+    QVERIFY(::kill(pid_t(again.processId()), SIGTERM) == 0);
+    QVERIFY2(again.waitForExit(30000), qPrintable(again.log().right(3000)));
+    UserDefaults reread(UserDefaults::defaultDomain(), settingsFolder());
+    QCOMPARE(reread.stringValue(QStringLiteral("ScreenshotFormat")), std::optional<QString>(QStringLiteral("TIFF")));
+    QCOMPARE(reread.stringArrayValue(QStringLiteral("ExcludedAppsFromWindowCapture")), std::optional<QStringList>(excludedApps));
+    QCOMPARE(reread.stringArrayValue(QStringLiteral("ExcludedAppsFromMobilityCoreRecording")),
+             std::optional<QStringList>(excludedApps));
+    QVERIFY(troubleNoticeBodies(QStringLiteral("Settings Could Not Be Read")).isEmpty());
+    QVERIFY(QDir(settingsFolder()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).isEmpty());
   }
 
   // What the quit itself keeps (the open settings window's frame) in a folder that cannot be

@@ -13,6 +13,7 @@
 #include "history/web_capture_history_store.h"
 #include "web/capture/web_capture_output_folder.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/scaled_test_child.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/recording_output_directory_access.h"
@@ -23,6 +24,7 @@
 #include "settings_window/window/settings_window_frame.h"
 #include "settings_window/window/settings_window_view.h"
 #include "ui/theme/theme_symbol.h"
+#include "ui/theme/views/modern_group_box_header_row.h"
 
 #include <QElapsedTimer>
 #include <QDir>
@@ -72,6 +74,42 @@ class SettingsWindowFitSessionTest : public QObject {
     FitProbe::settle(200);
     m_log.reset();
     m_home.reset();
+  }
+
+  // Opened in the theme Quillora started with (here Folio, which spaces the titles' letters), not
+  // one switched to while it was open: every card's title shows whole on every tab
+  // ("Application", "Updates", "Display Setup" ...), at the scales 1, 1.5 and 2. First, so that
+  // the window is made in that theme.
+  void everyCardTitleShowsWholeInTheThemeItOpenedIn_data() {
+    QTest::addColumn<QString>("scale");
+    for (const char* scale : {"1", "1.5", "2"}) QTest::newRow(scale) << QString::fromLatin1(scale);
+  }
+  void everyCardTitleShowsWholeInTheThemeItOpenedIn() {
+    QFETCH(QString, scale);
+    QUILLORA_RUN_AT_SCALE("test_settings_window_fit_session", scale);
+    AppSettings::shared().setUiTheme(QuilloraUITheme::folio);
+    QStringList problems;
+    QStringList seen;
+    for (const auto& [tab, name] : FitProbe::windowTabs()) {
+      MenuBarManager::shared().openSettingsWindow(tab);
+      QWidget* window = MenuBarManager::shared().settingsWindow();
+      QVERIFY(window);
+      QVERIFY(QTest::qWaitForWindowExposed(window));
+      FitProbe::settle(300);
+      for (GroupBoxTitle* title : window->findChildren<GroupBoxTitle*>()) {
+        if (!title->isVisibleTo(window) || title->text().isEmpty()) continue;
+        seen << title->text();
+        if (title->width() + 1 < title->sizeHint().width())
+          problems << QStringLiteral("%1 tab: “%2” needs %3 px, has %4")
+                          .arg(name, title->text())
+                          .arg(title->sizeHint().width())
+                          .arg(title->width());
+      }
+    }
+    for (const QString& title : {QStringLiteral("Application"), QStringLiteral("Updates"), QStringLiteral("Display Setup")})
+      if (!seen.contains(title)) problems << QStringLiteral("no card titled “%1” was shown").arg(title);
+    for (const QString& problem : std::as_const(problems)) qInfo().noquote() << scale << problem;
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
   // A shortcut's name takes one line where its row has the room, two at the least, and is never

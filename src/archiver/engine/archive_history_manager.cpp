@@ -164,8 +164,16 @@ std::optional<QList<ArchiveHistoryEntry>> ArchiveHistoryManager::decode(const QB
 void ArchiveHistoryManager::load() {
   m_loaded = true;
   if (m_filePath.isEmpty()) return;
+  QString what;
+  const AtomicFile::Kind kind = AtomicFile::kindAt(m_filePath, &what);
+  // A device (the user's /dev/null) holds no history, and neither it nor a FIFO is ours to set
+  // aside; a FIFO is not read either, as it might never end.
+  if (kind == AtomicFile::Kind::absent || kind == AtomicFile::Kind::characterDevice) return;
+  if (kind == AtomicFile::Kind::other) {
+    qlog(QStringLiteral("⚠️ ArchiveHistory: the history is %1, not a file; it is left as it is").arg(what));
+    return;
+  }
   QFile file(m_filePath);
-  if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
     qlog(QStringLiteral("⚠️ ArchiveHistory: could not read the history: ") + file.errorString());
     return;
@@ -185,16 +193,17 @@ void ArchiveHistoryManager::load() {
     qlog(QStringLiteral("⚠️ ArchiveHistory: unreadable history could not be set aside; it is replaced at the next save"));
 }
 
-void ArchiveHistoryManager::record(const ArchiveHistoryEntry& entry) {
+bool ArchiveHistoryManager::record(const ArchiveHistoryEntry& entry) {
   if (!m_loaded) load();
   m_entries.prepend(entry);
   if (m_entries.size() > kMaximumEntries) m_entries.resize(kMaximumEntries);
-  save();
+  return save();
 }
 
-void ArchiveHistoryManager::save() const {
-  if (m_filePath.isEmpty()) return;
+bool ArchiveHistoryManager::save() {
+  if (m_filePath.isEmpty()) return true;
   QString error;
-  if (!AtomicFile::write(m_filePath, encode(m_entries), &error))
-    qlog(QStringLiteral("⚠️ ArchiveHistory: could not save the history: ") + error);
+  const bool saved = AtomicFile::write(m_filePath, encode(m_entries), &error);
+  m_saveFailures.record(saved ? QString() : error);
+  return saved;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archiver/engine/archive_format.h"
+#include "platform/foundation/save_failure_log.h"
 
 #include <QDateTime>
 #include <QList>
@@ -41,8 +42,11 @@ class ArchiveHistoryManager {
   // `filePath` empty: the history cannot be located, records stay in memory.
   explicit ArchiveHistoryManager(QString filePath);
 
-  void record(const ArchiveHistoryEntry& entry);
+  // Kept in memory at once; false when the file could not be written (it is then as it was, the
+  // record goes with the next save that works, and lastSaveError() says why; logged once a run).
+  bool record(const ArchiveHistoryEntry& entry);
   const QList<ArchiveHistoryEntry>& entries() const { return m_entries; }
+  QString lastSaveError() const { return m_saveFailures.lastFailure(); }
 
   // $XDG_DATA_HOME/Quillora/archiver-history.json, its folder made; empty without a data folder.
   static QString historyFileURL();
@@ -53,9 +57,10 @@ class ArchiveHistoryManager {
 
  private:
   void load();
-  void save() const;
+  bool save();
 
   QString m_filePath;
+  SaveFailureLog m_saveFailures{QStringLiteral("⚠️ ArchiveHistory: could not save the history: ")};
   QList<ArchiveHistoryEntry> m_entries;
   bool m_loaded = false;
 };

@@ -162,14 +162,26 @@ class TestCaptureRunJournal : public QObject {
     QVERIFY(QFile::exists(journal.fileURL(next)));
   }
 
-  void unwritableFolderSavesNothingAndKeepsGoing() {
+  // A run that cannot be written stays listed from memory, says why, and is written with the
+  // next run once the folder can be written.
+  void aRunThatCannotBeWrittenIsKeptUntilItCan() {
     QTemporaryDir parent;
     const QString blocker = parent.filePath(QStringLiteral("data"));
     writeFile(blocker, "a file where the folder should be");
     CaptureRunJournal journal(blocker + QStringLiteral("/QuilloraDiagnostics"), [] { return kNow; });
-    journal.save(makeRecord(kNow), kNow);
-    QVERIFY(journal.records().isEmpty());
-    QVERIFY(journal.text().isEmpty());
+    const CaptureRunJournalRecord first = makeRecord(kNow.addSecs(-60), QStringLiteral("first"));
+    QVERIFY(!journal.save(first, kNow));
+    QVERIFY(!journal.lastSaveError().isEmpty());
+    QCOMPARE(journal.records(), QList<CaptureRunJournalRecord>{first});
+    QVERIFY(journal.text().contains(QStringLiteral("first")));
+    QVERIFY(QFile::remove(blocker));
+    const CaptureRunJournalRecord second = makeRecord(kNow, QStringLiteral("second"));
+    QVERIFY(journal.save(second, kNow));
+    QVERIFY(journal.lastSaveError().isEmpty());
+    QVERIFY(QFile::exists(journal.fileURL(first)));
+    QVERIFY(QFile::exists(journal.fileURL(second)));
+    journal.reload();
+    QCOMPARE(journal.records().size(), 2);
   }
 
   void textOfRecords() {

@@ -176,18 +176,19 @@ class TestDiagnosticsWindowSession : public QObject {
     QVERIFY(child<QPushButton>(c, "deleteButton")->isEnabled());
   }
 
-  void unwritableDataFolderLeavesAnEmptyWindow() {
+  // A run the data folder cannot take is still shown, from memory.
+  void unwritableDataFolderStillShowsTheRun() {
     QTemporaryDir parent;
     QFile blocker(parent.filePath(QStringLiteral("data")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     WindowFixture f(blocker.fileName() + QStringLiteral("/QuilloraDiagnostics"));
     f.finishRun(QStringLiteral("not saved"));
-    QVERIFY(f.journal.records().isEmpty());
+    QCOMPARE(f.journal.records().size(), 1);
+    QVERIFY(!QFileInfo::exists(f.journal.runsDirectory()));
     DiagnosticsWindowController* c = f.open();
     QVERIFY(QTest::qWaitForWindowExposed(c->window()));
-    QCOMPARE(child<QPlainTextEdit>(c, "diagnosticsText")->toPlainText(), DiagnosticsWindowModel::emptyStateText());
-    QCOMPARE(child<QLabel>(c, "statusLabel")->text(), QStringLiteral("Idle"));
+    QVERIFY(child<QPlainTextEdit>(c, "diagnosticsText")->toPlainText().contains(QStringLiteral("not saved")));
   }
 
   void pinningAndFrames() {

@@ -1,11 +1,11 @@
 #include "platform/desktop/autostart_entries.h"
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/standard_folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -100,12 +100,9 @@ bool AutostartEntries::writeOurEntry(const QString& program, QString* error) con
     if (error) *error = QStringLiteral("Could not create the folder %1.").arg(m_folder);
     return false;
   }
-  QSaveFile file(ourEntryPath());
-  if (!file.open(QIODevice::WriteOnly) || file.write(text->toUtf8()) < 0 || !file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  return true;
+  // Refused at a device or FIFO (a user's link to /dev/null included): written through, the entry
+  // would be said to start Quillora at log-in while nothing there could.
+  return AtomicFile::write(ourEntryPath(), text->toUtf8(), error, {AtomicFile::NotAFile::refuse});
 }
 
 bool AutostartEntries::removeOurEntry(QString* error) const {

@@ -284,8 +284,24 @@ void UserDefaults::load() {
   m_values.clear();
   m_dirty = false;
   m_unreadFileInPlace = false;
+  QString what;
+  switch (AtomicFile::kindAt(m_filePath, &what)) {
+    case AtomicFile::Kind::absent: return;
+    case AtomicFile::Kind::regularFile: break;
+    case AtomicFile::Kind::characterDevice:
+      // The user sent the settings to a device (linked them to /dev/null): nothing to read, saves
+      // go into it.
+      qlog(QStringLiteral("ℹ️ UserDefaults: %1 is a character device: starting empty, saves are written into it")
+               .arg(m_filePath));
+      return;
+    case AtomicFile::Kind::other:
+      // A FIFO would hold the start up, and none of these is a copy of ours to set aside: it stays
+      // as it is, and every save says why it cannot be made.
+      qlog(QStringLiteral("⚠️ UserDefaults: %1 is %2, not a file: starting empty and leaving it as it is")
+               .arg(m_filePath, what.isEmpty() ? QStringLiteral("unreachable") : what));
+      return;
+  }
   QFile file(m_filePath);
-  if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
     qlog(QStringLiteral("⚠️ UserDefaults: cannot read %1: %2").arg(m_filePath, file.errorString()));
     m_unreadFileInPlace = true;
@@ -497,6 +513,11 @@ void UserDefaults::removePersistentDomain() {
   for (const QString& key : keys) emit valueChanged(key);
 }
 
+QString UserDefaults::lastSaveError() const {
+  QMutexLocker lock(&m_mutex);
+  return m_lastSaveError;
+}
+
 bool UserDefaults::synchronize() {
   QMutexLocker lock(&m_mutex);
   if (!m_dirty) return true;
@@ -530,12 +551,18 @@ bool UserDefaults::flushLocked() {
   QString error;
   if (!setUnreadFileAsideLocked(&error) ||
       !AtomicFile::write(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Indented), &error)) {
-    qlog(QStringLiteral("❌ UserDefaults: could not save %1: %2").arg(m_filePath, error));
-    if (!m_saveFailing && !m_scratchDir) reportTrouble({Trouble::Kind::unsaved, m_filePath, QString(), error});
+    // Told once: the changes stay in memory (still pending) and go with the next save that works.
+    if (!m_saveFailing) {
+      qlog(QStringLiteral("❌ UserDefaults: could not save %1: %2").arg(m_filePath, error));
+      if (!m_scratchDir) reportTrouble({Trouble::Kind::unsaved, m_filePath, QString(), error});
+    }
     m_saveFailing = true;
+    m_lastSaveError = error;
     return false;
   }
+  if (m_saveFailing) qlog(QStringLiteral("✅ UserDefaults: saved %1 again").arg(m_filePath));
   m_saveFailing = false;
+  m_lastSaveError.clear();
   m_dirty = false;
   return true;
 }

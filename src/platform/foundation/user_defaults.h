@@ -101,6 +101,8 @@ class UserDefaults : public QObject {
   // Writes pending changes now. Returns false (and logs) when the file cannot be written; the
   // in-memory values stay as they are.
   bool synchronize();
+  // Why the newest save failed; empty once one has worked.
+  QString lastSaveError() const;
 
   // Re-reads the file, dropping unsaved changes (used by tests that simulate a relaunch).
   void reload();
@@ -126,6 +128,7 @@ class UserDefaults : public QObject {
   bool m_dirty = false;
   bool m_flushScheduled = false;
   bool m_saveFailing = false;  // the last save failed, and that was reported
+  QString m_lastSaveError;
   // A file was there that could not be read and could not be set aside: it is moved aside
   // before the first save, or nothing is saved.
   bool m_unreadFileInPlace = false;

@@ -106,6 +106,12 @@ class RecordingManager : public QObject, public RecordingActivity {
   // press for it (the manager holds it).
   bool hasStartUnderWay() const { return m_startAwaitingEngine || bool(m_startAfterStop) || m_startInPicker; }
 
+  // The engine and target of the running recording: those recorded at its start, else the
+  // settings (nothing runs, or a recording the manager did not start, such as one found at
+  // launch). What the control bar names.
+  QString runEngine() const;
+  QString runTarget() const;
+
   // Screen-capture preflight, cached for 300 seconds.
   bool hasScreenRecordingPermission();
   void showScreenRecordingPermissionAlert();
@@ -254,11 +260,6 @@ class RecordingManager : public QObject, public RecordingActivity {
   ScreenRecordingEngineService* screenEngine() const;
   RecordingIntegrationBridge* integration() const;
   MobilityCoreState facadeState() const;
-  // The engine and target of the running recording: those recorded at its start, else the
-  // settings (a recording the manager did not start, such as one found at launch).
-  QString runEngine() const;
-  QString runTarget() const;
-
   void presentTargetPicker(const QString& engine, RecordingSource source);
   // True, with the user told, when the engine or target changed while the picker for a start of
   // `engine` on `target` was open: its answer starts nothing.

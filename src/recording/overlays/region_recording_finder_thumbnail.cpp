@@ -1,15 +1,16 @@
 #include "recording/overlays/region_recording_finder_thumbnail.h"
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/media/video_frame_grabber.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -61,8 +62,9 @@ bool applyIconNow(const QUrl& url, double fps) {
   QDir().mkpath(QFileInfo(target).absolutePath());
   QFile::setPermissions(QFileInfo(target).absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                              QFileDevice::ExeOwner);
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") || !AtomicFile::write(target, png)) {
     qlog(QStringLiteral("⚠️ RegionRecordingFinderThumbnail: NSWorkspace.setIcon failed for ") + name);
     return false;
   }

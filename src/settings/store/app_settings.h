@@ -170,13 +170,29 @@ class AppSettings : public QObject {
   void appCoreAudioModeTargetAdjustment();
   void webRecordingNetworkTargetRecheck();
   void reportEngineChangeBlocked();
+
+  // What a recording that runs or is on its way has fixed (recording_change_refusals.cpp): the
+  // engine (also while the CameraCore window is open), the display mode, the target, AppCore's
+  // audio mode and capture shape, and the cameras while it starts. Every door asks before a
+  // change is taken; an import asks per key, before anything is stored.
+  enum class HeldSetting : quint8 { engine, displayMode, audioMode, target, camera };
+  struct ChangeRefusal {
+    HeldSetting kind;
+    QString reason;  // "cannot change while a recording is running or starting"
+  };
+  // Why `id` may not take `value` now; none when it may (or when it already has that value).
+  std::optional<ChangeRefusal> changeRefusedNow(SettingId id, const QVariant& value);
+  // Tells the user: one alert for all the refusals of one turn of the main queue, in the words of
+  // the weightiest (the engine's for the engine and the cameras, then the display mode's, the
+  // audio mode's, the target's).
+  void sayChangeRefused(HeldSetting kind);
   // A recording that runs or is on its way records the target it started with: another one
   // chosen now (by any door) is refused with an alert. The rules' own corrections of a target
   // the engine, display mode or audio mode no longer allows are not refused.
   bool refusesRecordingTargetChange(const QString& target);
-  // Audio Only, or the screen again, chosen while an AppCore recording runs or starts: refused
-  // as the target is.
-  bool refusesCaptureShapeChange(const QString& shape);
+  // The write door's refusal of what a recording holds (AppCore's capture shape and audio mode,
+  // the display mode): true, with the refusal logged and said, when `value` may not be taken now.
+  bool refusesChangeNow(SettingId id, const QString& value);
 
  signals:
   // Just before any setting changes; then the setting with the value about to be stored.
@@ -216,7 +232,6 @@ class AppSettings : public QObject {
   std::vector<QVariant> m_values;
   QString m_lastMobilityCoreRecordingTarget;
   QString m_lastAppCoreRecordingTarget;
-  void sayTargetChangeRefused();
-  bool m_targetRefusalShowing = false;  // one alert for the refusals of one turn
+  unsigned m_refusalsToSay = 0;  // the refusals of this turn, one bit per HeldSetting
   QSizeF m_floatingToolkitMeasuredSize{0, 0};
 };

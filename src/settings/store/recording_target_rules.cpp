@@ -2,7 +2,6 @@
 // other, with the display mode and with the AppCore audio mode.
 
 #include "settings/store/camera_power_control.h"
-#include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/foundation/user_defaults.h"
@@ -108,10 +107,7 @@ void AppSettings::handleRecordingEngineChange(const QString& previous) {
   if (!allowed) {
     qlog(QStringLiteral("🚫 AppSettings: Engine change blocked - active engine must be stopped first"));
     setRecordingEngine(previous);
-    QPointer<AppSettings> weak(this);
-    m_scheduler.async([weak] {
-      if (weak) weak->reportEngineChangeBlocked();
-    });
+    sayChangeRefused(HeldSetting::engine);
     return;
   }
   qlog(QStringLiteral("🔧 AppSettings: Recording engine changed to ") + quoted(engine));
@@ -184,64 +180,6 @@ void AppSettings::handleRecordingEngineChange(const QString& previous) {
 
   const bool showCard = engine == QLatin1String("cameracore");
   if (showCameraCoreCard() != showCard) setShowCameraCoreCard(showCard);
-}
-
-void AppSettings::reportEngineChangeBlocked() {
-  post(QStringLiteral("RecordingEngineChangeBlocked"),
-       {{QStringLiteral("reason"), QStringLiteral("Active engine must be stopped before changing engines")}});
-  AlertRequest alert;
-  alert.title = QStringLiteral("Cannot Change Engine");
-  alert.message =
-      QStringLiteral("Please stop all active recordings and close the CameraCore window before changing engines.");
-  alert.buttons = {QStringLiteral("OK")};
-  alert.style = AlertRequest::Style::warning;
-  AlertPresenter::current().present(alert, [](int) {});
-}
-
-bool AppSettings::refusesRecordingTargetChange(const QString& target) {
-  const QString current = recordingTarget();
-  if (target == current || isApplyingRecordingEngineChange) return false;
-  // The rules correcting a target that no longer fits (an empty one, one the new display mode or
-  // audio mode does not offer) put the recording on a display, never on something picked on
-  // screen: a pick asked for then (an import that also brings a display mode) is refused.
-  if (!allowedTargetsForSettings().contains(current) &&
-      (current.isEmpty() || !RecordingTargetCatalog::isSelectionTarget(target)))
-    return false;
-  if (!RecordingActivity::recordingRunsOrStarts()) return false;
-  // Taken now, the new target would hide a region's control bar or switch its camera off while
-  // the recording goes on with what it started with.
-  qlog(QStringLiteral("🚫 AppSettings: Recording target change to ") + quoted(target) +
-       QStringLiteral(" blocked - a recording is running or starting"));
-  sayTargetChangeRefused();
-  return true;
-}
-
-bool AppSettings::refusesCaptureShapeChange(const QString& shape) {
-  // Audio Only takes the target's place (the toolkit shows it instead of the target menu): an
-  // AppCore recording on its way or running keeps the shape it started with, and so its control
-  // bar.
-  if (shape == appCoreCaptureShape() || recordingEngine() != kAppCore) return false;
-  if (!RecordingActivity::recordingRunsOrStarts()) return false;
-  qlog(QStringLiteral("🚫 AppSettings: AppCore capture shape change to ") + quoted(shape) +
-       QStringLiteral(" blocked - a recording is running or starting"));
-  sayTargetChangeRefused();
-  return true;
-}
-
-void AppSettings::sayTargetChangeRefused() {
-  if (m_targetRefusalShowing) return;
-  m_targetRefusalShowing = true;
-  QPointer<AppSettings> weak(this);
-  m_scheduler.async([weak] {
-    if (!weak) return;
-    weak->m_targetRefusalShowing = false;
-    AlertRequest alert;
-    alert.title = QStringLiteral("Cannot Change Recording Target");
-    alert.message = QStringLiteral("Please stop the active recording before changing the recording target.");
-    alert.buttons = {QStringLiteral("OK")};
-    alert.style = AlertRequest::Style::warning;
-    AlertPresenter::current().present(alert, [](int) {});
-  });
 }
 
 void AppSettings::recordingTargetWriteHook(const QString& previousTarget) {

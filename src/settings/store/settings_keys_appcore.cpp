@@ -26,6 +26,9 @@ void describeAppCoreSettings(SettingDescriptorTable& t) {
       .defaults(QStringLiteral("fullSystemAudio"))
       .loadWith(&loadAudioCaptureMode)
       .normalizeWith(&normalizeAudioCaptureMode)
+      .refusesWhen([](AppSettings& s, const QVariant& mode) {
+        return s.refusesChangeNow(SettingId::appCoreAudioCaptureMode, normalizeAudioCaptureMode(mode).toString());
+      })
       .thenRun([](AppSettings& s, const QVariant&) { s.appCoreAudioModeTargetAdjustment(); });
   t[SettingId::appCoreAudioCaptureEnabled].defaults(true).loadWith(&loadAudioCaptureEnabled);
   t[SettingId::appCoreMicrophoneEnabled].defaults(false).forgetsPreset(PresetRule::appCoreWhileAppCore);
@@ -36,6 +39,7 @@ void describeAppCoreSettings(SettingDescriptorTable& t) {
       .posts(QStringLiteral("AppCoreCameraChanged"));
   t[SettingId::displayMode]
       .defaults(QStringLiteral("single"))
+      .refusesWhen([](AppSettings& s, const QVariant& mode) { return s.refusesChangeNow(SettingId::displayMode, mode.toString()); })
       .thenRun([](AppSettings& s, const QVariant&) { s.displayModeTargetAdjustment(); })
       .forgetsPreset(PresetRule::currentEngine)
       .posts(QStringLiteral("DisplayModeChanged"));

@@ -75,7 +75,7 @@ void describeDisplaysSettings(SettingDescriptorTable& t) {
       .loadWith(&loadCaptureShape)
       .normalizeWith(&normalizeCaptureShape)
       .refusesWhen([](AppSettings& s, const QVariant& shape) {
-        return s.refusesCaptureShapeChange(normalizeCaptureShape(shape).toString());
+        return s.refusesChangeNow(SettingId::appCoreCaptureShape, normalizeCaptureShape(shape).toString());
       })
       .forgetsPreset(PresetRule::appCoreWhileAppCore)
       .posts(kRecordingConfigChanged);

@@ -3,9 +3,7 @@
 // launch (the setting's own loader, AppSettings::loadedValue) and assigned through its change
 // handling, so that it is stored again and announced as a change made in the settings window.
 
-#include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
-#include "settings/store/recording_activity.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/setting_descriptor.h"
@@ -94,14 +92,6 @@ const QSet<SettingId>& settingsOfTheFixedSteps() {
 // import neither starts nor stops one.
 bool isLiveDeviceSwitch(SettingId id) {
   return id == SettingId::cameraEnabled || id == SettingId::appCoreCameraEnabled;
-}
-
-// The cameras chosen for each engine. One chosen while a recording starts would change what that
-// start films behind its back: an import leaves them as they are until it has settled, as the
-// camera cards do.
-bool isCameraChoice(SettingId id) {
-  return id == SettingId::cameraCoreCameraID || id == SettingId::cameraCoreSecondaryCameraID ||
-         id == SettingId::selectedCameraDeviceID || id == SettingId::appCoreCameraDeviceID;
 }
 
 bool isInGroups(SettingId id) {
@@ -230,24 +220,14 @@ void AppSettings::reloadFromUserDefaults(const QStringList& importedKeys) {
   // Every other setting whose key the import wrote (camera, toolkit, window sizes, ...) takes the
   // imported value now; left alone, its old in-memory value would be stored over it by the next
   // change of that setting.
+  // (What a running or starting recording has fixed was refused before the import stored
+  // anything: changeRefusedNow.)
   const QSet<QString> imported(importedKeys.cbegin(), importedKeys.cend());
-  bool cameraRefused = false;
   for (int i = 0; i < int(SettingId::count); ++i) {
     const SettingId id = SettingId(i);
     if (settingsOfTheFixedSteps().contains(id) || isInGroups(id) || isLiveDeviceSwitch(id)) continue;
     if (!imported.contains(keyOf(id))) continue;
-    if (isCameraChoice(id) && RecordingActivity::startIsPending() && loadedValue(id, store) != value(id)) {
-      // The store keeps the camera in use, which the import had written over.
-      persist(settingDescriptors()[id]);
-      cameraRefused = true;
-      continue;
-    }
     assignLoaded(*this, store, id);
-  }
-  if (cameraRefused) {
-    store.synchronize();
-    qlog(QStringLiteral("🚫 Camera change blocked: a recording is starting"));
-    reportEngineChangeBlocked();
   }
 
   emit objectWillChange();

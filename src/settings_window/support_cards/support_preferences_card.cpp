@@ -1,6 +1,7 @@
 #include "settings_window/support_cards/support_preferences_card.h"
 
 #include "colour_vision/colour_vision_mapping.h"
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "settings/store/system_colors.h"
 #include "settings_window/cards/views/settings_card_parts.h"
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -127,9 +127,9 @@ void SupportPreferencesCard::exportPreferences() {
 void SupportPreferencesCard::exportPreferences(const QString& path) {
   if (!m_environment.preferences) return;
   const QByteArray bytes = m_environment.preferences->exportPreferencesBackup();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    setStatusMessage(file.errorString());
+  QString error;
+  if (!AtomicFile::write(path, bytes, &error, {AtomicFile::NotAFile::writeThroughDevice, true, false})) {
+    setStatusMessage(QStringLiteral("The preferences could not be exported: %1.").arg(error));
     return;
   }
   setStatusMessage(QStringLiteral("Preferences exported."));
@@ -174,6 +174,7 @@ void SupportPreferencesCard::importPreferences(const QString& path) {
     return;
   }
   if (plan.review.accepted.isEmpty()) {
+    m_environment.preferences->sayHeldBack(plan.review);
     setStatusMessage(QStringLiteral("Nothing was restored: that backup holds no preference Quillora accepts (%1).")
                          .arg(refusedList(plan.review, 8)));
     return;
@@ -242,7 +243,8 @@ void SupportPreferencesCard::applyImport(const PreferencesImportReview& review) 
     return;
   }
   QString message = QStringLiteral("Preferences restored.");
-  if (!review.refused.isEmpty()) message += QStringLiteral(" Not restored: %1.").arg(refusedList(review, 8));
+  if (!outcome.review.refused.isEmpty())
+    message += QStringLiteral(" Not restored: %1.").arg(refusedList(outcome.review, 8));
   if (outcome.safetyCopyPath.isEmpty())
     message += QStringLiteral(" Nothing needed to change.");
   else

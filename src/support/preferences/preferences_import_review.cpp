@@ -293,5 +293,21 @@ PreferencesImportReview reviewPreferencesImport(const QVariantMap& decoded, cons
                      if (a.folder != b.folder) return a.folder;
                      return a.label.localeAwareCompare(b.label) < 0;
                    });
+  holdBackWhatCannotChangeNow(review, settings);
   return review;
+}
+
+void holdBackWhatCannotChangeNow(PreferencesImportReview& review, AppSettings& settings) {
+  for (const QString& key : review.accepted.keys()) {
+    const std::optional<SettingId> id = AppSettings::settingNamed(key);
+    if (!id || AppSettings::keyOf(*id) != key) continue;
+    const std::optional<AppSettings::ChangeRefusal> refusal = settings.changeRefusedNow(*id, review.accepted.value(key));
+    if (!refusal) continue;
+    review.accepted.remove(key);
+    review.changes.removeIf([&key](const PreferencesImportChange& change) { return change.key == key; });
+    review.refused.append({key, refusal->reason});
+    if (!review.held.contains(refusal->kind)) review.held.append(refusal->kind);
+  }
+  std::stable_sort(review.refused.begin(), review.refused.end(),
+                   [](const PreferencesImportRefusal& a, const PreferencesImportRefusal& b) { return a.key < b.key; });
 }

@@ -11,13 +11,14 @@
 // and range (a value the store would load as something else is refused), and for a folder an
 // existing folder the user can write to.
 
+#include "settings/store/app_settings.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
-class AppSettings;
 class UserDefaults;
 
 struct PreferencesImportChange {
@@ -37,6 +38,9 @@ struct PreferencesImportReview {
   QVariantMap accepted;                    // what the import writes
   QList<PreferencesImportChange> changes;  // accepted values that differ, folders first
   QList<PreferencesImportRefusal> refused;  // by key
+  // What of the refused the settings could not take now (a recording runs or starts): the import
+  // says so in one alert.
+  QList<AppSettings::HeldSetting> held;
 
   bool changesFolders() const;
   // "RecordingEngine (value not accepted)", one per refused key, in key order.
@@ -45,6 +49,11 @@ struct PreferencesImportReview {
 
 PreferencesImportReview reviewPreferencesImport(const QVariantMap& decoded, const UserDefaults& domain,
                                                 AppSettings& settings);
+
+// Takes out of what the review accepts (and of its changes) every value the settings refuse now:
+// what a recording that runs or is on its way has fixed (AppSettings::changeRefusedNow). Each is
+// refused with its reason, kept in `held`, and never stored. Main thread.
+void holdBackWhatCannotChangeNow(PreferencesImportReview& review, AppSettings& settings);
 
 // The four output-folder paths and their access grants.
 bool isFolderPreference(const QString& key);

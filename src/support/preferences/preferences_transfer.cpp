@@ -6,6 +6,7 @@
 #include "support/preferences/preferences_backup_format.h"
 #include "support/preferences/preferences_key_groups.h"
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/no_clobber_file.h"
 #include "platform/foundation/standard_folders.h"
 #include "settings/store/app_update_preferences.h"
@@ -19,32 +20,6 @@
 #include <QThread>
 
 #include <algorithm>
-
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-
-namespace {
-
-bool writeAll(int fd, const QByteArray& bytes, QString* error) {
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-      return false;
-    }
-    done += wrote;
-  }
-  if (::fsync(fd) != 0) {
-    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 PreferencesTransfer::PreferencesTransfer(UserDefaults& defaults, AppSettings& settings,
                                          std::function<void()> reloadHotkeys, QString safetyCopyFolder)
@@ -117,11 +92,17 @@ void pruneSafetyCopies(const QString& folder, int keep) {
 
 }  // namespace
 
-PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const PreferencesImportReview& review) {
+PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const PreferencesImportReview& planned) {
   ApplyOutcome outcome;
+  outcome.review = planned;
+  // What the user confirmed may since have become what a recording fixed: asked again now.
+  holdBackWhatCannotChangeNow(outcome.review, m_settings);
+  const PreferencesImportReview& review = outcome.review;
+  const auto tellHeld = [this, &review] { sayHeldBack(review); };
   // An import that changes nothing replaces nothing: there is nothing to keep a copy of.
   if (review.changes.isEmpty()) {
     applyPreferencesBackup(review.accepted);
+    tellHeld();
     outcome.applied = true;
     return outcome;
   }
@@ -137,16 +118,22 @@ PreferencesTransfer::ApplyOutcome PreferencesTransfer::applyReviewedImport(const
   const QString name = kSafetyCopyPrefix +
                        QStringLiteral("%1.json").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
   const QString written = NoClobberFile::createAtFreeName(
-      QDir(folder).filePath(name), [&current](int fd, QString* why) { return writeAll(fd, current, why); }, &error);
+      QDir(folder).filePath(name), [&current](int fd, QString* why) { return AtomicFile::writeAllAndSync(fd, current, why); }, &error);
   if (written.isEmpty()) {
     outcome.error = error.isEmpty() ? QStringLiteral("The current preferences could not be saved first.") : error;
     return outcome;
   }
   pruneSafetyCopies(folder, kKeptSafetyCopies);
   applyPreferencesBackup(review.accepted);
+  tellHeld();
   outcome.applied = true;
   outcome.safetyCopyPath = written;
   return outcome;
+}
+
+void PreferencesTransfer::sayHeldBack(const PreferencesImportReview& review) {
+  // One alert for the whole import, however many of its entries were held back.
+  for (const AppSettings::HeldSetting kind : review.held) m_settings.sayChangeRefused(kind);
 }
 
 std::optional<QuilloraPreferencesTransferError> PreferencesTransfer::importPreferencesBackup(const QByteArray& data) {

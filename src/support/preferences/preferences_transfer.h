@@ -62,11 +62,17 @@ class PreferencesTransfer {
     bool applied = false;
     QString safetyCopyPath;  // empty when nothing changed, so no copy was needed
     QString error;
+    // The review as applied: what the settings refused at that moment (a recording had started
+    // since the review) moved to its refused.
+    PreferencesImportReview review;
   };
-  // Saves the current preferences as a backup in the safety-copy folder (only when the plan
-  // changes something; the newest kKeptSafetyCopies are kept), then writes the plan's accepted
-  // values. Main thread.
+  // Holds back what cannot change now (holdBackWhatCannotChangeNow), saves the current
+  // preferences as a backup in the safety-copy folder (only when the plan still changes
+  // something; the newest kKeptSafetyCopies are kept), then writes the accepted values, and tells
+  // the user of what was held back in one alert. Main thread.
   ApplyOutcome applyReviewedImport(const PreferencesImportReview& review);
+  // The one alert of an import for what it held back (none when nothing was). Main thread.
+  void sayHeldBack(const PreferencesImportReview& review);
 
   // Without asking: decodes and reviews on the calling thread's behalf, then applies the accepted
   // entries (after the safety copy) on the main thread; a caller on another thread waits until

@@ -15,10 +15,15 @@ struct AppUpdateCheckFailure {
     unreadableResponse,
     unrecognizedStatus,
     invalidDownloadLink,
+    certificateNotVerified,
     requestFailed,
   };
   Kind kind = Kind::requestFailed;
   int status = 0;  // unexpectedStatus only: the HTTP status, 0 when the reply was not HTTP
+  // certificateNotVerified only: whose certificate it was and why it was refused ("it is
+  // self-signed"), as the download names them.
+  QString host;
+  QString certificateProblem;
 
   QString text() const {
     switch (kind) {
@@ -41,6 +46,11 @@ struct AppUpdateCheckFailure {
         return QStringLiteral("The update service returned an unrecognized status. You can check again.");
       case Kind::invalidDownloadLink:
         return QStringLiteral("An update was reported, but the download link is not valid. You can check again.");
+      case Kind::certificateNotVerified:
+        return QStringLiteral("The update check failed. %1 You can check again.")
+            .arg(certificateProblem.isEmpty()
+                     ? QStringLiteral("The certificate of %1 could not be verified.").arg(host)
+                     : QStringLiteral("The certificate of %1 could not be verified: %2.").arg(host, certificateProblem));
       case Kind::requestFailed:
         break;
     }
@@ -48,7 +58,8 @@ struct AppUpdateCheckFailure {
   }
 
   friend bool operator==(const AppUpdateCheckFailure& a, const AppUpdateCheckFailure& b) {
-    return a.kind == b.kind && (a.kind != Kind::unexpectedStatus || a.status == b.status);
+    return a.kind == b.kind && (a.kind != Kind::unexpectedStatus || a.status == b.status) &&
+           (a.kind != Kind::certificateNotVerified || (a.host == b.host && a.certificateProblem == b.certificateProblem));
   }
 };
 

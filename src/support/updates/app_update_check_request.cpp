@@ -172,10 +172,18 @@ AppUpdateCheckOutcome AppUpdateChecker::offeredOnlyIfNewer(const AppUpdateCheckO
   return outcome;
 }
 
-AppUpdateCheckOutcome AppUpdateChecker::outcomeForTransportError(const HttpsReply& reply) {
+AppUpdateCheckOutcome AppUpdateChecker::outcomeForTransportError(const HttpsReply& reply, const QString& host) {
   // A reply far larger than any the service sends is not one it sent.
   if (reply.tooLarge) return AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::unreadableResponse);
   if (reply.timedOut) return AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::timedOut);
+  // Named as the download names it: whose certificate (a redirect's target may be another host)
+  // and why.
+  if (!reply.certificateProblem.isEmpty()) {
+    AppUpdateCheckOutcome outcome = AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::certificateNotVerified);
+    outcome.failure.host = reply.certificateHost.isEmpty() ? host : reply.certificateHost;
+    outcome.failure.certificateProblem = reply.certificateProblem;
+    return outcome;
+  }
   switch (QNetworkReply::NetworkError(reply.networkError)) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
@@ -220,13 +228,13 @@ void AppUpdateChecker::performCheck(AppUpdateChannel channel, OutcomeCompletion 
   request.hasBody = true;
 
   QPointer<AppUpdateChecker> self(this);
-  m_session->send(request, [self, running, completion = std::move(completion)](const HttpsReply& reply) {
+  m_session->send(request, [self, running, address, completion = std::move(completion)](const HttpsReply& reply) {
     // A checker going away cancels its requests: they end as failed requests.
     if (!self || self->m_shuttingDown) {
       completion(AppUpdateCheckOutcome::failedWith(AppUpdateCheckFailure::Kind::requestFailed));
       return;
     }
-    completion(reply.transportFailed ? outcomeForTransportError(reply)
+    completion(reply.transportFailed ? outcomeForTransportError(reply, address.host())
                                      : offeredOnlyIfNewer(parseReply(reply.status, reply.body), running));
   });
 }

@@ -84,7 +84,8 @@ class AppUpdateChecker final : public QObject, public AppUpdatePreferences {
   // One check with `channel`; `completion` runs once, later, on the interface thread.
   void performCheck(AppUpdateChannel channel, OutcomeCompletion completion);
   static AppUpdateCheckOutcome parseReply(int status, const QByteArray& body);
-  static AppUpdateCheckOutcome outcomeForTransportError(const HttpsReply& reply);
+  // `host`: the one asked, named when the reply does not say whose certificate was refused.
+  static AppUpdateCheckOutcome outcomeForTransportError(const HttpsReply& reply, const QString& host = {});
   static QString normalizedVersion(const QString& version);
   // Negative, zero or positive as `a` is older than, the same as or newer than `b`: dotted
   // numbers compared number by number (missing ones count as 0), then a pre-release ("1.2-beta.3",

@@ -1,6 +1,7 @@
 #include "tools/speech/toolkit_screen_reader_presenter.h"
 
 #include "platform/desktop/x11_primary_selection.h"
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "platform/speech/engine/speech_engine.h"
@@ -10,7 +11,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -35,10 +35,10 @@ QUrl speechVoicesHelpPage(QString* problem) {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/help");
   QDir().mkpath(folder);
   const QString path = folder + QStringLiteral("/speech-voices.html");
-  QSaveFile page(path);
-  if (!page.open(QIODevice::WriteOnly) || page.write(resource.readAll()) < 0 || !page.commit()) {
+  QString error;
+  if (!AtomicFile::write(path, resource.readAll(), &error)) {
     *problem = QStringLiteral("The voices help page could not be opened: it could not be written to %1 (%2).")
-                   .arg(QDir::toNativeSeparators(folder), page.errorString());
+                   .arg(QDir::toNativeSeparators(folder), error);
     return {};
   }
   return QUrl::fromLocalFile(path);

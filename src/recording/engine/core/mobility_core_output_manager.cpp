@@ -1,16 +1,24 @@
 #include "recording/engine/core/mobility_core_output_manager.h"
 
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/log.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <cstring>
 #include <sys/statvfs.h>
 
 namespace MobilityCoreOutputManager {
+
+namespace {
+
+// A probe writes only a file of its own: whatever else has its name (a link, a device) is left
+// as it is, and the folder counts as not writable.
+constexpr AtomicFile::Options kProbeWrite{AtomicFile::NotAFile::refuse, false};
+
+}  // namespace
 
 std::optional<EngineFailure> verifyOutputDirectoryWritable(const QUrl& folder) {
   const QString path = folder.toLocalFile();
@@ -21,8 +29,7 @@ std::optional<EngineFailure> verifyOutputDirectoryWritable(const QUrl& folder) {
                                        QStringLiteral("The folder “%1” could not be created.").arg(info.fileName())});
   }
   const QString probe = QDir(path).filePath(QStringLiteral(".quillora_probe"));
-  QSaveFile file(probe);
-  const bool written = file.open(QIODevice::WriteOnly) && file.write("ok") == 2 && file.commit();
+  const bool written = AtomicFile::write(probe, "ok", nullptr, kProbeWrite);
   if (!written || !QFile::remove(probe))
     return EngineFailure(MobilityCoreError::make(MobilityCoreError::Kind::outputDirectoryInaccessible));
   return std::nullopt;
@@ -54,9 +61,8 @@ EngineFailure asOutputDirectoryFailure(const EngineFailure& failure) {
 std::optional<EngineFailure> verifyPreflightWriteAccess(const QUrl& folder, const QString& logPrefix) {
   if (auto failure = verifyOutputDirectoryWritable(folder)) return asOutputDirectoryFailure(*failure);
   const QString probe = QDir(folder.toLocalFile()).filePath(QStringLiteral(".quillora_preflight_test"));
-  QSaveFile file(probe);
   QString error;
-  if (!file.open(QIODevice::WriteOnly) || file.write("test") != 4 || !file.commit()) error = file.errorString();
+  if (!AtomicFile::write(probe, "test", &error, kProbeWrite)) error = QStringLiteral("the test file: ") + error;
   else if (!QFile::remove(probe)) error = QStringLiteral("the test file could not be removed");
   if (!error.isEmpty()) {
     qlog(QStringLiteral("❌ %1 Preflight: Write access test failed - %2").arg(logPrefix, error));

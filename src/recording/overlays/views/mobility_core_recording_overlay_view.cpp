@@ -406,7 +406,10 @@ QString MobilityCoreRecordingOverlayView::targetLabel() const {
   if (!m_isSizePreview && isPaused()) return QStringLiteral("Paused");
   std::optional<QString> name;
   if (m_activeDisplayID) name = activeDisplayName(*m_activeDisplayID);
-  return RecordingControlBarText::targetLabel(m_ctx.settings->recordingTarget(), m_ctx.settings->recordingEngine(),
+  // What the recording records, as it was started: a setting changed since names the next one.
+  const bool running = !m_isSizePreview && m_ctx.manager;
+  return RecordingControlBarText::targetLabel(running ? m_ctx.manager->runTarget() : m_ctx.settings->recordingTarget(),
+                                              running ? m_ctx.manager->runEngine() : m_ctx.settings->recordingEngine(),
                                               m_isSizePreview, name, m_memoryPressureHint);
 }
 

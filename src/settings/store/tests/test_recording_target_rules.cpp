@@ -302,8 +302,9 @@ class RecordingTargetRulesTest : public QObject {
   }
 
   // A recording that runs or is on its way keeps the target it started with, whoever asks: the
-  // change is refused with an alert, the camera stays on and nothing is stored or posted; the
-  // rules' own correction of a target the display mode no longer offers still goes through.
+  // change is refused with an alert, the camera stays on and nothing is stored or posted. The
+  // display mode is held as well, in its own words: taken, it would correct the target of an
+  // all-displays recording to one display under it. Once nothing records, both go through.
   void aTargetChangeIsRefusedWhileARecordingRunsOrStarts_data() {
     QTest::addColumn<bool>("recording");
     QTest::addColumn<bool>("startPending");
@@ -329,8 +330,15 @@ class RecordingTargetRulesTest : public QObject {
     f.scheduler.runPending();
     QCOMPARE(alerts.titles(), QStringList{"Cannot Change Recording Target"});  // one for the turn
     settings->setDisplayMode("single");
-    QCOMPARE(settings->recordingTarget(), QString("main"));
+    QCOMPARE(settings->displayMode(), QString("multi"));
+    QCOMPARE(settings->recordingTarget(), QString("all"));
+    QVERIFY(f.writtenKeys.isEmpty());
+    QVERIFY(f.posted.isEmpty());
+    f.scheduler.runPending();
+    QCOMPARE(alerts.titles(), (QStringList{"Cannot Change Recording Target", "Cannot Change Display Mode"}));
     activity.recording = activity.startPending = false;
+    settings->setDisplayMode("single");
+    QCOMPARE(settings->recordingTarget(), QString("main"));
     settings->setRecordingTarget("region");
     QCOMPARE(f.stored("RecordingTarget"), QVariant("region"));
     QCOMPARE(camera.calls, QStringList{"MobilityCore off SuppressedRecordingTarget"});
@@ -338,12 +346,15 @@ class RecordingTargetRulesTest : public QObject {
 
   // "Audio Only" stands in the target's place: chosen while an AppCore recording runs or starts,
   // it would take the control bar down while the screen goes on being recorded. It is refused
-  // as the target is, and can be chosen again once nothing records.
-  void audioOnlyIsRefusedWhileAnAppCoreRecordingRunsOrStarts() {
+  // as the target is, and can be chosen again once nothing records. The audio mode is held too:
+  // all system audio would take the recording off its window.
+  void appCoreChoicesAreRefusedWhileAnAppCoreRecordingRunsOrStarts() {
     SettingsFixture f;
     FakeRecordingActivity activity;
     RecordingAlertPresenter alerts;
-    auto settings = createWith(f, {{"RecordingEngine", "appcore"}, {"RecordingTarget", "main"}});
+    auto settings = createWith(f, {{"RecordingEngine", "appcore"}, {"LastAppCoreRecordingTarget", "window"},
+                                   {"Quillora.AppCore.AudioCaptureMode", "perAppAudio"}});
+    QCOMPARE(settings->recordingTarget(), QString("window"));
     for (const bool pending : {false, true}) {
       activity.recording = !pending;
       activity.startPending = pending;
@@ -351,11 +362,19 @@ class RecordingTargetRulesTest : public QObject {
       QCOMPARE(settings->appCoreCaptureShape(), QString("screen"));
       QVERIFY(!isAppCoreAudioOnlyCapture(*settings));
       f.scheduler.runPending();
+      settings->setAppCoreAudioCaptureMode(QStringLiteral("fullSystemAudio"));
+      QCOMPARE(settings->appCoreAudioCaptureMode(), QString("perAppAudio"));
+      QCOMPARE(settings->recordingTarget(), QString("window"));
+      f.scheduler.runPending();
     }
-    QCOMPARE(alerts.titles(), (QStringList{"Cannot Change Recording Target", "Cannot Change Recording Target"}));
+    QCOMPARE(alerts.titles(), (QStringList{"Cannot Change Recording Target", "Cannot Change Audio Capture",
+                                           "Cannot Change Recording Target", "Cannot Change Audio Capture"}));
+    QVERIFY(!f.writtenKeys.contains("Quillora.AppCore.AudioCaptureMode"));
     activity.recording = activity.startPending = false;
     settings->setAppCoreCaptureShape(QStringLiteral("audioOnly"));
     QVERIFY(isAppCoreAudioOnlyCapture(*settings));
+    settings->setAppCoreAudioCaptureMode(QStringLiteral("fullSystemAudio"));
+    QCOMPARE(settings->recordingTarget(), QString("main"));
   }
 
   void displayModeChangeAdjustsTheTargetUnlessAPresetIsApplied() {

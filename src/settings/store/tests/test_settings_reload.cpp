@@ -4,7 +4,6 @@
 #include "platform/testing/test_registry.h"
 #include "store_test_rig.h"
 
-#include "platform/testing/recording_alert_presenter.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/settings_reload.h"
 #include "settings/store/web_capture_browser_services.h"
@@ -211,80 +210,6 @@ class SettingsReloadTest : public QObject {
     QCOMPARE(settings->cameraCornerRadius(), 30.0);
     // A running camera is not switched by a file.
     QVERIFY(!settings->cameraEnabled());
-  }
-
-  // While a recording starts, an import leaves the cameras as they are (in memory and in the
-  // store), says why as the camera cards do, and takes the rest; once the start has settled the
-  // same import chooses them.
-  void cameraChoicesWaitWhileARecordingStarts() {
-    ReloadCollaborators collaborators;
-    FakeRecordingActivity activity;
-    RecordingAlertPresenter alerts;
-    SettingsFixture f;
-    const QVariantMap before{{"CameraCoreCameraID", "synthetic:A"}, {"SelectedCameraDeviceID", "synthetic:A"},
-                             {"AppCoreCameraDeviceID", "synthetic:A"}};
-    for (auto it = before.cbegin(); it != before.cend(); ++it) f.defaults->set(it.key(), it.value());
-    auto settings = createQuiet(f);
-    const QVariantMap imported{{"CameraCoreCameraID", "synthetic:B"}, {"SelectedCameraDeviceID", "synthetic:B"},
-                               {"AppCoreCameraDeviceID", "synthetic:B"}, {"CameraCoreSecondaryCameraID", "synthetic:C"},
-                               {"CameraCornerRadius", 30.0}};
-    const auto importNow = [&] {
-      for (auto it = imported.cbegin(); it != imported.cend(); ++it) f.defaults->set(it.key(), it.value());
-      settings->reloadFromUserDefaults(imported.keys());
-    };
-    activity.startPending = true;
-    importNow();
-    QCOMPARE(settings->cameraCoreCameraID(), std::optional<QString>("synthetic:A"));
-    QCOMPARE(settings->cameraCoreSecondaryCameraID(), std::nullopt);
-    QCOMPARE(settings->selectedCameraDeviceID(), QString("synthetic:A"));
-    QCOMPARE(settings->appCoreCameraDeviceID(), QString("synthetic:A"));
-    for (auto it = before.cbegin(); it != before.cend(); ++it) QCOMPARE(f.stored(it.key()), it.value());
-    QVERIFY(!f.defaults->hasStoredValue("CameraCoreSecondaryCameraID"));
-    QCOMPARE(settings->cameraCornerRadius(), 30.0);
-    QCOMPARE(alerts.titles(), QStringList{"Cannot Change Engine"});
-
-    activity.startPending = false;
-    importNow();
-    QCOMPARE(settings->cameraCoreCameraID(), std::optional<QString>("synthetic:B"));
-    QCOMPARE(settings->cameraCoreSecondaryCameraID(), std::optional<QString>("synthetic:C"));
-    QCOMPARE(settings->appCoreCameraDeviceID(), QString("synthetic:B"));
-    QCOMPARE(f.stored("SelectedCameraDeviceID"), QVariant("synthetic:B"));
-    QCOMPARE(alerts.titles().size(), 1);
-  }
-
-  // An import during a recording is refused its target like any other door (a region would hide
-  // the running recording's control bar and switch its camera off), also when it brings a display
-  // mode that no longer offers the target in use: that one is corrected to a display. The store
-  // keeps the target in use.
-  void anImportDuringARecordingKeepsItsTarget_data() {
-    QTest::addColumn<QString>("displayMode");
-    QTest::addColumn<QString>("kept");
-    QTest::newRow("same display mode") << "multi" << "current";
-    QTest::newRow("display mode without the target") << "single" << "main";
-  }
-  void anImportDuringARecordingKeepsItsTarget() {
-    QFETCH(QString, displayMode);
-    QFETCH(QString, kept);
-    ReloadCollaborators collaborators;
-    FakeRecordingActivity activity;
-    RecordingAlertPresenter alerts;
-    SettingsFixture f;
-    for (const auto& [key, value] : std::initializer_list<std::pair<QString, QVariant>>{
-             {"RecordingEngine", "sc"}, {"DisplayMode", "multi"}, {"RecordingTarget", "current"}, {"CameraEnabled", true}})
-      f.defaults->set(key, value);
-    auto settings = createQuiet(f);
-    QCOMPARE(settings->recordingTarget(), QString("current"));
-    QVERIFY(settings->cameraEnabled());
-    activity.recording = true;
-    const QVariantMap imported{{"DisplayMode", displayMode}, {"RecordingTarget", "region"}};
-    for (auto it = imported.cbegin(); it != imported.cend(); ++it) f.defaults->set(it.key(), it.value());
-    settings->reloadFromUserDefaults(imported.keys());
-    f.scheduler.runPending();
-    QCOMPARE(settings->displayMode(), displayMode);
-    QCOMPARE(settings->recordingTarget(), kept);
-    QCOMPARE(f.stored("RecordingTarget"), QVariant(kept));
-    QVERIFY(settings->cameraEnabled());
-    QCOMPARE(alerts.titles(), QStringList{"Cannot Change Recording Target"});
   }
 
   void groupsHoldTheirSettingsOnce() {

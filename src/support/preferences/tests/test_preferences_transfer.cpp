@@ -9,9 +9,11 @@
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_scheduler.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/tests/fixtures/settings_fixture.h"
 #include "support/preferences/preferences_backup_format.h"
 #include "support/preferences/preferences_key_groups.h"
 #include "support/preferences/preferences_transfer.h"
@@ -84,6 +86,13 @@ QJsonObject preferencesOf(const QByteArray& backup) {
 
 QString kindOf(const QJsonObject& preferences, const QString& key) {
   return preferences.value(key).toObject().value(QLatin1String("kind")).toString();
+}
+
+// A backup of these values, each in its own kind.
+QByteArray backupOf(const QVariantMap& values) {
+  QJsonObject preferences;
+  for (auto it = values.cbegin(); it != values.cend(); ++it) preferences.insert(it.key(), *encodePreferenceValue(it.value()));
+  return serializePreferencesBackup(preferences);
 }
 
 QByteArray backupWith(const QByteArray& preferencesJson, const QByteArray& version = "1") {
@@ -280,6 +289,90 @@ class PreferencesTransferTest : public QObject {
     QCOMPARE(error, std::nullopt);
     QCOMPARE(reloadsSeenOnReturn, 1);
     QVERIFY(!rig.settings->showMenuTooltips());
+  }
+
+  // What a recording that runs or is on its way has fixed is refused by an import as by every
+  // other door, and never stored: neither the settings nor their file take it (a restart records
+  // with what ran), the rest of the backup is taken, the outcome names each refusal with its
+  // reason, and one alert, in the words of the weightiest, tells of them all. Once nothing
+  // records, the same backup takes everything.
+  void whatARecordingHoldsIsNeverStoredByAnImport_data() {
+    QTest::addColumn<QVariantMap>("running");  // the settings the recording started with
+    QTest::addColumn<QVariantMap>("imported");  // each of them refused now
+    QTest::addColumn<bool>("startPending");
+    QTest::addColumn<QString>("alert");
+    const QVariantMap camerasA{{"CameraCoreCameraID", "synthetic:A"}, {"SelectedCameraDeviceID", "synthetic:A"},
+                               {"AppCoreCameraDeviceID", "synthetic:A"}};
+    const QVariantMap camerasB{{"CameraCoreCameraID", "synthetic:B"}, {"SelectedCameraDeviceID", "synthetic:B"},
+                               {"AppCoreCameraDeviceID", "synthetic:B"}, {"CameraCoreSecondaryCameraID", "synthetic:C"}};
+    const QVariantMap allDisplays{{"RecordingEngine", "sc"}, {"DisplayMode", "multi"}, {"RecordingTarget", "all"},
+                                  {"LastMobilityCoreRecordingTarget", "all"}};
+    QTest::newRow("engine, camera recording") << QVariantMap{{"RecordingEngine", "cameracore"}}
+                                              << QVariantMap{{"RecordingEngine", "sc"}} << false << "Cannot Change Engine";
+    QTest::newRow("display mode, all displays") << allDisplays << QVariantMap{{"DisplayMode", "single"}} << false
+                                                << "Cannot Change Display Mode";
+    QTest::newRow("target, start pending") << allDisplays << QVariantMap{{"RecordingTarget", "region"}} << true
+                                           << "Cannot Change Recording Target";
+    QTest::newRow("cameras, start pending") << camerasA << camerasB << true << "Cannot Change Engine";
+    QTest::newRow("AppCore audio mode") << QVariantMap{{"RecordingEngine", "appcore"}, {"LastAppCoreRecordingTarget", "window"},
+                                                       {"Quillora.AppCore.AudioCaptureMode", "perAppAudio"}}
+                                        << QVariantMap{{"Quillora.AppCore.AudioCaptureMode", "fullSystemAudio"}} << false
+                                        << "Cannot Change Audio Capture";
+    QVariantMap everything = camerasB;
+    everything.insert({{"RecordingEngine", "appcore"}, {"DisplayMode", "single"}, {"RecordingTarget", "main"}});
+    QVariantMap runningAll = allDisplays;
+    runningAll.insert(camerasA);
+    QTest::newRow("all at once, start pending") << runningAll << everything << true << "Cannot Change Engine";
+  }
+  void whatARecordingHoldsIsNeverStoredByAnImport() {
+    QFETCH(QVariantMap, running);
+    QFETCH(QVariantMap, imported);
+    QFETCH(bool, startPending);
+    QFETCH(QString, alert);
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::makeScratch();
+    for (auto it = running.cbegin(); it != running.cend(); ++it) defaults->set(it.key(), it.value());
+    QVERIFY(defaults->synchronize());
+    NotificationCenter center;
+    TestScheduler scheduler;
+    AppSettings settings(*defaults, center, scheduler);
+    QTemporaryDir copies;
+    PreferencesTransfer transfer(*defaults, settings, {}, copies.path());
+    const auto inForce = [&settings](const QStringList& keys) {
+      QVariantMap values;
+      for (const QString& key : keys) values.insert(key, settings.value(*AppSettings::settingNamed(key)));
+      return values;
+    };
+    const QVariantMap before = inForce(imported.keys());
+    FakeRecordingActivity activity;
+    RecordingAlertPresenter alerts;
+    activity.recording = !startPending;
+    activity.startPending = startPending;
+    QVariantMap backup = imported;
+    backup.insert(QStringLiteral("CameraCornerRadius"), 30.0);
+
+    const PreferencesTransfer::ImportPlan plan = transfer.planImport(backupOf(backup));
+    QVERIFY(!plan.error);
+    const PreferencesTransfer::ApplyOutcome outcome = transfer.applyReviewedImport(plan.review);
+    QVERIFY(outcome.applied);
+    scheduler.runPending();
+    QCOMPARE(inForce(imported.keys()), before);
+    QCOMPARE(settings.cameraCornerRadius(), 30.0);
+    QStringList refused;
+    for (const PreferencesImportRefusal& refusal : outcome.review.refused) {
+      refused << refusal.key;
+      QVERIFY2(refusal.reason.startsWith(QStringLiteral("cannot change while a recording")), qPrintable(refusal.reason));
+    }
+    QCOMPARE(refused, imported.keys());
+    QCOMPARE(alerts.titles(), QStringList{alert});
+    // Nothing of it reached the file: a restart records with what ran.
+    const UserDefaults onDisk(defaults->domain(), QFileInfo(defaults->filePath()).absolutePath());
+    for (const QString& key : imported.keys()) QCOMPARE(onDisk.object(key), running.value(key));
+
+    activity.recording = activity.startPending = false;
+    QCOMPARE(transfer.importPreferencesBackup(backupOf(backup)), std::nullopt);
+    scheduler.runPending();
+    QCOMPARE(inForce(imported.keys()), imported);
+    QCOMPARE(alerts.titles().size(), 1);
   }
 
   void refusedBackupsChangeNothing_data() {

@@ -5,6 +5,7 @@
 
 #include "platform/net/https_client.h"
 #include "fixtures/streaming_tls_server.h"
+#include "fixtures/test_certificate.h"
 #include "fixtures/update_service_fixture.h"
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
 
@@ -137,6 +139,25 @@ class AppUpdateCheckTest : public QObject {
     const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
     QVERIFY(outcome);
     QCOMPARE(outcome->kind, AppUpdateCheckOutcome::Kind::unreachable);
+  }
+
+  // A service whose certificate is refused is said to be that, for the name asked for and why, in
+  // the download's words: not a check that merely failed.
+  void aCertificateThatCannotBeVerifiedIsSaid_data() { addRefusedCertificateRows(); }
+  void aCertificateThatCannotBeVerifiedIsSaid() {
+    QFETCH(QString, why);
+    UpdateServiceFixture f;
+    RefusedCertificateServer server(0);
+    QVERIFY2(server.port() > 0, qPrintable(server.error()));
+    f.defaults().set(SupportServiceConfiguration::kOriginKey, QStringLiteral("https://localhost:%1").arg(server.port()));
+    auto checker = f.makeChecker();
+    const auto outcome = runCheck(*checker, AppUpdateChannel::stable);
+    QVERIFY(outcome);
+    QCOMPARE(outcome->kind, AppUpdateCheckOutcome::Kind::failed);
+    const QString said = QStringLiteral("The update check failed. The certificate of localhost could not be verified: %1. "
+                                        "You can check again.").arg(why);
+    QCOMPARE(outcome->failure.text(), said);
+    QCOMPARE(outcome->connectionTestText(), said);
   }
 
   // Qt ends a request whose transfer time-out ran out as if it had been cancelled; the client

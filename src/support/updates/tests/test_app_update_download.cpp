@@ -8,6 +8,7 @@
 #include "platform/testing/test_environment.h"
 #include "platform/testing/tmpfs_mount.h"
 #include "fixtures/streaming_tls_server.h"
+#include "fixtures/test_certificate.h"
 #include "fixtures/update_service_fixture.h"
 #include "support/updates/app_update_archive_writer.h"
 #include "support/updates/app_update_download.h"
@@ -35,30 +36,6 @@ QStringList downloadsEntries() {
 QByteArray contentsOf(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A certificate for `name` in `dir`: signed by the session's authority, or by itself.
-bool makeCertificate(const QString& dir, const QString& name, bool selfSigned) {
-  const QString key = dir + QStringLiteral("/key.pem");
-  const QString certificate = dir + QStringLiteral("/cert.pem");
-  const QStringList common = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                              QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                              QStringLiteral("-subj"), QStringLiteral("/CN=") + name, QStringLiteral("-addext"),
-                              QStringLiteral("subjectAltName=DNS:") + name, QStringLiteral("-keyout"), key};
-  QProcess openssl;
-  if (selfSigned) {
-    openssl.start(QStringLiteral("openssl"), QStringList{QStringLiteral("req"), QStringLiteral("-x509"),
-                                                         QStringLiteral("-days"), QStringLiteral("1")} +
-                                                 common + QStringList{QStringLiteral("-out"), certificate});
-  } else {
-    const QString authority = qEnvironmentVariable("QUILLORA_TEST_TLS_CA");
-    const QString authorityKey = QFileInfo(authority).dir().filePath(QStringLiteral("ca.key"));
-    openssl.start(QStringLiteral("openssl"),
-                  QStringList{QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-days"), QStringLiteral("1"),
-                              QStringLiteral("-CA"), authority, QStringLiteral("-CAkey"), authorityKey} +
-                      common + QStringList{QStringLiteral("-out"), certificate});
-  }
-  return openssl.waitForFinished(30000) && openssl.exitStatus() == QProcess::NormalExit && openssl.exitCode() == 0;
 }
 
 std::optional<AppUpdateSaveResult> save(UpdateServiceFixture& f, const QUrl& url, const QString& sha256) {
@@ -293,27 +270,15 @@ class AppUpdateDownloadTest : public QObject {
   }
 
   // A certificate refused says so, for the name asked for and why; nothing stays in Downloads.
-  void aCertificateThatCannotBeVerifiedIsSaid_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("selfSigned");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("for another name") << QStringLiteral("other.test") << false << QStringLiteral("it is for other.test");
-    QTest::newRow("self-signed") << QStringLiteral("localhost") << true << QStringLiteral("it is self-signed");
-  }
+  void aCertificateThatCannotBeVerifiedIsSaid_data() { addRefusedCertificateRows(); }
   void aCertificateThatCannotBeVerifiedIsSaid() {
-    QFETCH(QString, name);
-    QFETCH(bool, selfSigned);
     QFETCH(QString, why);
     TestEnvironment::IsolatedHome home;
     UpdateServiceFixture f;
-    QTemporaryDir dir;
-    QVERIFY(makeCertificate(dir.path(), name, selfSigned));
-    StreamingTlsServer server;
-    server.useCertificate(dir.filePath(QStringLiteral("cert.pem")), dir.filePath(QStringLiteral("key.pem")));
-    const int port = server.start(1, true);
-    QVERIFY2(port > 0, qPrintable(server.error()));
+    RefusedCertificateServer server(1);
+    QVERIFY2(server.port() > 0, qPrintable(server.error()));
     const auto outcome = std::make_shared<std::optional<AppUpdateSaveResult>>();
-    downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(port)), QString(64, QLatin1Char('a')),
+    downloadUpdate(QUrl(QStringLiteral("https://localhost:%1/update.zip").arg(server.port())), QString(64, QLatin1Char('a')),
                    [outcome](const AppUpdateSaveResult& r) { *outcome = r; }, f.scheduler);
     QTRY_VERIFY_WITH_TIMEOUT(outcome->has_value(), 30000);
     QCOMPARE((*outcome)->error, AppUpdateSaveError::certificateNotVerified);

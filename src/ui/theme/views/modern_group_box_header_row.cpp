@@ -67,7 +67,9 @@ QSize GroupBoxTitle::sizeHint() const {
 }
 
 bool GroupBoxTitle::event(QEvent* event) {
-  if (event->type() == ThemedRoot::themeChangeEventType()) updateGeometry();
+  // The title's font is the theme's (Folio spaces its letters): a hint given before the card
+  // reached its themed window is measured again once it shows there.
+  if (event->type() == ThemedRoot::themeChangeEventType() || event->type() == QEvent::Show) updateGeometry();
   return QWidget::event(event);
 }
 

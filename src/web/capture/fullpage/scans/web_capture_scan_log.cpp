@@ -1,6 +1,7 @@
 #include "web/capture/fullpage/scans/web_capture_scan_log.h"
 
 #include "platform/capture/png_encoder.h"
+#include "platform/foundation/atomic_file.h"
 #include "platform/foundation/iso8601.h"
 #include "platform/foundation/notification_center.h"
 #include "platform/foundation/scheduler.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -54,17 +54,6 @@ std::optional<QStringList> stringsValue(const QJsonObject& object, const char* k
     strings.append(item.toString());
   }
   return strings;
-}
-
-// Writes `data` to `path` in one step; a failure leaves what was there.
-bool writeAtomically(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(data) != data.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
 }
 
 // The folder and its parents; the log's own folders are private to the user.
@@ -291,7 +280,7 @@ void WebCaptureScanLog::removePageImagesNow() {
     file.close();
     if (!record || record->previewFileNames.isEmpty()) continue;
     record->previewFileNames.clear();
-    WebCaptureScanLogJson::writeAtomically(file.fileName(), record->encoded());
+    AtomicFile::write(file.fileName(), record->encoded());
   }
 }
 
@@ -332,11 +321,11 @@ void WebCaptureScanLog::recordSessionNow(const QList<QPair<int, QImage>>& images
     const QByteArray png = PngEncoder::encode(image);
     if (png.isEmpty()) continue;  // an image the writer cannot encode is left out, not listed
     const QString name = QStringLiteral("scan-%1.png").arg(scanNumber);
-    WebCaptureScanLogJson::writeAtomically(session.filePath(name), png);
+    AtomicFile::write(session.filePath(name), png);
     record.previewFileNames.append(name);
   }
   // Without its record the session is pruned at once below, as a damaged one.
-  WebCaptureScanLogJson::writeAtomically(session.filePath(QStringLiteral("record.json")), record.encoded());
+  AtomicFile::write(session.filePath(QStringLiteral("record.json")), record.encoded());
   pruneSessions(endedAt);
 }
 
