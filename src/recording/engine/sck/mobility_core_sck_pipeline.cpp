@@ -309,10 +309,13 @@ bool MobilityCoreSCKEngine::Pipeline::hasRecordableFrames() const {
 
 RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
   if (!sink || !stream) return {};
-  const RecordingFrameCounts counts =
-      streamFrameCounts(*stream, sink->frameCount.load(), sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(),
-                        sink->pausedFrames.load() + sink->afterStopFrames.load(), double(sink->options.fps),
-                        sink->heldEnd());
+  // The frames the writer let go for lagging (an encoder slower than the screen) it took from the
+  // sink, and never wrote: lost as the sink's own drops are.
+  const qint64 writerDrops = writer && writer->videoInput ? writer->videoInput->droppedPictures() : 0;
+  const RecordingFrameCounts counts = streamFrameCounts(
+      *stream, sink->frameCount.load() - writerDrops,
+      sink->droppedFrames.load() + sink->mismatchDroppedFrames.load() + writerDrops,
+      sink->pausedFrames.load() + sink->afterStopFrames.load(), double(sink->options.fps), sink->heldEnd());
   return writer && writer->writer ? keptMovieFrameCounts(counts, *writer->writer) : counts;
 }
 
