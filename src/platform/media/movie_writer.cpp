@@ -49,16 +49,16 @@ namespace {
 // share ConvertedPictureBudget gives it of the memory every writer of the process has together,
 // never fewer than 16 while that memory holds as many for every writer (fewer for all beyond).
 // That is the memory's bound, which an input fed faster than real time (a conversion) meets. A
-// real-time input's pictures are bound by time first: those not yet in the file span at most the
-// lag bound (picture_lag_bound.h), so that a busy spell costs pictures (let go as they fall out of
-// it, and counted as the writer's drops) and never the file's keeping up with the screen, which a
-// crash would lose and a full disk cut off. An input whose pictures cannot be converted as they
-// are queued keeps 16. Of those, only a few may still be their producers' buffers (a picture that
-// needs scaling, or one the pool had no frame for).
+// screen recording's pictures are bound by time first (dropsPicturesPastLagBound): those not yet
+// in the file span at most the lag bound (picture_lag_bound.h), so that a busy spell costs
+// pictures (let go as they fall out of it, and counted as the writer's drops) and never the
+// file's keeping up with the screen, which a crash would lose and a full disk cut off. An input
+// whose pictures cannot be converted as they are queued keeps 16. Of those, only a few may still
+// be their producers' buffers (a picture that needs scaling, or one the pool had no frame for).
 constexpr int kVideoQueueCapacity = ConvertedPictureBudget::kMinimumPictures;
 constexpr double kConvertedQueueSeconds = 2.0;
 constexpr int kHeldPictureCapacity = 6;
-// How often the pictures a real-time input let go are told while it goes on letting them go.
+// How often the pictures an input let go for lagging are told while it goes on letting them go.
 constexpr int64_t kDropReportIntervalMs = 1000;
 // Beyond the queue, a converting pool holds the picture being encoded, the one before it (the
 // encoder keeps it to know a repeat), and its last conversion, which may have found the queue full.
@@ -124,7 +124,7 @@ struct MovieWriterInput::State {
   std::shared_ptr<ConvertedPictureBudget::Share> share;  // the converted queue's, while it is written
   int queueCapacity() const { return share ? share->pictures() : capacity; }
   bool hasRoom() const { return int(items.size()) < queueCapacity() && heldPictures < kHeldPictureCapacity; }
-  // Real-time video: what falls out of the lag bound is let go, counted here.
+  // A screen recording's pictures: what falls out of the lag bound is let go, counted here.
   bool realTime = false;
   MediaTime newestDistinct;      // the newest picture handed over that differs from the one before
   uint64_t newestPictureId = 0;  // its pictureId (0: unknown, every picture counts as new)
@@ -540,7 +540,7 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     std::lock_guard lock(s->mutex);
     s->engine = weak_from_this();
     s->accepting = !s->finished;
-    s->realTime = m_types[i] == MediaType::video && inputs[i]->expectsMediaDataInRealTime;
+    s->realTime = m_types[i] == MediaType::video && inputs[i]->dropsPicturesPastLagBound;
     if (shares[i]) {
       const AVCodecContext* codec = m_encoders[i]->codec();
       s->share = std::move(shares[i]);

@@ -135,7 +135,7 @@ PictureMovie startedPictureMovie(const QTemporaryDir& dir, int width, int height
   settings.codec = codec;
   if (bitRate > 0) settings.averageBitRate = bitRate;
   movie.video = MovieWriterInput::video(settings);
-  movie.video->expectsMediaDataInRealTime = realTime;
+  movie.video->dropsPicturesPastLagBound = realTime;
   movie.writer->addInput(movie.video);
   if (!movie.writer->startWriting()) movie.error = movie.writer->errorText();
   else movie.writer->startSession(MediaTime::zero());

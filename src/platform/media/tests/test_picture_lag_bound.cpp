@@ -101,7 +101,7 @@ class PictureLagBoundTest : public QObject {
     settings.height = height;
     settings.expectedFrameRate = fps;
     auto video = MovieWriterInput::video(settings);
-    video->expectsMediaDataInRealTime = true;
+    video->dropsPicturesPastLagBound = true;
     writer->addInput(video);
     QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
     writer->startSession(MediaTime::zero());

@@ -77,6 +77,8 @@ EngineResult<std::shared_ptr<MCWriterBundle>> MultiStreamWriterHelper::prepareWr
   video.yieldsToCapture = true;
   auto videoInput = MovieWriterInput::video(video);
   videoInput->expectsMediaDataInRealTime = true;
+  // What is on screen is on disk within a second, however busy the machine: a crash keeps it.
+  videoInput->dropsPicturesPastLagBound = true;
   auto bundle = std::make_shared<MCWriterBundle>();
   bundle->url = QUrl::fromLocalFile(movie->path());
   bundle->writer = movie;

@@ -47,7 +47,7 @@ struct WriterBench {
   // which a live input would answer by letting pictures go.
   void startFeeding() {
     if (const auto bundle = helper->writer(); bundle && bundle->videoInput)
-      bundle->videoInput->expectsMediaDataInRealTime = false;
+      bundle->videoInput->dropsPicturesPastLagBound = false;
     helper->startFeeding();
   }
   void append(const PixelBuffer& frame, MediaTime time) {
