@@ -157,6 +157,17 @@ bool seedRefusalScreenRecording(const QString& theme) {
   return seed.synchronize();
 }
 
+// How a quick start and stop ends: with nothing recorded, saved, or too short to keep.
+const QStringList kQuickStopEndings{QStringLiteral("📢 Notification sent: Nothing Recorded"),
+                                    QStringLiteral("📢 Notification sent: Recording Saved"),
+                                    QStringLiteral("📢 Notification sent: Recording Too Short")};
+
+int quickStopsEnded(const QuilloraAppProcess& app) {
+  int n = 0;
+  for (const QString& ending : kQuickStopEndings) n += app.count(ending);
+  return n;
+}
+
 }  // namespace
 
 class RecordingRefusalsSessionTest : public QObject {
@@ -296,14 +307,8 @@ class RecordingRefusalsSessionTest : public QObject {
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     const QString stopPressed = QStringLiteral("recording before it began: it stops as soon as its engine answers");
-    const QStringList endings{QStringLiteral("📢 Notification sent: Nothing Recorded"),
-                              QStringLiteral("📢 Notification sent: Recording Saved"),
-                              QStringLiteral("📢 Notification sent: Recording Too Short")};
-    const auto ended = [&app, &endings] {
-      int n = 0;
-      for (const QString& ending : endings) n += app.count(ending);
-      return n;
-    };
+    const QStringList& endings = kQuickStopEndings;
+    const auto ended = [&app] { return quickStopsEnded(app); };
     for (int attempt = 1; attempt <= 4 && app.count(stopPressed) < 2; ++attempt) {
       const int before = ended();
       SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"),
@@ -346,14 +351,8 @@ class RecordingRefusalsSessionTest : public QObject {
     QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern")));
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
-    const QStringList endings{QStringLiteral("📢 Notification sent: Nothing Recorded"),
-                              QStringLiteral("📢 Notification sent: Recording Saved"),
-                              QStringLiteral("📢 Notification sent: Recording Too Short")};
-    const auto ended = [&app, &endings] {
-      int n = 0;
-      for (const QString& ending : endings) n += app.count(ending);
-      return n;
-    };
+    const QStringList& endings = kQuickStopEndings;
+    const auto ended = [&app] { return quickStopsEnded(app); };
     const auto press = [hotKey] {
       if (hotKey) SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
       else callAppAction(QStringLiteral("ToggleRecording"));

@@ -3,6 +3,7 @@
 #include "platform/media/movie_writer.h"
 #include "platform/media/picture_lag_bound.h"
 #include "platform/media/tests/fixtures/cores_held.h"
+#include "platform/media/tests/fixtures/movie_finish.h"
 #include "platform/media/tests/fixtures/written_repeats.h"
 #include "platform/media/video_frame_grabber.h"
 #include "platform/testing/media_tools.h"
@@ -77,16 +78,7 @@ bool appendWhenReady(MovieWriterInput& video, const PixelBuffer& picture, MediaT
 // Ends the movie and waits for its last write; false if it never ends.
 bool finishWriting(MovieWriter& writer, MovieWriterInput& video) {
   video.markAsFinished();
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  writer.finishWriting([&] {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  return done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; });
+  return finishedWithin(writer, std::chrono::seconds(60));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "platform/media/movie_writer.h"
 #include "platform/media/picture_lag_bound.h"
 #include "platform/media/tests/fixtures/cores_held.h"
+#include "platform/media/tests/fixtures/movie_finish.h"
+#include "platform/media/tests/fixtures/picture_movie.h"
 #include "platform/media/video_frame_grabber.h"
 #include "platform/testing/media_tools.h"
 
@@ -89,19 +91,6 @@ void appendWhenReady(const std::shared_ptr<MovieWriterInput>& input, Append appe
   QFAIL("the writer stopped taking media");
 }
 
-// Finishes the movie and waits for the writer to say it is done.
-bool finishedWithin(MovieWriter& writer, std::chrono::seconds limit) {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  writer.finishWriting([&] {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  return done.wait_for(lock, limit, [&] { return finished; });
-}
 
 QJsonArray probePackets(const QString& path, const QString& stream) {
   QProcess probe;
@@ -112,34 +101,6 @@ QJsonArray probePackets(const QString& path, const QString& stream) {
                QStringLiteral("json"), path});
   if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
   return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("packets")).toArray();
-}
-
-// A movie of one picture track, writing and in its session from time zero; `error` says why not.
-struct PictureMovie {
-  std::unique_ptr<MovieWriter> writer;
-  std::shared_ptr<MovieWriterInput> video;
-  QString error;
-};
-
-PictureMovie startedPictureMovie(const QTemporaryDir& dir, int width, int height, int fps,
-                                 bool yieldsToCapture = false, VideoCodec codec = VideoCodec::h264,
-                                 int64_t bitRate = 0, bool realTime = false) {
-  PictureMovie movie;
-  movie.writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &movie.error);
-  if (!movie.writer) return movie;
-  MovieVideoSettings settings;
-  settings.width = width;
-  settings.height = height;
-  settings.expectedFrameRate = fps;
-  settings.yieldsToCapture = yieldsToCapture;
-  settings.codec = codec;
-  if (bitRate > 0) settings.averageBitRate = bitRate;
-  movie.video = MovieWriterInput::video(settings);
-  movie.video->dropsPicturesPastLagBound = realTime;
-  movie.writer->addInput(movie.video);
-  if (!movie.writer->startWriting()) movie.error = movie.writer->errorText();
-  else movie.writer->startSession(MediaTime::zero());
-  return movie;
 }
 
 // The nice values of this process's threads, by thread id.

@@ -1,13 +1,13 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/picture_lag_bound.h"
+#include "platform/media/tests/fixtures/movie_finish.h"
+#include "platform/media/tests/fixtures/picture_movie.h"
 #include "platform/testing/media_tools.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <condition_variable>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -29,20 +29,6 @@ std::deque<Waiting> waitingAt(const QList<int>& times) {
 PixelBuffer solid(uint32_t colour, int width, int height) {
   auto memory = std::make_shared<std::vector<uint32_t>>(size_t(width) * height, colour);
   return PixelBuffer::wrapBGRA(reinterpret_cast<uint8_t*>(memory->data()), width, height, width * 4, memory);
-}
-
-bool finish(MovieWriter& writer, MovieWriterInput& input) {
-  input.markAsFinished();
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  writer.finishWriting([&] {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  return done.wait_for(lock, std::chrono::seconds(120), [&] { return finished; });
 }
 
 }  // namespace
@@ -93,18 +79,8 @@ class PictureLagBoundTest : public QObject {
     QFETCH(bool, moving);
     constexpr int width = 640, height = 360, fps = 60, ticks = 4 * fps;
     QTemporaryDir dir;
-    QString error;
-    auto writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &error);
-    QVERIFY2(writer, qPrintable(error));
-    MovieVideoSettings settings;
-    settings.width = width;
-    settings.height = height;
-    settings.expectedFrameRate = fps;
-    auto video = MovieWriterInput::video(settings);
-    video->dropsPicturesPastLagBound = true;
-    writer->addInput(video);
-    QVERIFY2(writer->startWriting(), qPrintable(writer->errorText()));
-    writer->startSession(MediaTime::zero());
+    auto [writer, video, error] = startedPictureMovie(dir, width, height, fps, false, VideoCodec::h264, 0, true);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     const PixelBuffer still = solid(0xff3070c0u, width, height);
     for (int tick = 0; tick < ticks; ++tick) {
       // Handed over faster than real time, a still screen's repeats meet the queue's memory bound.
@@ -115,7 +91,8 @@ class PictureLagBoundTest : public QObject {
       QVERIFY2(video->appendPixelBuffer(picture, MediaTime(tick * 10LL, 600)),
                qPrintable(QStringLiteral("tick %1 refused").arg(tick)));
     }
-    QVERIFY(finish(*writer, *video));
+    video->markAsFinished();
+    QVERIFY(finishedWithin(*writer, std::chrono::seconds(120)));
     QCOMPARE(writer->status(), MovieWriter::Status::completed);
     const MediaTools::FrameCount frames = MediaTools::countFrames(writer->path());
     QVERIFY2(frames.ok && frames.errors.isEmpty() && frames.frames.size() == 1, qPrintable(frames.errors));
