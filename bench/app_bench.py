@@ -23,10 +23,10 @@ def uptime():
     return subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip()
 
 
-def cores_of(spec):
+def cores_of(listed):
     """The cores a taskset list names ("4-7", "0,2,5")."""
     out = []
-    for part in spec.split(","):
+    for part in listed.split(","):
         if "-" in part:
             low, high = part.split("-")
             out += range(int(low), int(high) + 1)
