@@ -397,14 +397,22 @@ class MovieWriterTimingTest : public QObject {
                                 .value(QStringLiteral("streams")).toArray().at(0).toObject()
                                 .value(QStringLiteral("nb_frames")).toString().toLongLong();
     const int64_t dropped = video->droppedPictures();
-    // The pictures' ticks in the file are as far apart as the encoder's pace: the one in its
-    // hands when it fell out of the bound still goes in (its encoding takes one pace more), the
-    // fragment closes at the first picture half a second on, and the copy may catch the one after
-    // it on its way.
+    // The pictures in the file are as far apart as the encoder took for each (the file itself says
+    // how long its slowest took near the end, where the copy was made): the one in its hands then
+    // and the one before it (taken within the bound) lag by one such pace each beyond it; the
+    // fragment closes at the first picture half a second on, one more; and a tick for the copy
+    // catching it on its way.
+    const QJsonArray packets = probePackets(writer->path(), QStringLiteral("v:0"));
+    double slowest = 1.0 / fps;
+    for (qsizetype k = 1; k < packets.size(); ++k) {
+      const double at = packets[k].toObject().value(QStringLiteral("dts_time")).toString().toDouble();
+      if (at < newest - 2.0) continue;
+      slowest = std::max(slowest, at - packets[k - 1].toObject().value(QStringLiteral("dts_time")).toString().toDouble());
+    }
     const double pace = double(seconds) / std::max<int64_t>(written, 1);
-    const double allowed = movieMaxLag().seconds() + 0.5 + 3 * pace + 1.0 / fps;
+    const double allowed = movieMaxLag().seconds() + 0.5 + 3 * slowest + 1.0 / fps;
     const QString said = QStringLiteral("kept %1 s (%2 pictures) of %3 s offered, %4 s allowed; %5 of %6 offered taken, "
-                                        "%7 in the movie, %8 let go (one each %9 s)")
+                                        "%7 in the movie, %8 let go (one each %9 s, the slowest %10 s)")
                              .arg(kept.keptSeconds, 0, 'f', 2)
                              .arg(kept.keptPictures)
                              .arg(newest, 0, 'f', 2)
@@ -413,7 +421,8 @@ class MovieWriterTimingTest : public QObject {
                              .arg(offered)
                              .arg(written)
                              .arg(dropped)
-                             .arg(pace, 0, 'f', 3);
+                             .arg(pace, 0, 'f', 3)
+                             .arg(slowest, 0, 'f', 3);
     qInfo("%s", qPrintable(said));
     QCOMPARE(taken, offered);  // a live source is never kept waiting
     QVERIFY2(kept.keptSeconds >= newest - allowed, qPrintable(said));
