@@ -19,6 +19,8 @@
 #include <algorithm>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QJsonObject>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -216,6 +218,17 @@ QString refusalSettingsPage(QuilloraAppProcess& app, int tabX, int steps) {
   refusalClick(window, 440, 400, {QStringLiteral("--repeat"), QString::number(steps), QStringLiteral("5")});
   app.pump(1000);
   return window;
+}
+
+// How a quick start and stop ends: with nothing recorded, saved, or too short to keep.
+const QStringList kQuickStopEndings{QStringLiteral("📢 Notification sent: Nothing Recorded"),
+                                    QStringLiteral("📢 Notification sent: Recording Saved"),
+                                    QStringLiteral("📢 Notification sent: Recording Too Short")};
+
+int quickStopsEnded(const QuilloraAppProcess& app) {
+  int n = 0;
+  for (const QString& ending : kQuickStopEndings) n += app.count(ending);
+  return n;
 }
 
 }  // namespace
@@ -504,14 +517,8 @@ class RecordingRefusalsSessionTest : public QObject {
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     const QString stopPressed = QStringLiteral("recording before it began: it stops as soon as its engine answers");
-    const QStringList endings{QStringLiteral("📢 Notification sent: Nothing Recorded"),
-                              QStringLiteral("📢 Notification sent: Recording Saved"),
-                              QStringLiteral("📢 Notification sent: Recording Too Short")};
-    const auto ended = [&app, &endings] {
-      int n = 0;
-      for (const QString& ending : endings) n += app.count(ending);
-      return n;
-    };
+    const QStringList& endings = kQuickStopEndings;
+    const auto ended = [&app] { return quickStopsEnded(app); };
     for (int attempt = 1; attempt <= 4 && app.count(stopPressed) < 2; ++attempt) {
       const int before = ended();
       SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15"),
@@ -534,6 +541,55 @@ class RecordingRefusalsSessionTest : public QObject {
     qInfo("%d starts stopped before they began, %d ended with \"Nothing Recorded\"; the bar shown %lld times after such a stop",
           app.count(stopPressed), app.count(QStringLiteral("📢 Notification sent: Nothing Recorded")), qlonglong(shown.size()));
     QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("the bar came back after the stop:\n") + shown.join(QLatin1Char('\n'))));
+  }
+
+  // The recording key pressed twice a moment apart, by the hot key and by the bus: whether the
+  // start was stopped before its engine answered or the engine had begun, no movie of no more
+  // than a moment of picture is kept and told "Recording Saved"; it ends "Recording Too Short"
+  // (or "Nothing Recorded") and leaves no file behind. A few tries at each gap.
+  void aSecondPressAMomentAfterTheFirstKeepsNoMomentaryMovie_data() {
+    QTest::addColumn<bool>("hotKey");
+    QTest::addColumn<int>("gapMs");
+    for (const bool hotKey : {true, false})
+      for (const int gap : {70, 150, 300})
+        QTest::addRow("%s, %d ms apart", hotKey ? "hot key" : "bus", gap) << hotKey << gap;
+  }
+  void aSecondPressAMomentAfterTheFirstKeepsNoMomentaryMovie() {
+    QFETCH(bool, hotKey);
+    QFETCH(int, gapMs);
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern")));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QStringList& endings = kQuickStopEndings;
+    const auto ended = [&app] { return quickStopsEnded(app); };
+    const auto press = [hotKey] {
+      if (hotKey) SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+      else callAppAction(QStringLiteral("ToggleRecording"));
+    };
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      const int before = ended();
+      press();
+      QTest::qWait(gapMs);
+      press();
+      for (QDeadlineTimer deadline(30000); ended() == before && !deadline.hasExpired();) app.pump(100);
+      if (ended() == before) app.printTail();
+      QVERIFY2(ended() == before + 1, qPrintable(QStringLiteral("try %1 ended %2 times").arg(attempt).arg(ended() - before)));
+      app.pump(1500);
+    }
+    QStringList lengths;
+    const QStringList movies = QDir(QDir::home().filePath(QStringLiteral("Videos")))
+                                   .entryList({QStringLiteral("*.mov"), QStringLiteral("*.mp4")}, QDir::Files);
+    for (const QString& movie : movies) {
+      const double seconds = MediaTools::ffprobe(QDir::home().filePath(QStringLiteral("Videos/") + movie))
+                                 .value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+      lengths << QString::number(seconds, 'f', 2);
+    }
+    qInfo("%d saved (movies of %s s), %d too short, %d nothing recorded", app.count(endings[1]),
+          qPrintable(lengths.join(QStringLiteral(", "))), app.count(endings[2]), app.count(endings[0]));
+    QCOMPARE(qlonglong(movies.size()), qlonglong(app.count(endings[1])));
+    for (const QString& length : lengths)
+      QVERIFY2(length.toDouble() >= 0.45, qPrintable(QStringLiteral("a movie of %1 s told \"Recording Saved\"").arg(length)));
   }
 };
 

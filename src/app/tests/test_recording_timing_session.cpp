@@ -13,6 +13,7 @@
 #include "platform/testing/status_notifier_menu.h"
 #include "platform/testing/status_notifier_watcher.h"
 #include "platform/testing/test_environment.h"
+#include "platform/testing/tray_host.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -902,6 +903,55 @@ class RecordingTimingSessionTest : public QObject {
     // A start's first picture comes after its "started" line, and a stop's last one before its
     // save: each movie may run a little past what the log saw, never by a pause's worth.
     QVERIFY2(recorded <= unpaused + 0.5 * std::max<qsizetype>(1, movies.size()), qPrintable(story));
+  }
+
+  // The tray's menu open on an XEmbed tray (trayer) while a screen recording runs: the menu holds
+  // the keyboard, and the recording's hot keys act all the same, closing it. The pause holds from
+  // the press: a red window shown 50 ms after it is in no frame of the movie (which lasts the
+  // time recorded unpaused); the recording key then stops and saves.
+  void theRecordingKeysActWhileTheTrayMenuIsOpen() {
+    if (TrayHost::executable().isEmpty()) QSKIP("trayer is not installed (scripts/bootstrap)");
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("sc"), false));
+    SolidColourWindow secret(QColor(220, 30, 30));
+    secret.setGeometry(300, 200, 600, 400);
+    const QPoint inSecret(600, 400);
+    TrayHost tray;
+    QVERIFY(tray.start());
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    std::optional<QPoint> icon;
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = TrayHost::iconCentre(QStringLiteral("Quillora"))).has_value(),
+                              qPrintable(TrayHost::windowTree()), 10000);
+    callAppAction(QStringLiteral("ToggleRecording"));
+    QVERIFY2(app.waitForLine(QStringLiteral("recording started successfully"), 30000), qPrintable(app.log()));
+    app.pump(1500);
+    QVERIFY2(TrayHost::openMenu(*icon, QStringLiteral("Quillora")), "the tray menu did not open");
+    const int pausesBefore = app.count(QStringLiteral("Screen recording paused"));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+p")});
+    QTest::qWait(50);
+    secret.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&secret));
+    QVERIFY2(timingWaitForCount(app, QStringLiteral("Screen recording paused"), pausesBefore + 1, 10000),
+             qPrintable(app.log().right(4000)));
+    app.pump(1500);
+    secret.hide();
+    QTest::qWait(200);  // gone from the server
+    timingPauseToggle(QStringLiteral("bus"));
+    QVERIFY2(app.waitForLine(QStringLiteral("Screen recording resumed"), 10000), qPrintable(app.log().right(4000)));
+    app.pump(1000);
+    QVERIFY2(TrayHost::openMenu(*icon, QStringLiteral("Quillora")), "the tray menu did not open again");
+    timingHotKey();
+    QVERIFY2(app.waitForLine(kSaved, 30000), qPrintable(app.log().right(4000)));
+    const QStringList movies = timingMovies();
+    QCOMPARE(movies.size(), 1);
+    const double seconds = timingSeconds(movies.first());
+    const double unpaused = timingUnpausedSeconds(app);
+    const int red = timingRedFrames(movies.first(), inSecret);
+    qInfo("the movie lasts %.2f s (%.2f s unpaused by the log), %d red frames", seconds, unpaused, red);
+    QCOMPARE(red, 0);
+    // Not the 1.7 s paused: a start's first picture comes after its line, a stop's last before it.
+    QVERIFY2(std::abs(seconds - unpaused) <= 0.5, qPrintable(QStringLiteral("%1 s, %2 s unpaused").arg(seconds).arg(unpaused)));
   }
 
   // The next recording started while the last one is still being saved, and paused at once: the

@@ -152,6 +152,36 @@ class WindowManagerPickerViewTest : public QObject {
     QTRY_VERIFY(GuideWindowController::openControllers().isEmpty());
   }
 
+  // Every line of the picker's text shows whole at the panel's own size, in each kind: a wrapped
+  // label as tall as its lines need at its width (the game path's subtitle beside the buttons
+  // lost its second line), the others as wide as their text.
+  void everyLineOfTextShowsWhole_data() {
+    QTest::addColumn<int>("kind");
+    QTest::newRow("game window recording") << 0;
+    QTest::newRow("window screenshot") << 1;
+    QTest::newRow("several windows") << 2;
+  }
+  void everyLineOfTextShowsWhole() {
+    QFETCH(int, kind);
+    const Session session = kind == 0   ? Session::singleRecording(WindowSelectionEligibility::Context::mobilityCoreRecording, true)
+                            : kind == 1 ? Session::singleScreenshot(false)
+                                        : Session::multiScreenshot(false, 10);
+    PickerViewFixture f(session);
+    QTest::qWait(50);  // laid out
+    QStringList cut;
+    for (QLabel* label : f.view->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(f.view.get()) || label->text().isEmpty()) continue;
+      const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                           : label->width() >= label->sizeHint().width() &&
+                                                 label->height() >= label->sizeHint().height();
+      if (!whole)
+        cut << QStringLiteral("\"%1\": %2x%3, needs %4").arg(label->text()).arg(label->width()).arg(label->height())
+                   .arg(label->wordWrap() ? QStringLiteral("%1 high").arg(label->heightForWidth(label->width()))
+                                          : QStringLiteral("%1x%2").arg(label->sizeHint().width()).arg(label->sizeHint().height()));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+  }
+
   void thePermissionNoteFollowsThePermission() {
     DeniedCapturePermission denied;
     ScreenCapturePermission::install(&denied);

@@ -13,6 +13,7 @@
 #include "platform/desktop/workspace_notices.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
+#include "platform/testing/solid_colour_window.h"
 #include "platform/testing/test_windows.h"
 
 #include <QApplication>
@@ -279,6 +280,35 @@ class WindowPickerSessionTest : public QObject {
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     QVERIFY(screen);
     QVERIFY(screen->availableGeometry().contains(session.panel->panel()->geometry().center()));
+    session.controller->dismissPicker();
+  }
+
+  // Without a compositing manager (the session's window manager runs none) a see-through corner
+  // shows black: the panel is cut to its rounded card instead, and the window beneath shows
+  // there, while its own background fills the card.
+  void withoutACompositorThePanelsCornersShowWhatIsBeneath() {
+    PickerSession session;
+    session.controller->presentWindowScreenshotPicker(false, 0, false, [](auto) {});
+    WindowManagerPickerPanel* panel = session.panel->panel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const QRect frame = panel->frameGeometry();
+    const QColor green(40, 190, 60);
+    SolidColourWindow beneath(green);
+    beneath.setGeometry(QRect(frame.topLeft() - QPoint(20, 20), QSize(80, 80)));
+    beneath.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+    panel->raise();
+    QTest::qWait(300);
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    QVERIFY(screen);
+    const QImage shown = screen->grabWindow(0, frame.x() - screen->geometry().x(), frame.y() - screen->geometry().y(), 40, 40)
+                             .toImage();
+    const auto near = [](QColor a, QColor b) {
+      return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
+    };
+    QVERIFY2(near(shown.pixelColor(0, 0), green), qPrintable(shown.pixelColor(0, 0).name()));
+    QVERIFY2(!near(shown.pixelColor(30, 30), green) && shown.pixelColor(30, 30) != QColor(Qt::black),
+             qPrintable(shown.pixelColor(30, 30).name()));
     session.controller->dismissPicker();
   }
 

@@ -1,9 +1,11 @@
 #include "capture_targets/views/picker_panel_window.h"
 
+#include "capture_targets/views/picker_view_parts.h"
 #include "platform/desktop/x11_all_workspaces.h"
 #include "platform/foundation/user_defaults.h"
 #include "platform/foundation/window_frame_string.h"
 #include "ui/windows/views/quillora_borderless_window_movement_controller.h"
+#include "ui/windows/views/rounded_card_cutter.h"
 #include "ui/windows/views/window_placement.h"
 
 #include <QCloseEvent>
@@ -19,6 +21,9 @@ PickerPanelWindow::PickerPanelWindow(const QString& objectName, const QString& t
   setObjectName(objectName);
   setWindowTitle(title);
   setAttribute(Qt::WA_TranslucentBackground);
+  // Its view paints the rounded panel corner to corner: without a compositing manager the see-through
+  // corners would show black, so the window is cut to the panel and the screen shows there.
+  new RoundedCardCutter(this, PickerViewParts::kPanelRadius);
   setAttribute(Qt::WA_DeleteOnClose, false);
   // The background (anything that is not a control) drags the panel, and it stays on a screen.
   QuilloraBorderlessWindowMovementController::shared().registerWindow(this, /*allowsBackgroundDrag*/ true);

@@ -94,6 +94,31 @@ HeaderButtons headerButtons(QWidget* header, const QString& namePrefix, const QS
   return buttons;
 }
 
+HeaderRow::HeaderRow(QWidget* parent) : QWidget(parent) {
+  m_box = new QBoxLayout(QBoxLayout::LeftToRight, this);
+  m_box->setContentsMargins(0, 0, 0, 0);
+  m_box->setSpacing(12);
+  m_lead = new QHBoxLayout;
+  m_lead->setSpacing(12);
+  m_trail = new QHBoxLayout;
+  m_trail->setSpacing(12);
+  m_trail->addStretch(1);
+  m_box->addLayout(m_lead, 1);
+  m_box->addLayout(m_trail);
+}
+
+void HeaderRow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The lead's own stretch (its last item, added by the caller) and the trail's first stretch
+  // take what is left over, so their hints are what each end needs.
+  const bool fits = m_lead->sizeHint().width() + m_box->spacing() + m_trail->sizeHint().width() <= width();
+  const QBoxLayout::Direction wanted = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (m_box->direction() == wanted) return;
+  m_box->setDirection(wanted);
+  m_box->setSpacing(fits ? 12 : 4);
+  updateGeometry();
+}
+
 QWidget* actionRow(QWidget* parent, QWidget* action) {
   auto* actions = new QWidget(parent);
   auto* row = new QHBoxLayout(actions);
@@ -177,7 +202,7 @@ void paintPanel(QWidget* view) {
   QPainter p(view);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath background;
-  background.addRoundedRect(QRectF(view->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+  background.addRoundedRect(QRectF(view->rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius, kPanelRadius);
   p.fillPath(background, WindowPickerLook::windowBackground(view));
   const QColor primary = WindowPickerLook::primaryText(view);
   const QColor secondary = WindowPickerLook::secondaryText(view);

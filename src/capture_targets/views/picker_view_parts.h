@@ -5,13 +5,15 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class GlassyButton;
 class QLabel;
 class QScrollArea;
+class QBoxLayout;
+class QHBoxLayout;
 class QStackedWidget;
-class QWidget;
 
 // The pieces the display and window pickers are both built from: one panel look, one note, one
 // card area and one way of laying cards out in columns, so that the two pickers cannot drift apart.
@@ -30,6 +32,24 @@ struct HeaderButtons {
   GlassyButton* confirm = nullptr;
 };
 HeaderButtons headerButtons(QWidget* header, const QString& namePrefix, const QString& confirmTitle, QColor confirmTint);
+
+// A header's two ends: the title's (`lead`) and the buttons' (`trail`), side by side where the
+// width holds both, the buttons on a line of their own under the title (at the trailing edge)
+// where it does not, so that a title beside a narrow column is never cut.
+class HeaderRow final : public QWidget {
+ public:
+  explicit HeaderRow(QWidget* parent);
+  QHBoxLayout* lead() const { return m_lead; }
+  QHBoxLayout* trail() const { return m_trail; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QBoxLayout* m_box;
+  QHBoxLayout* m_lead;
+  QHBoxLayout* m_trail;
+};
 
 // A row that holds `action` at its leading edge, for the actions under a note.
 QWidget* actionRow(QWidget* parent, QWidget* action);
@@ -56,8 +76,10 @@ struct CardArea {
 CardArea cardArea(QWidget* parent, const QString& loadingText, int loadingPixelSize, int messagePixelSize,
                   std::function<void()> onWidthChange);
 
-// The panel's rounded background; labels marked by `label` follow the theme's primary or
+// The panel's rounded background, corner to corner (its window is cut to it where no compositing
+// manager shows its corners through); labels marked by `label` follow the theme's primary or
 // secondary text colour at each paint.
+constexpr double kPanelRadius = 14;
 void paintPanel(QWidget* view);
 
 // Cards in as many columns of minCard to maxCard pixels as the width holds, the row centred.

@@ -127,35 +127,35 @@ WindowManagerPickerView::WindowManagerPickerView(WindowManagerOverlayModel& mode
 QWidget* WindowManagerPickerView::buildHeader() {
   const WindowManagerOverlaySession& session = m_model->session();
   auto* header = new QWidget(this);
-  auto* row = new QHBoxLayout(header);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(12);
-  auto* title = PickerViewParts::label(session.title(), 20, QFont::Bold, header, false);
+  auto* column = new QVBoxLayout(header);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(4);
+  // Beside the side column the row is narrow: the buttons then go under the title rather than
+  // cutting it.
+  auto* ends = new PickerViewParts::HeaderRow(header);
+  column->addWidget(ends);
+  QHBoxLayout* row = ends->lead();
+  auto* title = PickerViewParts::label(session.title(), 20, QFont::Bold, ends, false);
   title->setObjectName(QStringLiteral("pickerTitle"));
+  row->addWidget(title);
   if (session.isGameWindowMode()) {
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    titles->addWidget(title);
+    // Under the title and the buttons, across the whole panel: a line squeezed in beside the
+    // buttons wrapped early and lost its second line to the height the row was given.
     auto* line = PickerViewParts::label(tr("Select one window, then click Select."), 12, QFont::Normal, header, true);
+    line->setObjectName(QStringLiteral("pickerSubtitle"));
     line->setWordWrap(true);
-    titles->addWidget(line);
-    row->addLayout(titles);
-    row->addSpacing(12);
-    row->setAlignment(Qt::AlignTop);
-  } else {
-    row->addWidget(title);
-    if (session.isMultiSelectLayout()) {
-      m_toggle = new WindowManagerSelectionRailToggleButton(header);
-      m_toggle->setObjectName(QStringLiteral("sidePanelToggle"));
-      connect(m_toggle, &WindowManagerSelectionRailToggleButton::clicked, this, [this] {
-        if (m_model) m_model->setSelectionSidePanelCollapsed(!m_model->isSelectionSidePanelCollapsed());
-      });
-      row->addWidget(m_toggle);
-    }
+    column->addWidget(line);
+  } else if (session.isMultiSelectLayout()) {
+    m_toggle = new WindowManagerSelectionRailToggleButton(ends);
+    m_toggle->setObjectName(QStringLiteral("sidePanelToggle"));
+    connect(m_toggle, &WindowManagerSelectionRailToggleButton::clicked, this, [this] {
+      if (m_model) m_model->setSelectionSidePanelCollapsed(!m_model->isSelectionSidePanelCollapsed());
+    });
+    row->addWidget(m_toggle);
   }
   row->addStretch(1);
   const PickerViewParts::HeaderButtons buttons = PickerViewParts::headerButtons(
-      header, QStringLiteral("picker"), session.confirmTitle(), WindowPickerLook::actionTint(this));
+      ends, QStringLiteral("picker"), session.confirmTitle(), WindowPickerLook::actionTint(this));
   connect(buttons.refresh, &GlassyButton::clicked, this, [this] {
     if (m_model) m_model->refreshCatalog(false, true, std::nullopt);
   });
@@ -166,9 +166,9 @@ QWidget* WindowManagerPickerView::buildHeader() {
   connect(m_confirm, &GlassyButton::clicked, this, [this] {
     if (m_onConfirm && m_model && !m_model->selectedWindowIDs().isEmpty()) m_onConfirm();
   });
-  row->addWidget(buttons.refresh);
-  row->addWidget(buttons.cancel);
-  row->addWidget(m_confirm);
+  ends->trail()->addWidget(buttons.refresh);
+  ends->trail()->addWidget(buttons.cancel);
+  ends->trail()->addWidget(m_confirm);
   return header;
 }
 

@@ -10,7 +10,10 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -267,6 +270,49 @@ class HotkeySessionTest : public QObject {
     QTest::qWait(300);
     f.scheduler.runPending();
     QCOMPARE(log.count(QStringLiteral("🎯 Modifier-less hotkey triggered: keyCode=65474")), 1);
+  }
+
+  // One of our menus or popups open holds the keyboard itself (no passive grab of any client
+  // fires then): a shortcut pressed meanwhile still acts, once, and the popup closes; any other
+  // key still reaches the popup.
+  void aShortcutActsWhileOurPopupHoldsTheKeyboard_data() {
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("a menu") << true;
+    QTest::newRow("a popup window") << false;
+  }
+  void aShortcutActsWhileOurPopupHoldsTheKeyboard() {
+    QFETCH(bool, menu);
+    SessionFixture f;
+    auto& m = f.makeOnX11();
+    m.start();
+    QMenu popupMenu;
+    bool itemChosen = false;
+    QObject::connect(popupMenu.addAction(QStringLiteral("First")), &QAction::triggered, [&] { itemChosen = true; });
+    QFrame popupFrame(nullptr, Qt::Popup);
+    popupFrame.resize(200, 120);
+    QWidget& popup = menu ? static_cast<QWidget&>(popupMenu) : popupFrame;
+    const auto open = [&] {
+      if (menu) popupMenu.popup(QPoint(300, 300));
+      else {
+        popupFrame.move(300, 300);
+        popupFrame.show();
+      }
+      QVERIFY(QTest::qWaitForWindowExposed(&popup));
+      QTRY_COMPARE(QApplication::activePopupWidget(), &popup);
+      QTest::qWait(200);  // its grab taken on the server
+    };
+    open();
+    xdotool({QStringLiteral("key"), QStringLiteral("super+shift+3")});
+    QTRY_VERIFY(f.dispatched(QStringLiteral("takeScreenshot:full")));
+    QTRY_VERIFY(!popup.isVisible());
+    QTest::qWait(300);
+    f.scheduler.runPending();
+    QCOMPARE(f.targets.calls, QStringList{QStringLiteral("takeScreenshot:full")});
+    if (!menu) return;
+    open();
+    xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+    QTRY_VERIFY(itemChosen);
+    QCOMPARE(f.targets.calls, QStringList{QStringLiteral("takeScreenshot:full")});
   }
 
   void suspendedShortcutsReachOtherClients() {

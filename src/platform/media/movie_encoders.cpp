@@ -238,11 +238,20 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     // without it would forbid the encoder's next picture to predict motion from the pictures
     // before the repeat), and one reference picture (a motion vector predicted from a block
     // that refers to another picture is scaled by the pictures' distances, which repeats change).
-    // Its rate-control lookahead stays: without it (or with a few pictures of it) x265 on fewer
-    // than a dozen cores codes a key frame forced on a still screen unlike the picture before it,
-    // and late.
-    av_opt_set(m_codec->priv_data, "x265-params", "log-level=error:temporal-mvp=0:ref=1", 0);
+    // No picture held: the preset's rate-control lookahead (15) and a frame thread for every few
+    // cores held twenty and more, which a slow encoder turns into seconds of the screen not yet
+    // in the file (lost in a crash, while the pictures that fall out of the lag bound are let
+    // go). Without lookahead (and the slice decisions and tree that need it) and with one frame
+    // thread (its rows still encode in parallel) each picture comes out as it goes in; at equal
+    // bit rate the screen's pictures keep their quality (bench/hevc-quality). With a second frame
+    // thread it would hold one picture, and the picture handed again to bring it out on a still
+    // screen would be coded afresh, unlike the one it repeats.
+    av_opt_set(m_codec->priv_data, "x265-params",
+               "log-level=error:temporal-mvp=0:ref=1:rc-lookahead=0:b-adapt=0:scenecut=0:cutree=0:frame-threads=1", 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
+    // A key frame the writer asks for (see sendAt) is one a fragment, a seek and a crash's
+    // recovery can start at: an IDR picture, not an I slice that keeps the pictures before it.
+    av_opt_set_int(m_codec->priv_data, "forced-idr", 1, 0);
   }
   // The encoder starts its worker threads as it opens; they inherit the opening thread's priority.
   m_yieldsToCapture = s.yieldsToCapture;
@@ -353,7 +362,7 @@ int64_t MovieVideoEncoder::nextPts(int64_t pts600) {
   return pts600;
 }
 
-bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
+bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts, bool again) {
   frame->pts = pts;
   if (!repeatsWritten()) return sendAndWrite(frame);
   // The encoder's clock leaves out the ticks of written repeats: its rate control then gives
@@ -367,7 +376,7 @@ bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts) {
     frame->pict_type = AV_PICTURE_TYPE_I;
     m_lastKeyPts = pts;
   }
-  m_pending.push_back(Pending{pts, {}});
+  m_pending.push_back(Pending{pts, {}, again});
   m_repeatRun = 0;
   if (m_fillers > 0) --m_fillers;
   const bool ok = sendAndWrite(frame);
@@ -381,16 +390,17 @@ bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
   if (m_lastPts >= 0 && pts600 + m_leadIn <= m_lastPts) return true;
   const int64_t previous = std::max<int64_t>(0, m_lastPts);
   const int64_t pts = nextPts(pts600);
-  if (!repeatsWritten()) return sendAt(last, pts);
+  if (!repeatsWritten()) return sendAt(last, pts, true);
   // Its place in the file is right after the picture it repeats, which the encoder may still hold:
   // it holds the last few pictures it was given (lookahead, frame threads) until it is given more,
-  // and on a still screen it is given none. Once the file lags a second behind, the next repeats
-  // go to the encoder, as many as it holds, which brings out everything before them; a still
-  // screen then costs the encoder that many pictures a second instead of every one.
-  if (m_fillers == 0 && !m_pending.empty() && pts - m_pending.front().pts >= kMaxLagPts)
+  // and on a still screen it is given none. Once a picture it holds lags by the lag bound, the
+  // next repeats go to the encoder, as many as it holds, which brings out everything before them;
+  // a still screen then costs the encoder that many pictures for each change instead of every
+  // tick. The repeats it then holds show nothing new, and wait for the next change.
+  if (const Pending* held = oldestHeldNewPicture(); m_fillers == 0 && held && pts - held->pts >= kMovieMaxLagPts)
     m_fillers = int(m_pending.size());
   if (m_fillers > 0 || pts - m_lastKeyPts >= m_keyIntervalPts || m_repeatRun >= m_repeats->longestRun())
-    return sendAt(last, pts);
+    return sendAt(last, pts, true);
   ++m_repeatRun;
   m_writtenRepeatsTime += pts - previous;
   if (m_pending.empty()) return writeRepeat(pts);

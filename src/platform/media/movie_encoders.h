@@ -3,6 +3,7 @@
 #include "platform/media/audio_sample_buffer.h"
 #include "platform/media/repeat_pictures.h"
 #include "platform/media/movie_writer.h"
+#include "platform/media/picture_lag_bound.h"
 #include "platform/media/pixel_buffer.h"
 
 extern "C" {
@@ -95,6 +96,15 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   bool encodeConverted(const std::shared_ptr<AVFrame>& frame, int64_t pts600);
   bool flush();
   bool yieldsToCapture() const { return m_yieldsToCapture; }
+  // The time (1/600 s from the session start) of the oldest new picture given to the encoder
+  // whose packet has not come out yet (a picture handed again, to bring the ones before it out or
+  // as a key frame, shows nothing new); none when it holds none (or when that is not followed: a
+  // stream whose repeats the encoder encodes).
+  std::optional<int64_t> oldestHeldPts() const {
+    const Pending* held = oldestHeldNewPicture();
+    if (!held) return std::nullopt;
+    return held->pts - m_leadIn;
+  }
 
  private:
   bool preparePacket(AVPacket* packet) override;
@@ -110,7 +120,8 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   bool ensureScaler(const PixelBuffer& pixels);
   // Any other frame goes through the scaler; an FFmpeg error code when that fails.
   int scale(const PixelBuffer& pixels);
-  bool sendAt(AVFrame* frame, int64_t pts600);
+  // `again`: the picture last given, handed again (it brings nothing new of the screen).
+  bool sendAt(AVFrame* frame, int64_t pts600, bool again = false);
   int64_t nextPts(int64_t pts600);
   SwsContext* m_sws = nullptr;
   AVFrame* m_frame = nullptr;
@@ -127,12 +138,18 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   struct Pending {
     int64_t pts;
     std::vector<int64_t> repeats;
+    bool again = false;
   };
   std::deque<Pending> m_pending;
+  const Pending* oldestHeldNewPicture() const {
+    if (!repeatsWritten()) return nullptr;
+    for (const Pending& held : m_pending)
+      if (!held.again) return &held;
+    return nullptr;
+  }
   std::shared_ptr<AVFrame> m_lastConverted;  // held: the pool reuses no frame the encoder compares with
   uint64_t m_lastPicture = 0;                // what m_frame holds, converted, when it was the last sent
   int64_t m_lastKeyPts = 0;
-  static constexpr int64_t kMaxLagPts = 600;  // how far the file may fall behind on a still screen
   int64_t m_writtenRepeatsTime = 0;           // the ticks of written repeats, left out of the encoder's clock
   int m_fillers = 0;                          // pictures still to give the encoder to bring its own out
   int64_t m_keyIntervalPts = 1200;

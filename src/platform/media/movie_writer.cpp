@@ -1,6 +1,5 @@
 #include "platform/media/movie_writer.h"
 #include "platform/media/converted_picture_budget.h"
-#include "platform/media/encoder_pace.h"
 #include "platform/media/encoder_thread_priority.h"
 
 #include "platform/foundation/log.h"
@@ -11,6 +10,7 @@
 #include "platform/media/i420_frame_pool.h"
 #include "platform/media/movie_encoders.h"
 #include "platform/media/movie_remux.h"
+#include "platform/media/picture_lag_bound.h"
 #include "platform/media/unfinished_movie_journal.h"
 
 #include <QDir>
@@ -47,19 +47,19 @@ namespace {
 // which it catches up on once the machine is free again: the queue holds up to 2 s of the movie's
 // pictures (120 at 60 fps, 373 MB at 1080p, taken only as deep as the backlog gets), within the
 // share ConvertedPictureBudget gives it of the memory every writer of the process has together,
-// never fewer than 16 while that memory holds as many for every writer (fewer for all beyond). A load the machine cannot sustain fills any queue: then ticks are skipped,
-// and the recording's frame counts say how many. An input whose pictures cannot be converted as
-// they are queued keeps 16. Of those, only a few may still be their producers' buffers (a picture
-// that needs scaling, or one the pool had no frame for).
+// never fewer than 16 while that memory holds as many for every writer (fewer for all beyond).
+// That is the memory's bound, which an input fed faster than real time (a conversion) meets. A
+// screen recording's pictures are bound by time first (dropsPicturesPastLagBound): those not yet
+// in the file span at most the lag bound (picture_lag_bound.h), so that a busy spell costs
+// pictures (let go as they fall out of it, and counted as the writer's drops) and never the
+// file's keeping up with the screen, which a crash would lose and a full disk cut off. An input
+// whose pictures cannot be converted as they are queued keeps 16. Of those, only a few may still
+// be their producers' buffers (a picture that needs scaling, or one the pool had no frame for).
 constexpr int kVideoQueueCapacity = ConvertedPictureBudget::kMinimumPictures;
 constexpr double kConvertedQueueSeconds = 2.0;
-// x265 at a screen's size encodes slower than the screen's rate on most machines, and not only
-// in busy spells: its queue would never drain, and a full queue is that many pictures' encoding
-// time the file lags behind the screen (seconds), which a crash loses and a full disk cuts off.
-// Its pictures wait at most this long for the encoder (by its own recent pace); a tick beyond
-// that finds the input not ready and is dropped by its producer, who counts it.
-constexpr double kHevcPictureWaitSeconds = 0.25;
 constexpr int kHeldPictureCapacity = 6;
+// How often the pictures an input let go for lagging are told while it goes on letting them go.
+constexpr int64_t kDropReportIntervalMs = 1000;
 // Beyond the queue, a converting pool holds the picture being encoded, the one before it (the
 // encoder keeps it to know a repeat), and its last conversion, which may have found the queue full.
 constexpr size_t kPoolFramesBeyondQueue = 3;
@@ -123,12 +123,41 @@ struct MovieWriterInput::State {
   std::shared_ptr<I420FramePool> converter;  // once the video encoder is open
   std::shared_ptr<ConvertedPictureBudget::Share> share;  // the converted queue's, while it is written
   int queueCapacity() const { return share ? share->pictures() : capacity; }
-  // The longest a picture may wait for the encoder, by the encoder's recent pace (unbounded: as
-  // long as the queue holds).
-  EncoderPace pace;
-  int waitCapacity() const { return pace.capacity(queueCapacity(), std::chrono::steady_clock::now()); }
-  bool hasRoom() const {
-    return int(items.size()) < std::min(queueCapacity(), waitCapacity()) && heldPictures < kHeldPictureCapacity;
+  bool hasRoom() const { return int(items.size()) < queueCapacity() && heldPictures < kHeldPictureCapacity; }
+  // A screen recording's pictures: what falls out of the lag bound is let go, counted here.
+  bool realTime = false;
+  MediaTime newestDistinct;      // the newest picture handed over that differs from the one before
+  uint64_t newestPictureId = 0;  // its pictureId (0: unknown, every picture counts as new)
+  int64_t dropped = 0;
+  int64_t droppedUntold = 0;
+  int64_t droppedToldMs = 0;
+  void noteHandedOver(const PixelBuffer& pixels, MediaTime time) {
+    if (pixels.pictureId() == 0 || pixels.pictureId() != newestPictureId || !newestDistinct.isValid())
+      newestDistinct = time;
+    newestPictureId = pixels.pictureId();
+  }
+  // Lets go of the waiting pictures that fall out of the lag bound (see picturesPastLagBound).
+  int64_t dropPastLagBound(std::optional<MediaTime> heldSince) {
+    if (!realTime) return 0;
+    const size_t stale = picturesPastLagBound(items, newestDistinct, movieMaxLag(), heldSince);
+    for (size_t i = 0; i < stale; ++i) popFront();
+    dropped += int64_t(stale);
+    droppedUntold += int64_t(stale);
+    return int64_t(stale);
+  }
+  // What to log of the pictures let go since it last told (at most once a second while it goes on).
+  QString dropReport(bool now = false) {
+    if (droppedUntold == 0) return {};
+    const int64_t at = steadyMs();
+    if (!now && droppedToldMs != 0 && at - droppedToldMs < kDropReportIntervalMs) return {};
+    const QString text = QStringLiteral("⚠️ MovieWriter: Dropped pictures the encoder could not take within %1 s of the "
+                                        "screen: %2 (%3 in all)")
+                             .arg(movieMaxLag().seconds(), 0, 'f', 2)
+                             .arg(droppedUntold)
+                             .arg(dropped);
+    droppedUntold = 0;
+    droppedToldMs = at;
+    return text;
   }
   void pushPicture(const PixelBuffer& pixels, MediaTime time, std::shared_ptr<AVFrame> converted) {
     if (!converted) ++heldPictures;
@@ -511,9 +540,7 @@ bool MovieWriterEngine::start(const std::vector<std::shared_ptr<MovieWriterInput
     std::lock_guard lock(s->mutex);
     s->engine = weak_from_this();
     s->accepting = !s->finished;
-    if (m_types[i] == MediaType::video && inputs[i]->videoSettings().codec == VideoCodec::hevc) {
-      s->pace.reset(kHevcPictureWaitSeconds, 1.0 / std::clamp(inputs[i]->videoSettings().expectedFrameRate, 1, 600));
-    }
+    s->realTime = m_types[i] == MediaType::video && inputs[i]->dropsPicturesPastLagBound;
     if (shares[i]) {
       const AVCodecContext* codec = m_encoders[i]->codec();
       s->share = std::move(shares[i]);
@@ -583,7 +610,18 @@ void MovieWriterEngine::run(MediaType type) {
     while (encodeNext(type)) {
     }
     flush(type);
-    if (type == MediaType::video) releaseConvertedQueues();
+    if (type == MediaType::video) {
+      releaseConvertedQueues();
+      for (size_t i = 0; i < m_states.size(); ++i) {
+        if (m_types[i] != type) continue;
+        QString untold;
+        {
+          std::lock_guard lock(m_states[i]->mutex);
+          untold = m_states[i]->dropReport(true);
+        }
+        if (!untold.isEmpty()) qlog(untold);
+      }
+    }
     bool last;
     {
       std::lock_guard lock(m_mutex);
@@ -613,27 +651,28 @@ bool MovieWriterEngine::encodeNext(MediaType type) {
   if (best < 0) return false;
   MovieWriterInput::State::Item item;
   std::optional<MediaTime> soundEnd;
+  const MediaTime sessionStartTime = sessionStart();
+  // The pictures the encoder holds count against the lag bound as the waiting ones do: while it
+  // lags that much on its own, only the newest waiting picture is worth giving it.
+  std::optional<MediaTime> heldSince;
+  if (type == MediaType::video)
+    if (const auto held = static_cast<MovieVideoEncoder*>(m_encoders[best].get())->oldestHeldPts())
+      heldSince = sessionStartTime + MediaTime(*held, kMovieVideoTimescale);
+  QString dropped;
   {
     std::lock_guard lock(m_states[best]->mutex);
+    if (m_states[best]->dropPastLagBound(heldSince) > 0) dropped = m_states[best]->dropReport();
     item = m_states[best]->popFront();
     soundEnd = m_states[best]->soundEnd;
   }
+  if (!dropped.isEmpty()) qlog(dropped);
   if (m_status != MovieWriter::Status::writing) return true;
-  const MediaTime sessionStartTime = sessionStart();
   bool ok;
   if (type == MediaType::video) {
     auto* encoder = static_cast<MovieVideoEncoder*>(m_encoders[best].get());
     const MediaTime relative = item.time - sessionStartTime;
     const int64_t pts600 = std::max<int64_t>(0, relative.convertScale(600).value());
-    const auto began = std::chrono::steady_clock::now();
-    {
-      std::lock_guard lock(m_states[best]->mutex);
-      m_states[best]->pace.began(began);
-    }
     ok = item.converted ? encoder->encodeConverted(item.converted, pts600) : encoder->encode(item.pixels, pts600);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::lock_guard lock(m_states[best]->mutex);
-    m_states[best]->pace.took(took);
   } else {
     auto* encoder = static_cast<MovieAudioEncoder*>(m_encoders[best].get());
     if (soundEnd) encoder->endAt(*soundEnd - sessionStartTime);
@@ -1002,12 +1041,19 @@ bool MovieWriterInput::appendPixelBuffer(const PixelBuffer& pixels, MediaTime pr
   if (m_type != MediaType::video || pixels.isNull() || !presentationTime.isValid()) return false;
   std::shared_ptr<I420FramePool> converter;
   std::shared_ptr<MovieWriterEngine> engine;
+  QString dropped;
   {
     std::lock_guard lock(m_state->mutex);
-    if (!m_state->accepting || m_state->finished || !m_state->hasRoom()) return false;
+    if (!m_state->accepting || m_state->finished) return false;
+    if (m_state->realTime) {
+      m_state->noteHandedOver(pixels, presentationTime);
+      if (m_state->dropPastLagBound(std::nullopt) > 0) dropped = m_state->dropReport();
+    }
+    if (!m_state->hasRoom()) return false;
     converter = m_state->converter;
     engine = m_state->engine.lock();
   }
+  if (!dropped.isEmpty()) qlog(dropped);
   if (engine) engine->notePicture(presentationTime);
   // Converted on the producer's thread, so that its buffer is free again when this returns.
   std::shared_ptr<AVFrame> converted = converter ? converter->convert(pixels) : nullptr;
@@ -1053,6 +1099,11 @@ bool MovieWriterInput::writerFailed() const {
     engine = m_state->engine.lock();
   }
   return engine && engine->m_status == MovieWriter::Status::failed;
+}
+
+int64_t MovieWriterInput::droppedPictures() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->dropped;
 }
 
 bool MovieWriterInput::isFinished() const {

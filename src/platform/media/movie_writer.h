@@ -72,6 +72,15 @@ class MovieWriterInput {
   const MovieVideoSettings& videoSettings() const { return m_video; }
   const MovieAudioSettings& audioSettings() const { return m_audio; }
   bool expectsMediaDataInRealTime = true;
+  // A live picture source whose file keeps up with it (a screen recording): its pictures are
+  // never held back for a slow encoder. Those not yet in the file span at most the lag bound
+  // (picture_lag_bound.h); what falls out of it is let go at once and counted (droppedPictures),
+  // and the input stays ready as long as memory allows. Otherwise (a conversion, a test feeding
+  // as fast as it may) nothing is let go and the input is ready only while its queue has room.
+  // Set before the writer starts.
+  bool dropsPicturesPastLagBound = false;
+  // Pictures such an input let go so far: taken by appendPixelBuffer, never in the file.
+  int64_t droppedPictures() const;
 
   bool isReadyForMoreMediaData() const;
   // How many items the queue holds at most now. A video input that converts its pictures as they

@@ -277,6 +277,11 @@ class RecordingManager : public QObject, public RecordingActivity {
   void stopAfterInterruption(const QString& reason);
   // The frames the stopped recording's files got, into its run (a warning when far too few).
   std::optional<RecordingFrameCounts> noteFrameCounts();  // the counts of the stop, when the engine kept them
+  // Below this much picture (pauses left out) a saved recording is too short to keep: what a
+  // second press of the recording key a moment after the first leaves behind.
+  static constexpr double kMomentOfPictureSeconds = 0.5;
+  // Whether the stop's files (`files` of them) hold less than that each, by the engine's counts.
+  static bool heldOnlyAMomentOfPicture(const std::optional<RecordingFrameCounts>& frames, int files);
   void finalizeInterruptedStop(const QList<QUrl>& files, const QList<QUrl>& cutShort, const QString& reason,
                                const QString& engine, const std::optional<RecordingFrameCounts>& frames);
   // The notice's text for such a stop: why it ended and what was kept where.

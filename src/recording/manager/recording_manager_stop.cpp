@@ -132,6 +132,12 @@ QString droppedFramesText(const std::optional<RecordingFrameCounts>& counts) {
 
 }  // namespace
 
+bool RecordingManager::heldOnlyAMomentOfPicture(const std::optional<RecordingFrameCounts>& frames, int files) {
+  // The counts' time is summed over the files; a recording without picture (sound alone) says nothing.
+  return frames && frames->requestedFps > 0 && files > 0 && frames->stoppedEarlyAt <= 0 &&
+         frames->seconds < kMomentOfPictureSeconds * files;
+}
+
 std::optional<RecordingFrameCounts> RecordingManager::noteFrameCounts() {
   RecordingIntegrationBridge* bridge = integration();
   const std::optional<RecordingFrameCounts> counts = bridge ? bridge->frameCountsAtLastStop() : std::nullopt;
@@ -270,25 +276,17 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
   }
   const QString summary = describeRecordedFiles(files);
   appendRunEvent(QStringLiteral("verify"), summary);
-  // Usable files of a partly failed stop still reach the history.
-  for (const QUrl& file : files)
-    if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
-  if (allUsable) {
-    if (m_env.revealSavedFiles) m_env.revealSavedFiles(files);
-    QString text = savedRecordingsText(files);
-    if (const QString dropped = droppedFramesText(frames); !dropped.isEmpty()) text += QStringLiteral(". ") + dropped;
-    if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
-    appendRunEvent(QStringLiteral("completed"), summary);
-    closeRun(QStringLiteral("Recording saved"));
-    return;
+  // Every file there, yet none a movie worth keeping: too small to be one (a recording paused or
+  // stopped within its first picture), or holding no more than a moment of picture (the
+  // recording key pressed twice quickly, the engine having answered in between). Ours, just
+  // written and never listed, so not left behind, and not told as missing.
+  bool allThere = !files.isEmpty();
+  bool noneUsable = true;
+  for (const QUrl& file : files) {
+    if (!fileHasContent(file)) allThere = false;
+    if (recordingFileIsUsable(file)) noneUsable = false;
   }
-  // Every file there, yet too small to be a movie worth keeping (a recording paused or stopped
-  // within its first picture): ours, just written and never listed, so not left behind, and not
-  // told as missing.
-  bool allThereNoneKept = !files.isEmpty();
-  for (const QUrl& file : files)
-    if (!fileHasContent(file) || recordingFileIsUsable(file)) allThereNoneKept = false;
-  if (allThereNoneKept) {
+  if (allThere && (noneUsable || heldOnlyAMomentOfPicture(frames, int(files.size())))) {
     for (const QUrl& file : files) QFile::remove(file.toLocalFile());
     if (m_env.recordingFilesDiscarded) m_env.recordingFilesDiscarded(files);
     qlog(QStringLiteral("⚠️ ") + name + QStringLiteral(" recording: too short to keep, removed: ") + summary);
@@ -299,6 +297,18 @@ void RecordingManager::finalizeScreenRecordingStop(const EngineResult<QList<QUrl
                           : QStringLiteral("The recording ended before it held more than a moment of picture, so it was not kept."));
     appendRunEvent(QStringLiteral("failed"), QStringLiteral("Too short to keep; ") + summary);
     closeRun(QStringLiteral("Too short"));
+    return;
+  }
+  // Usable files of a partly failed stop still reach the history.
+  for (const QUrl& file : files)
+    if (recordingFileIsUsable(file) && m_env.addRecordingToHistory) m_env.addRecordingToHistory(file);
+  if (allUsable) {
+    if (m_env.revealSavedFiles) m_env.revealSavedFiles(files);
+    QString text = savedRecordingsText(files);
+    if (const QString dropped = droppedFramesText(frames); !dropped.isEmpty()) text += QStringLiteral(". ") + dropped;
+    if (m_env.showCaptureNotification) m_env.showCaptureNotification(QStringLiteral("Recording Saved"), text);
+    appendRunEvent(QStringLiteral("completed"), summary);
+    closeRun(QStringLiteral("Recording saved"));
     return;
   }
   qlog(QStringLiteral("❌ ") + name + QStringLiteral(" recording: success callback but output file missing or too small on disk"));

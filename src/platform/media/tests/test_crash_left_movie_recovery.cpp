@@ -2,6 +2,7 @@
 #include "platform/media/crash_left_movie_recovery.h"
 #include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_remux.h"
+#include "platform/media/picture_lag_bound.h"
 #include "platform/media/tests/fixtures/noisy_recording.h"
 #include "platform/media/tests/fixtures/written_repeats.h"
 #include "platform/media/unfinished_movie_journal.h"
@@ -292,8 +293,9 @@ class CrashLeftMovieRecoveryTest : public QObject {
     // How many of the still screen's ticks go to the encoder once the file lags depends on how
     // many pictures it holds (its threads): only the repeats written without it have a form
     // fixed here. The first of them come before any lag, on every machine. A picture of the
-    // encoder's own, however small, may refine the held picture and decode unlike it.
-    const int surelyWritten = std::min<int>(int(hashes.size()), 20);
+    // encoder's own, however small, may refine the held picture and decode unlike it. The lag
+    // bound is reached a tick early: the first picture is the movie's first tick.
+    const int surelyWritten = std::min<int>(int(hashes.size()), int(kMovieMaxLagPts * 30 / 600));
     int written = 0;
     for (int k = 1; k < hashes.size(); ++k) {
       QVERIFY2(k >= surelyWritten || repeats[size_t(k)], qPrintable(QStringLiteral("tick %1 is the encoder's picture").arg(k)));

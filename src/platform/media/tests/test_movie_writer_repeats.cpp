@@ -1,6 +1,9 @@
 #include "platform/testing/test_registry.h"
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/movie_writer.h"
+#include "platform/media/picture_lag_bound.h"
+#include "platform/media/tests/fixtures/cores_held.h"
+#include "platform/media/tests/fixtures/movie_finish.h"
 #include "platform/media/tests/fixtures/written_repeats.h"
 #include "platform/media/video_frame_grabber.h"
 #include "platform/testing/media_tools.h"
@@ -57,24 +60,6 @@ PixelBuffer picture(uint32_t colour, int seed, bool grain = false) {
   return buffer;
 }
 
-// The calling thread (and the threads it starts: the writer's, the encoder's pool) held to the
-// first `cores` processors it may run on, for as long as it lives; 0 leaves them all.
-struct CoresHeld {
-  explicit CoresHeld(int cores) {
-    if (cores <= 0 || sched_getaffinity(0, sizeof before, &before) != 0) return;
-    cpu_set_t fewer;
-    CPU_ZERO(&fewer);
-    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < cores; ++cpu)
-      if (CPU_ISSET(cpu, &before)) CPU_SET(cpu, &fewer), ++kept;
-    held = sched_setaffinity(0, sizeof fewer, &fewer) == 0;
-  }
-  ~CoresHeld() {
-    if (held) sched_setaffinity(0, sizeof before, &before);
-  }
-  cpu_set_t before;
-  bool held = false;
-};
-
 bool near(QRgb got, uint32_t expected) {
   return std::abs(qRed(got) - qRed(expected)) < 14 && std::abs(qGreen(got) - qGreen(expected)) < 14 &&
          std::abs(qBlue(got) - qBlue(expected)) < 14;
@@ -93,16 +78,7 @@ bool appendWhenReady(MovieWriterInput& video, const PixelBuffer& picture, MediaT
 // Ends the movie and waits for its last write; false if it never ends.
 bool finishWriting(MovieWriter& writer, MovieWriterInput& video) {
   video.markAsFinished();
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  writer.finishWriting([&] {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  return done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; });
+  return finishedWithin(writer, std::chrono::seconds(60));
 }
 
 }  // namespace
@@ -117,8 +93,8 @@ class MovieWriterRepeatsTest : public QObject {
   // project reads movies with (FFmpeg's, GStreamer's, the app's own frame grabber) take it
   // without a complaint. A grainy picture at a low bit rate is one an encoder handed it again
   // goes on refining: a repeat the encoder made shows as a picture unlike the one before. Such a
-  // picture is judged in the half second after the first change, before any tick goes to the
-  // encoder to bring its pictures out (a second on), which may refine it. x265 sizes its frame
+  // picture is judged after the first change until the file lags by the lag bound, when ticks go
+  // to the encoder to bring its pictures out, which may refine it. x265 sizes its frame
   // threads (and with them how many pictures it holds) by the cores it may use, so HEVC is also
   // written on two, as on a small laptop or a CI runner.
   void aStillScreenKeepsEveryTickAsTheSamePicture_data() {
@@ -192,8 +168,10 @@ class MovieWriterRepeatsTest : public QObject {
     }();
     QCOMPARE(hashes.size(), tick);
     int at = 0;
+    // The first picture is the movie's first tick: the run after it lags by the bound one tick early.
+    const int beforeTheBound = int(kMovieMaxLagPts * kFps / 600) - 1;
     for (size_t r = 0; r < runs.size(); ++r) {
-      for (int i = 1; i < (!grain ? runs[r].ticks : r == 1 ? kFps / 2 : 0); ++i)
+      for (int i = 1; i < (!grain ? runs[r].ticks : r == 1 ? beforeTheBound : 0); ++i)
         QVERIFY2(hashes[at + i] == hashes[at],
                  qPrintable(QStringLiteral("tick %1 of run %2 decodes unlike the run's first").arg(i).arg(r)));
       if (r) QVERIFY(hashes[at] != hashes[at - 1]);
@@ -247,12 +225,13 @@ class MovieWriterRepeatsTest : public QObject {
   }
 
   // A still screen but for one change a second. The encoder holds the last pictures it was given
-  // until it is given more, and once the file lags a second behind (the tick after the next
-  // change) it is handed the picture again until they come out: each change costs the encoder as
-  // many pictures as it holds. The movie shows every change at its tick, the second half of every
-  // second is the writer's own repeats, and the encoder's pictures are few: at most nine for each
-  // change, on two cores and on every core of the machine (with the preset's own lookahead it held
-  // eleven on two cores, and one more for each further core: on fifteen, twenty-five for each).
+  // until it is given more, and once the file lags by the lag bound (half a second) it is handed
+  // the picture again until they come out: each change costs the encoder as many pictures as it
+  // holds. The movie shows every change at its tick, every tick from the bound and those pictures
+  // on to the next change is the writer's own repeat, and the encoder's pictures are few: at most
+  // nine for each change, on two cores and on every core of the machine (with the preset's own
+  // lookahead it held eleven on two cores, and one more for each further core: on fifteen,
+  // twenty-five for each).
   void aStillScreenHandsTheEncoderFewPicturesForEachChange_data() {
     QTest::addColumn<int>("cores");
     QTest::newRow("two cores") << 2;
@@ -311,16 +290,23 @@ class MovieWriterRepeatsTest : public QObject {
     QCOMPARE(hashes.size(), ticks);
     const std::vector<bool> repeats = WrittenRepeats::of(path);
     QCOMPARE(int(repeats.size()), ticks);
-    int encoded = 0;
+    // The first change finds the encoder empty: it takes the encoder's whole depth of pictures to
+    // bring that one out; each later change, the pictures it holds.
+    const auto perChange = [](int second) { return second == 0 ? 16 : 9; };
+    const int boundTick = int(kMovieMaxLagPts * fps / 600);
+    QString plan;  // the ticks as written: E the encoder's picture, r the writer's repeat
+    for (int k = 0; k < ticks; ++k) plan += repeats[size_t(k)] ? QLatin1Char('r') : QLatin1Char('E');
     for (int k = 0; k < ticks; ++k) {
       if (k % fps == 0 && k) QVERIFY2(hashes[k] != hashes[k - 1], qPrintable(QStringLiteral("the change at tick %1 is not there").arg(k)));
-      if (k % fps >= fps / 2)
-        QVERIFY2(repeats[size_t(k)], qPrintable(QStringLiteral("tick %1 is the encoder's picture, with the file not behind").arg(k)));
+      if (k % fps >= boundTick + perChange(k / fps))
+        QVERIFY2(repeats[size_t(k)], qPrintable(QStringLiteral("tick %1 is the encoder's picture, with the file not behind: %2").arg(k).arg(plan)));
       if (repeats[size_t(k)]) QVERIFY2(hashes[k] == hashes[k - 1], qPrintable(QStringLiteral("the repeat at tick %1 decodes unlike the tick before").arg(k)));
-      else ++encoded;
     }
-    QVERIFY2(encoded <= 9 * changes, qPrintable(QStringLiteral("%1 of the encoder's pictures for %2 changes on %3 cores")
-                                                     .arg(encoded).arg(changes).arg(FFmpegSupport::availableCores())));
+    for (int second = 0; second < changes; ++second) {
+      const int encoded = int(plan.mid(second * fps, fps).count(QLatin1Char('E')));
+      QVERIFY2(encoded <= perChange(second), qPrintable(QStringLiteral("%1 of the encoder's pictures for the change at %2 s on %3 cores: %4")
+                                                          .arg(encoded).arg(second).arg(FFmpegSupport::availableCores()).arg(plan)));
+    }
   }
 
   // A source change hands a picture timed into a tick a repeat of the old source already took:

@@ -4,6 +4,10 @@
 #include "platform/media/ffmpeg_support.h"
 #include "platform/media/fragmented_movie_salvage.h"
 #include "platform/media/movie_writer.h"
+#include "platform/media/picture_lag_bound.h"
+#include "platform/media/tests/fixtures/cores_held.h"
+#include "platform/media/tests/fixtures/movie_finish.h"
+#include "platform/media/tests/fixtures/picture_movie.h"
 #include "platform/media/video_frame_grabber.h"
 #include "platform/testing/media_tools.h"
 
@@ -87,19 +91,6 @@ void appendWhenReady(const std::shared_ptr<MovieWriterInput>& input, Append appe
   QFAIL("the writer stopped taking media");
 }
 
-// Finishes the movie and waits for the writer to say it is done.
-bool finishedWithin(MovieWriter& writer, std::chrono::seconds limit) {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool finished = false;
-  writer.finishWriting([&] {
-    std::lock_guard lock(mutex);
-    finished = true;
-    done.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  return done.wait_for(lock, limit, [&] { return finished; });
-}
 
 QJsonArray probePackets(const QString& path, const QString& stream) {
   QProcess probe;
@@ -110,33 +101,6 @@ QJsonArray probePackets(const QString& path, const QString& stream) {
                QStringLiteral("json"), path});
   if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
   return QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value(QStringLiteral("packets")).toArray();
-}
-
-// A movie of one picture track, writing and in its session from time zero; `error` says why not.
-struct PictureMovie {
-  std::unique_ptr<MovieWriter> writer;
-  std::shared_ptr<MovieWriterInput> video;
-  QString error;
-};
-
-PictureMovie startedPictureMovie(const QTemporaryDir& dir, int width, int height, int fps,
-                                 bool yieldsToCapture = false, VideoCodec codec = VideoCodec::h264,
-                                 int64_t bitRate = 0) {
-  PictureMovie movie;
-  movie.writer = MovieWriter::create(dir.filePath(QStringLiteral("movie.mp4")), MovieFileType::mpeg4, &movie.error);
-  if (!movie.writer) return movie;
-  MovieVideoSettings settings;
-  settings.width = width;
-  settings.height = height;
-  settings.expectedFrameRate = fps;
-  settings.yieldsToCapture = yieldsToCapture;
-  settings.codec = codec;
-  if (bitRate > 0) settings.averageBitRate = bitRate;
-  movie.video = MovieWriterInput::video(settings);
-  movie.writer->addInput(movie.video);
-  if (!movie.writer->startWriting()) movie.error = movie.writer->errorText();
-  else movie.writer->startSession(MediaTime::zero());
-  return movie;
 }
 
 // The nice values of this process's threads, by thread id.
@@ -156,6 +120,7 @@ std::map<QString, int> threadNiceValues() {
 }  // namespace
 
 Q_DECLARE_METATYPE(AudioPlan)
+Q_DECLARE_METATYPE(VideoCodec)
 
 class MovieWriterTimingTest : public QObject {
   Q_OBJECT
@@ -382,19 +347,27 @@ class MovieWriterTimingTest : public QObject {
     QVERIFY(finishedWithin(*first.writer, std::chrono::seconds(60)));
   }
 
-  // An HEVC encoder slower than the screen (x265 at 1080p60 on most machines, always on noise):
-  // the file on disk stays within its open fragments and the pictures the encoder holds of the
-  // screen, so that a crash at any moment loses no more than those. Pictures are offered at 60 fps
-  // as a capture does; a tick the input is not ready for is dropped by the producer (and counted
-  // there). What is judged is what a copy of the growing file keeps, counted in the pictures taken
-  // that it lacks: x265's own (its rate-control lookahead, 15 at its veryfast preset, and one per
-  // frame thread, at most 16), the one in its hands and the one waiting, and those of the open
-  // fragments (half a second each; two seconds of pictures at the pace the encoder kept).
+  // An encoder slower than the screen (x265 at 1080p60 on most machines, always on noise; x264 on
+  // a busy one): the file on disk keeps up with the screen all the same, its pictures not yet in
+  // it (waiting for the encoder or held by it) within the lag bound and its open fragment within
+  // half a second more, so that a crash at any moment loses no more than that. The encoder's
+  // pace costs pictures instead: those that fall out of the bound are let go and counted. Pictures
+  // are offered at 60 fps as a capture does, to a real-time input, which takes every one. What is
+  // judged is what a copy of the growing file keeps (its last picture against the newest one
+  // offered), and that every picture taken is in the finished movie or counted as let go.
+  void aSlowEncodersFileKeepsUpWithTheScreen_data() {
+    QTest::addColumn<VideoCodec>("codec");
+    QTest::newRow("HEVC") << VideoCodec::hevc;
+    QTest::newRow("H.264") << VideoCodec::h264;
+  }
   void aSlowEncodersFileKeepsUpWithTheScreen() {
+    QFETCH(VideoCodec, codec);
     constexpr int width = 1920, height = 1080, fps = 60, seconds = 8;
     QTemporaryDir dir;
-    // Bits enough for the noise to be coded, not skipped: what makes every picture cost.
-    auto [writer, video, error] = startedPictureMovie(dir, width, height, fps, false, VideoCodec::hevc, 80000000);
+    // Bits enough for the noise to be coded, not skipped: what makes every picture cost. Two
+    // cores, as a small laptop has (and a busy machine leaves): x264 too is slower than the screen.
+    const CoresHeld held(2);
+    auto [writer, video, error] = startedPictureMovie(dir, width, height, fps, false, codec, 80000000, true);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     std::vector<std::shared_ptr<std::vector<uint32_t>>> noise;
     uint32_t seed = 12345;
@@ -416,28 +389,44 @@ class MovieWriterTimingTest : public QObject {
     // What a kill at this moment would leave behind.
     const QString copy = dir.filePath(QStringLiteral("killed.mp4"));
     QVERIFY(QFile::copy(writer->path(), copy));
-    const double offeredUpTo = double(offered - 1) / fps;
+    const double newest = double(offered - 1) / fps;
     video->markAsFinished();
     QVERIFY(finishedWithin(*writer, std::chrono::seconds(300)));
     const FragmentedMovieSalvage::Layout kept = FragmentedMovieSalvage::scanFile(copy);
-    const double perPicture = double(seconds) / std::max(taken, 1);
-    // What the encoder holds (its lookahead, its frame threads, two more), and two fragments' worth
-    // of pictures not yet closed at the copy (the encoder's pace on a busy machine is uneven, so the
-    // average pace undercounts one fragment's pictures).
-    const int64_t allowed = 15 + 16 + 2 + int64_t(4.0 / perPicture);
-    const QString said = QStringLiteral("kept %1 s (%6 pictures) of %2 s offered; %3 of %4 pictures taken (%5 s each), %7 lacked, %8 allowed")
+    const int64_t written = MediaTools::ffprobe(writer->path())
+                                .value(QStringLiteral("streams")).toArray().at(0).toObject()
+                                .value(QStringLiteral("nb_frames")).toString().toLongLong();
+    const int64_t dropped = video->droppedPictures();
+    // The pictures in the file are as far apart as the encoder took for each (the file itself says
+    // how long its slowest took near the end, where the copy was made): the one in its hands then
+    // and the one before it (taken within the bound) lag by one such pace each beyond it; the
+    // fragment closes at the first picture half a second on, one more; and a tick for the copy
+    // catching it on its way.
+    const QJsonArray packets = probePackets(writer->path(), QStringLiteral("v:0"));
+    double slowest = 1.0 / fps;
+    for (qsizetype k = 1; k < packets.size(); ++k) {
+      const double at = packets[k].toObject().value(QStringLiteral("dts_time")).toString().toDouble();
+      if (at < newest - 2.0) continue;
+      slowest = std::max(slowest, at - packets[k - 1].toObject().value(QStringLiteral("dts_time")).toString().toDouble());
+    }
+    const double pace = double(seconds) / std::max<int64_t>(written, 1);
+    const double allowed = movieMaxLag().seconds() + 0.5 + 3 * slowest + 1.0 / fps;
+    const QString said = QStringLiteral("kept %1 s (%2 pictures) of %3 s offered, %4 s allowed; %5 of %6 offered taken, "
+                                        "%7 in the movie, %8 let go (one each %9 s, the slowest %10 s)")
                              .arg(kept.keptSeconds, 0, 'f', 2)
-                             .arg(offeredUpTo, 0, 'f', 2)
+                             .arg(kept.keptPictures)
+                             .arg(newest, 0, 'f', 2)
+                             .arg(newest - allowed, 0, 'f', 2)
                              .arg(taken)
                              .arg(offered)
-                             .arg(perPicture, 0, 'f', 3)
-                             .arg(kept.keptPictures)
-                             .arg(taken - kept.keptPictures)
-                             .arg(allowed);
+                             .arg(written)
+                             .arg(dropped)
+                             .arg(pace, 0, 'f', 3)
+                             .arg(slowest, 0, 'f', 3);
     qInfo("%s", qPrintable(said));
-    // A machine so busy that the encoder took fewer pictures than it holds has nothing to hand on
-    // yet; what must hold either way is that no more is lacking than the encoder holds.
-    QVERIFY2((kept.keepsSomething() || taken <= allowed) && taken - kept.keptPictures <= allowed, qPrintable(said));
+    QCOMPARE(taken, offered);  // a live source is never kept waiting
+    QVERIFY2(kept.keptSeconds >= newest - allowed, qPrintable(said));
+    QVERIFY2(written + dropped == taken, qPrintable(said));
   }
 
   // A screen recording's encoder runs behind capture: its threads (the writer's picture thread and

@@ -2,10 +2,13 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
+#include "recording/engine/primitives/stop_waits.h"
 
 #include <algorithm>
 
 namespace {
+// What the microphone handed over before a stop reaches its handler within this, or the stop goes on.
+constexpr int kStopQueueMs = 5000;
 
 // Sound-server events are handled here, off PulseAudio's thread. Never destroyed: a task may
 // hold the last reference to a capture, whose destructor must not wait on the queue it runs on.
@@ -101,7 +104,10 @@ void MCMicCapture::start() {
 void MCMicCapture::drainUntil(MediaTime hostStop) {
   if (!m_running || !hostStop.isValid()) return;
   const bool complete = m_pulse->waitUntilDelivered(hostStop.convertScale(MediaTime::kHostTimescale).value());
-  m_audioQ->sync([] {});  // what was handed over reaches the handler before the stop
+  // What was handed over reaches the handler before the stop (bounded: a handler called later, for
+  // a writer already finished, writes nothing).
+  StopWaits(QStringLiteral("MCMicCapture")).forQueue(*m_audioQ, QStringLiteral("the microphone's sound to reach its track"),
+                                                     kStopQueueMs);
   if (!complete)
     qlog(QStringLiteral("⚠️ MCMicCapture: The source did not deliver up to the stop within its latency (%1 ms)")
              .arg(m_pulse->latencyNs() / 1000000));
@@ -176,7 +182,8 @@ void MCMicCapture::stop() {
   m_running = false;
   ++m_generation;
   m_pulse->stopStream();
-  m_audioQ->sync([] {});
+  // Whatever is still queued is of the stopped generation, which the handler leaves out.
+  StopWaits(QStringLiteral("MCMicCapture")).forQueue(*m_audioQ, QStringLiteral("the microphone's queue to empty"), kStopQueueMs);
 }
 
 void MCMicCapture::handleSampleBuffer(const AudioSampleBuffer& buffer, uint64_t generation) {

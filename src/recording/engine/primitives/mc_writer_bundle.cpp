@@ -149,6 +149,8 @@ EngineResult<std::shared_ptr<MCWriterBundle>> makeWriterBundle(const QUrl& url, 
   bundle->writer = writer;
   bundle->videoInput = MovieWriterInput::video(mcVideoSettings(codec, width, height, fps, bitsPerPixel, maxKeyFrameInterval));
   bundle->videoInput->expectsMediaDataInRealTime = true;
+  // What is on screen is on disk within a second, however busy the machine: a crash keeps it.
+  bundle->videoInput->dropsPicturesPastLagBound = true;
   bundle->videoAdaptor = std::make_shared<PixelBufferAdaptor>(bundle->videoInput);
   auto refuse = [&]() -> EngineResult<std::shared_ptr<MCWriterBundle>> {
     writer->cancelWriting();  // removes only the empty file this call created

@@ -12,6 +12,7 @@
 #include "recording/engine/primitives/mc_audio_feeder.h"
 #include "recording/engine/primitives/mc_mic_capture.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
+#include "recording/engine/primitives/stop_waits.h"
 #include "recording/engine/sck/pip/camera_pip_compositor_service.h"
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 #include "recording/engine/sck/mobility_core_sck_pipeline.h"
@@ -27,6 +28,8 @@
 namespace {
 constexpr int kVerifyAttempts = 3;
 constexpr qint64 kVerifyDelayNs = 150000000;
+// The sound a stop's instant leaves on its way reaches the writers within this, or the stop goes on.
+constexpr int kStopSoundQueueMs = 5000;
 
 QString sckBool(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 }  // namespace
@@ -436,19 +439,29 @@ void MobilityCoreSCKEngine::runStop(std::function<void()> completion) {
   m_stopHostNs.store(stopNs);
   endEveryFilesSoundAtItsStop();
   if (m_hooks.stopInstantTaken) m_hooks.stopInstantTaken();
-  {
+  // Every wait of the stop is bounded and one that drags is named in the log (each pipeline's own
+  // waits by the pipeline), so that a stop on a busy machine never sits silent.
+  StopWaits waits(QStringLiteral("MobilityCoreSCKEngine"));
+  waits.step(QStringLiteral("the capture streams to stop"), [this] {
     std::vector<std::future<void>> stops;
     for (const auto& pipeline : pipelines())
       stops.push_back(std::async(std::launch::async, [pipeline] { pipeline->stop(); }));
     for (auto& f : stops) f.wait();
-  }
+  });
   if (m_micCap) {
-    m_micCap->drainUntil(stopHost);
-    m_micCap->stop();
-    m_micCap.reset();
+    waits.step(QStringLiteral("the microphone's sound up to the stop"), [this, stopHost] {
+      m_micCap->drainUntil(stopHost);
+      m_micCap->stop();
+      m_micCap.reset();
+    });
   }
-  m_audioQ->sync([this] { m_pendingAudioBuffers.clear(); });
-  if (PipCameraFeed* camera = PipCameraFeed::installed()) camera->stop();
+  // Queued behind every sound buffer already on its way, and before anything a next recording
+  // queues: the stop need not wait for it to run.
+  m_audioQ->async([this] { m_pendingAudioBuffers.clear(); });
+  waits.forQueue(*m_audioQ, QStringLiteral("the sound queue to hand over what it holds"), kStopSoundQueueMs);
+  if (PipCameraFeed* camera = PipCameraFeed::installed())
+    waits.step(QStringLiteral("the picture-in-picture camera to stop"), [camera] { camera->stop(); });
+  waits.tellWhereTheTimeWent(QStringLiteral("finalizing"));
 
   std::vector<std::shared_ptr<Pipeline>> stopping;
   {

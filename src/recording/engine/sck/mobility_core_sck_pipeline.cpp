@@ -10,6 +10,7 @@
 #include "recording/engine/primitives/mc_pause_timeline.h"
 #include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/primitives/sck_frame_normalization.h"
+#include "recording/engine/primitives/stop_waits.h"
 #include "recording/engine/primitives/stream_frame_counts.h"
 #include "recording/engine/primitives/writer_drain.h"
 #include "recording/engine/sck/mobility_core_sck_video_sink.h"
@@ -28,6 +29,9 @@
 namespace {
 
 constexpr int kStreamAnswerMs = 10000;
+// What was captured before a stop reaches the writer within this, or the stop goes on (and the
+// finish hands it over, behind it on the same queue).
+constexpr int kStopQueueMs = 5000;
 constexpr int kWriterFinishMs = 15 * 60 * 1000;
 
 QString sckDoubleText(double value) {
@@ -278,6 +282,8 @@ QString MobilityCoreSCKEngine::Pipeline::startStream() {
 }
 
 void MobilityCoreSCKEngine::Pipeline::stop() {
+  StopWaits waits(QStringLiteral("MobilityCoreSCK Pipeline (%1)")
+                      .arg(writer ? QFileInfo(writer->url.toLocalFile()).fileName() : QStringLiteral("no file")));
   if (sink) sink->stopTimers();
   if (stream && stream->isRunning()) {
     auto done = std::make_shared<QSemaphore>();
@@ -285,10 +291,10 @@ void MobilityCoreSCKEngine::Pipeline::stop() {
     // picture before the sound, which is waited for up to that instant.
     const int64_t stopNs = sink && sink->stopHostNs ? sink->stopHostNs->load() : 0;
     stream->stopCapture([done](const QString&) { done->release(); }, stopNs);
-    done->tryAcquire(1, kStreamAnswerMs);
+    waits.forAnswer(*done, QStringLiteral("the capture stream to take its last ticks and stop"), kStreamAnswerMs);
   }
-  videoQ->sync([] {});
-  audioQ->sync([] {});
+  waits.forQueue(*videoQ, QStringLiteral("the pictures captured before the stop to reach the writer"), kStopQueueMs);
+  waits.forQueue(*audioQ, QStringLiteral("the sound captured before the stop to reach the writer"), kStopQueueMs);
 }
 
 void MobilityCoreSCKEngine::Pipeline::abandon() {
@@ -309,10 +315,13 @@ bool MobilityCoreSCKEngine::Pipeline::hasRecordableFrames() const {
 
 RecordingFrameCounts MobilityCoreSCKEngine::Pipeline::frameCounts() const {
   if (!sink || !stream) return {};
-  const RecordingFrameCounts counts =
-      streamFrameCounts(*stream, sink->frameCount.load(), sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(),
-                        sink->pausedFrames.load() + sink->afterStopFrames.load(), double(sink->options.fps),
-                        sink->heldEnd());
+  // The frames the writer let go for lagging (an encoder slower than the screen) it took from the
+  // sink, and never wrote: lost as the sink's own drops are.
+  const qint64 writerDrops = writer && writer->videoInput ? writer->videoInput->droppedPictures() : 0;
+  const RecordingFrameCounts counts = streamFrameCounts(
+      *stream, sink->frameCount.load() - writerDrops,
+      sink->droppedFrames.load() + sink->mismatchDroppedFrames.load() + writerDrops,
+      sink->pausedFrames.load() + sink->afterStopFrames.load(), double(sink->options.fps), sink->heldEnd());
   return writer && writer->writer ? keptMovieFrameCounts(counts, *writer->writer) : counts;
 }
 
@@ -325,30 +334,39 @@ MobilityCoreSCKEngine::Pipeline::FinishOutcome MobilityCoreSCKEngine::Pipeline::
   using Level = SubsystemDiagnosticsBuffer::Level;
   const QUrl url = writer->url;
   const QString path = url.toLocalFile();
+  StopWaits waits(QStringLiteral("MobilityCoreSCK Pipeline (%1)").arg(QFileInfo(path).fileName()));
   const bool keep = hasRecordableFrames();
   if (keep && stream) videoQ->sync([this] { sink->holdLastPictureToStop(stream->lastTickNs()); });
   const auto writerFailed = [this] { return writer->writer->status() == MovieWriter::Status::failed; };
-  const int framesLeft = drainIntoWriter(*videoQ, [this] {
-    sink->flush();
-    return sink->pendingCount();
-  }, writerFailed);
+  int framesLeft = 0;
+  waits.step(QStringLiteral("the last pictures to go to the writer"), [&] {
+    framesLeft = drainIntoWriter(*videoQ, [this] {
+      sink->flush();
+      return sink->pendingCount();
+    }, writerFailed);
+  });
   if (framesLeft > 0) {
     // Counted, so that every tick of the stream is still either in the movie or said to be lost.
     sink->droppedFrames += framesLeft;
     qlog(QStringLiteral("⚠️ Pipeline: %1 frames could not be written before the end of the recording").arg(framesLeft));
   }
   if (audioFeeder) {
-    drainIntoWriter(*audioQ, [this] {
-      audioFeeder->drainPending();
-      return audioFeeder->pendingCount();
-    }, writerFailed);
+    waits.step(QStringLiteral("the last sound to go to the writer"), [&] {
+      drainIntoWriter(*audioQ, [this] {
+        audioFeeder->drainPending();
+        return audioFeeder->pendingCount();
+      }, writerFailed);
+    });
   }
   writer->markInputsFinished();
 
+  // The writer encodes what it holds and rewrites the movie; a long recording takes a while.
   const auto finishOnce = [&](int waitMs) {
     auto done = std::make_shared<QSemaphore>();
     writer->finishAsync([done] { done->release(); });
-    return done->tryAcquire(1, waitMs);
+    bool came = false;
+    waits.step(QStringLiteral("the writer to finish the movie"), [&] { came = done->tryAcquire(1, waitMs); });
+    return came;
   };
   if (!keep) {
     if (writer->writer->status() == MovieWriter::Status::writing) finishOnce(kWriterFinishMs);

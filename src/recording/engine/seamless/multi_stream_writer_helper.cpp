@@ -77,6 +77,8 @@ EngineResult<std::shared_ptr<MCWriterBundle>> MultiStreamWriterHelper::prepareWr
   video.yieldsToCapture = true;
   auto videoInput = MovieWriterInput::video(video);
   videoInput->expectsMediaDataInRealTime = true;
+  // What is on screen is on disk within a second, however busy the machine: a crash keeps it.
+  videoInput->dropsPicturesPastLagBound = true;
   auto bundle = std::make_shared<MCWriterBundle>();
   bundle->url = QUrl::fromLocalFile(movie->path());
   bundle->writer = movie;
@@ -474,7 +476,8 @@ std::optional<RecordingFrameCounts> MultiStreamWriterHelper::finishedFrameCounts
   if (m_finishedSpan < 0 || fps <= 0) return std::nullopt;
   RecordingFrameCounts counts;
   counts.requestedFps = fps;
-  counts.written = frameCount.load();
+  // What the writer let go for lagging (an encoder slower than the screen) it took, and never wrote.
+  counts.written = frameCount.load() - (m_writer && m_writer->videoInput ? m_writer->videoInput->droppedPictures() : 0);
   // Counted from the movie's own time: a tick the active display's stream skipped brought no
   // frame to count as lost, yet is missing from the movie all the same.
   const qint64 ticks = std::max<qint64>(std::llround(m_finishedSpan * fps) + 1, counts.written);

@@ -171,27 +171,35 @@ class TestRecordingManager : public QObject {
 
   void stopSavesEveryUsableFileAndTellsTheUser_data() {
     QTest::addColumn<QList<qint64>>("sizes");
+    QTest::addColumn<double>("pictureSeconds");  // the engine's counts, summed over the files; < 0: none kept
     QTest::addColumn<QString>("notice");
     QTest::addColumn<QString>("end");
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("reveals");
-    QTest::newRow("three displays") << QList<qint64>{4096, 4096, 4096} << "Recording Saved | Saved 3 recordings to Videos"
+    const QString tooShort =
+        QStringLiteral("Recording Too Short | The recording ended before it held more than a moment of picture, so it was not kept.");
+    QTest::newRow("three displays") << QList<qint64>{4096, 4096, 4096} << -1.0 << "Recording Saved | Saved 3 recordings to Videos"
                                     << "end: Recording saved" << 3 << 1;
-    QTest::newRow("one file") << QList<qint64>{4096} << "Recording Saved | Saved recording to Videos"
+    QTest::newRow("one file") << QList<qint64>{4096} << -1.0 << "Recording Saved | Saved recording to Videos"
                               << "end: Recording saved" << 1 << 1;
-    QTest::newRow("one too small") << QList<qint64>{4096, 2047}
+    QTest::newRow("one too small") << QList<qint64>{4096, 2047} << -1.0
                                    << "Recording Not Saved | Recording was not saved (file missing)."
                                    << "end: Verify failed" << 1 << 0;
-    QTest::newRow("no file") << QList<qint64>{} << "Recording Not Saved | Recording was not saved (file missing)."
+    QTest::newRow("no file") << QList<qint64>{} << -1.0 << "Recording Not Saved | Recording was not saved (file missing)."
                              << "end: Verify failed" << 0 << 0;
     // Stopped within its first picture: the movie is there but holds next to nothing.
-    QTest::newRow("only one, too small")
-        << QList<qint64>{1200}
-        << "Recording Too Short | The recording ended before it held more than a moment of picture, so it was not kept."
-        << "end: Too short" << 0 << 0;
+    QTest::newRow("only one, too small") << QList<qint64>{1200} << -1.0 << tooShort << "end: Too short" << 0 << 0;
+    // The recording key pressed twice quickly, the engine having answered in between: a movie of
+    // a few pictures, which its counts tell.
+    QTest::newRow("a moment of picture") << QList<qint64>{40960} << 0.26 << tooShort << "end: Too short" << 0 << 0;
+    QTest::newRow("a moment on each of three displays")
+        << QList<qint64>{40960, 40960, 40960} << 1.2 << tooShort << "end: Too short" << 0 << 0;
+    QTest::newRow("just more than a moment") << QList<qint64>{40960} << 0.55 << "Recording Saved | Saved recording to Videos"
+                                             << "end: Recording saved" << 1 << 1;
   }
   void stopSavesEveryUsableFileAndTellsTheUser() {
     QFETCH(QList<qint64>, sizes);
+    QFETCH(double, pictureSeconds);
     QFETCH(QString, notice);
     QFETCH(QString, end);
     QFETCH(int, records);
@@ -203,6 +211,13 @@ class TestRecordingManager : public QObject {
     rig.notifications.clear();
     QList<QUrl> files;
     for (int i = 0; i < sizes.size(); ++i) files << rig.file(QStringLiteral("movie-%1.mov").arg(i), sizes[i]);
+    if (pictureSeconds >= 0) {
+      RecordingFrameCounts counts;
+      counts.requestedFps = 60;
+      counts.seconds = pictureSeconds;
+      counts.written = qint64(pictureSeconds * 60);
+      rig.integration->frames = counts;
+    }
     rig.manager->stopRecording();
     QCOMPARE(rig.engine.stops.size(), 1);
     const QString described = RecordingManager::describeRecordedFiles(files);  // as the stop finds them

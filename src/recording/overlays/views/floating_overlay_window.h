@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/capture/capture_exclusion_registry.h"
+#include "ui/windows/views/rounded_card_cutter.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -30,23 +30,6 @@ void configure(QWidget* window, const QString& identifier, CaptureExclusionRegis
                const Options& options = {});
 
 }  // namespace FloatingOverlayWindow
-
-// Cuts a window to its rounded card while no compositing manager runs (X11), on every show and
-// resize: what is outside the card then shows the screen, not black.
-class RoundedCardCutter : public QObject {
-  Q_OBJECT
- public:
-  RoundedCardCutter(QWidget* window, double radius);
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void cut();
-  QWidget* m_window;
-  double m_radius;
-  QRegion m_applied;
-};
 
 // Keeps one window's id in the capture exclusions while it is shown.
 class CaptureExclusionKeeper : public QObject {

@@ -58,6 +58,9 @@ bool appendWhenReady(const std::function<bool()>& append) {
 
 // Writes `seconds` of 30 fps video and a tone on every audio input, then finishes.
 void record(MCWriterBundle& bundle, double seconds) {
+  // Frames as fast as the writer takes them: the movie's time runs ahead of any encoder, which a
+  // live input would answer by letting pictures go.
+  if (bundle.videoInput) bundle.videoInput->dropsPicturesPastLagBound = false;
   bundle.startIfNeeded();
   const int frames = int(seconds * 30);
   int64_t audioFrames = 0;

@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
 
   MCPauseTimeline timeline;
+  // Fed as fast as the writer takes frames, the movie's time runs ahead of any encoder: nothing
+  // is live, so nothing may be let go for lagging.
+  if (unpaced) bundle->videoInput->dropsPicturesPastLagBound = false;
   bundle->startIfNeeded();
   if (bundle->writer->status() != MovieWriter::Status::writing) {
     std::fprintf(stderr, "writer-demo: %s\n", qPrintable(bundle->writer->errorText()));

@@ -23,6 +23,7 @@
 #include "recording/engine/seamless/active_display_multi_stream_engine.h"
 #include "recording/engine/seamless/multi_stream_writer_helper.h"
 #include "recording/engine/core/recording_frame_counts.h"
+#include "recording/engine/primitives/mc_writer_bundle.h"
 #include "recording/engine/seamless/seamless_active_display_sink.h"
 #include "recording/manager/recording_exclusion_masking_controller.h"
 #include "settings/store/app_settings.h"
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
       qint64 exhausted = 0;  // of the skipped: ticks every buffer was still busy
       qint64 peakPending = 0;  // the most frames a sink held while the writer's queue was full
       qint64 drops = 0;
+      qint64 writerDrops = 0;  // of the frames the sinks handed over, those the writer let go for lagging
       qint64 frames = 0;
       qint64 excludedWindows = 0;
       if (auto seamless = backend.engine()->multiStreamEngine()) {
@@ -163,6 +165,8 @@ int main(int argc, char** argv) {
         }
         drops += seamless->writerHelper()->droppedFrames.load() + seamless->writerHelper()->uncorrectedMismatchDrops.load();
         frames += seamless->writerHelper()->frameCount.load();
+        if (const auto bundle = seamless->writerHelper()->writer(); bundle && bundle->videoInput)
+          writerDrops += bundle->videoInput->droppedPictures();
         report.insert(QStringLiteral("displays"), qint64(seamless->pipelines().size()));
       }
       for (const auto& pipeline : backend.engine()->pipelines()) {
@@ -173,6 +177,7 @@ int main(int argc, char** argv) {
         peakPending = std::max<qint64>(peakPending, pipeline->sink->peakPendingFrames.load());
         drops += pipeline->sink->droppedFrames.load() + pipeline->sink->mismatchDroppedFrames.load();
         frames += pipeline->sink->frameCount.load();
+        if (pipeline->writer && pipeline->writer->videoInput) writerDrops += pipeline->writer->videoInput->droppedPictures();
         if (pipeline->sink->exclusionMasking)
           excludedWindows += pipeline->sink->exclusionMasking->excludedWindowBounds().size();
       }
@@ -183,6 +188,7 @@ int main(int argc, char** argv) {
       report.insert(QStringLiteral("exhaustedTicks"), exhausted);
       report.insert(QStringLiteral("peakSinkPending"), peakPending);
       report.insert(QStringLiteral("sinkDrops"), drops);
+      report.insert(QStringLiteral("writerDrops"), writerDrops);
       report.insert(QStringLiteral("frames"), frames);
       backend.stop([&] { app.exit(delegate.allSaved && !delegate.failed ? 0 : 1); });
     });

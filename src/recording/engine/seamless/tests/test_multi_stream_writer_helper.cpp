@@ -43,6 +43,13 @@ struct WriterBench {
     options.captureMicrophone = false;
   }
   QUrl url(const QString& name) const { return QUrl::fromLocalFile(QDir(folder.path()).filePath(name)); }
+  // Frames come as fast as the helper takes them: the movie's time runs ahead of any encoder,
+  // which a live input would answer by letting pictures go.
+  void startFeeding() {
+    if (const auto bundle = helper->writer(); bundle && bundle->videoInput)
+      bundle->videoInput->dropsPicturesPastLagBound = false;
+    helper->startFeeding();
+  }
   void append(const PixelBuffer& frame, MediaTime time) {
     video.sync([&] { helper->appendVideoFrame(frame, time); });
   }
@@ -90,7 +97,7 @@ class MultiStreamWriterHelperTest : public QObject {
     bench.options.container = MobilityCoreContainer::mp4;
     auto bundle = bench.helper->prepareWriter(bench.url(QStringLiteral("active.mp4")), 320, 240, bench.options);
     QVERIFY(bundle);
-    bench.helper->startFeeding();
+    bench.startFeeding();
     LogCapture log;
     for (int i = 0; i < 30; ++i) bench.append(writerSolid(160, 100, 255), MediaTime(i * 20, 600));
     // The same time twice: the second frame takes the first one's tick.
@@ -116,7 +123,7 @@ class MultiStreamWriterHelperTest : public QObject {
     WriterBench bench;
     QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("paused.mov")), 64, 64, bench.options));
     bench.helper->t0Host = MediaTime::zero();
-    bench.helper->startFeeding();
+    bench.startFeeding();
     constexpr int64_t tickNs = 1'000'000'000 / 30;
     const auto atTick = [](int64_t tick) { return MediaTime(tick * tickNs, MediaTime::kHostTimescale); };
     bench.append(writerSolid(64, 64, 200), atTick(148));
@@ -145,7 +152,7 @@ class MultiStreamWriterHelperTest : public QObject {
     bench.options.captureMicrophone = true;
     QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("sound.mov")), 64, 64, bench.options));
     bench.helper->t0Host = MediaTime::zero();
-    bench.helper->startFeeding();
+    bench.startFeeding();
     constexpr int64_t tickNs = 1'000'000'000 / 30;
     constexpr int64_t tenthNs = 100'000'000;
     const auto hear = [&](int64_t from, int64_t until) {
@@ -187,7 +194,7 @@ class MultiStreamWriterHelperTest : public QObject {
     bench.options.captureMicrophone = true;
     QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("stop.mov")), 64, 64, bench.options));
     bench.helper->t0Host = MediaTime::zero();
-    bench.helper->startFeeding();
+    bench.startFeeding();
     constexpr int64_t tickNs = 1'000'000'000 / 30;
     const auto atTick = [](int64_t tick) { return MediaTime(tick * tickNs, MediaTime::kHostTimescale); };
     for (int tick = 0; tick < 90; ++tick) bench.append(writerSolid(64, 64, 200), atTick(tick));
@@ -220,7 +227,7 @@ class MultiStreamWriterHelperTest : public QObject {
     WriterBench bench;
     QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("grid.mov")), 64, 64, bench.options));
     bench.helper->t0Host = MediaTime::zero();
-    bench.helper->startFeeding();
+    bench.startFeeding();
     constexpr int64_t tickNs = 1'000'000'000 / 30;
     const auto at = [](int64_t ns) { return MediaTime(ns, MediaTime::kHostTimescale); };
     for (int tick = 0; tick < 45; ++tick) bench.append(writerSolid(64, 64, 40), at(tick * tickNs + 3'000'000));
@@ -240,7 +247,7 @@ class MultiStreamWriterHelperTest : public QObject {
     {
       WriterBench bench;
       QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("empty.mov")), 64, 64, bench.options));
-      bench.helper->startFeeding();
+      bench.startFeeding();
       LogCapture log;
       QVERIFY(!bench.helper->finish());
       QVERIFY(!QFileInfo::exists(bench.url(QStringLiteral("empty.mov")).toLocalFile()));
@@ -249,7 +256,7 @@ class MultiStreamWriterHelperTest : public QObject {
     {
       WriterBench bench;
       QVERIFY(bench.helper->prepareWriter(bench.url(QStringLiteral("broken.mov")), 64, 64, bench.options));
-      bench.helper->startFeeding();
+      bench.startFeeding();
       bench.append(PixelBuffer(), MediaTime(1, 600));
       bench.helper->uncorrectedMismatchDrops += 2;  // the display outputs' drops, added at stop
       LogCapture log;
@@ -263,7 +270,7 @@ class MultiStreamWriterHelperTest : public QObject {
     WriterBench bench;
     auto bundle = bench.helper->prepareWriter(bench.url(QStringLiteral("gone.mov")), 64, 64, bench.options);
     QVERIFY(bundle);
-    bench.helper->startFeeding();
+    bench.startFeeding();
     bench.append(writerSolid(64, 64, 10), MediaTime(1, 600));
     bench.helper->abandon();
     QVERIFY(!QFileInfo::exists(bench.url(QStringLiteral("gone.mov")).toLocalFile()));
