@@ -25,14 +25,17 @@ struct StillFailure {
   };
   Kind kind = Kind::failed;
   QString message;  // for the log
+  QString reason;   // what the user is told, a clause in lower case; empty: the message
+  // Withdrawn while the desktop's question to the user (may stills be taken?) was up.
+  bool whileAsking = false;
 };
 
 struct StillPicture {
   QImage image;
   std::optional<StillFailure> failure;
   bool ok() const { return !failure && !image.isNull(); }
-  static StillPicture failed(StillFailure::Kind kind, QString message = {}) {
-    return {QImage(), StillFailure{kind, std::move(message)}};
+  static StillPicture failed(StillFailure::Kind kind, QString message = {}, QString reason = {}) {
+    return {QImage(), StillFailure{kind, std::move(message), std::move(reason)}};
   }
 };
 
