@@ -26,7 +26,7 @@ struct StillFailure {
   Kind kind = Kind::failed;
   QString message;  // for the log
   QString reason;   // what the user is told, a clause in lower case; empty: the message
-  // Withdrawn while the desktop's question to the user (may stills be taken?) was up.
+  // Withdrawn while a question of the desktop's to the user was (or may have been) up.
   bool whileAsking = false;
 };
 

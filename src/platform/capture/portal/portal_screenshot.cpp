@@ -256,6 +256,13 @@ Result take(int timeoutMs) {
     // have, it goes as soon as it comes.
     if (result.answer.asked) request->owe(kWithdrawnWriteMs, QStringLiteral("withdrawn by the quit"));
     else result.troubles = request->close();
+    // KDE's and GNOME's backends show nothing for a non-interactive request once the front end's
+    // access question is settled; another's may.
+    const bool knownToShowNothing =
+        service == QLatin1String(kKdeScreenshotService) || service == QLatin1String(kGnomeScreenshotService);
+    result.withdrawnWhileAsking =
+        result.answer.asked && (!knownToShowNothing || (ScreenshotPermission::frontEndMayAsk() &&
+                                                        ScreenshotPermission::kept() != ScreenshotPermission::Kept::allowed));
     return result;
   }
   // Nothing of the backend's own is shown for a non-interactive request: the front end's access

@@ -31,6 +31,9 @@ struct Result {
   QString uri;     // where the desktop put it
   bool removed = false;  // the desktop's file was ours and is gone
   QStringList troubles;  // files of the user's the request took (KeptNames::troubles), said
+  // Withdrawn while a dialog of the desktop's may have asked the user about it (the front end's
+  // access question, or one of a backend not known to show none).
+  bool withdrawnWhileAsking = false;
 };
 
 Result take(int timeoutMs);

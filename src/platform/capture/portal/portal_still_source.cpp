@@ -187,6 +187,7 @@ void PortalStillSource::takeScreenshot(const std::shared_ptr<Pending>& pending, 
     const PortalScreenshot::Result shot = PortalScreenshot::take(timeoutMs);
     if (shot.answer.ok()) pending->result = {shot.image, std::nullopt};
     else pending->result = failedAnswer(shot.answer, QStringLiteral("portal screenshot"));
+    if (pending->result.failure) pending->result.failure->whileAsking = shot.withdrawnWhileAsking;
   }
   {
     QMutexLocker lock(&m_lock);
