@@ -127,6 +127,12 @@ inline void quitJustAfterAStill(const QString& door, int delayMs, const QString&
   QStringList said = notices.notices();
   said.removeIf([](const QString& notice) { return notice.startsWith(QLatin1String("Quillora Is Running")); });
   const QString all = said.join(QLatin1String(" | "));
+  qInfo("%s at %d ms: %s; left %lld ms after the still", qPrintable(door), delayMs,
+        app.contains(QStringLiteral("✅ Full screenshot saved"))                ? "saved before the quit"
+        : app.contains(QStringLiteral("written by the desktop for a request withdrawn")) ? "stopped, the desktop's late file removed"
+        : app.contains(QStringLiteral("⏳ Quit: waiting for 1 screenshot(s)"))          ? "stopped before the desktop wrote"
+                                                                                      : "not begun before the quit",
+        exited);
   if (app.contains(QStringLiteral("✅ Full screenshot saved"))) {
     QTRY_COMPARE_WITH_TIMEOUT(DesktopScreenshots::savedScreenshots().size(), 1, 5000);
     QVERIFY2(said.contains(QStringLiteral("Screenshot Captured\nSaved to Videos")), qPrintable(all));

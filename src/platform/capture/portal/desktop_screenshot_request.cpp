@@ -236,11 +236,13 @@ void watchOwedRequests() {
     bool asking = false;
     {
       QMutexLocker lock(&g_requestsLock);
+      // A leaving process settles its requests itself, and then nothing of this is to be touched.
+      if (g_leaving) return;
       for (const std::shared_ptr<DesktopScreenshotRequest>& request : std::as_const(openRequests())) {
         if (request->m_phase == DesktopScreenshotRequest::Phase::owed) owed << request;
         if (request->m_phase == DesktopScreenshotRequest::Phase::asking) asking = true;
       }
-      if (owed.isEmpty() || g_leaving) {
+      if (owed.isEmpty()) {
         g_watching = false;
         return;
       }
