@@ -38,10 +38,12 @@ QStringList keptAside(const QDir& pictures) {
   return pictures.entryList({QStringLiteral(".Screenshot_*.kept")}, QDir::Files | QDir::Hidden);
 }
 
-// A full-screen still from the launcher, at the moment it moves the first of the user's files out
-// of KDE's way (false when it moved none within a bound).
-bool aStillMovesTheFirstAside(const QDir& pictures) {
-  if (!QProcess::startDetached(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")}))
+// A still of `mode` (the launcher's full screen by default, else asked on the bus), at the moment
+// it moves the first of the user's files out of KDE's way (false when it moved none in a while).
+bool aStillMovesTheFirstAside(const QDir& pictures, const QString& mode = {}) {
+  if (mode.isEmpty()
+          ? !QProcess::startDetached(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")})
+          : !callAppAction(QStringLiteral("TakeScreenshot"), {mode}))
     return false;
   QElapsedTimer waited;
   waited.start();
@@ -81,14 +83,19 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
   // first of seventy files of the user's at the names KDE may pick is moved out of its way: the
   // quit closes the request, which KDE does not heed, and writes its screenshot all the same. Once
   // the application has left, and two seconds on, and after its next start, each file is at its
-  // name with its own bytes, nothing hidden of ours is left, and the still is said as not saved.
+  // name with its own bytes, nothing hidden of ours is left, and the full screen is said as not
+  // saved. The same for the still a selection is drawn over, asked by the selection's own process,
+  // which the quit ends.
   void aQuitAtTheRequestsFirstInstantLeavesTheUserFilesWhole_data() {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QString();
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QString();
+    QTest::newRow("SIGTERM, selection") << int(SIGTERM) << QStringLiteral("selection");
   }
   void aQuitAtTheRequestsFirstInstantLeavesTheUserFilesWhole() {
     QFETCH(int, signalNumber);
+    QFETCH(QString, mode);
     QVERIFY(DesktopScreenshots::seedSettings());
     const QDir pictures = DesktopStillQuits::pictures();
     const auto restore = restoredAtTheEnd(pictures);
@@ -97,7 +104,7 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
     NotificationWatch notices;
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
-    QVERIFY2(aStillMovesTheFirstAside(pictures), qPrintable(app.log().right(3000)));
+    QVERIFY2(aStillMovesTheFirstAside(pictures, mode), qPrintable(app.log().right(3000)));
     QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
     QVERIFY2(app.waitForExit(30000), qPrintable(app.log().right(3000)));
     for (const char* when : {"at the exit", "2 s after the exit"}) {
@@ -109,7 +116,11 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
     QVERIFY2(!app.contains(QStringLiteral("✅ Quit: screenshots saved")), qPrintable(app.log().right(3000)));
     QVERIFY2(DesktopScreenshots::savedScreenshots().isEmpty(), qPrintable(app.log().right(3000)));
     QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Captured")), QStringList());
-    QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")).size(), 1);
+    if (mode.isEmpty()) QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")).size(), 1);
+    // Nothing is left for a next start: the record of the request is gone with its file.
+    QCOMPARE(QDir(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillora/ScreenshotRequests"))
+                 .entryList({QStringLiteral("*.record")}, QDir::Files),
+             QStringList());
 
     QuilloraAppProcess next;
     QVERIFY2(next.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(next.log()));

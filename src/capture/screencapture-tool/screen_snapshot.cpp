@@ -2,7 +2,9 @@
 
 #include "platform/capture/portal/desktop_screenshot_request.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -20,10 +22,14 @@ void onEnding(int number) {
 }
 
 // Ended by a signal while it asks the desktop for its picture (the application quits and ends its
-// tools; a terminal closes), the tool first takes away what the desktop wrote for its request and
-// puts back the user's files moved out of the desktop's way, then ends by that signal as before.
+// tools; a terminal closes), the tool withdraws its request, waits a moment for what the desktop
+// still writes for it (a desktop goes on with a request it was told to drop) and takes that away,
+// puts back the user's files moved out of the desktop's way, and then ends by that signal as before.
 class SettledWhenEnded {
  public:
+  // Within what the application gives a tool it ends (see ScreenshotManager::endToolsNow).
+  static constexpr int kDesktopWriteWaitMs = 2500;
+
   SettledWhenEnded() {
     if (::pipe2(g_endingPipe, O_CLOEXEC) != 0) return;
     m_watch = std::thread([] {
@@ -32,6 +38,9 @@ class SettledWhenEnded {
       while ((got = ::read(g_endingPipe[0], &number, 1)) < 0 && errno == EINTR) {
       }
       if (got != 1) return;
+      PortalRequest::withdrawAll();
+      const QDeadlineTimer deadline(kDesktopWriteWaitMs);
+      while (DesktopScreenshotRequest::openCount() > 0 && !deadline.hasExpired()) QThread::msleep(20);
       DesktopScreenshotRequest::settleForExit();
       ::signal(number, SIG_DFL);
       ::raise(number);

@@ -312,6 +312,11 @@ int DesktopScreenshotRequest::owedCount() {
                            [](const std::shared_ptr<DesktopScreenshotRequest>& request) { return request->m_phase == Phase::owed; }));
 }
 
+int DesktopScreenshotRequest::openCount() {
+  QMutexLocker lock(&g_requestsLock);
+  return int(openRequests().size());
+}
+
 void settleRequestForExit(const std::shared_ptr<DesktopScreenshotRequest>& request) {
   QMutexLocker lock(&request->m_lock);
   if (request->m_phase == DesktopScreenshotRequest::Phase::closed) return;

@@ -53,8 +53,9 @@ class DesktopScreenshotRequest {
   // troubles not said yet are said; all of them are returned.
   QStringList close();
 
-  // The requests owed now (a quit waits for them).
+  // The requests owed now (a quit waits for them), and those not over yet (asking or owed).
   static int owedCount();
+  static int openCount();
   // The process leaves: for every request still open, what the desktop wrote so far goes, every
   // entry of the user's is back at its name, and the record is left for the next start with the
   // window in which the desktop may still write. Nothing is moved aside after it. Main thread,
