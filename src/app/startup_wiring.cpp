@@ -678,8 +678,10 @@ StartupHooks makeStartupHooks() {
     // A signal's sender counts its grace from the signal, not from when the loop got to it.
     other.askedMsAgo = std::max<qint64>(0, TerminationSignals::msSinceFirstSignal());
     // A still the quit stopped leaves the desktop writing its picture all the same: it is waited
-    // for, to be taken away, rather than left in Pictures.
-    other.desktopFilesOwed = [] { return DesktopScreenshotRequest::owedCount(); };
+    // for, to be taken away, rather than left in Pictures. So is one a window of ours asked for (a
+    // picker's thumbnails, the magnifier), which no still in progress counts: left unanswered, the
+    // user's files would be put back at KDE's names before KDE writes over one of them.
+    other.desktopFilesOwed = [] { return DesktopScreenshotRequest::openCount(); };
     // Stills the quit cannot wait for any longer are not written at all (a file nothing would
     // list), from this moment, and the user is told which way it went.
     other.stillsLeft = [](int count) {

@@ -51,8 +51,8 @@ struct OtherWork {
   // How long before the finishing began the quit was asked for (a signal waits for the event
   // loop, and for what the quit does first): the ceiling counts from the asking.
   qint64 askedMsAgo = 0;
-  // Screenshot requests the desktop may still write a file for (one a still the quit stopped had
-  // made), which is then taken away; empty: none.
+  // Screenshot requests the desktop may still write a file for (asked and not over: one a still
+  // the quit stopped had made, or a picker's), which is then taken away; empty: none.
   std::function<int()> desktopFilesOwed;
 };
 

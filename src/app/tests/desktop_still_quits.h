@@ -5,6 +5,7 @@
 // desktop writes for the still, however late, is gone once the application has left and again
 // after its next start; the user's own pictures keep their bytes; and a still the quit stopped is
 // never said as saved.
+#include "app/tests/app_bus_actions.h"
 #include "app/tests/desktop_screenshot_checks.h"
 #include "app/tests/quillora_app_process.h"
 #include "platform/testing/status_notifier_menu.h"
@@ -91,20 +92,41 @@ inline void doorRows() {
       QTest::addRow("%s at %d ms", door, delay) << QString::fromLatin1(door) << delay;
 }
 
-// One row: the still by `pressFullScreen` (the desktop's own door to it), the quit by `door`
-// `delayMs` later. `ready` is the line the application logs once that door is open.
+// Doors that take the desktop's still for a window of ours rather than for a saved screenshot: the
+// display picker's thumbnails (one display, which needs several displays in the settings) and the
+// magnifier's picture; the quit by a SIGTERM that comes while that still is asked for.
+inline void pickerDoorRows() {
+  QTest::addColumn<QString>("stillDoor");
+  QTest::addColumn<int>("delayMs");
+  for (const char* door : {"display picker", "magnifier"})
+    for (const int delay : {150, 400}) QTest::addRow("%s, SIGTERM at %d ms", door, delay) << QString::fromLatin1(door) << delay;
+}
+
+inline bool openPickerDoor(const QString& stillDoor) {
+  if (stillDoor == QLatin1String("display picker"))
+    return bool(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("currentDisplay")}));
+  return bool(callAppAction(QStringLiteral("ToggleMagnifier")));
+}
+
+// One row: the still by `pressFullScreen` (the desktop's own door to it, or another door that
+// takes one: a picker's, the magnifier's), the quit by `door` `delayMs` later. `ready` is the line
+// the application logs once that door is open.
 inline void quitJustAfterAStill(const QString& door, int delayMs, const QString& ready,
-                                const std::function<bool()>& pressFullScreen) {
+                                const std::function<bool()>& pressFullScreen,
+                                const QString& displayMode = QStringLiteral("single")) {
   QVERIFY(seedUsersPictures());
-  QVERIFY(DesktopScreenshots::seedSettings());
+  QVERIFY(DesktopScreenshots::seedSettings(displayMode));
   DesktopScreenshots::removeSavedScreenshots();
-  const QMap<QString, QByteArray> users = WaylandSession::picturesFolderNow();
   StatusNotifierWatcher watcher;
   QVERIFY(watcher.waitUntilReady());
   NotificationWatch notices;
   QString tray;
   QuilloraAppProcess app;
   QVERIFY(startWithTray(app, watcher, tray, ready));
+  // And the user's pictures at the names of the coming seconds, which KDE gives the still it
+  // writes: one written over, or left aside, differs from what the user had.
+  QVERIFY(saveOwnPicturesNamedForSeconds(QDateTime::currentDateTime(), 15, 4));
+  const QMap<QString, QByteArray> users = WaylandSession::picturesFolderNow();
 
   QElapsedTimer pressed;
   pressed.start();

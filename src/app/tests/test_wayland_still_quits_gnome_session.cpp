@@ -27,6 +27,15 @@ class WaylandStillQuitsGnomeSessionTest : public QObject {
       return bool(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")}));
     });
   }
+
+  void aQuitWhileAPickerTakesItsStillLeavesPicturesAsTheUserHadIt_data() { DesktopStillQuits::pickerDoorRows(); }
+  void aQuitWhileAPickerTakesItsStillLeavesPicturesAsTheUserHadIt() {
+    QFETCH(QString, stillDoor);
+    QFETCH(int, delayMs);
+    DesktopStillQuits::quitJustAfterAStill(
+        QStringLiteral("SIGTERM"), delayMs, DesktopScreenshots::kReady, [stillDoor] { return DesktopStillQuits::openPickerDoor(stillDoor); },
+        QStringLiteral("multi"));
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandStillQuitsGnomeSessionTest)

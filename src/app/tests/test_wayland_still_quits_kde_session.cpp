@@ -23,6 +23,15 @@ class WaylandStillQuitsKdeSessionTest : public QObject {
       return KdeDesktop::invokeShortcut(QLatin1String(PortalGlobalShortcuts::kSessionToken), QStringLiteral("screenshot_fullscreen"));
     });
   }
+
+  void aQuitWhileAPickerTakesItsStillLeavesPicturesAsTheUserHadIt_data() { DesktopStillQuits::pickerDoorRows(); }
+  void aQuitWhileAPickerTakesItsStillLeavesPicturesAsTheUserHadIt() {
+    QFETCH(QString, stillDoor);
+    QFETCH(int, delayMs);
+    DesktopStillQuits::quitJustAfterAStill(
+        QStringLiteral("SIGTERM"), delayMs, QStringLiteral("⌨️ Global shortcuts: the desktop bound"), [stillDoor] { return DesktopStillQuits::openPickerDoor(stillDoor); },
+        QStringLiteral("multi"));
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandStillQuitsKdeSessionTest)
