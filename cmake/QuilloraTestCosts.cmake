@@ -24,7 +24,9 @@ set(quillora_test_costs
   quillora_app_test_wayland_recordings_gnome_session 60
   quillora_app_test_wayland_screenshots_wayland_session 240
   quillora_app_test_wayland_screenshots_gnome_session 240
-  quillora_app_test_wayland_screenshots_kde_session 40
+  quillora_app_test_wayland_screenshots_kde_session 150
+  quillora_app_test_wayland_still_quits_kde_session 100
+  quillora_app_test_wayland_still_quits_gnome_session 100
   quillora_app_test_wayland_recordings_kde_session 35
   quillora_web_capture_test_web_capture_snapshot_session 67
   quillora_web_capture_test_web_capture_browser_session 64
@@ -102,6 +104,7 @@ endforeach()
 set(quillora_bound_waiting_tests
   quillora_app_test_wayland_screenshots_wayland_session
   quillora_app_test_wayland_screenshots_gnome_session
+  quillora_app_test_wayland_screenshots_kde_session
   quillora_app_test_still_busy_quit_session
 )
 foreach(name IN LISTS quillora_bound_waiting_tests)

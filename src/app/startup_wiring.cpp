@@ -29,6 +29,7 @@
 #include "colour_vision/colour_vision_settings.h"
 #include "app/floating_toolkit_wiring.h"
 #include "hardware/hardware_detector.h"
+#include "platform/capture/portal/desktop_screenshot_request.h"
 #include "platform/capture/portal/portal_screenshot.h"
 #include "platform/capture/portal/portal_still_source.h"
 #include "platform/capture/portal/screenshot_permission.h"
@@ -557,9 +558,14 @@ StartupHooks makeStartupHooks() {
       NotificationHelper::shared().showNotification(
           lost ? QStringLiteral("Your File Was Written Over") : QStringLiteral("Your File Was Moved Aside"), body, true);
     });
-    // Files of the user's a run that ended mid-request (killed, a lost session) left moved aside are
-    // back at their names now, not at some later still that may never come.
-    QThreadPool::globalInstance()->start([] { PortalScreenshot::KeptNames::returnLeftAside(StandardFolders::pictures()); });
+    // What a run that ended mid-request (killed, a lost session, a quit that could not wait any
+    // longer) left is settled now, not at some later still that may never come: the desktop's file
+    // for that request goes, known by the request's record, and the user's files moved aside are
+    // back at their names.
+    QThreadPool::globalInstance()->start([] { DesktopScreenshotRequest::finishEndedRuns(true); });
+    // And a run that leaves takes away what the desktop wrote for it so far, and puts every file
+    // of the user's back at its name, whatever is still under way.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { DesktopScreenshotRequest::settleForExit(); });
     CaptureTargetsStartup::installWindowPicker();
     HotkeyManager& hotkeys = HotkeyManager::shared();
     hotkeys.setActionTargets(startupHotkeyActionTargets());
@@ -671,6 +677,11 @@ StartupHooks makeStartupHooks() {
     other.stillsFailed = [] { return PendingSaves::failedCount(); };
     // A signal's sender counts its grace from the signal, not from when the loop got to it.
     other.askedMsAgo = std::max<qint64>(0, TerminationSignals::msSinceFirstSignal());
+    // A still the quit stopped leaves the desktop writing its picture all the same: it is waited
+    // for, to be taken away, rather than left in Pictures. So is one a window of ours asked for (a
+    // picker's thumbnails, the magnifier), which no still in progress counts: left unanswered, the
+    // user's files would be put back at KDE's names before KDE writes over one of them.
+    other.desktopFilesOwed = [] { return DesktopScreenshotRequest::openCount(); };
     // Stills the quit cannot wait for any longer are not written at all (a file nothing would
     // list), from this moment, and the user is told which way it went.
     other.stillsLeft = [](int count) {

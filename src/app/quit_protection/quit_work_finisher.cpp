@@ -47,6 +47,7 @@ struct Wait {
   std::function<void()> done;
   Part recordings;
   Part stills;
+  Part desktopFiles;
   Part notices;
   quint64 stillsProgress = 0;
   int stillsFailedBefore = 0;
@@ -98,12 +99,22 @@ void poll(const std::shared_ptr<Wait>& wait) {
   const bool stillsWaited = wait->stills.waiting;
   const int stillsLeft = countOf(wait->other.stillsInProgress);
   const bool stills = holds(wait->stills, stillsLeft > 0, now,
-                            failed > 0 ? QStringLiteral("⚠️ Quit: %1 screenshot(s) could not be saved").arg(failed)
+                            failed > 0 ? QStringLiteral("⚠️ Quit: %1 screenshot(s) not saved").arg(failed)
                                        : QStringLiteral("✅ Quit: screenshots saved"),
                             QStringLiteral("⚠️ Quit: a screenshot was still being saved after the wait, quitting anyway"));
   // Given up on while still under way: said now, while its notice can still be delivered.
   if (stillsWaited && !stills && stillsLeft > 0 && wait->other.stillsLeft) wait->other.stillsLeft(stillsLeft);
-  if (recordings || stills) {
+  // A still the quit stopped leaves the desktop writing its file, once the still has ended.
+  const int owed = countOf(wait->other.desktopFilesOwed);
+  if (!wait->desktopFiles.waiting && wait->desktopFiles.deadline == 0 && owed > 0) {
+    qlog(QStringLiteral("⏳ Quit: waiting for what the desktop still writes for a stopped screenshot, to remove it"));
+    wait->desktopFiles = startedAt(now, std::max<qint64>(0, wait->asked + kDesktopFilesBoundMs - now));
+  }
+  const bool desktopFiles =
+      holds(wait->desktopFiles, owed > 0, now, QStringLiteral("✅ Quit: nothing the desktop wrote for a stopped screenshot is left"),
+            QStringLiteral("⚠️ Quit: the desktop has not written its file for a stopped screenshot yet; the next start "
+                           "removes it"));
+  if (recordings || stills || desktopFiles) {
     wait->scheduler->after(kPollMs, [wait] { poll(wait); });
     return;
   }
@@ -136,7 +147,7 @@ void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function
   recording.refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
   const bool recordings = hasUnfinishedWork(recording);
   const int stills = countOf(other.stillsInProgress);
-  if (!recordings && stills == 0 && countOf(other.noticesInFlight) == 0) {
+  if (!recordings && stills == 0 && countOf(other.noticesInFlight) == 0 && countOf(other.desktopFilesOwed) == 0) {
     done();
     return;
   }

@@ -10,8 +10,10 @@ class Scheduler;
 // A quit that quit protection lets through (it is off, or the quit cannot be refused) must still
 // not lose what the user asked for: the recording in progress is stopped and the quit waits,
 // without blocking the interface, until every file is written, at most `boundMs`; screenshots
-// under way are finished (their files, history records and notices) within kStillsBoundMs; then
-// the notices still on their way get kNoticesBoundMs to reach the desktop. Then it goes on.
+// under way are finished (their files, history records and notices) within kStillsBoundMs; what
+// the desktop still writes for a screenshot the quit stopped is waited for (to be taken away)
+// within kDesktopFilesBoundMs; then the notices still on their way get kNoticesBoundMs to reach
+// the desktop. Then it goes on.
 namespace QuitWorkFinisher {
 
 constexpr int kDefaultBoundMs = 10000;
@@ -30,6 +32,10 @@ constexpr int kLeavingRoomMs = kNoticesBoundMs + 4000;
 // asked; one that stops advancing for kStillsBoundMs is left.
 constexpr int kAdvancingStillsCeilingMs = kQuitExitBoundMs - kLeavingRoomMs;
 constexpr int kPollMs = 50;
+// The desktop writes its file for a screenshot request within a second or two, even one the quit
+// withdrew: waited for this long from the quit's asking, within the ceiling.
+constexpr int kDesktopFilesBoundMs = 8000;
+static_assert(kDesktopFilesBoundMs <= kAdvancingStillsCeilingMs);
 
 // What else a quit waits for, besides the recordings; empty members count as finished.
 struct OtherWork {
@@ -45,6 +51,9 @@ struct OtherWork {
   // How long before the finishing began the quit was asked for (a signal waits for the event
   // loop, and for what the quit does first): the ceiling counts from the asking.
   qint64 askedMsAgo = 0;
+  // Screenshot requests the desktop may still write a file for (asked and not over: one a still
+  // the quit stopped had made, or a picker's), which is then taken away; empty: none.
+  std::function<int()> desktopFilesOwed;
 };
 
 // A recording runs, is stopping, or a file of one is still being written.

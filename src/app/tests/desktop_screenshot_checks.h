@@ -8,12 +8,15 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/testing/session_tools.h"
 #include "platform/testing/test_build_paths.h"
+#include "platform/testing/tmpfs_mount.h"
 #include "platform/testing/wayland_session.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QtTest>
+
+#include <functional>
 
 namespace DesktopScreenshots {
 
@@ -128,6 +131,30 @@ inline void verifyAllDisplays() {
   QCOMPARE(WaylandSession::picturesFolderNow(), pictures);
   removeSavedScreenshots();
   app.stop();
+}
+
+// Pictures on a full 3 MB volume, holding the user's files `seedUsersFiles` writes there: the
+// desktop cannot write its screenshot, and whatever it began of it goes. The user's files keep
+// their bytes, nothing hidden of ours is left, and the notice says that the Pictures folder is full.
+inline void verifyAFullPicturesFolderIsSaid(const std::function<bool()>& seedUsersFiles) {
+  QVERIFY(seedSettings());
+  TmpfsMount volume(QDir::home().filePath(QStringLiteral("Pictures")), 3 * 1024 * 1024);
+  if (!volume.isMounted()) QSKIP(qPrintable(volume.error()));
+  QVERIFY(seedUsersFiles());
+  QVERIFY(volume.fill());
+  const QMap<QString, QByteArray> users = WaylandSession::picturesFolderNow();
+  NotificationWatch notices;
+  QuilloraAppProcess app;
+  QVERIFY2(app.waitForLine(kReady, 60000), qPrintable(app.log()));
+  QVERIFY(QProcess::startDetached(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")}));
+  QTRY_VERIFY_WITH_TIMEOUT(!notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")).isEmpty(), 30000);
+  QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")),
+           QStringList{QStringLiteral("Screenshot was not saved: your Pictures folder is full, so the desktop could not write "
+                                      "its screenshot there.")});
+  app.pump(1000);
+  QCOMPARE(WaylandSession::picturesFolderNow(), users);
+  app.stop();
+  QCOMPARE(WaylandSession::picturesFolderNow(), users);
 }
 
 }  // namespace DesktopScreenshots

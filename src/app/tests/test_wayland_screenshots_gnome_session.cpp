@@ -51,6 +51,11 @@ class WaylandScreenshotsGnomeSessionTest : public QObject {
   // All displays, one picture each, the shell's own; Pictures as the user left it.
   void allDisplaysAreTheShellsPixels() { DesktopScreenshots::verifyAllDisplays(); }
 
+  // Pictures on a full volume: GNOME makes its next Screenshot-<N>.png and writes what fits.
+  void aFullPicturesFolderIsSaidAndTakesNothing() {
+    DesktopScreenshots::verifyAFullPicturesFolderIsSaid([] { return DesktopScreenshots::saveOwnPicture(QStringLiteral("Screenshot.png")); });
+  }
+
   // GNOME's portal backend, started by the request itself (as after a crash or a restart of it),
   // writes its screenshot and never answers: once we stop waiting, that file goes, the user's own
   // Screenshot.png keeps its bytes, and the notice blames the desktop's silence. By both doors: the

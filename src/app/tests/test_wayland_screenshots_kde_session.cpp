@@ -6,6 +6,7 @@
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/desktop_screenshot_checks.h"
+#include "app/tests/desktop_still_quits.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
@@ -37,6 +38,28 @@ QStringList keptAside(const QDir& pictures) {
   return pictures.entryList({QStringLiteral(".Screenshot_*.kept")}, QDir::Files | QDir::Hidden);
 }
 
+// A still of `mode` (the launcher's full screen by default, else asked on the bus), at the moment
+// it moves the first of the user's files out of KDE's way (false when it moved none in a while).
+bool aStillMovesTheFirstAside(const QDir& pictures, const QString& mode = {}) {
+  if (mode.isEmpty()
+          ? !QProcess::startDetached(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")})
+          : !callAppAction(QStringLiteral("TakeScreenshot"), {mode}))
+    return false;
+  QElapsedTimer waited;
+  waited.start();
+  while (keptAside(pictures).isEmpty() && waited.elapsed() < 30000) QThread::usleep(200);
+  return !keptAside(pictures).isEmpty();
+}
+
+// Pictures as it was before a test seeded it (`before`), when the guard goes; no screenshot saved.
+auto restoredAtTheEnd(const QDir& pictures) {
+  return qScopeGuard([pictures, before = pictures.entryList(QDir::Files | QDir::Hidden)] {
+    for (const QString& name : pictures.entryList(QDir::Files | QDir::Hidden))
+      if (!before.contains(name)) QFile::remove(pictures.filePath(name));
+    DesktopScreenshots::removeSavedScreenshots();
+  });
+}
+
 }  // namespace
 
 class WaylandScreenshotsKdeSessionTest : public QObject {
@@ -56,110 +79,126 @@ class WaylandScreenshotsKdeSessionTest : public QObject {
 
   void allDisplaysAreKWinsPixels() { DesktopScreenshots::verifyAllDisplays(); }
 
-  // A logout (SIGTERM) or a closed terminal (SIGHUP) while the user's files at the names KDE may
-  // pick are out of its way: the quit closes the request, which KDE does not heed, and writes its
-  // screenshot all the same; once the application has left, each file is at its name with its
-  // own bytes, and nothing hidden of ours is left.
-  void aQuitDuringTheRequestLeavesTheUserFilesWhole_data() {
+  // A logout (SIGTERM) or a closed terminal (SIGHUP) at the first instant of the request, as the
+  // first of seventy files of the user's at the names KDE may pick is moved out of its way: the
+  // quit closes the request, which KDE does not heed, and writes its screenshot all the same. Once
+  // the application has left, and two seconds on, and after its next start, each file is at its
+  // name with its own bytes, nothing hidden of ours is left, and the full screen is said as not
+  // saved. The same for the still a selection is drawn over, asked by the selection's own process,
+  // which the quit ends.
+  void aQuitAtTheRequestsFirstInstantLeavesTheUserFilesWhole_data() {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QString();
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QString();
+    QTest::newRow("SIGTERM, selection") << int(SIGTERM) << QStringLiteral("selection");
   }
-  void aQuitDuringTheRequestLeavesTheUserFilesWhole() {
+  void aQuitAtTheRequestsFirstInstantLeavesTheUserFilesWhole() {
     QFETCH(int, signalNumber);
+    QFETCH(QString, mode);
     QVERIFY(DesktopScreenshots::seedSettings());
+    const QDir pictures = DesktopStillQuits::pictures();
+    const auto restore = restoredAtTheEnd(pictures);
+    QVERIFY(DesktopStillQuits::saveOwnPicturesNamedForSeconds(QDateTime::currentDateTime(), 70, 256));
+    const QMap<QString, QByteArray> users = WaylandSession::picturesFolderNow();
+    NotificationWatch notices;
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
-    // A still first, as in a session some time under way: KDE's backend is up, and answers a
-    // request at once (the first one waits for it to start).
-    const auto takeScreenshot = [] {
-      return QProcess::startDetached(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
-    };
-    QVERIFY(takeScreenshot());
-    QVERIFY2(app.waitForLine(QStringLiteral("✅ Full screenshot saved"), 60000), qPrintable(app.log().right(3000)));
-    const QDir pictures(QDir::home().filePath(QStringLiteral("Pictures")));
-    const QMap<QString, QByteArray> own = ownFilesAtKdesNames(pictures, QDateTime::currentDateTime());
-    QVERIFY(!own.isEmpty());
-    const auto aside = [&pictures] { return keptAside(pictures); };
-    const auto cleanUp = qScopeGuard([&] {
-      for (const QString& name : aside()) QFile::remove(pictures.filePath(name));
-      for (const QString& name : own.keys()) QFile::remove(pictures.filePath(name));
-      DesktopScreenshots::removeSavedScreenshots();
-    });
-    QVERIFY(takeScreenshot());
-    QElapsedTimer waited;
-    waited.start();
-    while (aside().isEmpty() && waited.elapsed() < 30000) QThread::usleep(1000);
-    QVERIFY2(!aside().isEmpty(), qPrintable(app.log().right(3000)));
-    // A moment into the request: KDE's backend has begun its screenshot, and goes on with it.
-    QTest::qWait(40);
+    QVERIFY2(aStillMovesTheFirstAside(pictures, mode), qPrintable(app.log().right(3000)));
     QVERIFY(::kill(pid_t(app.processId()), signalNumber) == 0);
     QVERIFY2(app.waitForExit(30000), qPrintable(app.log().right(3000)));
-    // Whatever KDE still writes for the closed request, it writes within a moment.
-    QTest::qWait(3000);
-    QStringList notTheirs;
-    for (auto it = own.cbegin(); it != own.cend(); ++it) {
-      QFile file(pictures.filePath(it.key()));
-      if (!file.open(QIODevice::ReadOnly) || file.readAll() != it.value()) notTheirs << it.key();
+    for (const char* when : {"at the exit", "2 s after the exit"}) {
+      const QStringList differing = DesktopStillQuits::differencesFrom(users);
+      QVERIFY2(differing.isEmpty(), qPrintable(QString::fromLatin1(when) + QStringLiteral(": ") + differing.join(u' ') +
+                                               u'\n' + app.log().right(3000)));
+      QTest::qWait(2000);
     }
-    QVERIFY2(notTheirs.isEmpty(), qPrintable(notTheirs.join(QLatin1Char(' ')) + QLatin1Char('\n') + app.log().right(3000)));
-    QVERIFY2(aside().isEmpty(), qPrintable(aside().join(QLatin1Char(' '))));
-    // The screenshot KDE took for it is the still asked for, saved before the application left;
-    // on a busy machine KDE may not have finished writing it in the moment the quit gives it, and
-    // then the still is told as not saved.
-    if (app.contains(QStringLiteral("after the request was withdrawn")))
-      QVERIFY2(DesktopScreenshots::savedScreenshots().size() == 2 ||
-                   app.contains(QStringLiteral("Notification sent: Screenshot Not Saved")),
-               qPrintable(app.log().right(3000)));
+    QVERIFY2(!app.contains(QStringLiteral("✅ Quit: screenshots saved")), qPrintable(app.log().right(3000)));
+    QVERIFY2(DesktopScreenshots::savedScreenshots().isEmpty(), qPrintable(app.log().right(3000)));
+    QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Captured")), QStringList());
+    if (mode.isEmpty()) QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")).size(), 1);
+    // Nothing is left for a next start: the record of the request is gone with its file.
+    QCOMPARE(QDir(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Quillora/ScreenshotRequests"))
+                 .entryList({QStringLiteral("*.record")}, QDir::Files),
+             QStringList());
+
+    QuilloraAppProcess next;
+    QVERIFY2(next.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(next.log()));
+    next.pump(2000);
+    QVERIFY2(DesktopStillQuits::differencesFrom(users).isEmpty(), qPrintable(next.log().right(3000)));
   }
 
   // Killed while the user's files at the names KDE may pick are out of its way: the next start
-  // puts each back at its name, with no still asked for; only one whose name KDE's file took
-  // stays aside (and is said).
+  // takes away the screenshot KDE wrote for the killed run's request, known by that request's
+  // record, and puts each file back at its name, with no still asked for: a next start at once,
+  // while KDE may still be writing, and one once its file is long written.
+  void filesAsideWhenKilledAreBackAtTheNextStart_data() {
+    QTest::addColumn<int>("restartAfterMs");
+    QTest::newRow("at once") << 0;
+    QTest::newRow("8 s on") << 8000;
+  }
   void filesAsideWhenKilledAreBackAtTheNextStart() {
+    QFETCH(int, restartAfterMs);
     QVERIFY(DesktopScreenshots::seedSettings());
     const QDir pictures(QDir::home().filePath(QStringLiteral("Pictures")));
     const QDateTime now = QDateTime::currentDateTime();
-    const QMap<QString, QByteArray> own = ownFilesAtKdesNames(pictures, now);
-    QVERIFY(!own.isEmpty());
-    const auto aside = [&pictures] { return keptAside(pictures); };
-    const auto cleanUp = qScopeGuard([&] {
-      for (const QString& name : aside()) QFile::remove(pictures.filePath(name));
-      for (const QString& name : own.keys()) QFile::remove(pictures.filePath(name));
-      DesktopScreenshots::removeSavedScreenshots();
-    });
+    const auto restore = restoredAtTheEnd(pictures);
+    QVERIFY(!ownFilesAtKdesNames(pictures, now).isEmpty());
+    const QMap<QString, QByteArray> users = WaylandSession::picturesFolderNow();
     {
       QuilloraAppProcess app;
       QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
-      QProcess launcher;
-      launcher.start(testBuildPath(QUILLORA_EXECUTABLE), {QStringLiteral("--action"), QStringLiteral("take-screenshot")});
-      QElapsedTimer waited;
-      waited.start();
-      while (aside().isEmpty() && waited.elapsed() < 30000) QThread::usleep(1000);
-      QVERIFY2(!aside().isEmpty(), qPrintable(app.log().right(3000)));
+      QVERIFY2(aStillMovesTheFirstAside(pictures), qPrintable(app.log().right(3000)));
       QVERIFY(::kill(pid_t(app.processId()), SIGKILL) == 0);
       QVERIFY(app.waitForExit(10000));
-      launcher.waitForFinished(30000);
     }
-    // KDE's late answer to the killed request names a second gone by then.
-    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTime() > now.addSecs(8), 15000);
+    QTest::qWait(restartAfterMs);
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
-    // The names that do not hold the user's bytes: moved aside still, or taken by KDE's file.
-    const auto notBack = [&] {
-      QStringList taken;
-      for (auto it = own.cbegin(); it != own.cend(); ++it) {
-        QFile file(pictures.filePath(it.key()));
-        if (!file.open(QIODevice::ReadOnly) || file.readAll() != it.value()) taken << it.key();
-      }
-      return taken;
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(aside().size() == notBack().size(), qPrintable(aside().join(QLatin1Char(' '))), 15000);
-    QVERIFY2(notBack().size() <= 1, qPrintable(notBack().join(QLatin1Char(' '))));
-    for (const QString& name : notBack()) {
-      QVERIFY2(aside().value(0).startsWith(QLatin1Char('.') + name), qPrintable(aside().join(QLatin1Char(' '))));
-      QVERIFY2(app.waitForLine(QStringLiteral("was moved to the hidden file .") + name), qPrintable(app.log().right(3000)));
-    }
+    QTRY_VERIFY2_WITH_TIMEOUT(DesktopStillQuits::differencesFrom(users).isEmpty(),
+                              qPrintable(DesktopStillQuits::differencesFrom(users).join(u' ') + u'\n' + app.log().right(3000)), 15000);
+  }
+
+  // KDE's backend stopped for 70 s in the middle of a still: past the still's own bound the user
+  // hears it was not saved; KDE, going on, names its file for the second it woke, well past that
+  // bound, and writes over whatever has that name. Every file of the user's keeps its bytes.
+  void aLateAnswerPastTheBoundWritesOverNothingOfTheUsers() {
+    QVERIFY(DesktopScreenshots::seedSettings());
+    const QDir pictures = DesktopStillQuits::pictures();
+    const auto restore = restoredAtTheEnd(pictures);
+    QVERIFY(DesktopStillQuits::saveOwnPicturesNamedForSeconds(QDateTime::currentDateTime(), 120));
+    const QMap<QString, QByteArray> users = WaylandSession::picturesFolderNow();
+    NotificationWatch notices;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(DesktopScreenshots::kReady, 60000), qPrintable(app.log()));
+    const pid_t backend = pid_t(KdeDesktop::portalBackendPid());
+    QVERIFY(backend > 0);
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY2(aStillMovesTheFirstAside(pictures), qPrintable(app.log().right(3000)));
+    QCOMPARE(::kill(backend, SIGSTOP), 0);
+    auto resume = qScopeGuard([backend] { ::kill(backend, SIGCONT); });
+    QTRY_VERIFY_WITH_TIMEOUT(!notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")).isEmpty(), 90000);
+    QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")),
+             QStringList{QStringLiteral("Screenshot was not saved: the desktop did not answer in time.")});
+    while (waited.elapsed() < 70000) app.pump(100);
+    resume.dismiss();
+    QCOMPARE(::kill(backend, SIGCONT), 0);
+    // KDE writes within moments of waking, and answers.
+    app.pump(5000);
+    const QStringList differing = DesktopStillQuits::differencesFrom(users);
+    QVERIFY2(differing.isEmpty(), qPrintable(differing.join(u' ') + u'\n' + app.log().right(4000)));
+    QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Captured")), QStringList());
+    app.stop();
+    QVERIFY(DesktopStillQuits::differencesFrom(users).isEmpty());
+  }
+
+  // Pictures on a full volume: KDE makes its file at the name of the request's second, cannot
+  // write into it, and says the request failed.
+  void aFullPicturesFolderIsSaidAndTakesNothing() {
+    DesktopScreenshots::verifyAFullPicturesFolderIsSaid([] {
+      return DesktopStillQuits::saveOwnPicturesNamedForSeconds(QDateTime::currentDateTime(), 10);
+    });
   }
 };
 

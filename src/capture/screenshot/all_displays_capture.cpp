@@ -104,7 +104,10 @@ void AllDisplaysCapture::handleAllDisplaysCaptureResult(const DisplayCaptureResu
   if (result.error) {
     qlog(QStringLiteral("❌ ") + door + QStringLiteral(": Capture failed: ") + result.error->description());
     // The displays that were captured are still saved; the failure is reported with them.
-    if (result.images.isEmpty() && result.withdrawn) return;  // the user's own stop
+    if (result.images.isEmpty() && result.withdrawn) {
+      m_screenshots.stillStopped(result.error->description(), result.whileAsking);
+      return;
+    }
     if (result.images.isEmpty()) {
       notifyInformation(QStringLiteral("Multi-Display Capture Failed"),
                         QStringLiteral("Failed to capture displays: ") + result.error->description());

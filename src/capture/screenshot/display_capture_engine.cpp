@@ -118,6 +118,7 @@ void DisplayCaptureEngine::captureDisplaysConcurrently(const QList<DisplayInfo>&
       else gather->result.images.append({display, still.image});
     } else {
       if (still.withdrawn) gather->result.withdrawn = true;
+      if (still.withdrawn && still.whileAsking) gather->result.whileAsking = true;
       // The reason as the user reads it in the failure notification.
       const QString reason = !still.reason.isEmpty() ? still.reason : still.error;
       gather->errors.append(reason.isEmpty() ? QStringLiteral("No image was captured") : reason);

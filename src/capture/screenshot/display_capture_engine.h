@@ -20,7 +20,8 @@ struct DisplayCaptureResult {
   QList<QPair<DisplayInfo, QImage>> images;
   QList<DisplayInfo> failedDisplays;
   std::optional<DisplayCaptureError> error;
-  bool withdrawn = false;  // a display's still was stopped by us (a cancel, a quit): said to nobody
+  bool withdrawn = false;  // a display's still was stopped by us (a cancel, a quit)
+  bool whileAsking = false;  // (withdrawn) while the desktop's question to the user was up
 };
 
 struct MultiDisplayImageSaveOutcome {

@@ -68,6 +68,8 @@ DisplayStillResult displayResultOf(const StillPicture& picture, quint32 displayI
       case StillFailure::Kind::failed: kind = Kind::captureFailed; break;
     }
     result.error = makeError(kind, displayID, picture.failure->message);
+    result.error->reason = picture.failure->reason;
+    result.error->whileAsking = picture.failure->whileAsking;
     return result;
   }
   if (picture.image.isNull()) {
@@ -125,6 +127,7 @@ QString SCKDisplayStillCaptureError::userDescription() const {
     case Kind::noImageBuffer:
     case Kind::cgImageConversionFailed: return QStringLiteral("the display's picture could not be read");
     case Kind::captureFailed:
+      if (!reason.isEmpty()) return reason;
       return message.isEmpty() ? QStringLiteral("the screen could not be read") : message;
     case Kind::refusedByDesktop: return QStringLiteral("the desktop did not allow the screenshot");
     case Kind::cancelledByUser: return QStringLiteral("the screenshot was cancelled");

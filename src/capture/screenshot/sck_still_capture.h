@@ -31,6 +31,8 @@ struct SCKDisplayStillCaptureError {
   Kind kind = Kind::captureFailed;
   quint32 displayID = 0;
   QString message;  // the X server's failure, for captureFailed
+  QString reason;   // the same as the user is told it, when the source gave one
+  bool whileAsking = false;  // withdrawn while the desktop's question to the user was up
   QString description() const;
   // The same as the user is told it, in a notification's sentence.
   QString userDescription() const;

@@ -90,8 +90,8 @@ void ScreenshotManager::finishChosenWindows(const QList<DisplayStill>& stills,
       notify(QStringLiteral("Multi-Window Screenshot Captured"),
              QStringLiteral("%1 window screenshots saved to %2").arg(saved.size()).arg(folderName()));
   } else if (!stills.isEmpty() && stills.constFirst().withdrawn) {
-    // A cancel, a quit or a newer request while the desktop's chooser was up: the user's own stop.
-    qlog(QStringLiteral("🛑 Window screenshot stopped while the desktop's chooser was up"));
+    // A cancel, a quit or a newer request while the desktop's chooser was up.
+    stillStopped(QStringLiteral("the window screenshot was stopped while the desktop's chooser was up"), true);
   } else {
     // Why there is no picture: the desktop's own answer when it gave one.
     const DisplayStill first = stills.value(0);

@@ -81,7 +81,8 @@ DisplayStill displayStillOf(quint32 displayID) {
   return DisplayStill{result.image, result.error ? result.error->description() : QString(),
                       result.error ? result.error->userDescription() : QString(),
                       result.error ? result.error->notice() : QString(),
-                      result.error && result.error->kind == SCKDisplayStillCaptureError::Kind::withdrawn};
+                      result.error && result.error->kind == SCKDisplayStillCaptureError::Kind::withdrawn,
+                      result.error && result.error->whileAsking};
 }
 
 // The windows the desktop's own chooser gives, as the screenshot flows take stills.

@@ -245,6 +245,11 @@ void ScreenshotManager::endToolsNow() {
   for (const std::unique_ptr<QProcess>& tool : m_stoppingTools) {
     if (tool->state() == QProcess::NotRunning) continue;
     tool->disconnect(this);
+    // Asked first: one ended while the desktop takes its still waits a moment for the desktop's
+    // file, takes it away and puts back what its request moved out of the desktop's way before it
+    // goes; any other goes at once.
+    tool->terminate();
+    if (tool->waitForFinished(3000)) continue;
     tool->kill();
     tool->waitForFinished(1000);
   }

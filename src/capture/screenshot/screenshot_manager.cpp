@@ -82,7 +82,22 @@ QString ScreenshotManager::destinationFor(const QString& folder, const QString& 
   return QDir(folder).filePath(sanitizedScreenshotFileName(fileName));
 }
 
-void ScreenshotManager::notify(const QString& title, const QString& body) { m_env.showNotification(title, body); }
+void ScreenshotManager::notify(const QString& title, const QString& body) {
+  // A still not saved while a quit waits for the stills counts there: the quit never says it was.
+  if (title == notSavedTitle() && PendingSaves::quitUnderWay()) PendingSaves::noteFailed();
+  m_env.showNotification(title, body);
+}
+
+void ScreenshotManager::stillStopped(const QString& what, bool whileAsking) {
+  // The quit that let go of it has told the user already.
+  if (!PortalRequest::allWithdrawn() || PendingSaves::leavingUnfinished()) {
+    qlog(QStringLiteral("🛑 Screenshot stopped before the desktop gave it: ") + what);
+    return;
+  }
+  qlog(QStringLiteral("🛑 Screenshot not saved: the quit stopped it before the desktop gave it: ") + what);
+  if (!whileAsking) notify(notSavedTitle(), QStringLiteral("Quillora quit before the desktop gave the screenshot, so it was not saved."));
+  else if (PendingSaves::quitUnderWay()) PendingSaves::noteFailed();
+}
 
 QString ScreenshotManager::sanitizedScreenshotFileName(const QString& name) {
   static const QString removed = QStringLiteral("\\/:*?\"<>|");
@@ -319,9 +334,11 @@ void ScreenshotManager::startDisplayStill(const DisplayStillRequest& request) {
     const DisplayStill still = env.captureDisplay(request.displayID);
     if (still.withdrawn) {
       // A cancel or a quit before the desktop gave the still (while its dialog asked the user, or
-      // while its answer was still to come): the user's own stop, said to nobody.
-      qlog(QStringLiteral("🛑 Screenshot stopped before the desktop gave it: ") + still.error);
+      // while its answer was still to come).
       SubsystemDiagnosticsBuffer::endScreenshotCapture(exitDetail);
+      env.scheduler->async([self, error = still.error, whileAsking = still.whileAsking, inProgress] {
+        if (self) self->stillStopped(error, whileAsking);
+      });
       return;
     }
     if (!still.ok()) {

@@ -27,7 +27,8 @@ struct DisplayStill {
   QString error;  // the capture's own description of the failure
   QString reason;  // the failure as the user is told it; empty: the description above
   QString notice;  // a whole sentence the user reads instead (the desktop's own answers)
-  bool withdrawn = false;  // stopped by us (a cancel, a quit) while the desktop asked: said to nobody
+  bool withdrawn = false;  // stopped by us (a cancel, a quit) before the desktop gave it
+  bool whileAsking = false;  // (withdrawn) while the desktop's question to the user was up
   bool ok() const { return error.isEmpty() && !image.isNull(); }
 };
 
@@ -177,6 +178,10 @@ class ScreenshotManager : public QObject {
   using StillInProgress = std::shared_ptr<const void>;
   StillInProgress beginStill();
   int stillsInProgress() const;
+  // A still stopped before the desktop gave it (`what`, for the log): one the quit stopped is not
+  // saved, as the quit says, and the user hears it from a notice, but while the desktop's question
+  // to them was up (`whileAsking`): that stop was theirs. A cancel's is said to nobody. Main thread.
+  void stillStopped(const QString& what, bool whileAsking);
 
  private:
   struct InteractiveCaptureContext {

@@ -25,14 +25,17 @@ struct StillFailure {
   };
   Kind kind = Kind::failed;
   QString message;  // for the log
+  QString reason;   // what the user is told, a clause in lower case; empty: the message
+  // Withdrawn while a question of the desktop's to the user was (or may have been) up.
+  bool whileAsking = false;
 };
 
 struct StillPicture {
   QImage image;
   std::optional<StillFailure> failure;
   bool ok() const { return !failure && !image.isNull(); }
-  static StillPicture failed(StillFailure::Kind kind, QString message = {}) {
-    return {QImage(), StillFailure{kind, std::move(message)}};
+  static StillPicture failed(StillFailure::Kind kind, QString message = {}, QString reason = {}) {
+    return {QImage(), StillFailure{kind, std::move(message), std::move(reason)}};
   }
 };
 

@@ -111,7 +111,7 @@ class LateListener : public QObject {
 
 // The request object the portal will create for this token: its path is fixed by our unique
 // name and the token, so the subscription is in place before the portal could answer.
-QString requestPath(const QDBusConnection& bus, const QString& token) {
+QString requestPathOn(const QDBusConnection& bus, const QString& token) {
   QString sender = bus.baseService();
   if (sender.startsWith(QLatin1Char(':'))) sender.remove(0, 1);
   sender.replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -144,6 +144,8 @@ bool isWithdrawn(const std::shared_ptr<const Withdrawal>& withdrawal) {
   return g_allWithdrawn || (withdrawal && withdrawal->isWithdrawn());
 }
 
+bool allWithdrawn() { return g_allWithdrawn; }
+
 int leftOpenCount() { return g_leftOpen; }
 
 bool closesOpenDialogsSafely() {
@@ -165,6 +167,8 @@ QDBusConnection bus() {
 QString newToken() {
   return QStringLiteral("quillora_%1").arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
+
+QString requestPath(const QString& token) { return requestPathOn(bus(), token); }
 
 bool meansNoService(const QString& errorName) {
   return errorName == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
@@ -194,9 +198,10 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     answer.error = QStringLiteral("no session bus");
     return answer;
   }
-  const QString token = newToken();
+  const QString given = options.value(QStringLiteral("handle_token")).toString();
+  const QString token = given.isEmpty() ? newToken() : given;
   options.insert(QStringLiteral("handle_token"), token);
-  QString path = requestPath(bus, token);
+  QString path = requestPathOn(bus, token);
   ResponseReceiver receiver;
   if (!subscribe(bus, path, &receiver)) {
     answer.error = QStringLiteral("could not listen for the portal's answer");
@@ -226,6 +231,7 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
 
   // The method's own reply (the request's path) comes first; the answer follows as a signal.
   QDBusPendingCallWatcher watcher(bus.asyncCall(message, std::max(1, timeoutMs)));
+  answer.asked = true;
   QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, [&] {
     const QDBusMessage reply = watcher.reply();
     if (reply.type() == QDBusMessage::ErrorMessage) {

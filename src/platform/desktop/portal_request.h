@@ -35,6 +35,8 @@ struct Answer {
   QString error;
   // Unanswered, yet not closed: the desktop's dialog stays up (see closesOpenDialogsSafely()).
   bool leftOpen = false;
+  // The method call went out to the portal: a desktop may act on it, answered or not.
+  bool asked = false;
   bool ok() const { return outcome == Outcome::success; }
 };
 
@@ -45,6 +47,8 @@ QDBusConnection bus();
 
 // A fresh token for handle_token / session_handle_token (letters, digits and '_' only).
 QString newToken();
+// The path of the Request object the portal makes for `token` on bus(): the request's handle.
+QString requestPath(const QString& token);
 
 // A way to withdraw requests from another thread: the user stopped what they were for while the
 // desktop still asks (its chooser open). Every call made with it, waiting or later, returns at
@@ -63,6 +67,8 @@ class Withdrawal {
 void withdrawAll();
 // Whether `withdrawal` (or a quit) withdrew the requests made with it.
 bool isWithdrawn(const std::shared_ptr<const Withdrawal>& withdrawal);
+// Whether a quit withdrew every request (withdrawAll()).
+bool allWithdrawn();
 
 // What to do with an answer that comes after the bound, on the interface thread.
 using LateAnswer = std::function<void(const Answer&)>;
@@ -77,7 +83,7 @@ bool closesOpenDialogsSafely();
 int leftOpenCount();
 
 // Calls `interface.method(arguments..., options)` on the portal, with options["handle_token"]
-// set, and waits at most timeoutMs for the Response. A request withdrawn meanwhile is closed. One
+// set (a fresh one unless the caller gave it), and waits at most timeoutMs for the Response. A request withdrawn meanwhile is closed. One
 // still open at the bound is closed too, unless `late` is given: then it stays open, and its
 // answer, should it come within an hour, goes to `late`. (A desktop may go on with a request we
 // closed while its dialog was up, and write what it was asked for all the same, with no answer

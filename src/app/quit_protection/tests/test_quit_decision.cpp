@@ -164,7 +164,7 @@ class QuitDecisionTest : public QObject {
     QTest::addColumn<int>("failedDuring");
     QTest::addColumn<QString>("said");
     QTest::newRow("saved") << 1 << 0 << QStringLiteral("✅ Quit: screenshots saved");
-    QTest::newRow("failed") << 1 << 1 << QStringLiteral("⚠️ Quit: 1 screenshot(s) could not be saved");
+    QTest::newRow("failed") << 1 << 1 << QStringLiteral("⚠️ Quit: 1 screenshot(s) not saved");
   }
   void aStillThatFailsIsNotSaidToBeSaved() {
     QFETCH(int, failedBefore);
@@ -183,7 +183,50 @@ class QuitDecisionTest : public QObject {
     rig.scheduler.advance(QuitWorkFinisher::kPollMs);
     QCOMPARE(done, 1);
     QVERIFY2(log.contains(said), qPrintable(log.lines().join(QLatin1Char('\n'))));
-    QVERIFY(!log.contains(failedDuring ? QStringLiteral("screenshots saved") : QStringLiteral("could not be saved")));
+    QVERIFY(!log.contains(failedDuring ? QStringLiteral("screenshots saved") : QStringLiteral("not saved")));
+  }
+
+  // A still the quit stopped leaves the desktop writing its picture: once the still has ended, the
+  // quit waits for that file to be taken away, from the quit's asking up to its bound, and no longer.
+  void aQuitWaitsForWhatTheDesktopStillWrites_data() {
+    QTest::addColumn<int>("writtenAfterMs");  // -1: never
+    QTest::addColumn<int>("askedMsAgo");
+    QTest::addColumn<int>("quitAfterMs");
+    QTest::addColumn<QString>("said");
+    using QuitWorkFinisher::kDesktopFilesBoundMs;
+    const QString gone = QStringLiteral("✅ Quit: nothing the desktop wrote for a stopped screenshot is left");
+    const QString left = QStringLiteral("⚠️ Quit: the desktop has not written its file for a stopped screenshot yet");
+    QTest::newRow("written after 1.5 s") << 1500 << 0 << 1500 << gone;
+    QTest::newRow("never written") << -1 << 0 << kDesktopFilesBoundMs << left;
+    QTest::newRow("never written, signalled 3 s before") << -1 << 3000 << kDesktopFilesBoundMs - 3000 << left;
+  }
+  void aQuitWaitsForWhatTheDesktopStillWrites() {
+    QFETCH(int, writtenAfterMs);
+    QFETCH(int, askedMsAgo);
+    QFETCH(int, quitAfterMs);
+    QFETCH(QString, said);
+    QuitRig rig;
+    LogCapture log;
+    int stills = 1;
+    int owed = 0;
+    QuitWorkFinisher::OtherWork other{[&] { return stills; }};
+    other.desktopFilesOwed = [&] { return owed; };
+    other.askedMsAgo = askedMsAgo;
+    int done = 0;
+    QuitWorkFinisher::finishThen(rig.recording, rig.scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    // The still ends as withdrawn; its request is owed from then on.
+    rig.scheduler.advance(QuitWorkFinisher::kPollMs);
+    owed = 1;
+    stills = 0;
+    int ms = QuitWorkFinisher::kPollMs;
+    while (done == 0 && ms < 30000) {
+      rig.scheduler.advance(QuitWorkFinisher::kPollMs);
+      ms += QuitWorkFinisher::kPollMs;
+      if (writtenAfterMs >= 0 && ms >= writtenAfterMs) owed = 0;
+    }
+    QCOMPARE(done, 1);
+    QVERIFY2(qAbs(ms - quitAfterMs) <= 2 * QuitWorkFinisher::kPollMs, qPrintable(QString::number(ms)));
+    QVERIFY2(log.contains(said), qPrintable(log.lines().join(QLatin1Char('\n'))));
   }
 
   // A still seen to advance (a Save of a very large picture on a busy processor) holds the quit

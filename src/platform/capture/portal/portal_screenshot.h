@@ -2,16 +2,15 @@
 
 #include "platform/capture/portal/portal_request.h"
 
-#include <QDateTime>
+#include <QHash>
 #include <QImage>
-#include <QMutex>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <ctime>
 #include <functional>
-#include <sys/types.h>
 #include <utility>
 
 // A client of org.freedesktop.portal.Screenshot: one non-interactive screenshot of the whole
@@ -20,10 +19,10 @@
 //
 // The desktop writes that file for us alone (GNOME into the Pictures folder, as Screenshot.png,
 // Screenshot-1.png, ...; KDE there too, as Screenshot_<date>_<time>.png, over whatever has that
-// name, whose bytes are put back afterwards): a full, unredacted picture of every
-// display, whatever part of it was wanted. So it is ours once read, and removed; but only a file
-// that came into being after the request. A file the user had before, even one the answer names,
-// is never touched.
+// name, which is moved out of its way meanwhile): a full, unredacted picture of every display,
+// whatever part of it was wanted. So it is ours once read, and removed, however late it comes
+// (desktop_screenshot_request.h); but only a file that came into being after the request. A file
+// the user had before, even one the answer names, is never touched.
 namespace PortalScreenshot {
 
 struct Result {
@@ -32,6 +31,9 @@ struct Result {
   QString uri;     // where the desktop put it
   bool removed = false;  // the desktop's file was ours and is gone
   QStringList troubles;  // files of the user's the request took (KeptNames::troubles), said
+  // Withdrawn while a dialog of the desktop's may have asked the user about it (the front end's
+  // access question, or one of a backend not known to show none).
+  bool withdrawnWhileAsking = false;
 };
 
 Result take(int timeoutMs);
@@ -51,12 +53,16 @@ class FolderSnapshot {
   // where the filesystem keeps one, not before the snapshot. In a folder that was not listed,
   // only a birth time can tell, and without one the file is not taken for new.
   bool isNew(const QString& path) const;
+  // The names listed in `folder` (a canonical path), each with its file's device and inode; none
+  // when it was not listed.
+  QList<std::pair<QString, std::pair<quint64, quint64>>> entriesIn(const QString& folder) const;
+  timespec taken() const { return m_taken; }
 
  private:
   struct Folder {
     QString path;
-    QSet<QString> names;
-    QSet<std::pair<quint64, quint64>> files;  // device, inode
+    QHash<QString, std::pair<quint64, quint64>> entries;  // name: device, inode
+    QSet<std::pair<quint64, quint64>> files;
   };
   const Folder* folderOf(const QString& directory) const;
 
@@ -69,60 +75,17 @@ class FolderSnapshot {
 QStringList answerFolders();
 // Removes the desktop's file when `snapshot` shows it is new; says whether it did.
 bool removeIfNew(const QString& uri, const FolderSnapshot& snapshot);
-// Whether `name` is one GNOME's backend gives its screenshots: Screenshot.png, Screenshot-<N>.png.
-bool isGnomeScreenshotName(const QString& name);
-// Where a backend may have written a screenshot for a request it never answered, as far as this
-// can be known: GNOME's folders where `screenshotService` (the bus name of the backend serving
-// the Screenshot portal) is GNOME's, and every folder an answer of this run named a file of
-// GNOME's names in. No other backend's, nor the temporary folder.
-QStringList unansweredScreenshotFolders(const QString& screenshotService);
-// Removes, in `folders`, the files of GNOME's names that `snapshot` shows are new, for a request
-// the desktop never answered; how many.
-int removeUnansweredScreenshots(const FolderSnapshot& snapshot, const QStringList& folders);
 
-// What is at the names a desktop that writes over a file of its name may pick during a request
-// (KDE's: Screenshot_<yyyyMMdd>_<HHmmss>.png for each second from `from` on, in `folder`), kept
-// from it: each entry (a file, a link) is moved aside to a hidden sibling in the same folder for
-// the request, so that the desktop writes a file of its own there; nothing is copied and nothing
-// can fail to be written back. putBack() returns each to its name once the desktop's file has
-// gone. Where an entry could not be moved aside, its bytes (up to a bound; a link's target's) are
-// kept instead, and putBack() puts back one written over in place (through a hidden sibling
-// renamed over it, so a crash leaves the one or the other whole) and removes a file made at a
-// dangling link's target; how many. It may be called again (for a late answer); thread-safe.
-class KeptNames {
- public:
-  KeptNames(const QString& folder, const QDateTime& from, int seconds);
-  int putBack();
-  // After a request was withdrawn (closed, which a desktop may not heed): waits up to `ms` for the
-  // desktop's file at one of the names moved aside, a file new since `before`; its path, or empty
-  // (at once when nothing was moved aside).
-  QString awaitLateWrite(const FolderSnapshot& before, int ms);
-  // The user's files that are not at their names as they were after putBack(), in plain words:
-  // written over and not put back (lost), or still at the hidden name they were moved aside to.
-  QStringList troubles() const;
-
-  // Returns to their names the entries a process that ended before putting them back left moved
-  // aside in `folder` (a name free again); how many. Entries this process moved aside, and those of
-  // another copy still running, are left to them. Called at start-up and before each request.
-  static int returnLeftAside(const QString& folder);
-
- private:
-  struct Kept {
-    QString name;  // where the desktop writes
-    QString aside;  // where the entry waits while the request runs (empty: not moved, or back)
-    QString path;  // what it writes: the file there, or a link's target
-    bool existed = false;
-    QByteArray bytes;
-    mode_t mode = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec times[2]{};
-  };
-  mutable QMutex m_lock;
-  timespec m_taken{};
-  QList<Kept> m_kept;
-  QStringList m_lost;  // written over, and could not be put back
+// Where the backend serving the Screenshot portal (`screenshotService`, its bus name) writes under
+// its own names, as far as can be known, so that a file it writes for a request it never answers
+// (or that was withdrawn) is known by its name: KDE's in Pictures, GNOME's in Pictures and the
+// home folder, and any backend's in each folder an answer of this run named a file of those names
+// in. Never the temporary folder, which other programs share.
+struct DesktopFolders {
+  QStringList kdeNames;
+  QStringList gnomeNames;
 };
+DesktopFolders desktopFolders(const QString& screenshotService);
 
 // Whoever tells the user of a file of theirs a desktop's screenshot took (its words, plain); set
 // at start-up, called on any thread. Unset: the log alone has it.

@@ -79,7 +79,8 @@ StillFailure::Kind failureKind(PortalRequest::Answer::Outcome outcome) {
 
 StillPicture failedAnswer(const PortalRequest::Answer& answer, const QString& what) {
   return StillPicture::failed(failureKind(answer.outcome),
-                              what + QStringLiteral(": ") + (answer.error.isEmpty() ? QStringLiteral("no reason given") : answer.error));
+                              what + QStringLiteral(": ") + (answer.error.isEmpty() ? QStringLiteral("no reason given") : answer.error),
+                              answer.error);
 }
 
 // What the desktop's picture covers: every monitor, in X root pixels (XWayland's layout is the
@@ -179,11 +180,14 @@ void PortalStillSource::takeScreenshot(const std::shared_ptr<Pending>& pending, 
   if (!ScreenshotPermission::settle(waitWithdrawn) || waitWithdrawn()) {
     pending->result = StillPicture::failed(StillFailure::Kind::withdrawn,
                                            QStringLiteral("withdrawn before the screenshot was asked for"));
+    // The user's own stop when the desktop's question was up before them.
+    pending->result.failure->whileAsking = ScreenshotPermission::isAsking();
   } else {
     const ExcludedWindowsHidden hidden;
     const PortalScreenshot::Result shot = PortalScreenshot::take(timeoutMs);
     if (shot.answer.ok()) pending->result = {shot.image, std::nullopt};
     else pending->result = failedAnswer(shot.answer, QStringLiteral("portal screenshot"));
+    if (pending->result.failure) pending->result.failure->whileAsking = shot.withdrawnWhileAsking;
   }
   {
     QMutexLocker lock(&m_lock);

@@ -2,15 +2,22 @@
 // picture, and reading only what an answer may name.
 #include "platform/testing/test_registry.h"
 #include "platform/capture/pipewire/pipewire_pixels.h"
+#include "platform/capture/portal/desktop_screenshot_names.h"
+#include "platform/capture/portal/desktop_screenshot_request.h"
+#include "platform/capture/portal/kept_screenshot_names.h"
 #include "platform/capture/portal/portal_screenshot.h"
+#include "platform/capture/portal/screenshot_request_record.h"
 #include "platform/capture/portal/portal_still_source.h"
 #include "platform/capture/portal/screenshot_permission.h"
 #include "platform/foundation/standard_folders.h"
+#include "platform/testing/test_build_paths.h"
+#include "platform/testing/test_environment.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QProcess>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -172,38 +179,94 @@ class TestPortalStills : public QObject {
     QVERIFY(PortalScreenshot::answerFolders().contains(QFileInfo(unlisted.path()).canonicalFilePath()));
   }
 
-  // For a request the desktop never answered, only what GNOME's backend would have written there
-  // goes: a file of its names born after the request. The names KDE's own screenshot tool gives
-  // the user's pictures, and any other, stay; and only GNOME's backend has folders of its own.
-  void anUnansweredRequestTakesOnlyGnomesNamesMadeAfterIt() {
+  // A file at one of the desktop's names is taken for the one it wrote for a request of ours only
+  // by every sign the request's record gives: a name of the kind that backend gives in a folder it
+  // writes in, of the request's seconds for KDE's; not there before; one link; born within the
+  // request's window; empty or a PNG. The record reads the same after a trip through its file.
+  void tellsTheDesktopsFileByTheRequestsRecord_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("made");  // png, empty, text, link, hard link, before
+    QTest::addColumn<bool>("desktops");
+    const QString second = DesktopScreenshotNames::kdeName(QDateTime::currentDateTime().addSecs(2));
+    const QString pastSecond = DesktopScreenshotNames::kdeName(QDateTime::currentDateTime().addSecs(-90));
+    QTest::newRow("GNOME's next name") << "Screenshot-1.png" << "png" << true;
+    QTest::newRow("GNOME's first name") << "Screenshot.png" << "png" << true;
+    QTest::newRow("KDE's, of a second of the request") << second << "png" << true;
+    QTest::newRow("KDE's, begun and never written") << second << "empty" << true;
+    QTest::newRow("KDE's, of a second before it") << pastSecond << "png" << false;
+    QTest::newRow("the user's, there before") << "Screenshot-2.png" << "before" << false;
+    QTest::newRow("not a picture") << "Screenshot-3.png" << "text" << false;
+    QTest::newRow("a link to the user's") << "Screenshot-4.png" << "link" << false;
+    QTest::newRow("a second name of the user's") << "Screenshot-5.png" << "hard link" << false;
+    QTest::newRow("another program's name") << "Screenshot from today.png" << "png" << false;
+    QTest::newRow("almost GNOME's") << "Screenshot-1a.png" << "png" << false;
+  }
+  void tellsTheDesktopsFileByTheRequestsRecord() {
+    QFETCH(QString, name);
+    QFETCH(QString, made);
+    QFETCH(bool, desktops);
     QTemporaryDir folder;
-    const auto write = [&folder](const QString& name) {
-      QFile file(folder.filePath(name));
-      return file.open(QIODevice::WriteOnly) && file.write("png") == 3;
+    const QString users = folder.filePath(QStringLiteral("holiday.png"));
+    const QString path = folder.filePath(name);
+    const auto write = [](const QString& at, const QByteArray& bytes) {
+      QFile file(at);
+      return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
-    QVERIFY(write(QStringLiteral("Screenshot.png")));
+    const QByteArray png("\x89PNG\r\n\x1a\nrest of it", 18);
+    QVERIFY(write(users, png));
+    if (made == QLatin1String("before")) QVERIFY(write(path, png));
     QTest::qWait(20);  // past the filesystem clock's tick
     const PortalScreenshot::FolderSnapshot snapshot({folder.path()});
-    const QStringList gnomes{QStringLiteral("Screenshot-1.png"), QStringLiteral("Screenshot-12.png")};
-    const QStringList others{QStringLiteral("Screenshot.png"), QStringLiteral("Screenshot_20261229_013700.png"),
-                             QStringLiteral("Screenshot from today.png"), QStringLiteral("Screenshot-1a.png"),
-                             QStringLiteral("Screenshot-.png"), QStringLiteral("Screenshot-2.png.part")};
-    for (const QString& name : gnomes + others.mid(1)) QVERIFY(write(name));
-    QCOMPARE(PortalScreenshot::removeUnansweredScreenshots(snapshot, {folder.path()}), int(gnomes.size()));
-    for (const QString& name : gnomes) QVERIFY2(!QFile::exists(folder.filePath(name)), qPrintable(name));
-    for (const QString& name : others) QVERIFY2(QFile::exists(folder.filePath(name)), qPrintable(name));
-
-    const auto canonical = [](const QString& path) {
-      const QString found = QFileInfo(path).canonicalFilePath();
-      return found.isEmpty() ? QDir::cleanPath(path) : found;
-    };
-    QVERIFY(PortalScreenshot::unansweredScreenshotFolders(QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"))
-                .contains(canonical(StandardFolders::pictures())));
-    for (const QString& service : {QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), QString()}) {
-      const QStringList folders = PortalScreenshot::unansweredScreenshotFolders(service);
-      QVERIFY2(!folders.contains(canonical(StandardFolders::pictures())), qPrintable(service));
-      QVERIFY2(!folders.contains(canonical(StandardFolders::home())), qPrintable(service));
+    ScreenshotRequestRecord record;
+    record.pid = 1;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    record.beganNs = qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    record.untilNs = record.beganNs + 60'000'000'000;
+    record.firstSecond = QDateTime::currentDateTime().addSecs(-1);
+    record.lastSecond = record.firstSecond.addSecs(600);
+    ScreenshotRequestRecord::Folder listed;
+    listed.path = DesktopScreenshotNames::canonicalFolder(folder.path());
+    listed.kdeNames = listed.gnomeNames = true;
+    for (const auto& [entry, file] : snapshot.entriesIn(listed.path)) {
+      listed.before.insert(entry);
+      listed.files.insert(file);
     }
+    record.folders << listed;
+    if (made == QLatin1String("png")) QVERIFY(write(path, png));
+    if (made == QLatin1String("empty")) QVERIFY(write(path, {}));
+    if (made == QLatin1String("text")) QVERIFY(write(path, "a note"));
+    if (made == QLatin1String("link")) QVERIFY(QFile::link(users, path));
+    if (made == QLatin1String("hard link"))
+      QVERIFY(::link(QFile::encodeName(users).constData(), QFile::encodeName(path).constData()) == 0);
+    const QStringList expected = desktops ? QStringList{QFileInfo(path).absoluteFilePath()} : QStringList();
+    QCOMPARE(record.desktopFilesNow(), expected);
+    const std::optional<ScreenshotRequestRecord> reread = ScreenshotRequestRecord::fromJson(record.toJson());
+    QVERIFY(reread);
+    QCOMPARE(reread->desktopFilesNow(), expected);
+    // Not in a folder of that backend's, nor past the request's window.
+    ScreenshotRequestRecord elsewhere = record;
+    elsewhere.folders.first().kdeNames = elsewhere.folders.first().gnomeNames = false;
+    QCOMPARE(elsewhere.desktopFilesNow(), QStringList());
+    ScreenshotRequestRecord earlier = record;
+    earlier.beganNs -= 600'000'000'000;
+    earlier.untilNs = earlier.beganNs + 60'000'000'000;
+    QCOMPARE(earlier.desktopFilesNow(), QStringList());
+  }
+
+  // The folders a backend writes in under its own names: GNOME's Pictures and home, KDE's Pictures,
+  // and none for another backend that no answer of this run has named one in.
+  void knowsWhereEachBackendWrites() {
+    const QString pictures = DesktopScreenshotNames::canonicalFolder(StandardFolders::pictures());
+    const QString home = DesktopScreenshotNames::canonicalFolder(StandardFolders::home());
+    const PortalScreenshot::DesktopFolders gnome = PortalScreenshot::desktopFolders(QStringLiteral("org.freedesktop.impl.portal.desktop.gnome"));
+    QVERIFY(gnome.gnomeNames.contains(pictures) && gnome.gnomeNames.contains(home));
+    QVERIFY(!gnome.kdeNames.contains(pictures));
+    const PortalScreenshot::DesktopFolders kde = PortalScreenshot::desktopFolders(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"));
+    QVERIFY(kde.kdeNames.contains(pictures) && !kde.kdeNames.contains(home));
+    QVERIFY(!kde.gnomeNames.contains(pictures) && !kde.gnomeNames.contains(home));
+    const PortalScreenshot::DesktopFolders other = PortalScreenshot::desktopFolders(QString());
+    QVERIFY(!other.kdeNames.contains(pictures) && !other.gnomeNames.contains(pictures) && !other.gnomeNames.contains(home));
   }
 
   // The desktop's access dialog is asked of the service the portal's front end would pick: by the
@@ -219,10 +282,10 @@ class TestPortalStills : public QObject {
   }
 
   // What a run that ended between moving the user's files out of the desktop's way and putting
-  // them back left aside goes back to its name, even under this run's PID (a sandbox's PIDs repeat
-  // from one start to the next); one whose name is taken again stays, and is said once. What this
-  // run moved aside is its own to put back; another copy that still runs keeps its own; a second
-  // still to come could yet be the ended request's name for the desktop's file.
+  // them back left aside goes back to its name, whatever second it is named for, even under this
+  // run's PID (a sandbox's PIDs repeat from one start to the next); one whose name is taken again
+  // stays, and is said once. What this run moved aside is its own to put back; another copy that
+  // still runs keeps its own.
   void entriesLeftAsideByAnEndedRunGoBack() {
     QTemporaryDir folder;
     const auto write = [&](const QString& name, const QByteArray& bytes) {
@@ -251,19 +314,20 @@ class TestPortalStills : public QObject {
     QVERIFY(write(QStringLiteral("Screenshot_20250101_120003.png"), "this run's"));
     QVERIFY(write(peers, "a running copy's"));
     QVERIFY(write(coming, "a second to come"));
-    PortalScreenshot::KeptNames thisRun(folder.path(), QDateTime(QDate(2025, 1, 1), QTime(12, 0, 3)), 1);
+    KeptNames thisRun(folder.path(), QDateTime(QDate(2025, 1, 1), QTime(12, 0, 3)), 1);
     const QDir dir(folder.path());
     QVERIFY(!dir.exists(QStringLiteral("Screenshot_20250101_120003.png")));
     QStringList told;
     PortalScreenshot::setTroubleTeller([&](const QString& body) { told << body; });
     const auto noTeller = qScopeGuard([] { PortalScreenshot::setTroubleTeller({}); });
-    QCOMPARE(PortalScreenshot::KeptNames::returnLeftAside(folder.path()), 2);
-    QCOMPARE(PortalScreenshot::KeptNames::returnLeftAside(folder.path()), 0);
+    QCOMPARE(KeptNames::returnLeftAside(folder.path()), 3);
+    QCOMPARE(KeptNames::returnLeftAside(folder.path()), 0);
     QStringList entries = dir.entryList(QDir::Files | QDir::Hidden);
     const QString thisRunsAside = entries.filter(QStringLiteral(".Screenshot_20250101_120003.png.")).value(0);
     QVERIFY2(!thisRunsAside.isEmpty(), qPrintable(entries.join(QLatin1Char(' '))));
     entries.sort();
-    QStringList expected{QStringLiteral(".Screenshot_20250101_120001.png.1-ghijkl.kept"), thisRunsAside, peers, coming,
+    QStringList expected{QStringLiteral(".Screenshot_20250101_120001.png.1-ghijkl.kept"), thisRunsAside, peers,
+                         coming.mid(1).section(QStringLiteral(".png."), 0, 0) + QStringLiteral(".png"),
                          QStringLiteral("Screenshot_20250101_120000.png"), QStringLiteral("Screenshot_20250101_120001.png"),
                          QStringLiteral("Screenshot_20250101_120002.png")};
     expected.sort();
@@ -280,6 +344,114 @@ class TestPortalStills : public QObject {
              qPrintable(told.first()));
     QCOMPARE(thisRun.putBack(), 1);
     QVERIFY(dir.exists(QStringLiteral("Screenshot_20250101_120003.png")));
+  }
+
+  // A run that ended between moving the user's files at KDE's names out of its way and KDE's
+  // writing (killed, or leaving without waiting any longer): the next start takes the file KDE
+  // wrote for that request, known by the request's record, whether it came before that start or
+  // while it waits; every file of the user's is back with its bytes, nothing hidden is left, and
+  // what another program wrote meanwhile under a screenshot's name stays.
+  void aRequestOfARunThatEndedIsFinishedByTheNextStart_data() {
+    QTest::addColumn<bool>("killed");
+    QTest::addColumn<bool>("writtenBeforeTheNextStart");
+    QTest::newRow("killed, written before") << true << true;
+    QTest::newRow("killed, written while the next start waits") << true << false;
+    QTest::newRow("left, written before") << false << true;
+    QTest::newRow("left, written while the next start waits") << false << false;
+  }
+  void aRequestOfARunThatEndedIsFinishedByTheNextStart() {
+    QFETCH(bool, killed);
+    QFETCH(bool, writtenBeforeTheNextStart);
+    TestEnvironment::IsolatedHome home;
+    const QDir pictures(StandardFolders::pictures());
+    const QDateTime now = QDateTime::currentDateTime();
+    QMap<QString, QByteArray> users;
+    const auto own = [&](const QString& name) {
+      QFile file(pictures.filePath(name));
+      const QByteArray bytes = "\x89PNG\r\n\x1a\nthe user's " + name.toUtf8();
+      if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
+      users.insert(name, bytes);
+      return true;
+    };
+    for (int second = 0; second < 4; ++second) QVERIFY(own(DesktopScreenshotNames::kdeName(now.addSecs(second))));
+    QVERIFY(own(DesktopScreenshotNames::kdeName(now.addSecs(-120))));
+    QVERIFY(own(QStringLiteral("Screenshot.png")));
+    const auto hidden = [&pictures] { return pictures.entryList({QStringLiteral(".*.kept")}, QDir::Files | QDir::Hidden); };
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(testBuildPath(QUILLORA_SCREENSHOT_REQUEST), {QStringLiteral("org.freedesktop.impl.portal.desktop.kde")});
+    QVERIFY(run.waitForReadyRead(20000));
+    QVERIFY(run.readLine().startsWith("opened "));
+    QCOMPARE(hidden().size(), 4);
+    const QDir records(ScreenshotRequestRecords::folder());
+    QCOMPARE(records.entryList({QStringLiteral("*.record")}, QDir::Files).size(), 1);
+    // Named for a second of the request once killed (its user's file is aside), a free one else.
+    const QString desktops = pictures.filePath(DesktopScreenshotNames::kdeName(now.addSecs(killed ? 1 : 6)));
+    const QByteArray desktopsBytes("\x89PNG\r\n\x1a\nthe desktop's");
+    const auto desktopWrites = [&] {
+      QFile file(desktops);
+      return file.open(QIODevice::NewOnly) && file.write(desktopsBytes) > 0;
+    };
+    const auto desktopsThere = [&] {
+      QFile file(desktops);
+      return file.open(QIODevice::ReadOnly) && file.readAll() == desktopsBytes;
+    };
+    if (killed) {
+      QCOMPARE(::kill(pid_t(run.processId()), SIGKILL), 0);
+      QVERIFY(run.waitForFinished(10000));
+    } else {
+      run.write("leave\n");
+      QVERIFY(run.waitForFinished(10000));
+      QCOMPARE(run.exitCode(), 0);
+      QCOMPARE(hidden(), QStringList());  // nothing of the user's stays aside when a run leaves
+    }
+    // Another program's screenshot meanwhile, under a name of a second gone by.
+    const QString others = pictures.filePath(DesktopScreenshotNames::kdeName(now.addSecs(-100)));
+    QFile other(others);
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("\x89PNG\r\n\x1a\nsomeone else's") > 0);
+    other.close();
+    if (writtenBeforeTheNextStart) QVERIFY(desktopWrites());
+
+    DesktopScreenshotRequest::finishEndedRuns(true);
+    if (!writtenBeforeTheNextStart) {
+      QTest::qWait(300);
+      QVERIFY(desktopWrites());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!desktopsThere(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), QStringList(), 5000);
+    for (auto it = users.cbegin(); it != users.cend(); ++it) {
+      QFile file(pictures.filePath(it.key()));
+      QVERIFY2(file.open(QIODevice::ReadOnly) && file.readAll() == it.value(), qPrintable(it.key()));
+    }
+    QVERIFY(QFileInfo::exists(others));
+    QTRY_COMPARE_WITH_TIMEOUT(records.entryList({QStringLiteral("*.record")}, QDir::Files), QStringList(), 5000);
+    QCOMPARE(DesktopScreenshotRequest::owedCount(), 0);
+  }
+
+  // A request given up on unanswered (a quit withdrew it) while the desktop goes on: the file it
+  // writes is taken away as soon as it is there, and the user's file at its name is back.
+  void anOwedRequestsFileGoesAsSoonAsItIsWritten() {
+    TestEnvironment::IsolatedHome home;
+    const QDir pictures(StandardFolders::pictures());
+    const QString name = DesktopScreenshotNames::kdeName(QDateTime::currentDateTime().addSecs(1));
+    QFile users(pictures.filePath(name));
+    QVERIFY(users.open(QIODevice::WriteOnly) && users.write("the user's") > 0);
+    users.close();
+    const std::shared_ptr<DesktopScreenshotRequest> request =
+        DesktopScreenshotRequest::open(QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), 60000);
+    QVERIFY(request);
+    QVERIFY(!QFileInfo::exists(pictures.filePath(name)));
+    request->owe(10000, QStringLiteral("withdrawn"));
+    QCOMPARE(DesktopScreenshotRequest::owedCount(), 1);
+    QFile desktops(pictures.filePath(name));
+    QVERIFY(desktops.open(QIODevice::NewOnly));  // made first, written into after
+    QTRY_COMPARE_WITH_TIMEOUT(DesktopScreenshotRequest::owedCount(), 0, 5000);
+    desktops.write("\x89PNG\r\n\x1a\nwritten into the removed file");
+    desktops.close();
+    QFile back(pictures.filePath(name));
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), QByteArray("the user's"));
+    QCOMPARE(pictures.entryList(QDir::Files | QDir::Hidden), QStringList{name});
   }
 
   // The start-up's look and a still's look at what an ended run left may run at once: an entry
@@ -300,8 +472,8 @@ class TestPortalStills : public QObject {
       told << body;
     });
     const auto noTeller = qScopeGuard([] { PortalScreenshot::setTroubleTeller({}); });
-    std::thread other([&] { PortalScreenshot::KeptNames::returnLeftAside(folder.path()); });
-    PortalScreenshot::KeptNames::returnLeftAside(folder.path());
+    std::thread other([&] { KeptNames::returnLeftAside(folder.path()); });
+    KeptNames::returnLeftAside(folder.path());
     other.join();
     QCOMPARE(dir.entryList({QStringLiteral(".Screenshot_*")}, QDir::Files | QDir::Hidden), QStringList());
     QCOMPARE(dir.entryList({QStringLiteral("Screenshot_*")}, QDir::Files).size(), 400);
