@@ -371,7 +371,7 @@ void CameraCaptureCard::togglePower() {
 void CameraCaptureCard::chooseSize(const QString& value) { cardSettings().setCameraSizePreset(value); }
 
 void CameraCaptureCard::chooseCamera(const QString& uniqueID) {
-  if (CameraChangeGate::refuses(RecordingManager::shared(), cardSettings())) return fillCameraMenu();
+  if (CameraChangeGate::refuses(RecordingManager::shared())) return fillCameraMenu();
   if (m_engine == Engine::appCore) {
     cardSettings().setAppCoreCameraDeviceID(uniqueID);
     return;

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/log.h"
 #include "platform/foundation/user_defaults.h"
-#include "settings/store/recording_activity.h"
+#include "settings/store/recording_camera_hold.h"
 #include "settings/store/recording_output_directory_access.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/setting_descriptor.h"
@@ -96,9 +96,9 @@ bool isLiveDeviceSwitch(SettingId id) {
   return id == SettingId::cameraEnabled || id == SettingId::appCoreCameraEnabled;
 }
 
-// The cameras chosen for each engine. One chosen while a recording starts would change what that
-// start films behind its back: an import leaves them as they are until it has settled, as the
-// camera cards do.
+// The cameras chosen for each engine. One chosen while a recording runs or starts would change
+// what the bubble shows while the recording films what it started with: an import leaves them as
+// they are until the recording has ended, as the camera cards do.
 bool isCameraChoice(SettingId id) {
   return id == SettingId::cameraCoreCameraID || id == SettingId::cameraCoreSecondaryCameraID ||
          id == SettingId::selectedCameraDeviceID || id == SettingId::appCoreCameraDeviceID;
@@ -236,7 +236,7 @@ void AppSettings::reloadFromUserDefaults(const QStringList& importedKeys) {
     const SettingId id = SettingId(i);
     if (settingsOfTheFixedSteps().contains(id) || isInGroups(id) || isLiveDeviceSwitch(id)) continue;
     if (!imported.contains(keyOf(id))) continue;
-    if (isCameraChoice(id) && RecordingActivity::startIsPending() && loadedValue(id, store) != value(id)) {
+    if (isCameraChoice(id) && RecordingCameraHold::isHeld() && loadedValue(id, store) != value(id)) {
       // The store keeps the camera in use, which the import had written over.
       persist(settingDescriptors()[id]);
       cameraRefused = true;
@@ -246,8 +246,7 @@ void AppSettings::reloadFromUserDefaults(const QStringList& importedKeys) {
   }
   if (cameraRefused) {
     store.synchronize();
-    qlog(QStringLiteral("🚫 Camera change blocked: a recording is starting"));
-    reportEngineChangeBlocked();
+    RecordingCameraHold::sayRefused();
   }
 
   emit objectWillChange();

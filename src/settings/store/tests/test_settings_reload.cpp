@@ -213,10 +213,16 @@ class SettingsReloadTest : public QObject {
     QVERIFY(!settings->cameraEnabled());
   }
 
-  // While a recording starts, an import leaves the cameras as they are (in memory and in the
-  // store), says why as the camera cards do, and takes the rest; once the start has settled the
-  // same import chooses them.
-  void cameraChoicesWaitWhileARecordingStarts() {
+  // While a recording starts or runs, an import leaves the cameras as they are (in memory and in
+  // the store), says why as the camera cards do, and takes the rest; once the recording has ended
+  // the same import chooses them.
+  void cameraChoicesWaitWhileARecordingStartsOrRuns_data() {
+    QTest::addColumn<bool>("running");
+    QTest::newRow("starting") << false;
+    QTest::newRow("running") << true;
+  }
+  void cameraChoicesWaitWhileARecordingStartsOrRuns() {
+    QFETCH(bool, running);
     ReloadCollaborators collaborators;
     FakeRecordingActivity activity;
     RecordingAlertPresenter alerts;
@@ -232,7 +238,7 @@ class SettingsReloadTest : public QObject {
       for (auto it = imported.cbegin(); it != imported.cend(); ++it) f.defaults->set(it.key(), it.value());
       settings->reloadFromUserDefaults(imported.keys());
     };
-    activity.startPending = true;
+    (running ? activity.recording : activity.startPending) = true;
     importNow();
     QCOMPARE(settings->cameraCoreCameraID(), std::optional<QString>("synthetic:A"));
     QCOMPARE(settings->cameraCoreSecondaryCameraID(), std::nullopt);
@@ -241,9 +247,9 @@ class SettingsReloadTest : public QObject {
     for (auto it = before.cbegin(); it != before.cend(); ++it) QCOMPARE(f.stored(it.key()), it.value());
     QVERIFY(!f.defaults->hasStoredValue("CameraCoreSecondaryCameraID"));
     QCOMPARE(settings->cameraCornerRadius(), 30.0);
-    QCOMPARE(alerts.titles(), QStringList{"Cannot Change Engine"});
+    QCOMPARE(alerts.titles(), QStringList{"Cannot Change Camera"});
 
-    activity.startPending = false;
+    activity.recording = activity.startPending = false;
     importNow();
     QCOMPARE(settings->cameraCoreCameraID(), std::optional<QString>("synthetic:B"));
     QCOMPARE(settings->cameraCoreSecondaryCameraID(), std::optional<QString>("synthetic:C"));
