@@ -249,7 +249,7 @@ QString CameraCaptureCard::cameraMenuTitle() const {
     if (device && device->uniqueID() == chosen) return device->localizedName();
   // None chosen: the bubble films the camera it falls back to, and the card names that one.
   if (chosen.isEmpty())
-    if (const std::shared_ptr<CameraDevice> fallback = preferredOrFirstCamera(devices, std::nullopt))
+    if (const std::shared_ptr<CameraDevice> fallback = cameraToFilm(devices, std::nullopt))
       return fallback->localizedName();
   return QStringLiteral("Select camera…");
 }
