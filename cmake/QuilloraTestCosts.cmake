@@ -66,6 +66,17 @@ set(quillora_test_costs
   quillora_app_test_camera_door_walk_seeds_3_session 150
   quillora_app_test_camera_door_walk_seeds_4_session 150
   quillora_app_test_camera_door_walk_seeds_5_session 150
+  quillora_app_test_camera_bubble_recording_session 300
+  quillora_app_test_camera_door_walk_seeds_6_session 500
+  quillora_app_test_camera_door_walk_seeds_7_session 500
+  quillora_app_test_camera_door_walk_seeds_8_session 500
+  quillora_app_test_camera_door_walk_seeds_9_session 500
+  quillora_app_test_camera_door_walk_seeds_10_session 500
+  quillora_app_test_camera_door_walk_seeds_11_session 500
+  quillora_app_test_camera_door_walk_seeds_12_session 500
+  quillora_app_test_camera_door_walk_seeds_13_session 500
+  quillora_app_test_camera_door_walk_seeds_14_session 500
+  quillora_app_test_camera_door_walk_seeds_15_session 500
 )
 while(quillora_test_costs)
   list(POP_FRONT quillora_test_costs name seconds)
@@ -84,6 +95,7 @@ set(quillora_real_time_tests
   quillora_recording_engine_primitives_test_writer_demo_session
   quillora_camera_controller_test_camera_record_session
   quillora_app_test_camera_pip_recording_session
+  quillora_app_test_camera_bubble_recording_session
   quillora_app_test_camera_window_doors_session
   quillora_app_test_recording_doors_session
   quillora_app_test_recording_kept_ends_session
@@ -119,10 +131,16 @@ set(QUILLORA_TEST_TIMEOUT_quillora_app_test_guide_windows_contrast_session 900)
 # Fifteen held pauses by three doors, each movie read frame by frame, after the timing rows.
 set(QUILLORA_TEST_TIMEOUT_quillora_app_test_recording_timing_session 1500)
 
-# The camera door walks of the fixed table: four walks each, slower when the machine is loaded.
+# The camera door walks of the fixed table: four walks each, slower when the machine is loaded;
+# from part 6 on two long walks each (about four minutes apiece on an idle machine).
 foreach(part RANGE 1 5)
   set(QUILLORA_TEST_TIMEOUT_quillora_app_test_camera_door_walk_seeds_${part}_session 900)
 endforeach()
+foreach(part RANGE 6 15)
+  set(QUILLORA_TEST_TIMEOUT_quillora_app_test_camera_door_walk_seeds_${part}_session 1800)
+endforeach()
+# Eighteen recordings of a few seconds each, every movie read back.
+set(QUILLORA_TEST_TIMEOUT_quillora_app_test_camera_bubble_recording_session 900)
 
 # Whole-core work from start to end (compressing, extracting and reading back large archives,
 # rendering, encoding and reading back every picture format): a minute and a half alone, many
