@@ -463,6 +463,21 @@ class CameraCoreTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= before + 3, 3000);
     core.stopSession();
 
+    // Held by another program when it was pulled out, then free and plugged in again: it streams.
+    QVERIFY(!core.startSession());
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
+    core.stopSession();
+    rig.controls[QStringLiteral("A")]->busy = true;
+    QVERIFY(!core.startSession());
+    QCOMPARE(core.state().kind, CameraCore::State::Case::interrupted);
+    rig.registry.unplug(kA);
+    QTRY_VERIFY(!core.configuredCameraName());
+    rig.controls[QStringLiteral("A")]->busy = false;
+    rig.registry.plug(SyntheticCamera::make({kA, QStringLiteral("A"), {*SyntheticCamera::parseFormat(QStringLiteral("640x480@30"))}},
+                                            rig.controls[QStringLiteral("A")]));
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
+    core.stopSession();
+
     // Nobody uses the camera: plugging it in again starts nothing.
     rig.registry.unplug(kA);
     QTRY_VERIFY(!core.configuredCameraName());
