@@ -241,6 +241,12 @@ void CameraOverlayManager::runShowTask(CameraCoreResolution resolution, int fps,
         return;
       }
       self->presentWindow();
+      // Another camera chosen while this flow ran, before the bubble was on screen to follow it
+      // (an import, a card): the bubble takes that one now.
+      if (self->isOverlayOnScreen() && self->engineCameraID() != self->m_shownCameraID) {
+        qlog(QStringLiteral("📹 CameraOverlayManager: the engine's camera changed while the bubble opened; the bubble follows"));
+        self->showOverlay();
+      }
     });
   });
 }
