@@ -64,7 +64,8 @@ inline int walkSteps(int fallback) {
 }
 // The walks of the fixed table are short, so that twenty of them cost the suite a few minutes.
 inline int tableWalkSteps() { return walkSteps(100); }
-// The long walks of the table: 600 steps, one seed a test so that they run side by side.
+// The long walks of the table: 600 steps, one seed a test so that they run side by side (and each
+// has QtTest's time limit to itself).
 inline int longTableWalkSteps() { return walkSteps(600); }
 
 struct WalkCamera {

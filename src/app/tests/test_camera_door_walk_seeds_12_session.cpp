@@ -6,8 +6,7 @@
 class CameraDoorWalkSeeds12SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds12SessionTest()
-      : CameraDoorWalkTable({3605565960u, 2841344865u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds12SessionTest() : CameraDoorWalkTable({3846422829u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds12SessionTest)

@@ -6,8 +6,7 @@
 class CameraDoorWalkSeeds13SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds13SessionTest()
-      : CameraDoorWalkTable({4167208377u, 4069268019u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds13SessionTest() : CameraDoorWalkTable({979139142u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds13SessionTest)

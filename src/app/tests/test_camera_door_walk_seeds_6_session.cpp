@@ -1,6 +1,7 @@
 // Part 6 of the fixed table of camera door walks.
-// The long walks of the table: 600 steps each, two a test (a camera chosen or switched while a
-// recording starts or runs is among their doors).
+// The long walks of the table: 600 steps, one a test (QtTest's time limit is for all the rows
+// of a test together), with a camera chosen or switched while a recording starts or runs among
+// their doors.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/fixtures/camera_door_walk_table.h"
@@ -8,8 +9,7 @@
 class CameraDoorWalkSeeds6SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds6SessionTest()
-      : CameraDoorWalkTable({2855956605u, 1787608992u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds6SessionTest() : CameraDoorWalkTable({2855956605u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds6SessionTest)

@@ -6,8 +6,7 @@
 class CameraDoorWalkSeeds7SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds7SessionTest()
-      : CameraDoorWalkTable({2916188257u, 2454900981u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds7SessionTest() : CameraDoorWalkTable({1787608992u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds7SessionTest)

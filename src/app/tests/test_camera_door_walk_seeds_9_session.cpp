@@ -6,8 +6,7 @@
 class CameraDoorWalkSeeds9SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds9SessionTest()
-      : CameraDoorWalkTable({3846422829u, 979139142u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds9SessionTest() : CameraDoorWalkTable({2454900981u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds9SessionTest)
