@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds10SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds10SessionTest() : CameraDoorWalkTable({1377276475u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds10SessionTest() : CameraDoorWalkTable({309537233u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds10SessionTest)

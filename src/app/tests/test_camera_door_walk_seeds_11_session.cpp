@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds11SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds11SessionTest() : CameraDoorWalkTable({2819341268u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds11SessionTest() : CameraDoorWalkTable({1180627096u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds11SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds12SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds12SessionTest() : CameraDoorWalkTable({3846422829u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds12SessionTest() : CameraDoorWalkTable({162589309u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds12SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds13SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds13SessionTest() : CameraDoorWalkTable({979139142u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds13SessionTest() : CameraDoorWalkTable({1007204758u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds13SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds14SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds14SessionTest() : CameraDoorWalkTable({584843159u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds14SessionTest() : CameraDoorWalkTable({748154520u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds14SessionTest)

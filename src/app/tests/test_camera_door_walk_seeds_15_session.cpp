@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds15SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds15SessionTest() : CameraDoorWalkTable({2415456830u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds15SessionTest() : CameraDoorWalkTable({1993475810u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds15SessionTest)

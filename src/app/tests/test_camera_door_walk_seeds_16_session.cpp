@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds16SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds16SessionTest() : CameraDoorWalkTable({3377299186u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds16SessionTest() : CameraDoorWalkTable({889754683u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds16SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds17SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds17SessionTest() : CameraDoorWalkTable({3472258217u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds17SessionTest() : CameraDoorWalkTable({729295613u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds17SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds18SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds18SessionTest() : CameraDoorWalkTable({3605565960u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds18SessionTest() : CameraDoorWalkTable({4074666020u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds18SessionTest)

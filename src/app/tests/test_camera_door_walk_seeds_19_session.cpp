@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds19SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds19SessionTest() : CameraDoorWalkTable({2841344865u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds19SessionTest() : CameraDoorWalkTable({1075225804u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds19SessionTest)

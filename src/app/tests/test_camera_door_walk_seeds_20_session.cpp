@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds20SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds20SessionTest() : CameraDoorWalkTable({4167208377u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds20SessionTest() : CameraDoorWalkTable({1536914358u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds20SessionTest)

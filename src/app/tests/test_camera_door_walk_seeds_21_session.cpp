@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds21SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds21SessionTest() : CameraDoorWalkTable({4069268019u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds21SessionTest() : CameraDoorWalkTable({39413968u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds21SessionTest)

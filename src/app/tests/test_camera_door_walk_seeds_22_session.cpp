@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds22SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds22SessionTest() : CameraDoorWalkTable({3758913925u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds22SessionTest() : CameraDoorWalkTable({3375256988u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds22SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds23SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds23SessionTest() : CameraDoorWalkTable({2516172488u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds23SessionTest() : CameraDoorWalkTable({2410126968u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds23SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds24SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds24SessionTest() : CameraDoorWalkTable({2292113587u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds24SessionTest() : CameraDoorWalkTable({3725495025u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds24SessionTest)

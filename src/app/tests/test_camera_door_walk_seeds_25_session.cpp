@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds25SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds25SessionTest() : CameraDoorWalkTable({1180425262u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds25SessionTest() : CameraDoorWalkTable({3592551522u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds25SessionTest)

@@ -9,7 +9,7 @@
 class CameraDoorWalkSeeds6SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds6SessionTest() : CameraDoorWalkTable({2855956605u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds6SessionTest() : CameraDoorWalkTable({2673103180u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds6SessionTest)

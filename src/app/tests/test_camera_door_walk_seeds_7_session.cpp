@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds7SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds7SessionTest() : CameraDoorWalkTable({1787608992u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds7SessionTest() : CameraDoorWalkTable({1514885337u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds7SessionTest)

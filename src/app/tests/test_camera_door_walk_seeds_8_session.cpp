@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds8SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds8SessionTest() : CameraDoorWalkTable({2916188257u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds8SessionTest() : CameraDoorWalkTable({2862111896u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds8SessionTest)

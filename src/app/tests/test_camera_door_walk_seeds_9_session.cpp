@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds9SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds9SessionTest() : CameraDoorWalkTable({2454900981u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds9SessionTest() : CameraDoorWalkTable({2048109145u}, CameraDoorWalking::longTableWalkSteps()) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds9SessionTest)
