@@ -18,6 +18,7 @@
 #include "hardware/game_mode_detector.h"
 #include "hardware/hardware_encoding_optimizer.h"
 #include "platform/capture/capture_share.h"
+#include "platform/capture/display_helpers.h"
 #include "platform/foundation/subsystem_diagnostics_buffer.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "history/log_manager.h"
@@ -29,6 +30,7 @@
 #include "platform/media/movie_writer.h"
 #include "recording/appcore/mc_audio_pcm.h"
 #include "recording_windows/appcore/views/app_core_audio_only_window_controller.h"
+#include "recording/engine/sck/pip/camera_pip_compositor_service.h"
 #include "recording/manager/recording_engine_adapter.h"
 #include "recording/manager/recording_manager.h"
 #include "settings/store/app_settings.h"
@@ -206,6 +208,12 @@ void installRecordingManagerServices() {
   // The camera bubble: made here so that it follows the camera settings from the start. The
   // settings it follows may already ask for it at launch, so they are weighed once now too.
   env.isCameraPiPOverlayVisible = [] { return CameraOverlayManager::shared().windowController() != nullptr; };
+  // A recording of every display lays the camera into the file of the display the bubble is on.
+  const auto followBubbleScreen = [] {
+    CameraPiPCompositorService::shared().setBubbleDisplay(displayID(CameraOverlayManager::shared().bubbleScreen()));
+  };
+  QObject::connect(&CameraOverlayManager::shared(), &CameraOverlayManager::bubbleScreenChanged, followBubbleScreen);
+  followBubbleScreen();
   CameraOverlayManager::shared().onSettingsChanged();
   env.makeCameraCoreWindowController = [] {
     return std::make_shared<CameraCoreWindowController>(CameraCoreWindowRole::primary);

@@ -1,15 +1,13 @@
 #include "camera_windows/camera_change_gate.h"
 
-#include "platform/foundation/log.h"
 #include "recording/manager/recording_manager.h"
-#include "settings/store/app_settings.h"
+#include "settings/store/recording_camera_hold.h"
 
 namespace CameraChangeGate {
 
-bool refuses(const RecordingManager& manager, AppSettings& settings) {
-  if (!manager.isStartPending()) return false;
-  qlog(QStringLiteral("🚫 Camera change blocked: a recording is starting"));
-  settings.reportEngineChangeBlocked();
+bool refuses(const RecordingManager& manager) {
+  if (!manager.isRecording() && !manager.isStartPending()) return false;
+  RecordingCameraHold::sayRefused();
   return true;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
-class AppSettings;
 class RecordingManager;
 
-// A camera chosen while a recording starts (handed to its engine, or waiting for the last save)
-// would change what that start films behind its back: the choice is refused, for the same reason
-// an engine change is, until the start has settled.
+// A camera chosen while a recording runs or starts (handed to its engine, or waiting for the last
+// save) would change what the bubble or the camera window shows while the recording goes on
+// filming what it started with: the choice is refused, in the words every camera door uses, until
+// the recording has ended.
 namespace CameraChangeGate {
 // True, with the refusal shown, when no camera may be chosen now.
-bool refuses(const RecordingManager& manager, AppSettings& settings);
+bool refuses(const RecordingManager& manager);
 }  // namespace CameraChangeGate

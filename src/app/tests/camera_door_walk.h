@@ -1,10 +1,12 @@
 #pragma once
 
-// A seeded random walk over the doors of the CameraCore cameras, with the real start-up wiring and
-// two synthetic cameras: after every step, a camera streams only while a window on screen shows
-// it or a recording writes it, Camera 1's window on screen films the camera chosen for it, and
-// its stage names that camera. Engines and cameras are also chosen while a recording starts or
-// stops. The walk tests run one walk or a table of them.
+// A seeded random walk over the doors of the cameras, with the real start-up wiring and two
+// synthetic cameras: after every step, a camera streams only while a window on screen shows it or
+// a recording writes it, Camera 1's window on screen films the camera chosen for it, and its stage
+// names that camera; while a screen or AppCore recording runs, the camera it lays in, the camera
+// its bubble shows and the cameras that stream are the same one (or none). Engines and cameras are
+// also chosen while a recording starts, runs or stops, by the camera cards, the camera picker, a
+// preferences import and the bus. The walk tests run one walk or a table of them.
 #include "app/menu_bar/menu_bar_manager.h"
 #include "app/startup_hooks.h"
 #include "app/startup_wiring.h"
@@ -62,6 +64,9 @@ inline int walkSteps(int fallback) {
 }
 // The walks of the fixed table are short, so that twenty of them cost the suite a few minutes.
 inline int tableWalkSteps() { return walkSteps(100); }
+// The long walks of the table: 600 steps, one seed a test so that they run side by side (and each
+// has QtTest's time limit to itself).
+inline int longTableWalkSteps() { return walkSteps(600); }
 
 struct WalkCamera {
   QString name;
@@ -201,6 +206,25 @@ class CameraDoorWalk {
                    .arg(screenRecording)
                    .arg(engine, engineCameraOn ? QStringLiteral("on") : QStringLiteral("off"));
     }
+    // A screen or AppCore recording under way: the camera it lays in, the camera its bubble shows
+    // and the cameras that stream are one and the same, or none at all (beside what a camera
+    // window on screen shows).
+    if (!recording && (screenState == MobilityCoreState::recording || screenState == MobilityCoreState::paused)) {
+      CameraHeadlessCaptureService& headless = CameraHeadlessCaptureService::shared();
+      const auto filmed = headless.isDeliveringFrames() ? headless.videoInput() : nullptr;
+      const QString laidIn = filmed ? filmed->localizedName() : QString();
+      const QString shown = bubbleInput && bubbleInput->isStreaming() ? bubbleCamera : QString();
+      QStringList streaming, others;
+      for (const WalkCamera& c : m_cameras) {
+        if (!streams(c.id())) continue;
+        streaming << c.name;
+        if (c.name != laidIn && !(c.name == filmed1 && shows1) && !(c.name == filmed2 && shows2)) others << c.name;
+      }
+      if ((!shown.isEmpty() && shown != laidIn) || !others.isEmpty())
+        return QStringLiteral("the recording lays in '%1', the bubble shows '%2', streaming: [%3] (%4 camera switch %5)")
+            .arg(laidIn, shown, streaming.join(QStringLiteral(", ")), engine,
+                 engineCameraOn ? QStringLiteral("on") : QStringLiteral("off"));
+    }
     if (shows1 && !recording && available(camera1)) {
       if (!streams(*camera1)) return QStringLiteral("Camera 1 (%1) is shown and free but does not stream").arg(*camera1);
       const QString label = stageLabel(primaryContent());
@@ -220,6 +244,18 @@ class CameraDoorWalk {
       return QStringLiteral("Camera 2 (%1) is shown and free but does not stream (Camera 1 window %2)")
           .arg(*camera2, shows1 ? QStringLiteral("on screen") : QStringLiteral("off"));
     return {};
+  }
+
+  QString chooseOnEngineCard(const QString& id) { return CameraDoors::chooseOnEngineCard(m_page.get(), id); }
+  QString importCameras(const QString& id) {
+    return QStringLiteral("import: cameras ") + id + (CameraDoors::importCameraChoices(id) ? QString() : QStringLiteral(" (not read)"));
+  }
+  QString pickInPicker(const QString& id) {
+    CameraCoreDefaultCameraPickerWindowController::show(CameraCoreDefaultCameraPickerReason::changeDefault);
+    auto* picker = CameraCoreDefaultCameraPickerWindowController::current();
+    if (!picker) return QStringLiteral("picker (not shown)");
+    picker->pick(id);
+    return QStringLiteral("picker: Camera 1 ") + id;
   }
 
   // The rule holds within two seconds of a step (streams stop and start on queues of their own):
@@ -251,15 +287,7 @@ class CameraDoorWalk {
     settings().setCameraPreviewEnabled(true);
     settings().setRecordMicrophone(false);
     settings().setAppCoreMicrophoneEnabled(false);
-    StartupHooks hooks = makeStartupHooks();
-    hooks.installServices();
-    if (hooks.initializeMenuBar) hooks.initializeMenuBar();
-    hooks.prepareRecordingOutputAccess();
-    hooks.initializeHotkeys();
-    hooks.updateAppShortcutParameters();
-    m_page.reset(SettingsWindowView::tabContentFactory()(SettingsTab::recording, settings()));
-    m_page->resize(900, 1200);
-    m_page->show();
+    m_page = CameraDoors::startWithRecordingTab(QSize(900, 1200));
   }
   void tearDown() {
     if (auto* picker = CameraCoreDefaultCameraPickerWindowController::current()) picker->close();
@@ -414,13 +442,31 @@ class CameraDoorWalk {
                       ? QStringLiteral("tray: Open Capture Window")
                       : QStringLiteral("tray: Open Capture Window (not offered)");
          }},
-        {2, [this, &pick] {
+        {2, [this, &pick] { return pickInPicker(m_cameras[pick(2)].id()); }},
+        {4, [this, &pick] { return chooseOnEngineCard(m_cameras[pick(2)].id()); }},
+        {2, [this, &pick] { return importCameras(m_cameras[pick(2)].id()); }},
+        // A camera chosen (or switched) while a recording starts or runs: by the engine's card, the
+        // camera picker, an import or the bus, up to two seconds after the recording was asked for.
+        {4, [this, &pick] {
+           const bool running = manager().isRecording();
+           if (!running)
+             SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+           const int delay = pick(2000);
+           runEvents(delay);
            const QString id = m_cameras[pick(2)].id();
-           CameraCoreDefaultCameraPickerWindowController::show(CameraCoreDefaultCameraPickerReason::changeDefault);
-           auto* picker = CameraCoreDefaultCameraPickerWindowController::current();
-           if (!picker) return QStringLiteral("picker (not shown)");
-           picker->pick(id);
-           return QStringLiteral("picker: Camera 1 ") + id;
+           QString door;
+           switch (pick(4)) {
+             case 0: door = chooseOnEngineCard(id); break;
+             case 1: door = pickInPicker(id); break;
+             case 2: door = importCameras(id); break;
+             default:
+               callActionsBus(QStringLiteral("ToggleCamera"));
+               door = QStringLiteral("bus ToggleCamera");
+           }
+           return QStringLiteral("%1, %2 ms later %3")
+               .arg(running ? QStringLiteral("recording") : QStringLiteral("Shift+Super+R"))
+               .arg(delay)
+               .arg(door);
          }},
         {2, [this] {
            // A start that fails: the movies folder is a file for the moment of the start. A start

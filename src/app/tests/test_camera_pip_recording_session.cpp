@@ -2,6 +2,7 @@
 
 #include "app/tests/app_bus_actions.h"
 #include "app/tests/camera_app_seed.h"
+#include "app/tests/camera_inset_reading.h"
 #include "app/tests/quillora_app_process.h"
 
 #include "platform/foundation/user_defaults.h"
@@ -90,56 +91,6 @@ bool cameraPiPAppCoreBubbleUp(QuilloraAppProcess& app, QString* geometry) {
     return false;
   }
   return QTest::qWaitFor([&] { return cameraPiPBubbleInPlace(app.processId(), geometry); }, 10000);
-}
-
-// The synthetic camera's frame numbers read from the picture-in-picture in each frame of the movie:
-// the 32 blocks of the number's top row, a quarter of the camera's 16 pixels each at the medium
-// size, from the picture's left edge (from its right edge when mirrored), highest bit first.
-QList<qint64> insetFrameNumbers(const QString& path, QRect inset, bool mirrored) {
-  constexpr int kRows = 4;
-  QProcess ffmpeg;
-  ffmpeg.setStandardInputFile(QProcess::nullDevice());
-  ffmpeg.start(QStringLiteral("ffmpeg"),
-               {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                QStringLiteral("0:v:0"), QStringLiteral("-vf"),
-                QStringLiteral("crop=%1:%2:%3:%4,format=gray").arg(inset.width()).arg(kRows).arg(inset.x()).arg(inset.y()),
-                QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                QStringLiteral("-")});
-  QByteArray bytes;
-  while (ffmpeg.state() != QProcess::NotRunning || ffmpeg.bytesAvailable() > 0) {
-    if (!ffmpeg.waitForReadyRead(60000) && ffmpeg.state() != QProcess::NotRunning) break;
-    bytes += ffmpeg.readAllStandardOutput();
-  }
-  ffmpeg.waitForFinished(5000);
-  bytes += ffmpeg.readAllStandardOutput();
-  QList<qint64> numbers;
-  const qsizetype frameBytes = qsizetype(inset.width()) * kRows;
-  for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-    const auto* row = reinterpret_cast<const uchar*>(bytes.constData() + at) + inset.width() * 2;
-    qint64 value = 0;
-    // The rounded corner hides the highest bits (0 for any number below 2^28).
-    for (int bit = 4; bit < 32; ++bit) {
-      const int x = 4 * bit + 2;
-      if (row[mirrored ? inset.width() - 1 - x : x] > 128) value |= qint64(1) << (31 - bit);
-    }
-    numbers << value;
-  }
-  return numbers;
-}
-
-// How far a camera's frame numbers run through the movie's frames: each movie frame shows the
-// camera's newest frame, the same one again or up to a few later (the two clocks drift), and a
-// frame that breaks that ends the run. The longest run, in camera frames covered.
-qint64 longestNumberRun(const QList<qint64>& numbers) {
-  qint64 best = 0;
-  qsizetype start = 0;
-  for (qsizetype i = 1; i <= numbers.size(); ++i) {
-    const bool follows = i < numbers.size() && numbers[i] >= numbers[i - 1] && numbers[i] <= numbers[i - 1] + 3;
-    if (follows) continue;
-    best = std::max(best, numbers[i - 1] - numbers[start]);
-    start = i;
-  }
-  return best;
 }
 
 }  // namespace
@@ -254,7 +205,8 @@ class CameraPiPRecordingSessionTest : public QObject {
     const QRect inset(1520, 855, 320, 180);
     qint64 best = 0;
     for (bool mirrored : {false, true})
-      best = std::max(best, longestNumberRun(insetFrameNumbers(movies.first(), inset, mirrored)));
+      best = std::max(best, CameraInsetReading::longestNumberRun(
+                                CameraInsetReading::insetFrameNumbers(movies.first(), inset, mirrored)));
     // B's frames in order through a good part of the movie (its moving bar hides the number in a
     // few of them): a second at the least.
     const qint64 frames = MediaTools::countFrames(movies.first()).frames.value(0);

@@ -12,6 +12,7 @@
 #include "platform/desktop/widgets_file_chooser.h"
 #include "platform/testing/test_environment.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/unpublished_settings.h"
 #include "settings_window/tabs/exclusions/views/exclusion_list_parts.h"
 #include "settings_window/tabs/exclusions/views/window_capture_exclusion_manager.h"
 #include "tools/speech/views/text_to_speech_window_controller.h"

@@ -86,15 +86,21 @@ int exifOrientationOf(QImageIOHandler::Transformations transformation) {
   }
 }
 
-// A PNG of 16 bits a sample: Qt reads it whole at 16 bits (8 bytes a pixel), past the image
-// reader's allocation limit for a large one, where the 8-bit PNG of the same size is decoded
-// straight at the size it is shown at. libpng gives its rows at 8 bits, one at a time, and each
-// is averaged into the picture at the overlay's size at once: the whole picture is never held.
-bool isSixteenBitPng(const QString& path) {
+// A PNG of 16 bits a sample, of grey, of a palette or of fewer than 8 bits a sample: Qt reads it
+// whole (at 16 bits 8 bytes a pixel, past the image reader's allocation limit for a large one; a
+// 600-dpi page of grey or of a palette it does not read at all), where the 8-bit colour PNG of the
+// same size is decoded straight at the size it is shown at. libpng gives its rows at 8 bits RGBA,
+// one at a time, and each is averaged into the picture at the overlay's size at once: the whole
+// picture is never held.
+bool isPngReadRowByRow(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray head = file.read(26);  // signature, IHDR's length and type, width, height, depth
-  return head.size() == 26 && head.startsWith("\x89PNG\r\n\x1a\n") && head.mid(12, 4) == "IHDR" && uchar(head[24]) == 16;
+  const QByteArray head = file.read(26);  // signature, IHDR's length and type, width, height, depth, colour type
+  if (head.size() != 26 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR") return false;
+  const int depth = uchar(head[24]);
+  const int colourType = uchar(head[25]);
+  constexpr int kColour = 2, kColourWithAlpha = 6;
+  return depth != 8 || (colourType != kColour && colourType != kColourWithAlpha);
 }
 
 struct PngReadState {
@@ -159,7 +165,7 @@ class RowAverager {
   int m_row = -1;
 };
 
-QImage decodeSixteenBitPng(const QString& path, double limit) {
+QImage decodePngRowByRow(const QString& path, double limit) {
   PngReadState state;
   state.file = std::fopen(QFile::encodeName(path).constData(), "rb");
   if (!state.file) return {};
@@ -177,8 +183,9 @@ QImage decodeSixteenBitPng(const QString& path, double limit) {
   const int width = int(png_get_image_width(state.png, state.info));
   const int height = int(png_get_image_height(state.png, state.info));
   if (width <= 0 || height <= 0) return {};
-  // Any colour type at 8 bits RGBA, samples scaled (not cut) from 16 bits, no gamma applied: the
-  // values are what the file holds, as Qt reads the 8-bit one.
+  // Any colour type and depth at 8 bits RGBA (a palette looked up, fewer bits widened, 16 bits
+  // scaled, not cut), no gamma applied: the values are what the file holds, as Qt reads the 8-bit
+  // colour one.
   png_set_expand(state.png);
   png_set_scale_16(state.png);
   png_set_gray_to_rgb(state.png);
@@ -238,7 +245,7 @@ std::optional<DocumentRaster> rasterizeImage(const QString& path, bool autoOrien
   if (reader.format() == "png" && full.isValid() && hasMorePixelsThanAPngMayHave(full)) return std::nullopt;
   if (full.isValid() && std::max(full.width(), full.height()) > maxPixelDimension)
     reader.setScaledSize(full.scaled(int(maxPixelDimension), int(maxPixelDimension), Qt::KeepAspectRatio));
-  QImage image = isSixteenBitPng(path) ? decodeSixteenBitPng(path, maxPixelDimension) : reader.read();
+  QImage image = isPngReadRowByRow(path) ? decodePngRowByRow(path, maxPixelDimension) : reader.read();
   if (!image.isNull()) {
     const Components components = autoOrient
                                       ? CameraCoreOverlayRotation::components(exifOrientationOf(reader.transformation()))

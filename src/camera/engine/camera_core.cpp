@@ -131,6 +131,9 @@ CameraCoreOutcome CameraCore::configureLocked() {
     // the one to wait for once the user chose another. The session is built again with the new
     // camera and the old one is no longer tried.
     if (!primaryCameraChanged) {
+      // Camera 2 left (its window went off screen, None chosen) goes all the same: nothing films
+      // a Camera 2 nobody sees, nor tries it again once it is free.
+      if (m_secondarySource && !desiredSecondaryDevice()) tearDownSecondaryLocked();
       log(QStringLiteral("configureLocked: skipping quality update — session busy (%1)").arg(m_state.text()));
       return std::nullopt;
     }

@@ -220,6 +220,12 @@ void CameraCore::handleCameraLost(CameraCoreCameraSlot slot, const QString& name
   m_primarySource->stopRunning(sink);
   m_primarySource->tearDown();
   m_interruptedSlots[0] = false;
+  // Held by another program when it went: that interruption went with it, and the camera's return
+  // starts it again as it does for one that was running.
+  if (m_state.kind == State::Case::interrupted) {
+    m_state = State::idle();
+    announceState();
+  }
   if (m_secondarySource) {
     m_isConfigured = m_secondarySource->isConfigured();
     if (m_isConfigured && wasRunning && !m_secondarySource->isRunning()) m_secondarySource->startRunning(sink);

@@ -50,18 +50,20 @@ CameraHeadlessCaptureService& CameraHeadlessCaptureService::shared() {
   return *service;
 }
 
-std::shared_ptr<CameraDevice> preferredOrFirstCamera(const std::vector<std::shared_ptr<CameraDevice>>& devices,
-                                                     const std::optional<QString>& preferredId) {
-  if (preferredId && !preferredId->isEmpty())
+std::shared_ptr<CameraDevice> cameraToFilm(const std::vector<std::shared_ptr<CameraDevice>>& devices,
+                                           const std::optional<QString>& chosenId) {
+  if (chosenId && !chosenId->isEmpty()) {
     for (const auto& device : devices)
-      if (device && device->uniqueID() == *preferredId && device->isConnected()) return device;
+      if (device && device->uniqueID() == *chosenId && device->isConnected()) return device;
+    return nullptr;
+  }
   for (const auto& device : devices)
     if (device && device->isConnected()) return device;
   return nullptr;
 }
 
 std::shared_ptr<CameraDevice> CameraHeadlessCaptureService::cameraDevice(const std::optional<QString>& preferredId) const {
-  return preferredOrFirstCamera(m_devices(), preferredId);
+  return cameraToFilm(m_devices(), preferredId);
 }
 
 std::shared_ptr<CameraDevice> CameraHeadlessCaptureService::videoInput() const {
@@ -77,16 +79,21 @@ std::optional<PlatformError> CameraHeadlessCaptureService::configure(CameraCoreR
   std::optional<PlatformError> result;
   m_sessionQueue->sync([&] {
     leaveStream();
+    m_generation.fetch_add(1);  // a wait for the camera asked before ends here
     {
       QMutexLocker locker(&m_inputMutex);
       m_videoInput.reset();
     }
-    const std::shared_ptr<CameraDevice> device = cameraDevice(preferredDeviceId);
+    m_wanted = preferredDeviceId && !preferredDeviceId->isEmpty() ? preferredDeviceId : std::nullopt;
+    m_fps = fps;
+    const std::shared_ptr<CameraDevice> device = cameraDevice(m_wanted);
     if (!device) {
-      result = PlatformError{QStringLiteral("CameraHeadless"), -1, QStringLiteral("No camera is connected.")};
+      result = PlatformError{QStringLiteral("CameraHeadless"), -1,
+                             m_wanted ? QStringLiteral("The chosen camera is not connected.")
+                                      : QStringLiteral("No camera is connected.")};
+      if (m_running.load()) watchForReturn(m_generation.load(), m_alive);
       return;
     }
-    m_fps = fps;
     result = takeDevice(device);
     if (!result && m_running.load()) joinStream();
   });
@@ -119,9 +126,11 @@ std::optional<PlatformError> CameraHeadlessCaptureService::takeDevice(const std:
   return std::nullopt;
 }
 
-// A camera that stopped delivering (pulled out, taken by another program) is looked for again
-// while the recording runs, and its stream joined again once it is back: the recording's picture
-// returns instead of staying away until the next recording.
+// A camera that stopped delivering (pulled out, taken by another program), or that was not there
+// when the recording started, is looked for while the recording runs, by the bubble's rule: the
+// chosen camera and no other, else the first one connected. Its stream is joined once it is there:
+// the recording's picture comes (back) as the bubble's does, instead of staying away until the
+// next recording.
 void CameraHeadlessCaptureService::watchForReturn(quint64 generation, std::weak_ptr<bool> alive) {
   Scheduler::main().after(kReturnCheckMs, [this, alive, generation] {
     if (!alive.lock()) return;
@@ -132,25 +141,21 @@ void CameraHeadlessCaptureService::watchForReturn(quint64 generation, std::weak_
 }
 
 void CameraHeadlessCaptureService::retryLostCamera(quint64 generation) {
-  // Stopped, or another camera taken since: nothing to look for.
+  // Stopped, configured again, or its stream joined since: nothing to look for.
   if (!m_running.load() || generation != m_generation.load()) return;
-  const std::shared_ptr<CameraDevice> lost = videoInput();
-  if (!lost) return;
-  std::shared_ptr<CameraDevice> back;
-  for (const auto& device : m_devices())
-    if (device && device->uniqueID() == lost->uniqueID() && device->isConnected()) back = device;
+  const std::shared_ptr<CameraDevice> back = cameraDevice(m_wanted);
   if (!back) {
     watchForReturn(generation, m_alive);
     return;
   }
   leaveStream();
   if (const std::optional<PlatformError> error = takeDevice(back)) {
-    qlog(QStringLiteral("⚠️ CameraHeadless: %1 is back but cannot be opened: %2")
+    qlog(QStringLiteral("⚠️ CameraHeadless: %1 is there but cannot be opened: %2")
              .arg(back->localizedName(), error->localizedDescription));
     watchForReturn(m_generation.load(), m_alive);
     return;
   }
-  qlog(QStringLiteral("📹 CameraHeadless: %1 is back; filming it again").arg(back->localizedName()));
+  qlog(QStringLiteral("📹 CameraHeadless: %1 is there; filming it").arg(back->localizedName()));
   joinStream();
 }
 
@@ -194,6 +199,7 @@ void CameraHeadlessCaptureService::start(std::optional<quint64> switchOffsSeen) 
     }
     m_running.store(true);
     joinStream();
+    if (!videoInput()) watchForReturn(m_generation.load(), m_alive);
     qlog(QStringLiteral("▶️ CameraHeadless: Started"));
   });
 }
@@ -217,6 +223,7 @@ void CameraHeadlessCaptureService::stopOnQueue() {
   m_sessionQueue->sync([this] {
     if (!m_running.load()) return;
     leaveStream();
+    m_generation.fetch_add(1);  // and so does a wait for the camera
     {
       QMutexLocker locker(&m_inputMutex);
       m_videoInput.reset();
@@ -272,7 +279,10 @@ void setupHeadlessCamera(CameraHeadlessCaptureService& service, const MobilityCo
   const int fps = int(options.cameraFPS);
   const CameraCoreResolution resolution = fps >= 45 ? CameraCoreResolution::p1080 : CameraCoreResolution::p720;
   if (const std::optional<PlatformError> error = service.configure(resolution, fps, options.preferredCameraUniqueID)) {
+    // Without its camera the recording still runs its session, waiting for that camera: the
+    // bubble takes it once it is plugged in, and the recording lays it in from then on.
     qlog(QStringLiteral("⚠️ %1: Failed to setup headless camera: %2").arg(logPrefix, error->localizedDescription));
+    service.start(options.cameraSwitchOffsSeen);
     return;
   }
   service.start(options.cameraSwitchOffsSeen);

@@ -35,14 +35,15 @@ class CameraHeadlessCaptureService : public PipCameraFeed {
 
   static CameraHeadlessCaptureService& shared();
 
-  // Replaces the camera: the preferred one when connected, else the first camera; its widest
-  // format at one frame per 1/fps (the nearest rate it offers otherwise). A running session keeps
-  // running on the new camera. The error says why no camera could be taken.
+  // Replaces the camera by the bubble's rule (cameraToFilm): the preferred one while connected and
+  // no other, the first camera when none is preferred; its widest format at one frame per 1/fps
+  // (the nearest rate it offers otherwise). A running session keeps running on the new camera, or
+  // waits for it. The error says why no camera could be taken now.
   std::optional<PlatformError> configure(CameraCoreResolution resolution, int fps,
                                          const std::optional<QString>& preferredDeviceId);
   // `switchOffsSeen`: the count of switch-offs when the recording read its camera switch; a
   // switch-off since keeps the camera off (the session queue decides, so a switch-off and a late
-  // start cannot cross).
+  // start cannot cross). Without its camera the session runs and takes it once it is connected.
   void start(std::optional<quint64> switchOffsSeen = std::nullopt);
   // Configures and starts the camera as the recording options ask (setupHeadlessCamera below).
   void setUp(const MobilityCoreOptions& options, const QString& logPrefix) override;
@@ -79,6 +80,7 @@ class CameraHeadlessCaptureService : public PipCameraFeed {
   std::unique_ptr<SerialQueue> m_outputQueue;
   // Session state: touched only on the session queue.
   std::shared_ptr<CameraDevice> m_videoInput;
+  std::optional<QString> m_wanted;  // the chosen camera; none: the first one connected
   int m_fps = 30;
   CameraDevice::Token m_token = 0;
   std::atomic<bool> m_running{false};
@@ -93,10 +95,11 @@ class CameraHeadlessCaptureService : public PipCameraFeed {
   std::optional<qint64> m_lastFrameTimestamp;
 };
 
-// The camera a recording or the bubble takes: the preferred one while connected, else the first
-// connected camera; none when no camera is connected.
-std::shared_ptr<CameraDevice> preferredOrFirstCamera(const std::vector<std::shared_ptr<CameraDevice>>& devices,
-                                                     const std::optional<QString>& preferredId);
+// The camera a recording and the bubble film: the chosen one while it is connected and no other
+// (filming another would show someone who chose not to be), the first connected camera when none
+// is chosen; none when there is no such camera.
+std::shared_ptr<CameraDevice> cameraToFilm(const std::vector<std::shared_ptr<CameraDevice>>& devices,
+                                           const std::optional<QString>& chosenId);
 
 // Prepares the camera for a screen recording's picture-in-picture when the options allow it:
 // logs and swallows every failure, so the recording goes on without the camera.

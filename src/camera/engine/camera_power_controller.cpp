@@ -4,6 +4,7 @@
 #include "platform/foundation/log.h"
 #include "recording/manager/recording_target_catalog.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/recording_camera_hold.h"
 #include "settings/store/settings_keys_displays.h"
 
 
@@ -13,6 +14,16 @@ QString cameraPowerBoolText(bool value) { return value ? QStringLiteral("true") 
 
 QString cameraPowerPrefix(const QString& source) {
   return QStringLiteral("📹 CameraPowerController[") + source + QStringLiteral("]: ");
+}
+
+// Switched on while a recording runs or starts, the bubble would show a camera that recording does
+// not film (it took its camera, or none, when it started): refused in words.
+bool refusesSwitchOnDuringRecording(const QString& source, const char* engine) {
+  if (!RecordingCameraHold::isHeld()) return false;
+  qlog(cameraPowerPrefix(source) + QString::fromLatin1(engine) +
+       QStringLiteral(" camera enable blocked — a recording is running or starting"));
+  RecordingCameraHold::sayRefused();
+  return true;
 }
 
 }  // namespace
@@ -45,6 +56,7 @@ void CameraPowerController::setMobilityCoreCameraEnabled(bool enabled, const QSt
          QStringLiteral(" (no-op)"));
     return;
   }
+  if (enabled && refusesSwitchOnDuringRecording(source, "MobilityCore")) return;
   qlog(cameraPowerPrefix(source) + QStringLiteral("Setting MobilityCore cameraEnabled -> ") + cameraPowerBoolText(enabled));
   s.setCameraEnabled(enabled);
   if (!enabled) stopHeadlessCamera();
@@ -62,6 +74,7 @@ void CameraPowerController::setAppCoreCameraEnabled(bool enabled, const QString&
          cameraPowerBoolText(enabled) + QStringLiteral(" (no-op)"));
     return;
   }
+  if (enabled && refusesSwitchOnDuringRecording(source, "AppCore")) return;
   qlog(cameraPowerPrefix(source) + QStringLiteral("Setting AppCore appCoreCameraEnabled -> ") + cameraPowerBoolText(enabled));
   s.setAppCoreCameraEnabled(enabled);
   if (!enabled) stopHeadlessCamera();

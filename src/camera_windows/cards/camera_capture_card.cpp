@@ -249,7 +249,7 @@ QString CameraCaptureCard::cameraMenuTitle() const {
     if (device && device->uniqueID() == chosen) return device->localizedName();
   // None chosen: the bubble films the camera it falls back to, and the card names that one.
   if (chosen.isEmpty())
-    if (const std::shared_ptr<CameraDevice> fallback = preferredOrFirstCamera(devices, std::nullopt))
+    if (const std::shared_ptr<CameraDevice> fallback = cameraToFilm(devices, std::nullopt))
       return fallback->localizedName();
   return QStringLiteral("Select camera…");
 }
@@ -371,7 +371,7 @@ void CameraCaptureCard::togglePower() {
 void CameraCaptureCard::chooseSize(const QString& value) { cardSettings().setCameraSizePreset(value); }
 
 void CameraCaptureCard::chooseCamera(const QString& uniqueID) {
-  if (CameraChangeGate::refuses(RecordingManager::shared(), cardSettings())) return fillCameraMenu();
+  if (CameraChangeGate::refuses(RecordingManager::shared())) return fillCameraMenu();
   if (m_engine == Engine::appCore) {
     cardSettings().setAppCoreCameraDeviceID(uniqueID);
     return;

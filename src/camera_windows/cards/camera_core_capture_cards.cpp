@@ -238,7 +238,7 @@ void CameraCoreCaptureCard::selectPrimary(const QString& uniqueID) {
   AppSettings& settings = coreSettings();
   if (settings.cameraCoreSecondaryCameraID() == std::optional<QString>(uniqueID)) return;
   RecordingManager& manager = coreRecordingManager();
-  if (CameraChangeGate::refuses(manager, settings)) return rebuild();
+  if (CameraChangeGate::refuses(manager)) return rebuild();
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectPrimaryCamera(uniqueID);
   else
@@ -252,7 +252,7 @@ void CameraCoreCaptureCard::selectSecondary(const std::optional<QString>& unique
   // An open camera window's controller stores the choice and restarts its session with it, so
   // the running camera picks Camera 2 up at once.
   RecordingManager& manager = coreRecordingManager();
-  if (CameraChangeGate::refuses(manager, settings)) return rebuild();
+  if (CameraChangeGate::refuses(manager)) return rebuild();
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectSecondaryCamera(uniqueID);
   else
@@ -333,7 +333,7 @@ void CameraCoreModeCard::refresh() {
 void CameraCoreModeCard::chooseMode(CameraCoreCaptureMode mode) {
   AppSettings& settings = coreSettings();
   if (settings.cameraCoreCaptureMode() == caseName(mode)) return;
-  if (CameraChangeGate::refuses(coreRecordingManager(), settings)) return refresh();
+  if (CameraChangeGate::refuses(coreRecordingManager())) return refresh();
   settings.setCameraCoreCaptureMode(mode);
   refresh();
   coreRecordingManager().refreshCameraCoreWindowState(mode == CameraCoreCaptureMode::multi);

@@ -67,13 +67,9 @@ void CameraOverlayCaptureService::setHasPermission(bool granted) {
 }
 
 std::shared_ptr<CameraDevice> CameraOverlayCaptureService::cameraDevice(const std::optional<QString>& preferredId) const {
-  // A chosen camera that is not connected is waited for: the bubble never films another one.
-  if (preferredId && !preferredId->isEmpty()) {
-    for (const auto& device : m_devices())
-      if (device && device->uniqueID() == *preferredId && device->isConnected()) return device;
-    return nullptr;
-  }
-  return preferredOrFirstCamera(m_devices(), preferredId);
+  // A chosen camera that is not connected is waited for: the bubble never films another one, and
+  // the recording's camera follows the same rule.
+  return cameraToFilm(m_devices(), preferredId);
 }
 
 std::shared_ptr<CameraDevice> CameraOverlayCaptureService::videoInput() const {

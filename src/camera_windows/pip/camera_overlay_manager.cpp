@@ -11,6 +11,7 @@
 #include "settings/store/recording_presets_store.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
@@ -49,6 +50,9 @@ CameraOverlayManager::CameraOverlayManager(AppSettings& settings, NotificationCe
     qlog(QStringLiteral("📹 CameraOverlayManager: the engine's camera changed; the bubble follows"));
     showOverlay();
   });
+  if (qGuiApp)
+    for (auto signal : {&QGuiApplication::screenAdded, &QGuiApplication::screenRemoved})
+      connect(qGuiApp, signal, this, &CameraOverlayManager::bubbleScreenChanged);
   // The bubble's camera went away: another one (or the same, plugged in again) is taken if there.
   connect(m_service.get(), &CameraOverlayCaptureService::cameraChanged, this, [this] {
     QTimer::singleShot(0, this, &CameraOverlayManager::camerasChanged);
@@ -114,11 +118,18 @@ bool CameraOverlayManager::isOverlayOnScreen() const {
   return isOverlayVisible() && !m_windowController->window()->isMinimized();
 }
 
+QScreen* CameraOverlayManager::bubbleScreen() const {
+  if (isOverlayVisible())
+    if (QScreen* screen = QGuiApplication::screenAt(m_windowController->window()->geometry().center())) return screen;
+  return CameraOverlayWindowController::primaryScreen();
+}
+
 bool CameraOverlayManager::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (m_windowController && watched == m_windowController->window() &&
-      (type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::Hide))
-    bubbleOnScreenChanged();
+  if (m_windowController && watched == m_windowController->window()) {
+    if (type == QEvent::WindowStateChange || type == QEvent::Show || type == QEvent::Hide) bubbleOnScreenChanged();
+    if (type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide) emit bubbleScreenChanged();
+  }
   return QObject::eventFilter(watched, event);
 }
 
@@ -230,6 +241,12 @@ void CameraOverlayManager::runShowTask(CameraCoreResolution resolution, int fps,
         return;
       }
       self->presentWindow();
+      // Another camera chosen while this flow ran, before the bubble was on screen to follow it
+      // (an import, a card): the bubble takes that one now.
+      if (self->isOverlayOnScreen() && self->engineCameraID() != self->m_shownCameraID) {
+        qlog(QStringLiteral("📹 CameraOverlayManager: the engine's camera changed while the bubble opened; the bubble follows"));
+        self->showOverlay();
+      }
     });
   });
 }
@@ -246,6 +263,7 @@ void CameraOverlayManager::presentWindow() {
     m_overlayWindowNumber = static_cast<quint32>(window->winId());
     window->installEventFilter(this);  // a minimised bubble films nobody
   }
+  emit bubbleScreenChanged();
   m_center.post(kShownNotification);
 }
 
@@ -254,6 +272,7 @@ void CameraOverlayManager::hideWindow() {
   m_overlayWindowNumber.reset();
   m_stoppedWhileMinimised = false;
   m_windowController.reset();
+  emit bubbleScreenChanged();
   m_center.post(kHiddenNotification);
 }
 

@@ -12,6 +12,7 @@ enum class CameraCoreResolution;
 class AppSettings;
 class CameraOverlayCaptureService;
 class CameraOverlayWindowController;
+class QScreen;
 
 // The one owner of the on-screen camera bubble. It decides from the settings whether the bubble
 // is wanted, starts the bubble's camera session, presents and releases the window, keeps its
@@ -45,11 +46,19 @@ class CameraOverlayManager : public QObject {
   // Cameras came or went: a shown bubble without a camera takes one that is there now.
   void camerasChanged();
 
+  // The screen the bubble is on (the one holding its centre), or opens on while it is not up: a
+  // recording of every display lays the camera into that display's file.
+  QScreen* bubbleScreen() const;
+
   // On X11 every client may use the cameras; a portal or a test installs its own question.
   void setAccessRequest(AccessRequest request) { m_requestAccess = std::move(request); }
 
   // "CameraFPS" as a base-10 integer with an optional sign; anything else gives 30.
   static int framesPerSecond(const QString& text);
+
+ signals:
+  // bubbleScreen may be another now: the bubble was shown, moved or hidden, or screens changed.
+  void bubbleScreenChanged();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -285,7 +285,7 @@ void CameraCoreDefaultCameraPickerWindowController::retarget(CameraCoreDefaultCa
 
 void CameraCoreDefaultCameraPickerWindowController::pick(const QString& uniqueID) {
   RecordingManager& manager = pickerRecordingManager();
-  if (CameraChangeGate::refuses(manager, pickerSettings())) return;
+  if (CameraChangeGate::refuses(manager)) return;
   pickerSettings().setCameraCoreCameraID(uniqueID);
   if (CameraCoreWindowHandle* window = manager.cameraCoreWindowController())
     window->cameraCoreController().selectPrimaryCamera(uniqueID);

@@ -182,7 +182,9 @@ void RecordingManager::setCameraCoreState(std::optional<CameraCoreState> state) 
 }
 
 bool RecordingManager::canChangeEngine() const {
-  if (m_isCameraCoreWindowVisible) {
+  // Also a window on screen and not yet announced (that comes a moment after it shows): the engine
+  // stays while its camera window films.
+  if (isCameraCoreWindowVisible()) {
     qlog(QStringLiteral("🚫 Engine change blocked: CameraCore window is visible"));
     return false;
   }

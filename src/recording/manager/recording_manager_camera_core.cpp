@@ -39,7 +39,14 @@ void RecordingManager::openCameraCoreWindow(RecordingSource source) {
        QStringLiteral(")"));
   std::weak_ptr<bool> alive = m_alive;
   scheduler().async([this, alive] {
-    if (!alive.expired()) presentCameraCoreWindow();
+    if (alive.expired()) return;
+    // Another engine chosen before the window opened (a bus call in between): the camera window
+    // would film beside that engine's recording.
+    if (settings().recordingEngine() != QLatin1String("cameracore")) {
+      qlog(QStringLiteral("🎬 CameraCore: The recording engine is no longer CameraCore; its window stays closed"));
+      return;
+    }
+    presentCameraCoreWindow();
   });
   if (source == RecordingSource::floatingToolkit && settings().cameraCoreAutoStartFromFloatingToolkit()) {
     m_pendingCameraCoreAutoStart = true;

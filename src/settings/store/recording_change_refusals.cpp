@@ -1,13 +1,14 @@
 // What a recording that runs or is on its way has fixed, and how a change of it is refused: the
 // engine (also while the CameraCore window is open), the display mode, the target, AppCore's
 // audio mode and capture shape (what it records and what its control bar says it records), and
-// the cameras while it starts (what that start films). Every door asks the same question: the write of the
+// the cameras (what it films). Every door asks the same question: the write of the
 // setting itself, and an import, per key, before anything is stored.
 
 #include "platform/foundation/alert_presenter.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/scheduler.h"
 #include "settings/store/allowed_recording_targets.h"
+#include "settings/store/recording_camera_hold.h"
 #include "settings/store/app_settings.h"
 #include "settings/store/recording_activity.h"
 #include "settings/store/setting_descriptor.h"
@@ -20,8 +21,8 @@ namespace {
 
 QString quotedText(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
-// The cameras chosen for each engine: one chosen while a recording starts would change what that
-// start films behind its back.
+// The cameras chosen for each engine: one chosen while a recording runs or starts would change what
+// the bubble shows while the recording films what it started with.
 bool isCameraChoice(SettingId id) {
   return id == SettingId::cameraCoreCameraID || id == SettingId::cameraCoreSecondaryCameraID ||
          id == SettingId::selectedCameraDeviceID || id == SettingId::appCoreCameraDeviceID;
@@ -70,8 +71,8 @@ std::optional<AppSettings::ChangeRefusal> AppSettings::changeRefusedNow(SettingI
       return ChangeRefusal{HeldSetting::target, whileRecording};
     }
     default:
-      if (!isCameraChoice(id) || !RecordingActivity::startIsPending()) return std::nullopt;
-      return ChangeRefusal{HeldSetting::camera, QStringLiteral("cannot change while a recording is starting")};
+      if (!isCameraChoice(id) || !RecordingCameraHold::isHeld()) return std::nullopt;
+      return ChangeRefusal{HeldSetting::camera, whileRecording};
   }
 }
 
@@ -122,8 +123,10 @@ void AppSettings::sayChangeRefused(HeldSetting kind) {
     const unsigned kinds = std::exchange(weak->m_refusalsToSay, 0u);
     const auto has = [kinds](HeldSetting k) { return (kinds & (1u << unsigned(k))) != 0; };
     // One alert for every refusal of the turn, in the words of the weightiest.
-    if (has(HeldSetting::engine) || has(HeldSetting::camera))
+    if (has(HeldSetting::engine))
       weak->reportEngineChangeBlocked();
+    else if (has(HeldSetting::camera))
+      RecordingCameraHold::sayRefused();
     else if (has(HeldSetting::displayMode))
       presentRefusal(QStringLiteral("Cannot Change Display Mode"),
                      QStringLiteral("Please stop the active recording before changing the display mode."));

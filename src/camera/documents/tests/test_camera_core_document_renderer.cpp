@@ -332,6 +332,63 @@ class CameraCoreDocumentRendererTest : public QObject {
     }
   }
 
+  // A 600-dpi A4 scan (4960 × 7016) saved as grey, as a palette or at 1 bit shows as the same
+  // page saved in colour does (the image reader alone reads none of the three: "Could not read the
+  // selected file."), and so does a small grey picture with transparency.
+  void scansOfEveryKindShowAsTheirColourSelves_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("pixelFormat");
+    QTest::newRow("8-bit grey") << "testsrc2=s=4960x7016" << "gray";
+    QTest::newRow("palette") << "testsrc2=s=4960x7016" << "pal8";
+    QTest::newRow("1 bit") << "testsrc2=s=4960x7016" << "monob";
+    QTest::newRow("small grey with alpha") << "testsrc2=s=320x200,format=rgba,geq=r='r(X,Y)':a='if(lt(X,W/3),128,255)'"
+                                          << "ya8";
+  }
+  void scansOfEveryKindShowAsTheirColourSelves() {
+    QFETCH(QString, page);
+    QFETCH(QString, pixelFormat);
+    const QString scan = m_dir.filePath(QStringLiteral("scan-%1.png").arg(pixelFormat));
+    const QString colour = m_dir.filePath(QStringLiteral("scan-%1-rgba.png").arg(pixelFormat));
+    // A page of text-like blocks; the colour one is made from the saved scan, so both hold the same pixels.
+    const QStringList source{"-f", "lavfi", "-i", page};
+    for (const auto& [path, arguments] :
+         {std::pair{scan, source + QStringList{"-frames:v", "1", "-pix_fmt", pixelFormat, scan}},
+          std::pair{colour, QStringList{"-i", scan, "-frames:v", "1", "-pix_fmt", "rgba", colour}}}) {
+      QProcess ffmpeg;
+      ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
+      QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, qPrintable(ffmpeg.readAllStandardError()));
+    }
+    const auto shown = CameraCoreDocumentThumbnailRenderer::render(scan);
+    const auto expected = CameraCoreDocumentThumbnailRenderer::render(colour);
+    QVERIFY2(shown.result, qPrintable(shown.errorDescription));
+    QVERIFY2(expected.result, qPrintable(expected.errorDescription));
+    QCOMPARE(shown.result->image.size(), expected.result->image.size());
+    // The two are averaged down from the same pixels by two readers, which round a fine pattern
+    // (a 1-bit page is dithered) apart here and there: the page is compared by its 16-pixel blocks.
+    const auto blocks = [](const QImage& image) {
+      return image.convertToFormat(QImage::Format_RGBA8888)
+          .scaled(image.width() / 16, image.height() / 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage a = blocks(shown.result->image);
+    const QImage b = blocks(expected.result->image);
+    QString worst;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+      for (int x = 0; x < a.width(); ++x) {
+        const QColor p = QColor::fromRgba(a.pixel(x, y));
+        const QColor q = QColor::fromRgba(b.pixel(x, y));
+        const int apart = std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                    std::abs(p.blue() - q.blue()), std::abs(p.alpha() - q.alpha())});
+        if (apart > most) {
+          most = apart;
+          worst = QStringLiteral("block (%1, %2): %3 against %4").arg(x).arg(y).arg(p.name(QColor::HexArgb), q.name(QColor::HexArgb));
+        }
+      }
+    QVERIFY2(most <= 10, qPrintable(worst));
+    QFile::remove(scan);
+    QFile::remove(colour);
+  }
+
   // A picture whose header claims more than the file holds (70 bytes naming a million pixels
   // square) is unreadable, at 16 bits as at 8, interlaced or not: nothing the size of the claim is
   // taken on trust.

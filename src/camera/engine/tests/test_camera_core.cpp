@@ -376,6 +376,27 @@ class CameraCoreTest : public QObject {
     core.stopSession();
   }
 
+  // Both cameras held by another program, then Camera 2 let go (its window off screen) while
+  // Camera 1 still waits: Camera 2 is not started once it is free, only Camera 1 is.
+  void aCamera2LeftWhileCamera1IsBusyIsNotStartedOnceFree() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    rig.plug(QStringLiteral("B"), {QStringLiteral("640x480@30")});
+    for (const auto& [name, control] : rig.controls) control->busy = true;
+    CameraCore core(rig.registry);
+    QVERIFY(!configureCore(core, kA, kB));
+    QVERIFY(!core.startSession());
+    QCOMPARE(core.state().kind, CameraCore::State::Case::interrupted);
+    QVERIFY(!configureCore(core, kA));
+    const int tries = rig.controls[QStringLiteral("B")]->streamsStarted;
+    for (const auto& [name, control] : rig.controls) control->busy = false;
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
+    QTest::qWait(1500);
+    QCOMPARE(rig.controls[QStringLiteral("B")]->streamsStarted.load(), tries);
+    QVERIFY(!core.isSecondarySessionRunning());
+    core.stopSession();
+  }
+
   // Camera 1 unplugged while it shows: no other camera is switched on in its place (the status
   // says it is disconnected), and the same camera comes back when it is plugged in again.
   void aLostCameraIsWaitedForNotReplaced() {
@@ -440,6 +461,21 @@ class CameraCoreTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
     const int before = frames.primary;
     QTRY_VERIFY_WITH_TIMEOUT(frames.primary >= before + 3, 3000);
+    core.stopSession();
+
+    // Held by another program when it was pulled out, then free and plugged in again: it streams.
+    QVERIFY(!core.startSession());
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
+    core.stopSession();
+    rig.controls[QStringLiteral("A")]->busy = true;
+    QVERIFY(!core.startSession());
+    QCOMPARE(core.state().kind, CameraCore::State::Case::interrupted);
+    rig.registry.unplug(kA);
+    QTRY_VERIFY(!core.configuredCameraName());
+    rig.controls[QStringLiteral("A")]->busy = false;
+    rig.registry.plug(SyntheticCamera::make({kA, QStringLiteral("A"), {*SyntheticCamera::parseFormat(QStringLiteral("640x480@30"))}},
+                                            rig.controls[QStringLiteral("A")]));
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
     core.stopSession();
 
     // Nobody uses the camera: plugging it in again starts nothing.

@@ -117,34 +117,57 @@ class CameraHeadlessCaptureServiceTest : public QObject {
     QVERIFY(!service->isRunning());
   }
 
-  void noCameraIsAConfigurationErrorAndNothingRuns() {
+  // Without its camera (none connected, or not the one chosen) the recording says so and waits for
+  // it, filming no other camera: once that camera is plugged in it is filmed, as the bubble takes it.
+  void aMissingCameraIsWaitedForAndNoOtherFilmed_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no camera at all") << "" << "No camera is connected.";
+    QTest::newRow("the chosen one missing") << "synthetic:B" << "The chosen camera is not connected.";
+  }
+  void aMissingCameraIsWaitedForAndNoOtherFilmed() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, error);
     HeadlessRig rig;
+    if (!chosen.isEmpty()) rig.addCamera(QStringLiteral("A"), {QStringLiteral("640x360@30")});
     auto service = rig.service();
     LogCapture log;
-    setupHeadlessCamera(*service, headlessOptions(true, 60), QStringLiteral("MobilityCore"));
-    QVERIFY(log.contains("⚠️ MobilityCore: Failed to setup headless camera: "));
+    setupHeadlessCamera(*service, headlessOptions(true, 60, chosen.isEmpty() ? std::nullopt : std::optional<QString>(chosen)),
+                        QStringLiteral("MobilityCore"));
+    QVERIFY(log.contains("⚠️ MobilityCore: Failed to setup headless camera: " + error));
     QVERIFY(!log.contains("Headless camera started"));
-    QVERIFY(!service->isRunning());
+    QVERIFY(!service->videoInput());
+    QTest::qWait(1200);
     QVERIFY(!service->latestFrame());
+    for (const auto& control : rig.controls) QCOMPARE(control->streamsStarted.load(), 0);
+
+    rig.addCamera(QStringLiteral("B"), {QStringLiteral("640x360@30")});
+    QTRY_VERIFY_WITH_TIMEOUT(service->isDeliveringFrames(), 3000);
+    QCOMPARE(service->videoInput(), rig.devices.back());
+    for (std::size_t i = 0; i + 1 < rig.controls.size(); ++i) QCOMPARE(rig.controls[i]->streamsStarted.load(), 0);
+    service->stop();
+    QCOMPARE(rig.devices.back()->consumerCount(), 0);
   }
 
-  void choosesThePreferredCameraElseTheFirst_data() {
+  // The bubble's rule: the chosen camera and no other, the first one when none is chosen.
+  void choosesTheChosenCameraOnlyElseTheFirst_data() {
     QTest::addColumn<QString>("preferred");
     QTest::addColumn<QString>("chosen");
     QTest::newRow("preferred B") << "synthetic:B" << "synthetic:B";
-    QTest::newRow("unknown id") << "synthetic:gone" << "synthetic:A";
+    QTest::newRow("unknown id") << "synthetic:gone" << "";
     QTest::newRow("none") << "" << "synthetic:A";
   }
-  void choosesThePreferredCameraElseTheFirst() {
+  void choosesTheChosenCameraOnlyElseTheFirst() {
     QFETCH(QString, preferred);
     QFETCH(QString, chosen);
     HeadlessRig rig;
     rig.addCamera(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
     rig.addCamera(QStringLiteral("B"), {QStringLiteral("640x480@30")});
     auto service = rig.service();
-    QVERIFY(!service->configure(CameraCoreResolution::p720, 30,
-                                preferred.isEmpty() ? std::nullopt : std::optional<QString>(preferred)));
-    QCOMPARE(service->videoInput()->uniqueID(), chosen);
+    const std::optional<PlatformError> error = service->configure(
+        CameraCoreResolution::p720, 30, preferred.isEmpty() ? std::nullopt : std::optional<QString>(preferred));
+    QCOMPARE(error.has_value(), chosen.isEmpty());
+    QCOMPARE(service->videoInput() ? service->videoInput()->uniqueID() : QString(), chosen);
   }
 
   void aRateTheCameraLacksTakesTheNearestOne() {

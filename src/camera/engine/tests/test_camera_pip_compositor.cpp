@@ -68,6 +68,21 @@ struct CompositorRig {
   void settle() { QCoreApplication::processEvents(); }
 };
 
+// A recording's headless camera delivering the synthetic camera's 320×180 frames.
+struct DeliveringCamera {
+  std::shared_ptr<CameraDevice> camera =
+      SyntheticCamera::make({.uniqueID = QStringLiteral("synthetic:A"), .name = QStringLiteral("A"),
+                             .formats = {*SyntheticCamera::parseFormat(QStringLiteral("320x180@30"))}});
+  CameraHeadlessCaptureService headless{[c = camera] { return std::vector<std::shared_ptr<CameraDevice>>{c}; }};
+
+  DeliveringCamera() {
+    MobilityCoreOptions options;
+    options.allowHeadlessCameraInjection = true;
+    setupHeadlessCamera(headless, options, QStringLiteral("MobilityCore"));
+  }
+  ~DeliveringCamera() { headless.stop(); }
+};
+
 }  // namespace
 
 class CameraPiPCompositorTest : public QObject {
@@ -174,12 +189,8 @@ class CameraPiPCompositorTest : public QObject {
 
   void framesLeaveInOrderWithTheCameraBurntIn() {
     CompositorRig rig(QStringLiteral("extra small"), 0.5, 0.5);
-    auto camera = SyntheticCamera::make({.uniqueID = QStringLiteral("synthetic:A"), .name = QStringLiteral("A"),
-                                     .formats = {*SyntheticCamera::parseFormat(QStringLiteral("320x180@30"))}});
-    CameraHeadlessCaptureService headless([camera] { return std::vector<std::shared_ptr<CameraDevice>>{camera}; });
-    MobilityCoreOptions options;
-    options.allowHeadlessCameraInjection = true;
-    setupHeadlessCamera(headless, options, QStringLiteral("MobilityCore"));
+    DeliveringCamera camera;
+    CameraHeadlessCaptureService& headless = camera.headless;
     QTRY_VERIFY(headless.isDeliveringFrames());
 
     SerialQueue queue(QStringLiteral("test.sink"));
@@ -206,7 +217,43 @@ class CameraPiPCompositorTest : public QObject {
     for (int i = 0; i < 60; ++i) QCOMPARE(times[size_t(i)], qint64(i));
     QCOMPARE(withCamera, 40);
     QCOMPARE(order.waiting(), 0);
-    headless.stop();
+  }
+
+  // A file of one of several displays carries the camera only while the bubble is on its display;
+  // a recording of one file carries it wherever the bubble is.
+  void theCameraGoesIntoTheFileOfTheBubblesDisplay_data() {
+    QTest::addColumn<std::optional<quint32>>("fileDisplay");
+    QTest::addColumn<std::optional<quint32>>("bubbleDisplay");
+    QTest::addColumn<bool>("carriesCamera");
+    QTest::newRow("the bubble's display") << std::optional<quint32>(7) << std::optional<quint32>(7) << true;
+    QTest::newRow("another display") << std::optional<quint32>(7) << std::optional<quint32>(8) << false;
+    QTest::newRow("one file") << std::optional<quint32>() << std::optional<quint32>(8) << true;
+    QTest::newRow("no bubble display known") << std::optional<quint32>(7) << std::optional<quint32>() << true;
+  }
+  void theCameraGoesIntoTheFileOfTheBubblesDisplay() {
+    QFETCH(std::optional<quint32>, fileDisplay);
+    QFETCH(std::optional<quint32>, bubbleDisplay);
+    QFETCH(bool, carriesCamera);
+    CompositorRig rig(QStringLiteral("extra small"), 0.5, 0.5);
+    if (bubbleDisplay) rig.compositor->setBubbleDisplay(*bubbleDisplay);
+    DeliveringCamera camera;
+    QTRY_VERIFY(camera.headless.isDeliveringFrames());
+
+    SerialQueue queue(QStringLiteral("test.sink"));
+    auto owner = std::make_shared<int>(0);
+    CameraPiPFrameOrder order;
+    if (fileDisplay) order.keepInsetToDisplay(*fileDisplay);
+    std::atomic<int> withCamera{0};
+    const PixelBuffer screen = compositorFrame(640, 360, 0, 0, 0);
+    for (int i = 0; i < 10; ++i)
+      order.submit(true, screen, MediaTime(i, 600), owner, &queue,
+                   [&](const PixelBuffer& frame, MediaTime) {
+                     if (pixelAt(frame, 320, 180) != QColor(0, 0, 0)) ++withCamera;
+                   },
+                   *rig.compositor, camera.headless);
+    rig.compositor->waitForIdle();
+    queue.waitForIdle();
+    QCOMPARE(withCamera.load(), carriesCamera ? 10 : 0);
   }
 };
 

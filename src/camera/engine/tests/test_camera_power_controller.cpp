@@ -5,9 +5,11 @@
 #include "platform/foundation/user_defaults.h"
 #include "platform/media/synthetic_camera.h"
 #include "platform/testing/log_capture.h"
+#include "platform/testing/recording_alert_presenter.h"
 #include "platform/testing/test_scheduler.h"
 #include "recording/engine/core/mobility_core_options.h"
 #include "settings/store/app_settings.h"
+#include "settings/store/recording_activity.h"
 
 #include <QThreadPool>
 #include <QtTest>
@@ -36,6 +38,19 @@ struct PowerRig {
     settings.setAppCoreCameraEnabled(false);
   }
   ~PowerRig() { QThreadPool::globalInstance()->waitForDone(); }
+};
+
+// A recording that runs or starts, as the recording manager reports it; installed while it lives.
+class HeldRecording final : public RecordingActivity {
+ public:
+  explicit HeldRecording(bool running) : m_running(running) { RecordingActivity::install(this); }
+  ~HeldRecording() override { RecordingActivity::install(nullptr); }
+  bool isRecording() const override { return m_running; }
+  bool isStartPending() const override { return !m_running; }
+  bool canChangeEngine() const override { return false; }
+
+ private:
+  bool m_running;
 };
 
 }  // namespace
@@ -79,6 +94,46 @@ class CameraPowerControllerTest : public QObject {
       else rig.controller.setMobilityCoreCameraEnabled(true, "Menu");
       QVERIFY(log.contains("already true (no-op)"));
     }
+  }
+
+  // While a recording runs or starts, the camera it did not take is not switched on (the bubble
+  // would show it while the recording films none), by any door, in words; switching off goes
+  // through.
+  void aRecordingKeepsTheCameraItStartedWith_data() {
+    QTest::addColumn<bool>("appCore");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("screen, starting") << false << false;
+    QTest::newRow("screen, running") << false << true;
+    QTest::newRow("appcore, starting") << true << false;
+    QTest::newRow("appcore, running") << true << true;
+  }
+  void aRecordingKeepsTheCameraItStartedWith() {
+    QFETCH(bool, appCore);
+    QFETCH(bool, running);
+    PowerRig rig(appCore ? "appcore" : "sc", "main");
+    const auto setSwitch = [&](bool on, const char* source) {
+      if (appCore) rig.controller.setAppCoreCameraEnabled(on, source);
+      else rig.controller.setMobilityCoreCameraEnabled(on, source);
+    };
+    const auto switchIsOn = [&] { return appCore ? rig.settings.appCoreCameraEnabled() : rig.settings.cameraEnabled(); };
+    RecordingAlertPresenter alerts;
+    LogCapture log;
+    {
+      HeldRecording recording(running);
+      for (const char* source : {"Hotkey", "Menu", "SettingsCard"}) setSwitch(true, source);
+      QVERIFY(!switchIsOn());
+      QCOMPARE(alerts.titles(), QStringList(3, QStringLiteral("Cannot Change Camera")));
+      QVERIFY2(log.hasLine(QStringLiteral("📹 CameraPowerController[Hotkey]: %1 camera enable blocked — a recording is "
+                                          "running or starting")
+                               .arg(appCore ? "AppCore" : "MobilityCore")),
+               qPrintable(log.lines().join('\n')));
+    }
+    setSwitch(true, "Hotkey");
+    QVERIFY(switchIsOn());
+    HeldRecording recording(running);
+    setSwitch(false, "Hotkey");
+    QVERIFY(!switchIsOn());
+    QCOMPARE(alerts.alerts.size(), 3);
   }
 
   void audioOnlyAppCoreKeepsTheCameraOff() {

@@ -256,6 +256,23 @@ class CameraOverlayManagerSessionTest : public QObject {
     QTRY_VERIFY(!m_b->isStreaming());
   }
 
+  // B chosen while the bubble is still opening on A (an import, a card, before it is on screen):
+  // the bubble that comes up films B, not the camera it set out with.
+  void aCameraChosenWhileTheBubbleOpensIsTheOneItShows() {
+    m_settings->setRecordingEngine(QStringLiteral("appcore"));
+    m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:A"));
+    m_settings->setAppCoreCameraEnabled(true);
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
+    QVERIFY(!m_manager->isOverlayOnScreen());
+    m_settings->setAppCoreCameraDeviceID(QStringLiteral("synthetic:B"));
+    QTRY_VERIFY(m_manager->isOverlayOnScreen());
+    QTRY_COMPARE_WITH_TIMEOUT(m_manager->service().videoInput(), m_b, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_b->isStreaming() && !m_a->isStreaming(), 3000);
+    m_settings->setAppCoreCameraEnabled(false);
+    m_fixture->center.post(QStringLiteral("AppCoreCameraChanged"));
+    QTRY_VERIFY(!m_b->isStreaming());
+  }
+
   // Minimised by the window manager, the bubble is off screen: its camera stops, and starts again
   // when the bubble is restored, for the screen engine and the others alike.
   void aMinimisedBubbleFilmsNobody_data() {

@@ -52,6 +52,11 @@ class AppCoreSink : public std::enable_shared_from_this<AppCoreSink> {
 
   // Once, after the file was announced and before the stream starts.
   void start();
+  // One of several displays' files: the camera goes in only while the bubble is on its display.
+  // Before the stream starts.
+  void keepInsetToItsDisplay() {
+    if (displayID) m_pipOrder.keepInsetToDisplay(*displayID);
+  }
   // The stream's outputs: frames on `videoQueue`, the screen's sound on `audioQueue`.
   void handleFrame(const CaptureFrame& frame);
   void handleAudioSample(const AudioSampleBuffer& buffer);

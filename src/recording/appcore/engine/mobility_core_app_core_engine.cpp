@@ -324,6 +324,9 @@ std::optional<EngineFailure> MobilityCoreAppCoreEngine::startDisplayPipelines(co
   }
   auto built = makePipelines(shared.value(), content, anchor);
   if (!built) return built.failure();
+  // Every display in a file of its own: the camera is in the file of the display the bubble is on.
+  if (std::holds_alternative<MobilityCoreCaptureMode::AllDisplays>(mode().value) && built.value().size() > 1)
+    for (const auto& pipeline : built.value()) pipeline->sink->keepInsetToItsDisplay();
   {
     QMutexLocker locker(&m_fieldsLock);
     m_pipelines = built.value();

@@ -289,6 +289,9 @@ std::optional<EngineFailure> MobilityCoreSCKEngine::startWithContent(const Share
     if (!pipeline) return pipeline.failure();
     built.push_back(pipeline.value());
   }
+  // Every display in a file of its own: the camera is in the file of the display the bubble is on.
+  if (std::holds_alternative<Mode::AllDisplays>(current.value) && built.size() > 1)
+    for (const auto& pipeline : built) pipeline->sink->keepInsetToItsDisplay();
   {
     QMutexLocker locker(&m_fieldsLock);
     m_pipelines = built;

@@ -34,6 +34,11 @@ class MobilityCoreSCKEngine::VideoSink : public std::enable_shared_from_this<Mob
   ~VideoSink();
 
   void start();
+  // One of several displays' files: the camera goes in only while the bubble is on its display.
+  // Before the stream starts.
+  void keepInsetToItsDisplay() {
+    if (displayID) m_pipOrder.keepInsetToDisplay(*displayID);
+  }
   // The stream's output callback (on `queue`).
   void handleFrame(const CaptureFrame& frame);
   void enqueueFrame(const PixelBuffer& buffer, MediaTime time);

@@ -68,6 +68,25 @@ class RecordingManagerCameraCoreTest : public QObject {
     QVERIFY(!stuck.recorder->calls.contains("start CameraCore"));
   }
 
+  // The camera window belongs to the camera engine: the engine stays while the window is on screen,
+  // also before the window has announced itself, and a window asked for under it does not open
+  // once another engine was chosen before it came (it would film beside that engine's recording).
+  void theCameraWindowAndTheEngineGoTogether() {
+    CameraCoreRig rig;
+    rig.manager->openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    QVERIFY(rig.window && rig.window->visible);
+    QVERIFY(!rig.manager->canChangeEngine());
+    rig.window->orderOut();
+    QVERIFY(rig.manager->canChangeEngine());
+
+    rig.manager->openCameraCoreWindow(RecordingManager::RecordingSource::hotkey);
+    rig.settings->setRecordingEngine(QStringLiteral("sc"));
+    rig.scheduler.runPending();
+    QVERIFY(!rig.window->visible);
+    QCOMPARE(rig.window->presented, 1);
+  }
+
   // Multi's Camera 2 window: opened beside a shown camera window only, kept closed once the user
   // closed it until Camera 2 or Multi is chosen again, closed by Single and with the camera window.
   void theCamera2WindowFollowsMultiBesideAShownCameraWindow() {

@@ -313,7 +313,8 @@ class PreferencesTransferTest : public QObject {
                                                 << "Cannot Change Display Mode";
     QTest::newRow("target, start pending") << allDisplays << QVariantMap{{"RecordingTarget", "region"}} << true
                                            << "Cannot Change Recording Target";
-    QTest::newRow("cameras, start pending") << camerasA << camerasB << true << "Cannot Change Engine";
+    QTest::newRow("cameras, start pending") << camerasA << camerasB << true << "Cannot Change Camera";
+    QTest::newRow("cameras, recording") << camerasA << camerasB << false << "Cannot Change Camera";
     QTest::newRow("AppCore audio mode") << QVariantMap{{"RecordingEngine", "appcore"}, {"LastAppCoreRecordingTarget", "window"},
                                                        {"Quillora.AppCore.AudioCaptureMode", "perAppAudio"}}
                                         << QVariantMap{{"Quillora.AppCore.AudioCaptureMode", "fullSystemAudio"}} << false

@@ -108,6 +108,18 @@ bool CameraPiPCompositorService::isCameraEnabledForCurrentEngine() const {
   return false;
 }
 
+void CameraPiPCompositorService::setBubbleDisplay(quint32 displayID) {
+  if (m_bubbleDisplay.exchange(qint64(displayID)) != qint64(displayID))
+    qlog(QStringLiteral("📹 CameraPiPCompositor: the bubble is on display %1; an all-displays recording's inset goes "
+                        "into its file")
+             .arg(displayID));
+}
+
+bool CameraPiPCompositorService::insetGoesTo(std::optional<quint32> fileDisplay) const {
+  const qint64 bubble = m_bubbleDisplay.load();
+  return !fileDisplay || bubble == kNoDisplay || bubble == qint64(*fileDisplay);
+}
+
 CameraPiPCompositorService::Placement CameraPiPCompositorService::place(int frameWidth, int frameHeight, double pipWidth,
                                                                         double pipHeight, double normalizedX,
                                                                         double normalizedY) {

@@ -42,6 +42,14 @@ class CameraPiPCompositorService {
 
   bool isCameraEnabledForCurrentEngine() const;
 
+  // The display the camera bubble is on, or opens on while it is not up (the overlay manager
+  // keeps it, from the main thread). A recording that writes one file per display lays its inset
+  // into that display's file only: the picture is where the user sees the bubble.
+  void setBubbleDisplay(quint32 displayID);
+  // Whether the file of `fileDisplay` carries the inset: every file that is not one of several
+  // displays' (none), and every one while no bubble display is known.
+  bool insetGoesTo(std::optional<quint32> fileDisplay) const;
+
   // On one of the compositor's two threads; the completion runs there too.
   void compositeAsync(const PixelBuffer& screen, const PixelBuffer& camera, int width, int height, Completion done);
   // The composite of one frame, or none (the engine writes its frame unchanged).
@@ -94,6 +102,9 @@ class CameraPiPCompositorService {
   NotificationCenter& m_center;
   std::vector<NotificationCenter::Token> m_observers;
   std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+
+  static constexpr qint64 kNoDisplay = -1;
+  std::atomic<qint64> m_bubbleDisplay{kNoDisplay};
 
   mutable QMutex m_settingsLock;  // cache, radius cache, mask, counters
   Cache m_cache;

@@ -26,6 +26,11 @@ void CameraPiPFrameOrder::deliver(quint64 number, const PixelBuffer& buffer, Med
   for (const Entry& entry : ready) handOver(entry.buffer, entry.time);
 }
 
+std::optional<quint32> CameraPiPFrameOrder::fileDisplay() const {
+  const qint64 display = m_fileDisplay.load();
+  return display < 0 ? std::nullopt : std::optional<quint32>(quint32(display));
+}
+
 int CameraPiPFrameOrder::waiting() const {
   QMutexLocker locker(&m_mutex);
   return int(m_waiting.size());
@@ -52,7 +57,8 @@ void CameraPiPFrameOrder::submit(bool allowCamera, const PixelBuffer& buffer, Me
   auto handOn = [this, owner, number, handOver](const PixelBuffer& frame, MediaTime at) {
     if (const auto alive = owner.lock()) deliver(number, frame, at, handOver);
   };
-  if (allowCamera && compositor.isCameraEnabledForCurrentEngine() && camera.isDeliveringFrames()) {
+  if (allowCamera && compositor.isCameraEnabledForCurrentEngine() && compositor.insetGoesTo(fileDisplay()) &&
+      camera.isDeliveringFrames()) {
     if (const std::optional<PixelBuffer> cameraFrame = camera.latestFrame()) {
       compositor.compositeAsync(buffer, *cameraFrame, buffer.width(), buffer.height(),
                                 [owner, queue, handOn, buffer, time](std::optional<PixelBuffer> composite) {
