@@ -202,32 +202,25 @@ std::optional<QList<QByteArray>> stagingComponents(const QString& relativePath) 
 
 }  // namespace
 
-QString ArchiverExtractionStaging::addLink(const QString& relativePath, const QByteArray& target) {
+bool ArchiverExtractionStaging::removeEntry(const QString& relativePath) {
   const std::optional<QList<QByteArray>> components = stagingComponents(relativePath);
-  if (!components) return QStringLiteral("a name that leaves the destination");
-  if (target.isEmpty() || target.contains('\0')) return QStringLiteral("a link without a target");
+  if (!components) return false;
   int folder = ::fcntl(m_stagingFd, F_DUPFD_CLOEXEC, 0);
   for (qsizetype i = 0; folder >= 0 && i + 1 < components->size(); ++i) {
-    const QByteArray& part = components->at(i);
-    ::mkdirat(folder, part.constData(), 0755);
-    const int next = stagingOpenFolderAt(folder, part);
+    const int next = stagingOpenFolderAt(folder, components->at(i));
     ::close(folder);
+    // A folder on the way that is missing, a file or a link: nothing of that name below it.
+    if (next < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
     folder = next;
   }
-  if (folder < 0) return QStringLiteral("its folder could not be made: %1").arg(stagingErrno(errno));
+  if (folder < 0) return false;
+  struct stat entry {};
   const QByteArray& name = components->last();
-  struct stat existing {};
-  if (::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(existing.st_mode)) {
-      ::close(folder);
-      return QStringLiteral("the archive also holds a folder of that name");
-    }
-    ::unlinkat(folder, name.constData(), 0);
-  }
-  const bool made = ::symlinkat(target.constData(), folder, name.constData()) == 0;
-  const int error = errno;
+  const bool removed = ::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ? errno == ENOENT
+                       : S_ISDIR(entry.st_mode) ? archiverRemoveTreeAt(folder, name)
+                                                : ::unlinkat(folder, name.constData(), 0) == 0;
   ::close(folder);
-  return made ? QString() : stagingErrno(error);
+  return removed;
 }
 
 bool ArchiverExtractionStaging::holds(const QString& relativePath) const {
@@ -244,26 +237,6 @@ bool ArchiverExtractionStaging::holds(const QString& relativePath) const {
   const bool found = ::fstatat(folder, components->last().constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
   ::close(folder);
   return found;
-}
-
-bool ArchiverExtractionStaging::linkOnTheWay(const QString& relativePath) const {
-  const std::optional<QList<QByteArray>> components = stagingComponents(relativePath);
-  if (!components) return false;
-  int folder = ::fcntl(m_stagingFd, F_DUPFD_CLOEXEC, 0);
-  bool link = false;
-  for (qsizetype i = 0; folder >= 0 && !link && i + 1 < components->size(); ++i) {
-    struct stat entry {};
-    if (::fstatat(folder, components->at(i).constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) break;
-    if (S_ISLNK(entry.st_mode)) {
-      link = true;
-      break;
-    }
-    const int next = stagingOpenFolderAt(folder, components->at(i));
-    ::close(folder);
-    folder = next;
-  }
-  if (folder >= 0) ::close(folder);
-  return link;
 }
 
 bool ArchiverExtractionStaging::isEmpty() const { return stagingEntryNames(m_stagingFd).isEmpty(); }

@@ -38,15 +38,11 @@ class ArchiverExtractionStaging {
   // file or link takes the place of an existing regular file; otherwise existing entries stay.
   Placement place(bool replaceExistingFiles);
 
-  // Makes a symbolic link at `relativePath` inside the private folder (missing folders on the way
-  // are made, nothing is followed), pointing at `target` exactly. What a tool left at that name
-  // (a file or a link) gives way; a folder does not. Empty on success, else the reason.
-  QString addLink(const QString& relativePath, const QByteArray& target);
+  // Removes what the tool left at `relativePath` inside the private folder (a folder with all it
+  // holds), reached through no link; true when nothing is there any more.
+  bool removeEntry(const QString& relativePath);
   // Whether an entry (of any kind) is at `relativePath` inside the private folder.
   bool holds(const QString& relativePath) const;
-  // Whether a folder on the way to `relativePath` inside the private folder is a symbolic link
-  // (which a tool writing there would follow out of it).
-  bool linkOnTheWay(const QString& relativePath) const;
   // Whether the tool left anything at all.
   bool isEmpty() const;
   // Whether the destination and the private folder are still where they were made: someone may

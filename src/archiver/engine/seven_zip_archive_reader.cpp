@@ -219,27 +219,25 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
   qint64 bytes = 0;
   bool sized = true;
   const QStringList selection = archiverRequestedMembers(request.memberPaths);
-  // Of a name held more than once the newest entry wins: a link followed by a file of its name
-  // is no link once extracted.
-  QHash<QString, qint64> bytesOfName;
   SevenZipListingReader reader(request.archivePath, [&](const SevenZipListedEntry& entry) {
     if (!archiverMemberSelected(entry.path, selection)) return;
     ++census.entries;
     census.names << entry.path;
-    census.inOrder.append({entry.path, entry.symbolicLink});
-    const qint64 before = bytesOfName.value(entry.path);
-    bytesOfName[entry.path] = before + (entry.folder ? 0 : entry.size.value_or(0));
-    if (census.linkNames.contains(entry.path)) {
-      census.linkNames.removeAll(entry.path);
-      census.links.removeIf([&entry](const ArchiverExtractionCensus::Link& link) { return link.path == entry.path; });
-    }
-    if (entry.symbolicLink) census.linkNames << entry.path;
-    if (entry.symbolicLink || entry.folder) census.sizes << 0;
-    if (entry.symbolicLink) {
-      census.links.append({entry.path, entry.size, entry.linkTarget, before});
+    ArchiverListedEntry listed;
+    listed.name = entry.path;
+    listed.kind = entry.symbolicLink ? ArchiverListedEntry::Kind::link
+                  : entry.folder     ? ArchiverListedEntry::Kind::folder
+                                     : ArchiverListedEntry::Kind::file;
+    // "x -so" writes a link's target as its data.
+    listed.streamedBytes = entry.folder ? 0 : entry.size.value_or(0);
+    if (entry.linkTarget) listed.target = QFile::encodeName(*entry.linkTarget);
+    listed.permissions = entry.permissions;
+    listed.modified = entry.modified;
+    census.inOrder << listed;
+    if (entry.symbolicLink || entry.folder) {
+      census.sizes << 0;
       return;
     }
-    if (entry.folder) return;
     census.sizes << entry.size.value_or(0);
     if (entry.size) bytes += *entry.size;
     else sized = false;
@@ -293,55 +291,18 @@ ArchiverResult<UnpackedCount, SevenZipArchiveReaderError> countUnpacked(const Co
   return count;
 }
 
-ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(const LinkTargetRequest& request,
-                                                                               SevenZipLocator& locator) {
-  QList<QByteArray> targets(request.links.size());
-  // 7-Zip writes a link's target as its data; several links come out joined, in archive order,
-  // and are cut apart by their listed lengths. A few hundred names per run keep the command short.
-  constexpr qsizetype kNamesPerRun = 200;
-  QList<qsizetype> pending;
-  for (qsizetype i = 0; i < request.links.size(); ++i) {
-    const ArchiverExtractionCensus::Link& link = request.links[i];
-    if (link.target) targets[i] = QFile::encodeName(*link.target);
-    else pending.append(i);
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, SevenZipLocator& locator) {
+  const std::optional<QString> tool = locator.locateSevenZipTool();
+  if (!tool) {
+    ArchiverToolRun missing;
+    missing.launchError = sevenZipError(Kind::sevenZipBinaryMissing).errorDescription();
+    return missing;
   }
-  const std::optional<QString> tool = pending.isEmpty() ? std::optional<QString>() : locator.locateSevenZipTool();
-  if (!pending.isEmpty() && !tool) return sevenZipError(Kind::sevenZipBinaryMissing);
-  for (qsizetype first = 0; first < pending.size(); first += kNamesPerRun) {
-    const QList<qsizetype> batch = pending.mid(first, kNamesPerRun);
-    QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                          QStringLiteral("-spd")};
-    for (const QString& excluded : request.excludedPaths) arguments << QStringLiteral("-x!") + excluded;
-    arguments << QStringLiteral("--") << request.archivePath;
-    qint64 expected = 0;
-    for (const qsizetype index : batch) {
-      arguments << request.links[index].path;
-      expected += request.links[index].before + request.links[index].size.value_or(-1);
-    }
-    QByteArray joined;
-    const ArchiverToolRun run = runListingTool(
-        *tool, arguments, toolEnvironment(),
-        [&joined, expected](const QByteArray& piece) {
-          if (joined.size() <= expected) joined += piece;
-        },
-        request.isCancelled, request.token, passwordInput(request.password));
-    if (run.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{run.launchError};
-    if (run.outcome == ArchiverToolRun::Outcome::cancelled) return sevenZipError(Kind::cancelled);
-    if (run.exitStatus != 0 || joined.size() != expected)
-      return sevenZipError(Kind::extractFailed, run.exitStatus,
-                           QStringLiteral("The symbolic links of this archive could not be read. ") +
-                               ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::sevenZip,
-                                                                   ArchiverToolFailure::Work::extract, run.exitStatus,
-                                                                   run.errorText));
-    qsizetype at = 0;
-    for (const qsizetype index : batch) {
-      const qint64 length = request.links[index].size.value_or(0);
-      at += request.links[index].before;
-      targets[index] = joined.mid(at, length);
-      at += length;
-    }
-  }
-  return targets;
+  QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                        QStringLiteral("-spd"), QStringLiteral("--"), request.archivePath};
+  arguments += request.names;
+  return runListingTool(*tool, arguments, toolEnvironment(), request.onData, request.isCancelled, request.token,
+                        passwordInput(request.password));
 }
 
 ArchiverStatus<SevenZipArchiveReaderError> extract(const ExtractRequest& request, SevenZipLocator& locator) {

@@ -169,6 +169,14 @@ ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, 
                   ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::tar, ArchiverToolFailure::Work::extract, done.run.exitStatus, done.run.errorText)};
 }
 
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, const ArchiverToolTable& tools) {
+  QStringList arguments{QStringLiteral("-xOf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("--no-wildcards"),
+                        QStringLiteral("--no-unquote"), QStringLiteral("--")};
+  arguments += request.names;
+  return runListingTool(tools.tar, arguments, archiverSystemToolEnvironment(), request.onData, request.isCancelled,
+                        request.token);
+}
+
 ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, const ArchiverToolTable& tools) {
   if (request.itemPaths.isEmpty()) return ArchiverEngineError::emptyItems();
   if (!archiverToolIsExecutable(tools.tar)) return ArchiverEngineError::binaryMissing(QStringLiteral("tar"));

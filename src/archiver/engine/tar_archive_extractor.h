@@ -5,6 +5,7 @@
 #include "archiver/engine/archiver_engine_error.h"
 #include "archiver/engine/archiver_list_probe_token.h"
 #include "archiver/engine/archiver_runner_result.h"
+#include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/archiver_tool_table.h"
 
 #include <QList>
@@ -56,6 +57,10 @@ struct ExtractRequest {
 };
 ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request,
                                                  const ArchiverToolTable& tools = ArchiverToolTable::system());
+
+// Writes the regular files among the entries of the request's names, and all below them, to
+// standard output ("-xO"); links and folders give nothing.
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, const ArchiverToolTable& tools = ArchiverToolTable::system());
 
 struct CreateRequest {
   QStringList itemPaths;
