@@ -382,6 +382,41 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QCOMPARE(folderEntries(root + "/box"), QStringList({"out"}) + QStringList(folderEntries(root + "/box/out")).replaceInStrings(QRegularExpression("^"), "out/"));
   }
 
+  // unzip writes a name without its control characters (7-Zip and bsdtar keep them): the entry is
+  // there all the same, under the name the summary gives, also when unzip warned of another entry.
+  void aNameWithControlCharactersIsNamedNotFatal_data() {
+    QTest::addColumn<QString>("sevenZip");
+    for (const QString& build : sevenZipBuilds()) QTest::newRow(qPrintable(QFileInfo(build).fileName())) << build;
+    QTest::newRow("unzip") << QString();
+  }
+  void aNameWithControlCharactersIsNamedNotFatal() {
+    QFETCH(QString, sevenZip);
+    const QString root = path(QString("controls/%1").arg(QTest::currentDataTag()));
+    QDir().mkpath(root);
+    QVERIFY(runPython("import sys, zipfile\n"
+                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                      "    z.writestr('ctl\\x01name.txt', 'c'); z.writestr('sub/../../up.txt', 'up'); z.writestr('ok', 'ok')\n",
+                      {root + "/c.zip"}));
+    auto locator = makeLocator(root + "/home", sevenZip);
+    auto coordinator = makeCoordinator(*locator);
+    ArchiverExtractJob job;
+    job.archiveURL = root + "/c.zip";
+    job.destinationDirectory = root + "/out";
+    const auto done = extract(*coordinator, job);
+    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    const QString summary = done.outcome->value().warningMessage;
+    QVERIFY2(summary.startsWith("Some entries had names that lead outside the destination folder"), qPrintable(summary));
+    if (sevenZip.isEmpty()) {
+      QVERIFY2(summary.contains("“ctl^Aname.txt” was extracted as “ctlname.txt”."), qPrintable(summary));
+      QCOMPARE(readFile(root + "/out/ctlname.txt"), QByteArray("c"));
+    } else {
+      QVERIFY2(!summary.contains("ctl"), qPrintable(summary));
+      QCOMPARE(readFile(root + "/out/ctl\x01name.txt"), QByteArray("c"));
+    }
+    QCOMPARE(readFile(root + "/out/sub/up.txt"), QByteArray("up"));
+    QCOMPARE(readFile(root + "/out/ok"), QByteArray("ok"));
+  }
+
   void aVolumeSetIsExtractedFromItsFirstVolume() {
     const QString root = path("volumes");
     writeFile(root + "/src/d/noise.bin", noiseBytes(12 * 1024 * 1024));
