@@ -5,6 +5,7 @@
 #include "platform/foundation/trash.h"
 #include "fixtures/archiver_workflow_fixture.h"
 
+#include <QDirIterator>
 #include <QtTest>
 
 namespace {
@@ -164,6 +165,84 @@ class ArchiverExtractWorkflowTest : public QObject {
     QCOMPARE(extractFileBytes(f.downloads("g.txt")), QByteArray("mine"));
     QCOMPARE(f.warnings.size(), 1);
     QVERIFY2(f.warnings.first().contains("“g.txt”"), qPrintable(f.warnings.first()));
+  }
+
+  // Through the window's steps, with each build of 7-Zip this machine has and without 7-Zip: a
+  // name that is a link and then a file or a folder, or a folder and then a file, extracts as
+  // bsdtar extracts it; what cannot be placed is named, and nothing fails.
+  void aNameThatChangesKindExtractsAsThePeerDoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("entries");  // Python: (name, bytes | 'link target' | None for a folder)
+    QTest::addColumn<QString>("sevenZip");
+    QTest::addColumn<QString>("warning");
+    QStringList tools{"/usr/bin/7zz", QString()};
+    if (QFileInfo("/usr/bin/7z").isExecutable()) tools.insert(1, "/usr/bin/7z");
+    for (const QString& tool : tools) {
+      const QString label = tool.isEmpty() ? ", no 7-Zip" : ", " + QFileInfo(tool).fileName();
+      QTest::newRow(qPrintable("linkfile.zip" + label))
+          << "linkfile.zip" << "[('f', '/nowhere/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << tool << "";
+      QTest::newRow(qPrintable("linkfolder.zip" + label))
+          << "linkfolder.zip" << "[('l', '/nowhere'), ('l/', None), ('l/x', b'inside'), ('ok', b'ok')]" << tool << "";
+      QTest::newRow(qPrintable("dirthenfile.tar.gz" + label))
+          << "dirthenfile.tar.gz" << "[('d/', None), ('d/x', b'x'), ('d', b'file d'), ('ok', b'ok')]" << tool
+          << "One item was left out, everything else was extracted. “d” would take the place of the folder of that name, "
+             "which holds other items.";
+      QTest::newRow(qPrintable("filethendir.zip" + label))
+          << "filethendir.zip" << "[('d', b'file d'), ('d/', None), ('d/x', b'x'), ('ok', b'ok')]" << tool << "";
+    }
+  }
+  void aNameThatChangesKindExtractsAsThePeerDoes() {
+    QFETCH(QString, name);
+    QFETCH(QString, entries);
+    QFETCH(QString, sevenZip);
+    QFETCH(QString, warning);
+    ArchiverWorkflowFixture f(sevenZip);
+    const QString archive = f.home.filePath("in/" + name);
+    QDir().mkpath(f.home.filePath("in"));
+    QDir().mkpath(f.home.filePath("peer"));
+    QVERIFY(ArchiverWorkflowFixture::runTool(
+        "/usr/bin/python3",
+        {"-c",
+         "import io, stat, sys, tarfile, warnings, zipfile\n"
+         "warnings.simplefilter('ignore')\n"
+         "entries = eval(sys.argv[2])\n"
+         "if sys.argv[1].endswith('.zip'):\n"
+         "    with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+         "        for n, d in entries:\n"
+         "            if d is None: z.writestr(n, b'')\n"
+         "            elif isinstance(d, str):\n"
+         "                i = zipfile.ZipInfo(n); i.create_system = 3; i.external_attr = (stat.S_IFLNK | 0o777) << 16\n"
+         "                z.writestr(i, d)\n"
+         "            else: z.writestr(n, d)\n"
+         "else:\n"
+         "    with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
+         "        for n, d in entries:\n"
+         "            info = tarfile.TarInfo(n)\n"
+         "            if d is None: info.type = tarfile.DIRTYPE; info.mode = 0o755; t.addfile(info)\n"
+         "            elif isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
+         "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
+         archive, entries},
+        f.home.path()));
+    QVERIFY(ArchiverWorkflowFixture::runTool("/usr/bin/bsdtar", {"-xf", archive, "-C", f.home.filePath("peer")}, f.home.path()) ||
+            name.startsWith("dirthenfile"));  // bsdtar says it left "d" out
+    QVERIFY(extractThroughTheSteps(f, archive));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(f.extractWorkflow->viewState().successMessage(), QString("Extraction complete."));
+    QCOMPARE(f.warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+    // Every entry as the peer left it, links as links.
+    const auto tree = [](const QString& folder) {
+      QMap<QString, QByteArray> entries;
+      QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+      while (walk.hasNext()) {
+        const QFileInfo info(walk.next());
+        const QString relative = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink()) entries.insert(relative, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir()) entries.insert(relative + "/", {});
+        else entries.insert(relative, extractFileBytes(info.filePath()));
+      }
+      return entries;
+    };
+    QCOMPARE(tree(f.downloads()), tree(f.home.filePath("peer")));
   }
 
   // Only a password problem asks for a password; anything else is the step's warning.
