@@ -499,6 +499,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.destinationFolder = staging->stagingPath();
       request.memberPaths = job.memberPaths;
       request.replaceExistingFiles = kNewestCopyWins;
+      if (kind == Kind::tarGzip) request.decompressor = TarArchiveExtractor::gzipDecompressorFor(job.archiveURL, m_tools);
       request.token = operation.token;
       request.isCancelled = isCancelled;
       // tar tells nothing of its progress: the bar stands half-way while it works.

@@ -9,16 +9,15 @@
 
 void TarWrittenNames::feed(const QString& text) {
   QMutexLocker locker(&m_lock);
-  for (const QChar c : text) {
-    if (c != QLatin1Char('\n')) {
-      m_line += c;
-      continue;
-    }
+  qsizetype start = 0;
+  for (qsizetype newline; (newline = text.indexOf(QLatin1Char('\n'), start)) >= 0; start = newline + 1) {
+    m_line += QStringView(text).mid(start, newline - start);
     if (m_line.isEmpty()) continue;
     ++m_lines;
     m_names << m_line;
     m_line.clear();
   }
+  m_line += QStringView(text).mid(start);
 }
 
 qint64 TarWrittenNames::lines() const {

@@ -117,6 +117,42 @@ class ArchiverCoordinatorExtractTest : public QObject {
     }
   }
 
+  // A gzip tar is read through pigz where it is installed; another compressor's stream under the
+  // name, or a machine without pigz, goes through GNU tar's own choice. The same files either way.
+  void aGzipTarIsReadThroughPigzWhereInstalled_data() {
+    QTest::addColumn<QString>("compressor");  // what made the ".tar.gz"
+    QTest::addColumn<bool>("pigz");           // pigz installed
+    QTest::addColumn<bool>("readThroughPigz");
+    QTest::newRow("gzip") << "gzip" << true << true;
+    QTest::newRow("gzip, no pigz") << "gzip" << false << false;
+    QTest::newRow("zstd named .tar.gz") << "zstd" << true << false;
+  }
+  void aGzipTarIsReadThroughPigzWhereInstalled() {
+    QFETCH(QString, compressor);
+    QFETCH(bool, pigz);
+    QFETCH(bool, readThroughPigz);
+    const QString root = path(QString("pigz/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
+    writeFile(root + "/src/d/one.txt", "one");
+    writeFile(root + "/src/d/noise.bin", noiseBytes(200000));
+    const QString archive = root + "/d.tar.gz";
+    QVERIFY(runCapturedTool("/usr/bin/tar", {"-cf", archive, "-I", compressor, "-C", root + "/src", "d"}).succeeded());
+    // A pigz that says it was run.
+    const QString recorder = root + "/tools/pigz";
+    writeExecutable(recorder, "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(root + "/pigz-runs") + "'\nexec /usr/bin/pigz \"$@\"\n");
+    ArchiverCoordinator::Collaborators collaborators;
+    auto locator = makeLocator(root + "/home", false);
+    collaborators.locator = locator.get();
+    collaborators.tools.pigz = pigz ? recorder : root + "/tools/none";
+    ArchiverCoordinator coordinator(collaborators);
+    ArchiverExtractJob job;
+    job.archiveURL = archive;
+    job.destinationDirectory = root + "/out";
+    const auto done = extract(coordinator, job);
+    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    QCOMPARE(treeContents(root + "/out"), treeContents(root + "/src"));
+    QCOMPARE(readFile(root + "/pigz-runs"), readThroughPigz ? QByteArray("-d\n") : QByteArray());
+  }
+
   void hostileArchivesStayInside_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("sevenZip");
