@@ -19,6 +19,7 @@
 #include "archiver/engine/tar_archive_extractor.h"
 #include "archiver/engine/tar_extraction_review.h"
 #include "archiver/engine/zip_archive_extractor.h"
+#include "platform/foundation/fd_io.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 
@@ -60,20 +61,6 @@ QString combineWriteFailure(const QString& output, int error) {
     return QStringLiteral("The disk is full: the joined file “%1” could not be written, and nothing was kept.")
         .arg(QFileInfo(output).fileName());
   return QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(error));
-}
-
-// Writes all of `length` bytes; false with errno set on failure.
-bool combineWriteAll(int fd, const char* data, qint64 length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, data, size_t(length));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    length -= written;
-  }
-  return true;
 }
 
 // A tool that reports success while leaving out what was asked for must not read as a success:
@@ -765,7 +752,8 @@ ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, cons
       if (length < 0)
         return abandon(ArchiverSystemError{QStringLiteral("Could not read %1: %2").arg(QFileInfo(part).fileName(), input.errorString())});
       if (length == 0) break;
-      if (!combineWriteAll(fd, buffer.constData(), length)) return abandon(ArchiverSystemError{combineWriteFailure(output, errno)});
+      if (!FdIo::writeAll(fd, QByteArray::fromRawData(buffer.constData(), qsizetype(length))))
+        return abandon(ArchiverSystemError{combineWriteFailure(output, errno ? errno : EIO)});
       written += length;
       if (onFraction) onFraction(std::clamp(double(written) / total, 0.0, 1.0) * ArchiverProgressPipeline::kToolShare);
       if (isCancelled && isCancelled()) return abandon(ArchiverEngineError::cancelled());

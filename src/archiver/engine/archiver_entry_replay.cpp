@@ -1,6 +1,7 @@
 #include "archiver/engine/archiver_entry_replay.h"
 
 #include "archiver/engine/archive_file_helpers.h"
+#include "platform/foundation/fd_io.h"
 
 #include <QFile>
 #include <QSet>
@@ -24,19 +25,6 @@ QByteArray replayScratchName(qsizetype index) { return QByteArray::number(index)
 bool replayNameClimbs(const QString& name) {
   const QStringList parts = name.split(QLatin1Char('/'));
   return parts.contains(QStringLiteral(".."));
-}
-
-bool replayWriteAll(int fd, const char* data, qint64 length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, data, size_t(length));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    length -= written;
-  }
-  return true;
 }
 
 // Walks down to the folder an entry goes into, making the folders missing on the way; never
@@ -139,8 +127,9 @@ void ArchiverEntryReplay::feed(const QByteArray& piece) {
     }
     const qint64 take = std::min<qint64>(m_remaining, piece.size() - at);
     const ArchiverListedEntry& entry = m_entries.at(m_current);
-    if (entry.kind == Kind::file && m_fileFd >= 0 && !replayWriteAll(m_fileFd, piece.constData() + at, take)) {
-      m_writeError = errno;
+    if (entry.kind == Kind::file && m_fileFd >= 0 &&
+        !FdIo::writeAll(m_fileFd, QByteArray::fromRawData(piece.constData() + at, qsizetype(take)))) {
+      m_writeError = errno ? errno : EIO;
       ::close(m_fileFd);
       m_fileFd = -1;
     } else if (entry.kind == Kind::link && m_linkTargets[m_current].size() < kLongestTarget) {

@@ -356,18 +356,21 @@ class ArchiverLinksNamesVolumesTest : public QObject {
   }
 
   // 7-Zip puts "sub/../../up2.txt" inside as "sub/up2.txt" without a word; unzip warns, and the
-  // same warning is given whichever tool ran.
+  // same warning is given whichever tool ran. unzip also writes a name without its control
+  // characters (7-Zip and bsdtar keep them): the entry is there all the same, under the name the
+  // summary gives.
   void aNameThatClimbsOutIsWarnedAboutWhateverTheTool_data() {
-    QTest::addColumn<bool>("sevenZip");
-    QTest::newRow("7-Zip") << true;
-    QTest::newRow("unzip") << false;
+    QTest::addColumn<QString>("sevenZip");
+    for (const QString& build : sevenZipBuilds()) QTest::newRow(qPrintable(QFileInfo(build).fileName())) << build;
+    QTest::newRow("unzip") << QString();
   }
   void aNameThatClimbsOutIsWarnedAboutWhateverTheTool() {
-    QFETCH(bool, sevenZip);
+    QFETCH(QString, sevenZip);
     const QString root = path(QString("climb/%1").arg(QTest::currentDataTag()));
     QDir().mkpath(root);
     QVERIFY(runPython("import sys, zipfile\n"
-                      "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('sub/../../up2.txt', 'up'); z.writestr('ok.txt', 'ok')\n",
+                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                      "    z.writestr('sub/../../up2.txt', 'up'); z.writestr('ctl\\x01name.txt', 'c'); z.writestr('ok.txt', 'ok')\n",
                       {root + "/up.zip"}));
     auto locator = makeLocator(root + "/home", sevenZip);
     auto coordinator = makeCoordinator(*locator);
@@ -376,45 +379,18 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     job.destinationDirectory = root + "/box/out";
     const auto done = extract(*coordinator, job);
     QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
-    QCOMPARE(done.outcome->value().warningMessage,
-             QString("Some entries had names that lead outside the destination folder; they were extracted inside it instead."));
+    const QString climbed = "Some entries had names that lead outside the destination folder; they were extracted inside it instead.";
+    if (sevenZip.isEmpty()) {
+      QCOMPARE(done.outcome->value().warningMessage, climbed + " Control characters were left out of some names (unzip does "
+                                                               "not write them): “ctl^Aname.txt” was extracted as “ctlname.txt”.");
+      QCOMPARE(readFile(root + "/box/out/ctlname.txt"), QByteArray("c"));
+    } else {
+      QCOMPARE(done.outcome->value().warningMessage, climbed);
+      QCOMPARE(readFile(root + "/box/out/ctl\x01name.txt"), QByteArray("c"));
+    }
+    QCOMPARE(readFile(root + "/box/out/sub/up2.txt"), QByteArray("up"));
     QCOMPARE(readFile(root + "/box/out/ok.txt"), QByteArray("ok"));
     QCOMPARE(folderEntries(root + "/box"), QStringList({"out"}) + QStringList(folderEntries(root + "/box/out")).replaceInStrings(QRegularExpression("^"), "out/"));
-  }
-
-  // unzip writes a name without its control characters (7-Zip and bsdtar keep them): the entry is
-  // there all the same, under the name the summary gives, also when unzip warned of another entry.
-  void aNameWithControlCharactersIsNamedNotFatal_data() {
-    QTest::addColumn<QString>("sevenZip");
-    for (const QString& build : sevenZipBuilds()) QTest::newRow(qPrintable(QFileInfo(build).fileName())) << build;
-    QTest::newRow("unzip") << QString();
-  }
-  void aNameWithControlCharactersIsNamedNotFatal() {
-    QFETCH(QString, sevenZip);
-    const QString root = path(QString("controls/%1").arg(QTest::currentDataTag()));
-    QDir().mkpath(root);
-    QVERIFY(runPython("import sys, zipfile\n"
-                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-                      "    z.writestr('ctl\\x01name.txt', 'c'); z.writestr('sub/../../up.txt', 'up'); z.writestr('ok', 'ok')\n",
-                      {root + "/c.zip"}));
-    auto locator = makeLocator(root + "/home", sevenZip);
-    auto coordinator = makeCoordinator(*locator);
-    ArchiverExtractJob job;
-    job.archiveURL = root + "/c.zip";
-    job.destinationDirectory = root + "/out";
-    const auto done = extract(*coordinator, job);
-    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
-    const QString summary = done.outcome->value().warningMessage;
-    QVERIFY2(summary.startsWith("Some entries had names that lead outside the destination folder"), qPrintable(summary));
-    if (sevenZip.isEmpty()) {
-      QVERIFY2(summary.contains("“ctl^Aname.txt” was extracted as “ctlname.txt”."), qPrintable(summary));
-      QCOMPARE(readFile(root + "/out/ctlname.txt"), QByteArray("c"));
-    } else {
-      QVERIFY2(!summary.contains("ctl"), qPrintable(summary));
-      QCOMPARE(readFile(root + "/out/ctl\x01name.txt"), QByteArray("c"));
-    }
-    QCOMPARE(readFile(root + "/out/sub/up.txt"), QByteArray("up"));
-    QCOMPARE(readFile(root + "/out/ok"), QByteArray("ok"));
   }
 
   void aVolumeSetIsExtractedFromItsFirstVolume() {

@@ -173,6 +173,14 @@ class ArchiverVocabularyTest : public QObject {
                                          << "ERROR: Temporary link file is not empty : out/f\nERROR: Cannot create symbolic "
                                             "link : errno=17 : File exists : out/f"
                                          << sameName;
+    // A gzip tar cut short, read through gzip or through pigz.
+    const QString cut = "The archive is incomplete: it ends before its last entry (a download may have stopped early).";
+    QTest::newRow("tar, gzip cut short") << int(Tool::tar) << 2 << "gzip: stdin: unexpected end of file\ntar: Child returned "
+                                                                   "status 1\ntar: Error is not recoverable: exiting now"
+                                         << cut;
+    QTest::newRow("tar, pigz cut short") << int(Tool::tar) << 2 << "pigz: skipping: <stdin>: corrupted -- incomplete deflate "
+                                                                   "data\ntar: Child returned status 1"
+                                         << cut;
     QTest::newRow("7-Zip, full") << int(Tool::sevenZip) << 2 << "ERROR: errno=28 : No space left on device : out/big" << full;
   }
   void toolFailuresSayWhatHappened() {

@@ -3,6 +3,7 @@
 
 #include "archiver/interface/archiver_options.h"
 #include "platform/foundation/trash.h"
+#include "archiver/engine/tests/archiver_runner_fixtures.h"
 #include "fixtures/archiver_workflow_fixture.h"
 
 #include <QDirIterator>
@@ -172,7 +173,7 @@ class ArchiverExtractWorkflowTest : public QObject {
   // bsdtar extracts it; what cannot be placed is named, and nothing fails.
   void aNameThatChangesKindExtractsAsThePeerDoes_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("entries");  // Python: (name, bytes | 'link target' | None for a folder)
+    QTest::addColumn<QString>("entries");  // as writeEntriesArchive takes them
     QTest::addColumn<QString>("sevenZip");
     QTest::addColumn<QString>("warning");
     QStringList tools{"/usr/bin/7zz", QString()};
@@ -200,29 +201,7 @@ class ArchiverExtractWorkflowTest : public QObject {
     const QString archive = f.home.filePath("in/" + name);
     QDir().mkpath(f.home.filePath("in"));
     QDir().mkpath(f.home.filePath("peer"));
-    QVERIFY(ArchiverWorkflowFixture::runTool(
-        "/usr/bin/python3",
-        {"-c",
-         "import io, stat, sys, tarfile, warnings, zipfile\n"
-         "warnings.simplefilter('ignore')\n"
-         "entries = eval(sys.argv[2])\n"
-         "if sys.argv[1].endswith('.zip'):\n"
-         "    with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-         "        for n, d in entries:\n"
-         "            if d is None: z.writestr(n, b'')\n"
-         "            elif isinstance(d, str):\n"
-         "                i = zipfile.ZipInfo(n); i.create_system = 3; i.external_attr = (stat.S_IFLNK | 0o777) << 16\n"
-         "                z.writestr(i, d)\n"
-         "            else: z.writestr(n, d)\n"
-         "else:\n"
-         "    with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
-         "        for n, d in entries:\n"
-         "            info = tarfile.TarInfo(n)\n"
-         "            if d is None: info.type = tarfile.DIRTYPE; info.mode = 0o755; t.addfile(info)\n"
-         "            elif isinstance(d, str): info.type = tarfile.SYMTYPE; info.linkname = d; t.addfile(info)\n"
-         "            else: info.size = len(d); t.addfile(info, io.BytesIO(d))\n",
-         archive, entries},
-        f.home.path()));
+    QVERIFY(ArchiverRunnerFixtures::writeEntriesArchive(archive, entries));
     QVERIFY(ArchiverWorkflowFixture::runTool("/usr/bin/bsdtar", {"-xf", archive, "-C", f.home.filePath("peer")}, f.home.path()) ||
             name.startsWith("dirthenfile"));  // bsdtar says it left "d" out
     QVERIFY(extractThroughTheSteps(f, archive));

@@ -21,13 +21,6 @@ namespace {
 const QString kDaemon = QStringLiteral("org.freedesktop.Notifications");
 const QString kDaemonPath = QStringLiteral("/org/freedesktop/Notifications");
 
-// The notices the session's notification daemon was given: "summary\nbody" each.
-QStringList notices() {
-  QStringList said;
-  for (const DBusMockCall& call : dbusMockCalls(kDaemon, kDaemonPath, QStringLiteral("Notify")))
-    if (call.arguments.size() > 4) said << call.arguments.at(3).toString() + u'\n' + call.arguments.at(4).toString();
-  return said;
-}
 
 bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
   QDeadlineTimer deadline(timeoutMs);
@@ -101,15 +94,15 @@ class ArchiverUnseenNoticeSessionTest : public QObject {
     QVERIFY(QFileInfo(rig.home.filePath("Downloads/words/part7.txt")).isFile());
     if (how == "shown") {
       QTest::qWait(300);
-      QCOMPARE(notices(), QStringList());
+      QCOMPARE(dbusMockNotices(), QStringList());
       QCOMPARE(rig.store->extractWorkflow().viewState().successMessage(), QString("Extraction complete."));
       return;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, 10000);
-    QCOMPARE(notices().first(),
+    QTRY_COMPARE_WITH_TIMEOUT(dbusMockNotices().size(), 1, 10000);
+    QCOMPARE(dbusMockNotices().first(),
              QString("Extraction Complete\n“words.tar.gz” was extracted into %1.").arg(rig.home.filePath("Downloads")));
     QTest::qWait(300);
-    QCOMPARE(notices().size(), 1);
+    QCOMPARE(dbusMockNotices().size(), 1);
     QCOMPARE(rig.alerts.titles(), QStringList());
   }
 
@@ -129,8 +122,8 @@ class ArchiverUnseenNoticeSessionTest : public QObject {
     QVERIFY(startExtraction(rig, leftOut));
     rig.window.close();
     QVERIFY(spinUntil([&] { return !rig.store->extractWorkflow().viewState().isOperating(); }));
-    QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, 10000);
-    QCOMPARE(notices().first(), QString("Extraction Complete\n“kinds.zip” was extracted into %1. One item was left out, "
+    QTRY_COMPARE_WITH_TIMEOUT(dbusMockNotices().size(), 1, 10000);
+    QCOMPARE(dbusMockNotices().first(), QString("Extraction Complete\n“kinds.zip” was extracted into %1. One item was left out, "
                                         "everything else was extracted. “d” would take the place of the folder of that "
                                         "name, which holds other items.")
                                     .arg(rig.home.filePath("Downloads")));
@@ -142,8 +135,8 @@ class ArchiverUnseenNoticeSessionTest : public QObject {
     QVERIFY(startExtraction(rig, damaged, [&] { QFile(damaged).resize(QFileInfo(damaged).size() / 2); }));
     rig.window.close();
     QVERIFY(spinUntil([&] { return !rig.store->extractWorkflow().viewState().isOperating(); }));
-    QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, 10000);
-    QVERIFY2(notices().first().startsWith("Archive Operation Failed\nThe archive is incomplete"), qPrintable(notices().first()));
+    QTRY_COMPARE_WITH_TIMEOUT(dbusMockNotices().size(), 1, 10000);
+    QVERIFY2(dbusMockNotices().first().startsWith("Archive Operation Failed\nThe archive is incomplete"), qPrintable(dbusMockNotices().first()));
     QCOMPARE(rig.alerts.titles(), QStringList());
   }
 
@@ -158,8 +151,8 @@ class ArchiverUnseenNoticeSessionTest : public QObject {
     QVERIFY(rig.store->createWorkflow().viewState().isOperating());
     rig.window.close();
     QVERIFY(spinUntil([&] { return !rig.store->createWorkflow().viewState().isOperating(); }));
-    QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, 10000);
-    QCOMPARE(notices().first(), QString("Archive Created\n“notes.txt.zip” was saved in %1.").arg(rig.home.filePath("Downloads")));
+    QTRY_COMPARE_WITH_TIMEOUT(dbusMockNotices().size(), 1, 10000);
+    QCOMPARE(dbusMockNotices().first(), QString("Archive Created\n“notes.txt.zip” was saved in %1.").arg(rig.home.filePath("Downloads")));
     QCOMPARE(rig.alerts.titles(), QStringList());
   }
 };

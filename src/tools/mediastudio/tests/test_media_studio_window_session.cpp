@@ -273,9 +273,7 @@ class TestMediaStudioWindowSession : public QObject {
     QVERIFY(python.waitForFinished(120000) && python.exitCode() == 0);
     const QString archive = QDir::home().filePath("studio-big.tar.gz");
     QVERIFY(QProcess::execute("/usr/bin/tar", {"-czf", archive, "-C", QDir::home().filePath("studio-src"), "words"}) == 0);
-    const QString daemon = QStringLiteral("org.freedesktop.Notifications");
-    const QString daemonPath = QStringLiteral("/org/freedesktop/Notifications");
-    clearDBusMockCalls(daemon, daemonPath);
+    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
 
     openMediaStudioWindow(MediaStudioMode::archive, QStringList{archive});
     QWidget* window = mediaStudioWindow();
@@ -288,19 +286,13 @@ class TestMediaStudioWindowSession : public QObject {
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(!store.extractWorkflow().viewState().isOperating(), 120000);
 
-    const auto notices = [&] {
-      QStringList said;
-      for (const DBusMockCall& call : dbusMockCalls(daemon, daemonPath, QStringLiteral("Notify")))
-        if (call.arguments.size() > 4) said << call.arguments.at(3).toString() + u'\n' + call.arguments.at(4).toString();
-      return said;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(notices().size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(dbusMockNotices().size(), 1, 10000);
     const QRegularExpressionMatch told =
-        QRegularExpression("^Extraction Complete\n“studio-big\\.tar\\.gz” was extracted into (/.+)\\.$").match(notices().first());
-    QVERIFY2(told.hasMatch(), qPrintable(notices().first()));
+        QRegularExpression("^Extraction Complete\n“studio-big\\.tar\\.gz” was extracted into (/.+)\\.$").match(dbusMockNotices().first());
+    QVERIFY2(told.hasMatch(), qPrintable(dbusMockNotices().first()));
     QVERIFY(QFileInfo(told.captured(1) + "/words/part11.txt").isFile());
     QTest::qWait(300);
-    QCOMPARE(notices().size(), 1);
+    QCOMPARE(dbusMockNotices().size(), 1);
   }
 
   void aWindowClosedWhilePinnedComesBackAboveOthers() {
