@@ -57,14 +57,18 @@ ArchiverReplaySelection archiverReplaySelection(const QList<ArchiverListedEntry>
     kinds.nonFolder = kinds.nonFolder || entry.kind != Kind::folder;
   }
   QSet<QString> contested;
+  QSet<QString> onlyLinks;  // chosen only because every link is
   for (auto name = names.cbegin(); name != names.cend(); ++name) {
     const NameKinds& kinds = name.value();
-    if (kinds.kinds.size() > 1 || (kinds.link && (kinds.entries > 1 || everyLink))) contested.insert(name.key());
+    if (kinds.kinds.size() > 1 || (kinds.link && kinds.entries > 1)) contested.insert(name.key());
+    else if (kinds.link && everyLink) onlyLinks.insert(name.key());
   }
   // A file or a link with something below it.
   for (const QString& landed : landedNames)
     for (const QString& parent : orderParents(landed))
       if (const auto found = names.constFind(parent); found != names.cend() && found->nonFolder) contested.insert(parent);
+  for (const QString& name : std::as_const(contested)) onlyLinks.remove(name);
+  contested.unite(onlyLinks);
 
   ArchiverReplaySelection selection;
   if (contested.isEmpty()) return selection;
@@ -97,6 +101,7 @@ ArchiverReplaySelection archiverReplaySelection(const QList<ArchiverListedEntry>
     if (!rootsSeen.contains(spelt)) {
       rootsSeen.insert(spelt);
       selection.roots << spelt;
+      if (!onlyLinks.contains(root)) selection.keptFromTheTool << spelt;
     }
   }
   return selection;

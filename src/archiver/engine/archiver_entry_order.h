@@ -41,6 +41,10 @@ struct ArchiverReplaySelection {
   // The listed names of the chosen entries, each once: for a tool that takes names one by one
   // (unzip).
   QStringList names;
+  // The roots a tool must not meet: all but the links chosen only because every link is (a tool
+  // writes such a link as whatever it makes of links, which the coordinator then replaces; what
+  // lies below a link is never written, as it is chosen anyway).
+  QStringList keptFromTheTool;
   bool isEmpty() const { return entries.isEmpty(); }
 };
 ArchiverReplaySelection archiverReplaySelection(const QList<ArchiverListedEntry>& entries, bool everyLink);

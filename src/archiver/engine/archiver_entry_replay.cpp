@@ -66,8 +66,8 @@ int replayParentFolder(int rootFd, const QStringList& parts, std::optional<Archi
 
 ArchiverEntryReplay::ArchiverEntryReplay(QString stagingPath, QList<ArchiverListedEntry> entries, bool refuseClimbingNames)
     : m_stagingPath(std::move(stagingPath)), m_entries(std::move(entries)), m_refuseClimbing(refuseClimbingNames) {
-  for (const ArchiverListedEntry& entry : m_entries) m_expected += entry.streamedBytes;
   m_linkTargets.resize(m_entries.size());
+  m_filledEntries.resize(m_entries.size(), false);
 }
 
 ArchiverEntryReplay::~ArchiverEntryReplay() {
@@ -87,28 +87,51 @@ QString ArchiverEntryReplay::begin() {
   m_scratchName = pattern.mid(pattern.lastIndexOf('/') + 1);
   m_scratchFd = ::openat(m_stagingFd, m_scratchName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (m_scratchFd < 0) return QString::fromLocal8Bit(std::strerror(errno));
-  m_current = 0;
-  if (!m_entries.isEmpty()) startEntry();
-  while (m_current < m_entries.size() && m_remaining == 0) {
+  return {};
+}
+
+void ArchiverEntryReplay::beginBatch(const QList<qsizetype>& entries) {
+  m_batch = entries;
+  m_position = 0;
+  m_overflow = false;
+  m_remaining = 0;
+  if (!m_batch.isEmpty()) startEntry();
+  settle();
+}
+
+void ArchiverEntryReplay::settle() {
+  while (m_position < m_batch.size() && m_remaining == 0) {
     finishEntry();
-    if (++m_current < m_entries.size()) startEntry();
+    if (!m_filledEntries.at(m_batch.at(m_position))) {
+      m_filledEntries[m_batch.at(m_position)] = true;
+      ++m_filled;
+    }
+    if (++m_position < m_batch.size()) startEntry();
   }
-  return m_writeError ? QString::fromLocal8Bit(std::strerror(m_writeError)) : QString();
+}
+
+void ArchiverEntryReplay::takeLinkTarget(qsizetype entry, const QByteArray& target) {
+  m_linkTargets[entry] = target;
+  if (!m_filledEntries.at(entry)) {
+    m_filledEntries[entry] = true;
+    ++m_filled;
+  }
 }
 
 void ArchiverEntryReplay::startEntry() {
-  const ArchiverListedEntry& entry = m_entries.at(m_current);
+  const qsizetype index = m_batch.at(m_position);
+  const ArchiverListedEntry& entry = m_entries.at(index);
   m_remaining = entry.streamedBytes;
   if (entry.kind != Kind::file || m_writeError) return;
   // Created with the archived permissions (the umask applies, as it does for every tool).
-  m_fileFd = ::openat(m_scratchFd, replayScratchName(m_current).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+  m_fileFd = ::openat(m_scratchFd, replayScratchName(index).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                       mode_t(entry.permissions.value_or(0666)));
   if (m_fileFd < 0) m_writeError = errno;
 }
 
 void ArchiverEntryReplay::finishEntry() {
   if (m_fileFd < 0) return;
-  const std::optional<QDateTime>& modified = m_entries.at(m_current).modified;
+  const std::optional<QDateTime>& modified = m_entries.at(m_batch.at(m_position)).modified;
   if (modified && modified->isValid()) {
     const qint64 ms = modified->toMSecsSinceEpoch();
     struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long(ms % 1000) * 1000000L}};
@@ -121,32 +144,32 @@ void ArchiverEntryReplay::finishEntry() {
 void ArchiverEntryReplay::feed(const QByteArray& piece) {
   qsizetype at = 0;
   while (at < piece.size()) {
-    if (m_current >= m_entries.size()) {
+    if (m_position >= m_batch.size()) {
       m_overflow = true;
       return;
     }
+    const qsizetype index = m_batch.at(m_position);
     const qint64 take = std::min<qint64>(m_remaining, piece.size() - at);
-    const ArchiverListedEntry& entry = m_entries.at(m_current);
+    const ArchiverListedEntry& entry = m_entries.at(index);
     if (entry.kind == Kind::file && m_fileFd >= 0 &&
         !FdIo::writeAll(m_fileFd, QByteArray::fromRawData(piece.constData() + at, qsizetype(take)))) {
       m_writeError = errno ? errno : EIO;
       ::close(m_fileFd);
       m_fileFd = -1;
-    } else if (entry.kind == Kind::link && m_linkTargets[m_current].size() < kLongestTarget) {
-      m_linkTargets[m_current] += piece.mid(at, take);
+    } else if (entry.kind == Kind::link && m_linkTargets[index].size() < kLongestTarget) {
+      m_linkTargets[index] += piece.mid(at, take);
     }
     at += take;
     m_remaining -= take;
-    while (m_current < m_entries.size() && m_remaining == 0) {
-      finishEntry();
-      if (++m_current < m_entries.size()) startEntry();
-    }
+    settle();
   }
 }
 
-bool ArchiverEntryReplay::complete() const {
-  return !m_overflow && m_writeError == 0 && m_current >= m_entries.size();
+bool ArchiverEntryReplay::batchComplete() const {
+  return !m_overflow && m_writeError == 0 && m_position >= m_batch.size();
 }
+
+bool ArchiverEntryReplay::complete() const { return m_writeError == 0 && m_filled == m_entries.size(); }
 
 ArchiverEntryReplay::Placed ArchiverEntryReplay::place() {
   Placed placed;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -237,6 +238,42 @@ bool ArchiverExtractionStaging::holds(const QString& relativePath) const {
   const bool found = ::fstatat(folder, components->last().constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0;
   ::close(folder);
   return found;
+}
+
+std::optional<QByteArray> ArchiverExtractionStaging::linkTargetAsWritten(const QString& relativePath, qint64 targetBytes) const {
+  const std::optional<QList<QByteArray>> components = stagingComponents(relativePath);
+  if (!components || targetBytes <= 0 || targetBytes > PATH_MAX) return std::nullopt;
+  int folder = ::fcntl(m_stagingFd, F_DUPFD_CLOEXEC, 0);
+  for (qsizetype i = 0; folder >= 0 && i + 1 < components->size(); ++i) {
+    const int next = stagingOpenFolderAt(folder, components->at(i));
+    ::close(folder);
+    folder = next;
+  }
+  if (folder < 0) return std::nullopt;
+  const QByteArray& name = components->last();
+  std::optional<QByteArray> target;
+  struct stat entry {};
+  if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(entry.st_mode)) {
+      QByteArray text(PATH_MAX, '\0');
+      const ssize_t length = ::readlinkat(folder, name.constData(), text.data(), size_t(text.size()));
+      if (length > 0) {
+        text.truncate(length);
+        const QByteArray rooted = QFile::encodeName(m_stagingPath) + '/';
+        if (text.startsWith(rooted)) text.remove(0, rooted.size() - 1);
+        if (text.size() == targetBytes) target = text;
+      }
+    } else if (S_ISREG(entry.st_mode) && entry.st_size == targetBytes) {
+      const int file = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (file >= 0) {
+        QByteArray text(qsizetype(targetBytes), '\0');
+        if (::read(file, text.data(), size_t(targetBytes)) == targetBytes) target = text;
+        ::close(file);
+      }
+    }
+  }
+  ::close(folder);
+  return target;
 }
 
 bool ArchiverExtractionStaging::isEmpty() const { return stagingEntryNames(m_stagingFd).isEmpty(); }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // Extraction never lets a tool meet what the destination already holds: the tool writes into an
 // empty private folder inside the destination (".quillora-extract-XXXXXX", mode 0700), and the
@@ -55,6 +56,10 @@ class ArchiverExtractionStaging {
   // Points the links a tool made with their absolute targets rooted in the private folder (as
   // 7-Zip does) back at the targets as archived; gives how many were mended.
   int repairLinksIntoItself();
+  // The target of the link a tool wrote at `relativePath` for an archived link of
+  // `targetBytes` bytes: 7zz writes it as a file of the target ("-snl-"), p7zip's 7z as a link,
+  // an absolute target rooted in the private folder. None where neither is there.
+  std::optional<QByteArray> linkTargetAsWritten(const QString& relativePath, qint64 targetBytes) const;
 
  private:
   ArchiverExtractionStaging(QString destinationPath, QString stagingPath, int destinationFd, int stagingFd,

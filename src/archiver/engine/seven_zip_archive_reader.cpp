@@ -6,6 +6,7 @@
 #include "archiver/engine/archiver_tool_table.h"
 #include "archiver/engine/seven_zip_listing_reader.h"
 #include "archiver/engine/seven_zip_locator.h"
+#include "platform/foundation/standard_folders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <atomic>
 
 namespace {
@@ -48,6 +50,21 @@ QString withTrailingSlash(const QString& path) { return path.endsWith('/') ? pat
 
 // What 7-Zip said about a failure: its errors and the end of its output, where it sums up.
 QString sevenZipComplaint(const ArchiverToolRun& run) { return run.errorText + '\n' + run.outputText.right(8192); }
+
+// Names past this many bytes go to 7-Zip in a list file: the command line has a bound of its own,
+// and an archive may hold tens of thousands of links.
+constexpr qsizetype kNamesOnTheCommandLine = 128 * 1024;
+
+// A list file of `names` (one a line, UTF-8) in our own temporary folder, where the command line
+// would be too long for them; none where they fit, or where a name holds a line break (a list
+// file cannot).
+std::unique_ptr<QTemporaryFile> sevenZipNameList(const QStringList& names) {
+  if (!SevenZipArchiveReader::namesGoInAList(names)) return nullptr;
+  auto file = std::make_unique<QTemporaryFile>(StandardFolders::temporary() + QStringLiteral("/quillora-7zip-names-XXXXXX"));
+  if (!file->open()) return nullptr;
+  for (const QString& name : names) file->write(name.toUtf8() + '\n');
+  return file->flush() ? std::move(file) : nullptr;
+}
 
 // The end of a listing's output, where 7-Zip says why it failed.
 class ListingTail {
@@ -95,7 +112,16 @@ QStringList listArguments(const QString& archivePath) {
           archivePath};
 }
 
-QStringList extractArguments(const ExtractRequest& request) {
+bool namesGoInAList(const QStringList& names) {
+  qsizetype bytes = 0;
+  for (const QString& name : names) {
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) return false;
+    bytes += name.size() + 4;
+  }
+  return bytes > kNamesOnTheCommandLine;
+}
+
+QStringList extractArguments(const ExtractRequest& request, const QString& excludedList) {
   // Kept files stay untouched unless the user asked to replace them; member names are names,
   // never wildcards or switches.
   QStringList arguments{QStringLiteral("x"),
@@ -107,9 +133,13 @@ QStringList extractArguments(const ExtractRequest& request) {
                         request.replaceExistingFiles ? QStringLiteral("-aoa") : QStringLiteral("-aos"),
                         QStringLiteral("-spd")};
   // Links are left to the caller, which makes them as archived: 7-Zip would root an absolute
-  // target in its output folder and refuse some relative ones.
-  if (request.linksByCaller) arguments << QStringLiteral("-snl-");
-  for (const QString& excluded : request.excludedPaths) arguments << QStringLiteral("-x!") + excluded;
+  // target in its output folder and refuse some relative ones. What a build writes for one (7zz a
+  // file of its target, p7zip's 7z a link of its own) is replaced, so none of them is refused
+  // ("-snld20": nothing is ever written below such a link, as what lies below is the caller's too).
+  if (request.linksByCaller) arguments << QStringLiteral("-snl-") << QStringLiteral("-snld20");
+  if (!excludedList.isEmpty()) arguments << QStringLiteral("-scsUTF-8") << QStringLiteral("-x@") + excludedList;
+  else
+    for (const QString& excluded : request.excludedPaths) arguments << QStringLiteral("-x!") + excluded;
   arguments << QStringLiteral("--") << request.archivePath;
   arguments += archiverRequestedMembers(request.memberPaths);
   return arguments;
@@ -299,8 +329,11 @@ ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, SevenZipLocator
     return missing;
   }
   QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                        QStringLiteral("-spd"), QStringLiteral("--"), request.archivePath};
-  arguments += request.names;
+                        QStringLiteral("-spd")};
+  const std::unique_ptr<QTemporaryFile> list = sevenZipNameList(request.names);
+  if (list) arguments << QStringLiteral("-scsUTF-8") << QStringLiteral("-i@") + list->fileName();
+  arguments << QStringLiteral("--") << request.archivePath;
+  if (!list) arguments += request.names;
   return runListingTool(*tool, arguments, toolEnvironment(), request.onData, request.isCancelled, request.token,
                         passwordInput(request.password));
 }
@@ -313,9 +346,10 @@ ArchiverStatus<SevenZipArchiveReaderError> extract(const ExtractRequest& request
   if (!folderProblem.isEmpty()) return ArchiverSystemError{folderProblem};
   const ArchiverPartialOutput partial = ArchiverPartialOutput::forFolder(request.destinationFolder, created);
 
+  const std::unique_ptr<QTemporaryFile> excluded = sevenZipNameList(request.excludedPaths);
   ArchiverStreamingToolRequest run;
   run.executable = *tool;
-  run.arguments = extractArguments(request);
+  run.arguments = extractArguments(request, excluded ? excluded->fileName() : QString());
   run.environment = toolEnvironment();
   run.token = request.token;
   run.isCancelled = request.isCancelled;

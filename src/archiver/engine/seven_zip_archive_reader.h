@@ -60,7 +60,7 @@ struct ExtractRequest {
   std::optional<QString> password;
   std::optional<QStringList> memberPaths;  // absent or empty: everything
   bool replaceExistingFiles = false;
-  // The caller makes the archive's symbolic links itself: 7-Zip writes none.
+  // The caller makes the archive's symbolic links itself, over whatever 7-Zip writes for them.
   bool linksByCaller = false;
   QStringList excludedPaths;  // members left out by their exact names, with everything below them
   std::shared_ptr<ArchiverListProbeToken> token;
@@ -125,7 +125,10 @@ ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, cons
 // The argument lists, without the tool. The password itself is never among them: `hasPassword`
 // only decides the switches that go with one.
 QStringList listArguments(const QString& archivePath);
-QStringList extractArguments(const ExtractRequest& request);
+// With `excludedList`, the excluded names are read from that list file (one a line).
+QStringList extractArguments(const ExtractRequest& request, const QString& excludedList = {});
+// Whether `names` go to 7-Zip in a list file rather than on its command line (too long for it).
+bool namesGoInAList(const QStringList& names);
 QStringList createArguments(const CreateRequest& request);
 QStringList testArguments(const QString& archivePath);
 

@@ -36,40 +36,46 @@ class ArchiverEntryOrderTest : public QObject {
     QTest::addColumn<bool>("everyLink");
     QTest::addColumn<QStringList>("replayed");  // the entries' names, in order
     QTest::addColumn<QStringList>("roots");
+    QTest::addColumn<QStringList>("kept");  // the roots no tool may meet
     // What every tool does alike stays with the tool.
-    QTest::newRow("plain") << QStringList{"d:a/", "f:a/b", "f:c", "l:lnk"} << false << QStringList{} << QStringList{};
-    QTest::newRow("a file twice") << QStringList{"f:f", "f:g", "f:f"} << false << QStringList{} << QStringList{};
-    QTest::newRow("a folder twice") << QStringList{"d:d/", "f:d/x", "d:d/"} << false << QStringList{} << QStringList{};
+    QTest::newRow("plain") << QStringList{"d:a/", "f:a/b", "f:c", "l:lnk"} << false << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("a file twice") << QStringList{"f:f", "f:g", "f:f"} << false << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("a folder twice") << QStringList{"d:d/", "f:d/x", "d:d/"} << false << QStringList{} << QStringList{} << QStringList{};
     // A link made by every build of 7-Zip its own way.
     QTest::newRow("a link, for 7-Zip") << QStringList{"f:a", "l:lnk", "d:s/", "l:s/in"} << true << QStringList{"lnk", "s/in"}
-                                       << QStringList{"lnk", "s/in"};
+                                       << QStringList{"lnk", "s/in"} << QStringList{};
+    QTest::newRow("links, for 7-Zip, one with something below") << QStringList{"l:evil", "f:evil/x", "l:plain"} << true
+                                                                << QStringList{"evil", "evil/x", "plain"}
+                                                                << QStringList{"evil", "plain"} << QStringList{"evil"};
     // A name that changes kind, with all below it; the rest stays with the tool.
     QTest::newRow("folder then file") << QStringList{"d:d/", "f:d/x", "f:ok", "f:d"} << false << QStringList{"d/", "d/x", "d"}
-                                      << QStringList{"d"};
+                                      << QStringList{"d"} << QStringList{"d"};
     QTest::newRow("file then folder") << QStringList{"f:d", "d:d/", "f:d/x/y"} << false << QStringList{"d", "d/", "d/x/y"}
-                                      << QStringList{"d"};
-    QTest::newRow("a link twice") << QStringList{"l:l", "l:l", "f:m"} << false << QStringList{"l", "l"} << QStringList{"l"};
-    QTest::newRow("a link then a file") << QStringList{"l:f", "f:f"} << false << QStringList{"f", "f"} << QStringList{"f"};
-    QTest::newRow("a hard link then a file") << QStringList{"h:f", "f:f"} << false << QStringList{"f", "f"} << QStringList{"f"};
+                                      << QStringList{"d"} << QStringList{"d"};
+    QTest::newRow("a link twice") << QStringList{"l:l", "l:l", "f:m"} << false << QStringList{"l", "l"} << QStringList{"l"} << QStringList{"l"};
+    QTest::newRow("a link then a file") << QStringList{"l:f", "f:f"} << false << QStringList{"f", "f"} << QStringList{"f"} << QStringList{"f"};
+    QTest::newRow("a hard link then a file") << QStringList{"h:f", "f:f"} << false << QStringList{"f", "f"} << QStringList{"f"} << QStringList{"f"};
     // Something below a file or a link, before or after it, by the name that spells it.
     QTest::newRow("below a link") << QStringList{"l:evil", "f:evil/pwn", "f:ok"} << false << QStringList{"evil", "evil/pwn"}
-                                  << QStringList{"evil"};
+                                  << QStringList{"evil"} << QStringList{"evil"};
     QTest::newRow("below a file, first") << QStringList{"f:./d/x", "f:d"} << false << QStringList{"./d/x", "d"}
-                                         << QStringList{"./d", "d"};
+                                         << QStringList{"./d", "d"} << QStringList{"./d", "d"};
     QTest::newRow("only the topmost is a root")
-        << QStringList{"l:a", "f:a/b", "f:a/b/c"} << false << QStringList{"a", "a/b", "a/b/c"} << QStringList{"a"};
+        << QStringList{"l:a", "f:a/b", "f:a/b/c"} << false << QStringList{"a", "a/b", "a/b/c"} << QStringList{"a"} << QStringList{"a"};
   }
   void entriesWhoseResultDependsOnTheirOrderAreReplayed() {
     QFETCH(QStringList, entries);
     QFETCH(bool, everyLink);
     QFETCH(QStringList, replayed);
     QFETCH(QStringList, roots);
+    QFETCH(QStringList, kept);
     const QList<ArchiverListedEntry> all = listed(entries);
     const ArchiverReplaySelection selection = archiverReplaySelection(all, everyLink);
     QStringList names;
     for (const qsizetype index : selection.entries) names << all.at(index).name;
     QCOMPARE(names, replayed);
     QCOMPARE(selection.roots, roots);
+    QCOMPARE(selection.keptFromTheTool, kept);
     for (const QString& name : names) QVERIFY2(archiverReplayCovers(selection, name), qPrintable(name));
     for (const ArchiverListedEntry& entry : all)
       if (!names.contains(entry.name)) QVERIFY2(!archiverReplayCovers(selection, entry.name), qPrintable(entry.name));

@@ -51,9 +51,10 @@ class ArchiverLinksNamesVolumesTest : public QObject {
   static Finished<QString> create(ArchiverCoordinator& coordinator, const ArchiverCreateJob& job) {
     return runToEnd<QString>([&](auto onProgress, auto completion) { coordinator.createArchive(job, onProgress, completion); });
   }
-  static Finished<ArchiverCoordinator::Done> extract(ArchiverCoordinator& coordinator, const ArchiverExtractJob& job) {
+  static Finished<ArchiverCoordinator::Done> extract(ArchiverCoordinator& coordinator, const ArchiverExtractJob& job,
+                                                    int timeoutMs = 60000) {
     return runToEnd<ArchiverCoordinator::Done>(
-        [&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); });
+        [&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); }, timeoutMs);
   }
 
   // A tree with a link to a file beside it, one up a folder, a dangling one, a loop, a link back
@@ -391,6 +392,46 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QCOMPARE(readFile(root + "/box/out/sub/up2.txt"), QByteArray("up"));
     QCOMPARE(readFile(root + "/box/out/ok.txt"), QByteArray("ok"));
     QCOMPARE(folderEntries(root + "/box"), QStringList({"out"}) + QStringList(folderEntries(root + "/box/out")).replaceInStrings(QRegularExpression("^"), "out/"));
+  }
+
+  // Thousands of links, and thousands of names that change kind: every link is made and every
+  // clash costs only its entry, with each build (the names 7-Zip must leave alone go to it in a list
+  // file where its command line would not hold them).
+  void thousandsOfLinksAndClashesAreAllPlaced_data() {
+    QTest::addColumn<QString>("sevenZip");
+    for (const QString& build : sevenZipBuilds()) QTest::newRow(qPrintable(QFileInfo(build).fileName())) << build;
+  }
+  void thousandsOfLinksAndClashesAreAllPlaced() {
+    QFETCH(QString, sevenZip);
+    const QString root = path(QString("many/%1").arg(QTest::currentDataTag()));
+    QDir().mkpath(root);
+    QVERIFY(runPython("import stat, sys, zipfile\n"
+                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                      "    z.writestr('target.txt', 't')\n"
+                      "    for i in range(4000):\n"
+                      "        info = zipfile.ZipInfo('links/a-rather-long-link-name-%05d' % i); info.create_system = 3\n"
+                      "        info.external_attr = (stat.S_IFLNK | 0o777) << 16; z.writestr(info, '../target.txt')\n"
+                      "    for i in range(3000):\n"
+                      "        name = 'clashes/a-folder-and-then-a-file-of-its-name-%05d' % i\n"
+                      "        z.writestr(name + '/', b''); z.writestr(name + '/x', b'x'); z.writestr(name, b'file')\n",
+                      {root + "/many.zip"}));
+    auto locator = makeLocator(root + "/home", sevenZip);
+    auto coordinator = makeCoordinator(*locator);
+    ArchiverExtractJob job;
+    job.archiveURL = root + "/many.zip";
+    job.destinationDirectory = root + "/out";
+    const auto done = extract(*coordinator, job, 300000);
+    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    QVERIFY2(done.outcome->value().warningMessage.startsWith("3000 items were left out, everything else was extracted. "
+                                                             "“clashes/a-folder-and-then-a-file-of-its-name-00000” would take "
+                                                             "the place of the folder of that name"),
+             qPrintable(done.outcome->value().warningMessage.left(300)));
+    const QStringList links = QDir(root + "/out/links").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QCOMPARE(links.size(), 4000);
+    for (const QString& link : {links.first(), links.last()})
+      QCOMPARE(QFile::symLinkTarget(root + "/out/links/" + link), root + "/out/target.txt");
+    QCOMPARE(QDir(root + "/out/clashes").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3000);
+    QCOMPARE(readFile(root + "/out/clashes/a-folder-and-then-a-file-of-its-name-02999/x"), QByteArray("x"));
   }
 
   void aVolumeSetIsExtractedFromItsFirstVolume() {
