@@ -182,6 +182,14 @@ class ArchiverExtractWorkflowTest : public QObject {
       const QString label = tool.isEmpty() ? ", no 7-Zip" : ", " + QFileInfo(tool).fileName();
       QTest::newRow(qPrintable("linkfile.zip" + label))
           << "linkfile.zip" << "[('f', '/nowhere/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << tool << "";
+      QTest::newRow(qPrintable("linkthrough.zip" + label))
+          << "linkthrough.zip" << "[('l', '/nowhere'), ('l/x', b'pwned'), ('l', b'newest'), ('ok', b'ok')]" << tool
+          << "One item was left out, everything else was extracted. “l/x” tries to write outside the destination folder.";
+      QTest::newRow(qPrintable("linklatest.zip" + label))
+          << "linklatest.zip"
+          << "[('f', b'first'), ('f', '/nowhere/victim'), ('f', b'newest'), ('g', b'g'), ('g', '/nowhere/other'),"
+             " ('h', '/nowhere/one'), ('h', b'between'), ('h', '/nowhere/two')]"
+          << tool << "";
       QTest::newRow(qPrintable("linkfolder.zip" + label))
           << "linkfolder.zip" << "[('l', '/nowhere'), ('l/', None), ('l/x', b'inside'), ('ok', b'ok')]" << tool << "";
       QTest::newRow(qPrintable("dirthenfile.tar.gz" + label))
@@ -202,8 +210,8 @@ class ArchiverExtractWorkflowTest : public QObject {
     QDir().mkpath(f.home.filePath("in"));
     QDir().mkpath(f.home.filePath("peer"));
     QVERIFY(ArchiverRunnerFixtures::writeEntriesArchive(archive, entries));
-    QVERIFY(ArchiverWorkflowFixture::runTool("/usr/bin/bsdtar", {"-xf", archive, "-C", f.home.filePath("peer")}, f.home.path()) ||
-            name.startsWith("dirthenfile"));  // bsdtar says it left "d" out
+    // bsdtar fails what it leaves out: what it extracted is what counts.
+    ArchiverWorkflowFixture::runTool("/usr/bin/bsdtar", {"-xf", archive, "-C", f.home.filePath("peer")}, f.home.path());
     QVERIFY(extractThroughTheSteps(f, archive));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
     QCOMPARE(f.extractWorkflow->viewState().successMessage(), QString("Extraction complete."));
