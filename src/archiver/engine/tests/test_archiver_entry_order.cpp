@@ -54,6 +54,11 @@ class ArchiverEntryOrderTest : public QObject {
                                       << QStringList{"d"} << QStringList{"d"};
     QTest::newRow("a link twice") << QStringList{"l:l", "l:l", "f:m"} << false << QStringList{"l", "l"} << QStringList{"l"} << QStringList{"l"};
     QTest::newRow("a link then a file") << QStringList{"l:f", "f:f"} << false << QStringList{"f", "f"} << QStringList{"f"} << QStringList{"f"};
+    // A link newest of its name: GNU tar makes it last, from a placeholder it knows only by its
+    // inode number, which a file system may have handed on to a later entry of the name.
+    QTest::newRow("a file then a link") << QStringList{"f:g", "l:g"} << false << QStringList{"g", "g"} << QStringList{"g"} << QStringList{"g"};
+    QTest::newRow("a link, a file, a link")
+        << QStringList{"l:h", "f:h", "l:h", "f:ok"} << false << QStringList{"h", "h", "h"} << QStringList{"h"} << QStringList{"h"};
     QTest::newRow("a hard link then a file") << QStringList{"h:f", "f:f"} << false << QStringList{"f", "f"} << QStringList{"f"} << QStringList{"f"};
     // Something below a file or a link, before or after it, by the name that spells it.
     QTest::newRow("below a link") << QStringList{"l:evil", "f:evil/pwn", "f:ok"} << false << QStringList{"evil", "evil/pwn"}
