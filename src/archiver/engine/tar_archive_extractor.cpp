@@ -90,7 +90,7 @@ ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> listMember
   if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
   const QString path = QFileInfo(archivePath).absoluteFilePath();
   const ArchiverToolRun verbose = runCapturedTool(
-      tools.tar, {QStringLiteral("-tvf"), path, QStringLiteral("--full-time")}, archiverSystemToolEnvironment());
+      tools.tar, listingArguments(path, tools), archiverSystemToolEnvironment());
   if (verbose.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{verbose.launchError};
   if (verbose.exitStatus == 0) {
     QList<ArchiveMemberPreview> members;
@@ -124,8 +124,7 @@ ArchiverResult<FirstMembers, TarArchiveExtractorError> listFirstMembers(const QS
     enough = listing.members.size() >= limit;
   };
   const ArchiverToolRun run = runListingTool(
-      tools.tar, {QStringLiteral("-tvf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("--full-time")},
-      archiverParsedOutputEnvironment(),
+      tools.tar, listingArguments(archivePath, tools), archiverParsedOutputEnvironment(),
       [&](const QByteArray& piece) {
         pending += piece;
         qsizetype newline;
@@ -192,9 +191,18 @@ QString gzipDecompressorFor(const QString& archivePath, const ArchiverToolTable&
   return tools.pigz;
 }
 
+QStringList listingArguments(const QString& archivePath, const ArchiverToolTable& tools) {
+  QStringList arguments{QStringLiteral("-tvf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("--full-time")};
+  if (const QString decompressor = gzipDecompressorFor(archivePath, tools); !decompressor.isEmpty())
+    arguments << QStringLiteral("--use-compress-program=") + decompressor;
+  return arguments;
+}
+
 ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, const ArchiverToolTable& tools) {
-  QStringList arguments{QStringLiteral("-xOf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("--no-wildcards"),
-                        QStringLiteral("--no-unquote"), QStringLiteral("--")};
+  QStringList arguments{QStringLiteral("-xOf"), QFileInfo(request.archivePath).absoluteFilePath()};
+  if (const QString decompressor = gzipDecompressorFor(request.archivePath, tools); !decompressor.isEmpty())
+    arguments << QStringLiteral("--use-compress-program=") + decompressor;
+  arguments << QStringLiteral("--no-wildcards") << QStringLiteral("--no-unquote") << QStringLiteral("--");
   arguments += request.names;
   return runListingTool(tools.tar, arguments, archiverSystemToolEnvironment(), request.onData, request.isCancelled,
                         request.token);

@@ -65,6 +65,9 @@ ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request,
 // What a gzip tar is best read through on this machine: pigz when it is installed and the file is
 // a gzip stream whatever its name says; else nothing (GNU tar's own choice, gzip).
 QString gzipDecompressorFor(const QString& archivePath, const ArchiverToolTable& tools = ArchiverToolTable::system());
+// "-tvf ARCHIVE --full-time", through the same decompressor as the extraction: every listing
+// reads the whole stream, and a tar.gz is listed before it is extracted.
+QStringList listingArguments(const QString& archivePath, const ArchiverToolTable& tools);
 
 // Writes the regular files among the entries of the request's names, and all below them, to
 // standard output ("-xO"); links and folders give nothing.

@@ -1,6 +1,7 @@
 #include "archiver/engine/tar_extraction_review.h"
 
 #include "archiver/engine/archiver_tool_run.h"
+#include "archiver/engine/tar_archive_extractor.h"
 #include "archiver/engine/tar_listing_parsers.h"
 
 #include <QFile>
@@ -38,8 +39,7 @@ const QList<ArchiverListedEntry>& TarListedOrder::entries() {
   if (m_listed) return m_entries;
   m_listed = true;
   const ArchiverToolRun run =
-      runCapturedTool(m_tools.tar, {QStringLiteral("-tvf"), QFileInfo(m_archivePath).absoluteFilePath(), QStringLiteral("--full-time")},
-                      archiverParsedOutputEnvironment());
+      runCapturedTool(m_tools.tar, TarArchiveExtractor::listingArguments(m_archivePath, m_tools), archiverParsedOutputEnvironment());
   if (!run.succeeded()) return m_entries;
   // "mode owner/group size date time text", the text being the name and, for a link, its arrow
   // and target.
