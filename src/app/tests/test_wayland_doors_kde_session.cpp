@@ -6,12 +6,14 @@
 #include "app/tests/wayland_doors_support.h"
 #include "hotkeys/hotkey_config.h"
 #include "hotkeys/hotkey_manager.h"
+#include "hotkeys/tests/fixtures/desktop_held_keys.h"
 #include "platform/desktop/portal_global_shortcuts.h"
 #include "platform/desktop/portal_shortcut_triggers.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
 #include <QImage>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace wd = WaylandDoors;
@@ -25,6 +27,8 @@ class WaylandDoorsKdeSessionTest : public QObject {
   // Two starts are one application to KDE: one component, named after the session's token, that
   // holds every hot key with the keys asked for, and whose keys run the action. KDE is never asked
   // to bind them again (there BindShortcuts binds nothing and opens KDE's Shortcuts settings).
+  // Keys another of KDE's components holds already (the Emoji Selector's Meta+. on every Plasma
+  // desktop) KDE gives none of ours, and the application says which.
   void twoStartsAreOneComponentHoldingEveryHotKey() {
     TestEnvironment::IsolatedHome home;
     // Nothing in the permission store: KDE never asks before a still, so neither may we.
@@ -34,16 +38,38 @@ class WaylandDoorsKdeSessionTest : public QObject {
     QVERIFY2(!before.contains(component), qPrintable(before.join(u' ')));
     const QStringList expected = wd::defaultShortcutIds();
     const HotkeyTable defaults = HotkeyManager::defaultHotkeys();
+    const QStringList others = KdeDesktop::keysOfOtherComponents(component);
+    QStringList taken;
+    for (const QString& id : expected)
+      if (keysHeldByAnotherComponent(defaults, id, others)) taken << id;
+    const QString bound = taken.isEmpty() ? QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 shortcuts").arg(expected.size())
+                                          : QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 of %2 shortcuts; ")
+                                                .arg(expected.size() - taken.size())
+                                                .arg(expected.size());
 
     for (int start = 1; start <= 2; ++start) {
       std::unique_ptr<QuilloraAppProcess> quillora = wd::startSeededQuillora();
-      QVERIFY2(quillora->waitForLine(QStringLiteral("⌨️ Global shortcuts: the desktop bound %1 shortcuts").arg(expected.size()), 60000),
+      QVERIFY2(quillora->waitForLine(bound, 60000),
                qPrintable(quillora->log().split(u'\n').filter(QStringLiteral("Global shortcuts")).join(u'\n')));
+      if (!taken.isEmpty()) {
+        // Which ones it names without keys: those, and no other.
+        const QString line = quillora->log().split(u'\n').filter(bound).constFirst();
+        static const QRegularExpression ids(QStringLiteral(R"((?:hold the keys of|gave no keys to) ([a-z_, ]+))"));
+        QStringList said;
+        for (QRegularExpressionMatchIterator it = ids.globalMatch(line); it.hasNext();)
+          said += it.next().captured(1).trimmed().split(QStringLiteral(", "));
+        said.sort();
+        QCOMPARE(said, taken);
+      }
       QCOMPARE(KdeDesktop::shortcutComponents(), before + QStringList{component});
       const QMap<QString, QStringList> held = KdeDesktop::componentShortcuts(component);
       QCOMPARE(QStringList(held.keys()), expected);
       for (const QString& id : expected) {
         const QStringList keys = held.value(id);
+        if (taken.contains(id)) {
+          QVERIFY2(keys.isEmpty(), qPrintable(id + u' ' + keys.join(u',')));
+          continue;
+        }
         QVERIFY2(keys.size() == 1, qPrintable(id + u' ' + keys.join(u',')));
         const HotkeyConfig config = defaults.value(id);
         if (config.key.isEmpty()) continue;  // a companion of another key

@@ -3,6 +3,7 @@
 #include "archiver/engine/archiver_coordinator.h"
 
 #include "archiver/engine/archive_file_helpers.h"
+#include "archiver/engine/archiver_replay_placement.h"
 #include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_extraction_staging.h"
 #include "archiver/engine/archiver_space_estimate.h"
@@ -16,7 +17,9 @@
 #include "archiver/engine/seven_zip_archive_reader.h"
 #include "archiver/engine/seven_zip_locator.h"
 #include "archiver/engine/tar_archive_extractor.h"
+#include "archiver/engine/tar_extraction_review.h"
 #include "archiver/engine/zip_archive_extractor.h"
+#include "platform/foundation/fd_io.h"
 #include "platform/foundation/log.h"
 #include "platform/foundation/no_clobber_file.h"
 
@@ -60,42 +63,6 @@ QString combineWriteFailure(const QString& output, int error) {
   return QStringLiteral("Could not write %1: %2").arg(QFileInfo(output).fileName(), combineErrno(error));
 }
 
-// Writes all of `length` bytes; false with errno set on failure.
-bool combineWriteAll(int fd, const char* data, qint64 length) {
-  while (length > 0) {
-    const ssize_t written = ::write(fd, data, size_t(length));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    length -= written;
-  }
-  return true;
-}
-
-// Makes the archive's links in the private folder, exactly as archived.
-std::optional<ArchiverOperationError> placeArchivedLinks(const ArchiverExtractJob& job, const ArchiverExtractionCensus& census,
-                                                         ArchiverExtractionStaging& staging,
-                                                         const std::shared_ptr<ArchiverListProbeToken>& token,
-                                                         const std::function<bool()>& isCancelled, SevenZipLocator& locator) {
-  SevenZipArchiveReader::LinkTargetRequest request{job.archiveURL, job.password, census.links,
-                                                   archiverEntriesThroughLinks(census), token,
-                                                   isCancelled};
-  const auto targets = SevenZipArchiveReader::readLinkTargets(request, locator);
-  if (!targets.ok()) {
-    if (const SevenZipArchiveReaderError* own = targets.error()) return ArchiverOperationError(*own);
-    return ArchiverOperationError(*targets.systemError());
-  }
-  for (qsizetype i = 0; i < census.links.size(); ++i) {
-    const QString problem = staging.addLink(census.links[i].path, targets.value()[i]);
-    if (!problem.isEmpty())
-      return ArchiverOperationError(ArchiverEngineError::operationFailed(
-          -1, QStringLiteral("The link “%1” could not be extracted: %2.").arg(census.links[i].path, problem)));
-  }
-  return std::nullopt;
-}
-
 // A tool that reports success while leaving out what was asked for must not read as a success:
 // every chosen member must be there, and an archive with entries must have given something.
 std::optional<ArchiverOperationError> archiverMissingExtraction(const ArchiverExtractJob& job,
@@ -134,12 +101,59 @@ std::optional<ArchiverOperationError> archiverVanishedDestination(const Archiver
   return std::nullopt;
 }
 
-// unzip's warnings stand for a success when every entry the listing names has arrived.
+// zipinfo shows a control character as "^A" ("^?" for DEL); unzip leaves them out of the names
+// it writes. The name unzip wrote, for a listed name that holds any.
+std::optional<QString> archiverUnzipNameWithoutControls(const QString& listed) {
+  QString written;
+  bool controls = false;
+  for (qsizetype i = 0; i < listed.size(); ++i) {
+    const QChar c = listed.at(i);
+    if (c == QLatin1Char('^') && i + 1 < listed.size()) {
+      const QChar next = listed.at(i + 1);
+      if ((next >= QLatin1Char('@') && next <= QLatin1Char('_')) || next == QLatin1Char('?')) {
+        controls = true;
+        ++i;
+        continue;
+      }
+    }
+    written += c;
+  }
+  return controls ? std::optional<QString>(written) : std::nullopt;
+}
+
+// The listed names unzip wrote under other names (without their control characters), each with
+// the name it wrote.
+QList<std::pair<QString, QString>> archiverUnzipRenamed(const ArchiverExtractionCensus& census,
+                                                        const ArchiverExtractionStaging& staging) {
+  QList<std::pair<QString, QString>> renamed;
+  for (const QString& name : census.names) {
+    const std::optional<QString> written = archiverUnzipNameWithoutControls(name);
+    if (!written || staging.holds(archiverLandedName(name))) continue;
+    if (const QString landed = archiverLandedName(*written); !landed.isEmpty() && staging.holds(landed))
+      renamed.append({name, *written});
+  }
+  return renamed;
+}
+
+QString archiverRenamedMessage(const QList<std::pair<QString, QString>>& renamed) {
+  QStringList said;
+  for (qsizetype i = 0; i < std::min<qsizetype>(renamed.size(), 5); ++i)
+    said << QStringLiteral("“%1” was extracted as “%2”.").arg(renamed[i].first, renamed[i].second);
+  if (renamed.size() > 5) said << QStringLiteral("%1 more items were renamed the same way.").arg(renamed.size() - 5);
+  return QStringLiteral("Control characters were left out of some names (unzip does not write them): ") +
+         said.join(QLatin1Char(' '));
+}
+
+// unzip's warnings stand for a success when every entry the listing names has arrived (under the
+// name unzip gives it), or was left out with its reason.
 std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const ArchiverExtractionCensus& census,
-                                                                  const QStringList& leftOut,
+                                                                  const QList<ArchiverLeftOut>& leftOut,
+                                                                  const QList<std::pair<QString, QString>>& renamed,
                                                                   const ArchiverExtractionStaging& staging) {
   for (const QString& name : census.names) {
-    if (leftOut.contains(name)) continue;
+    if (std::any_of(leftOut.begin(), leftOut.end(), [&](const ArchiverLeftOut& entry) { return entry.name == name; }) ||
+        std::any_of(renamed.begin(), renamed.end(), [&](const auto& pair) { return pair.first == name; }))
+      continue;
     const QString landed = archiverLandedName(name);
     if (landed.isEmpty() || staging.holds(landed)) continue;
     qlog(QStringLiteral("📦 Archiver: unzip warned and left out a listed entry"));
@@ -148,159 +162,6 @@ std::optional<ArchiverOperationError> archiverUnzipWarningFailure(const Archiver
         QStringLiteral("unzip found problems in the archive and could not extract all of it (“%1” is missing).").arg(name)});
   }
   return std::nullopt;
-}
-
-// An archive's entries in order as `tar -tvf` lists them: each entry's text (its name, and for a
-// link " -> " or " link to " and the target) and its type letter ('l' a symbolic link, '-' a
-// file, 'd' a folder, 'h' a hard link). Listed once, when first asked for; empty when tar cannot
-// list it.
-struct TarListedEntry {
-  QString text;
-  QChar type;
-  QString name;  // the text up to the first arrow: a name may hold " -> " itself
-
-  QString arrow() const {
-    return type == QLatin1Char('l') ? QStringLiteral(" -> ")
-                                    : type == QLatin1Char('h') ? QStringLiteral(" link to ") : QString();
-  }
-  // Whether this is an entry of `entryName` (as tar prints names).
-  bool isOf(const QString& entryName) const {
-    return arrow().isEmpty() ? text == entryName : text.startsWith(entryName + arrow());
-  }
-  // A link's target, given the entry's name.
-  QString targetOf(const QString& entryName) const { return text.mid(entryName.size() + arrow().size()); }
-};
-class TarListedOrder {
- public:
-  TarListedOrder(QString archivePath, const ArchiverToolTable& tools) : m_archivePath(std::move(archivePath)), m_tools(tools) {}
-  const QList<TarListedEntry>& entries() {
-    if (m_listed) return m_entries;
-    m_listed = true;
-    const ArchiverToolRun run = runCapturedTool(
-        m_tools.tar, {QStringLiteral("-tvf"), QFileInfo(m_archivePath).absoluteFilePath(), QStringLiteral("--no-unquote")},
-        archiverSystemToolEnvironment());
-    if (!run.succeeded()) return m_entries;
-    static const QRegularExpression longLine(QStringLiteral(R"(^(\S)\S*\s+\S+\s+\S+\s+\S+\s+\S+\s(.*)$)"));
-    for (const QString& line : run.outputText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-      const QRegularExpressionMatch match = longLine.match(line);
-      if (!match.hasMatch()) continue;
-      const QChar type = match.captured(1).at(0);
-      TarListedEntry entry{match.captured(2), type, match.captured(2)};
-      if (!entry.arrow().isEmpty()) {
-        const qsizetype at = entry.text.indexOf(entry.arrow());
-        if (at < 0) continue;
-        entry.name.truncate(at);
-      } else if (entry.text.endsWith(QLatin1Char('/'))) {
-        entry.text.chop(1);
-        entry.name = entry.text;
-      }
-      m_byName[entry.name].append(m_entries.size());
-      m_entries.append(entry);
-    }
-    return m_entries;
-  }
-  // The entries of `name` (as tar prints names), in order.
-  QList<const TarListedEntry*> entriesOf(const QString& name) {
-    const QList<TarListedEntry>& all = entries();
-    QList<const TarListedEntry*> found;
-    if (name.contains(QStringLiteral(" -> ")) || name.contains(QStringLiteral(" link to "))) {
-      for (const TarListedEntry& entry : all)
-        if (entry.isOf(name)) found << &entry;
-      return found;
-    }
-    for (const qsizetype index : m_byName.value(name))
-      if (all.at(index).isOf(name)) found << &all.at(index);
-    return found;
-  }
-
- private:
-  QString m_archivePath;
-  const ArchiverToolTable& m_tools;
-  bool m_listed = false;
-  QList<TarListedEntry> m_entries;
-  QHash<QString, QList<qsizetype>> m_byName;  // indexes of m_entries by name
-};
-
-// Whether, at `entry`'s place in the archive, a link the archive made stands on its way ("l" a
-// link, then "l/x"), also when a later entry of the link's name has replaced it since.
-bool tarLinkOnTheWayInOrder(const QList<TarListedEntry>& listed, const QString& entry) {
-  QSet<QString> links;
-  for (const auto& [text, type, name] : listed) {
-    if (name == entry) {
-      for (qsizetype slash = entry.indexOf(QLatin1Char('/')); slash > 0; slash = entry.indexOf(QLatin1Char('/'), slash + 1))
-        if (links.contains(entry.left(slash))) return true;
-      return false;
-    }
-    if (type == QLatin1Char('l')) links.insert(name);
-    else links.remove(name);
-  }
-  return false;
-}
-
-// Whether the archive makes `name` a link and, last, a folder.
-bool tarLinkReplacedByFolder(const QList<TarListedEntry>& listed, const QString& name) {
-  bool linked = false;
-  QChar last;
-  for (const TarListedEntry& entry : listed) {
-    if (!entry.isOf(name)) continue;
-    if (entry.type == QLatin1Char('l')) linked = true;
-    last = entry.type;
-  }
-  return linked && last == QLatin1Char('d');
-}
-
-// GNU tar's refusals of entries that would leave the destination: a name with "..", an entry a
-// link of the archive stands on the way to ("evil" then "evil/file": tar makes such links last,
-// so the entry finds a file there), or a hard link to a file outside (tar strips the target's
-// leading "/" or "../" and finds nothing of that name inside). The entries, when every complaint
-// is of these kinds; none when anything else went wrong.
-std::optional<QStringList> tarEntriesRefusedAsOutside(const QString& messages, const ArchiverExtractionStaging& staging,
-                                                      TarListedOrder& listed) {
-  static const QRegularExpression throughLink(QStringLiteral(R"(^\S*tar: (.+): Cannot (?:open|mkdir): Not a directory$)"));
-  static const QRegularExpression upward(QStringLiteral(R"(^\S*tar: (.+): Member name contains '\.\.'$)"));
-  static const QRegularExpression hardLinkOut(
-      QStringLiteral(R"(^\S*tar: (.+): Cannot hard link to [‘`'].*[’']: No such file or directory$)"));
-  // tar making a link of the archive last finds the folder a later entry of its name made there
-  // (on a file system that gave the folder the placeholder's inode number): the folder stays.
-  static const QRegularExpression folderOverLink(QStringLiteral(R"(^\S*tar: (.+): Cannot unlink: Is a directory$)"));
-  static const QRegularExpression strippedTargets(
-      QStringLiteral(R"(^\S*tar: Removing leading `[^']*' from hard link targets$)"));
-  // Said along the way: the entries are extracted inside all the same.
-  static const QRegularExpression harmless(QStringLiteral(
-      R"(^\S*tar: (?:Exiting with failure status due to previous errors|Removing leading `[^']*' from (?:member names|hard link targets))$)"));
-  const QStringList lines = messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  // A hard link that finds nothing is refused as leading outside only when tar had a target to
-  // strip; otherwise the archive itself is wrong.
-  const bool targetsStripped =
-      std::any_of(lines.begin(), lines.end(), [](const QString& line) { return strippedTargets.match(line).hasMatch(); });
-  QStringList entries;
-  bool excused = false;
-  for (const QString& line : lines) {
-    if (harmless.match(line).hasMatch()) continue;
-    if (const QRegularExpressionMatch match = folderOverLink.match(line); match.hasMatch()) {
-      if (!tarLinkReplacedByFolder(listed.entries(), match.captured(1))) return std::nullopt;
-      excused = true;
-      continue;
-    }
-    if (const QRegularExpressionMatch match = upward.match(line); match.hasMatch()) {
-      entries << match.captured(1);
-      continue;
-    }
-    if (const QRegularExpressionMatch match = hardLinkOut.match(line); match.hasMatch()) {
-      if (!targetsStripped) return std::nullopt;
-      entries << match.captured(1);
-      continue;
-    }
-    const QRegularExpressionMatch match = throughLink.match(line);
-    if (!match.hasMatch()) return std::nullopt;
-    // The link may be gone by now: a later entry of its name replaced it.
-    if (!staging.linkOnTheWay(archiverLandedName(match.captured(1))) &&
-        !tarLinkOnTheWayInOrder(listed.entries(), match.captured(1)))
-      return std::nullopt;
-    entries << match.captured(1);
-  }
-  if (entries.isEmpty() && !excused) return std::nullopt;
-  return entries;
 }
 
 // Whether a listed name leads out of the folder it is extracted into: an absolute one, or one
@@ -333,127 +194,6 @@ class ArchiverMessageLog {
   mutable QMutex m_lock;
   QString m_text;
 };
-
-// Counts the entry lines a tool prints ("-v"), however its output is cut into pieces, and keeps
-// the names printed more than once (an archive may hold several entries of one name).
-class ArchiverEntryLineCount {
- public:
-  void feed(const QString& text) {
-    QMutexLocker locker(&m_lock);
-    for (const QChar c : text) {
-      if (c != QLatin1Char('\n')) {
-        m_line += c;
-        continue;
-      }
-      endLine();
-    }
-  }
-  qint64 lines() const {
-    QMutexLocker locker(&m_lock);
-    return m_lines + (m_line.isEmpty() ? 0 : 1);
-  }
-  QStringList repeated() const {
-    QMutexLocker locker(&m_lock);
-    return m_repeated;
-  }
-
- private:
-  void endLine() {
-    if (m_line.isEmpty()) return;
-    ++m_lines;
-    if (m_seen.contains(m_line)) {
-      if (!m_repeatedSet.contains(m_line)) {
-        m_repeatedSet.insert(m_line);
-        m_repeated << m_line;
-      }
-    } else {
-      m_seen.insert(m_line);
-    }
-    m_line.clear();
-  }
-
-  mutable QMutex m_lock;
-  qint64 m_lines = 0;
-  QString m_line;
-  QSet<QString> m_seen;
-  QSet<QString> m_repeatedSet;
-  QStringList m_repeated;
-};
-
-// The text a symbolic link holds, as it was written (never resolved); empty when it is no link.
-QString rawLinkText(const QString& path) {
-  QByteArray text(PATH_MAX, '\0');
-  const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
-  if (length < 0) return {};
-  text.truncate(length);
-  return QFile::decodeName(text);
-}
-
-// Of the names an archive holds more than once, those with an entry after a symbolic link of the
-// same name. tar never writes through the link: a later entry replaces it, and the newest copy is
-// what is left, as every peer gives it. But tar makes such a link last, from a placeholder it
-// knows by its inode number, and a file system that hands the placeholder's number on to the next
-// entry of the name (ext4 does) gets the old link back over it; the newest entry is then
-// extracted again, alone, by its occurrence, and put in place of what tar left. Returned: the
-// names whose newest copy could not be put in place (a folder last, or the second run failed).
-QStringList tarNewestCopiesOverLinks(const QString& archivePath, const QStringList& repeated, TarListedOrder& listed,
-                                     const ArchiverExtractionStaging& staging, const ArchiverToolTable& tools) {
-  if (repeated.isEmpty()) return {};
-  QStringList over;
-  for (const QString& name : repeated) {
-    bool linked = false;
-    bool afterLink = false;
-    int occurrences = 0;
-    const TarListedEntry* last = nullptr;
-    for (const TarListedEntry* entry : listed.entriesOf(name)) {
-      ++occurrences;
-      if (linked) afterLink = true;
-      if (entry->type == QLatin1Char('l')) linked = true;
-      last = entry;
-    }
-    if (!afterLink || !last) continue;
-    const bool file = last->type == QLatin1Char('-');
-    const bool link = last->type == QLatin1Char('l');
-    const QString landed = archiverLandedName(name);
-    if (landed.isEmpty()) continue;
-    // Never put anything through a link: that entry was refused, and is named as left out.
-    if (staging.linkOnTheWay(landed)) {
-      over << name;
-      continue;
-    }
-    const QString staged = staging.stagingPath() + QLatin1Char('/') + landed;
-    const QFileInfo stagedInfo(staged);
-    if (last->type == QLatin1Char('d') && stagedInfo.isDir() && !stagedInfo.isSymLink()) continue;
-    if (!file && !link) {
-      over << name;
-      continue;
-    }
-    // What tar left is the newest copy already. (A name tar prints escaped is not found here, nor
-    // extracted again below: it is named as left out.)
-    if (file ? (stagedInfo.isFile() && !stagedInfo.isSymLink())
-             : (stagedInfo.isSymLink() && rawLinkText(staged) == last->targetOf(name)))
-      continue;
-    QTemporaryDir scratch(staging.stagingPath() + QStringLiteral("/.quillora-newest-XXXXXX"));
-    const ArchiverToolRun run =
-        scratch.isValid()
-            ? runCapturedTool(tools.tar,
-                              {QStringLiteral("-xf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("-C"),
-                               scratch.path(), QStringLiteral("--occurrence=%1").arg(occurrences),
-                               QStringLiteral("--no-wildcards"), QStringLiteral("--no-unquote"), QStringLiteral("--"), name},
-                              archiverSystemToolEnvironment())
-            : ArchiverToolRun{};
-    const QString fresh = scratch.path() + QLatin1Char('/') + landed;
-    const QFileInfo freshInfo(fresh);
-    const bool made = file ? (freshInfo.isFile() && !freshInfo.isSymLink()) : freshInfo.isSymLink();
-    if (!run.succeeded() || !made ||
-        ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(staged).constData()) != 0) {
-      over << name;
-      continue;
-    }
-    qlog(QStringLiteral("📦 Archiver: the newest entry of a name that was a link was put in place of what tar left"));
-  }
-  return over;
-}
 
 }  // namespace
 
@@ -632,18 +372,26 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     return error;
   };
 
-  // Entries that would be written through a link the archive makes are left out by name; the
-  // others are extracted, as the peers do.
-  QStringList throughLinks = census ? archiverEntriesThroughLinks(*census) : QStringList();
-  if (!throughLinks.isEmpty())
-    qlog(QStringLiteral("📦 Archiver: %1 entries would be written through a link of the archive: left out").arg(throughLinks.size()));
-  QStringList leftOut = throughLinks;
+  // Entries whose result depends on their order in the archive (a name that is a link and then a
+  // file, a folder and a file, a link with entries below it) are placed by the coordinator itself
+  // once the tool has written the others, as bsdtar places them: the tool never meets them. So
+  // is every link 7-Zip would make (each build of it makes and checks them its own way).
+  ArchiverReplaySelection replay = census ? archiverReplaySelection(census->inOrder, withSevenZip) : ArchiverReplaySelection();
+  QList<ArchiverLeftOut> leftOut;
   std::optional<ArchiverOperationError> failure;
   std::optional<qint64> expectedEntries = census ? std::optional<qint64>(census->entries) : need.entries;
   bool ranOutOfSpace = false;
   bool ranOutOfInodes = false;
   bool filledTheDisk = false;
   QString warning;
+  const bool everyEntryReplayed = census && !census->inOrder.isEmpty() && replay.entries.size() == census->inOrder.size();
+  ArchiverWriteOutRequest writeOutRequest;
+  writeOutRequest.archivePath = job.archiveURL;
+  writeOutRequest.password = job.password;
+  writeOutRequest.token = operation.token;
+  writeOutRequest.isCancelled = isCancelled;
+  if (!replay.isEmpty())
+    qlog(QStringLiteral("📦 Archiver: %1 entries depend on their order in the archive: placed one by one").arg(replay.entries.size()));
   {
     ArchiverToolWatch::Options watching;
     watching.token = operation.token;
@@ -674,16 +422,23 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.memberPaths = job.memberPaths;
       request.replaceExistingFiles = kNewestCopyWins;
       request.linksByCaller = census.has_value();
-      request.excludedPaths = throughLinks;
+      request.excludedPaths = replay.keptFromTheTool;
       request.token = operation.token;
       request.isCancelled = isCancelled;
       request.onOutputText = archiverSevenZipFeed(pipeline);
       request.onErrorText = archiverSevenZipFeed(pipeline);
       qlog(QStringLiteral("📦 Archiver: extracting with 7-Zip: ") +
-           archiverLoggedCommand(QStringLiteral("7-Zip"), SevenZipArchiveReader::extractArguments(request)));
-      failure = ArchiverOperationError::from(SevenZipArchiveReader::extract(request, m_locator));
-      if (!failure && census && !census->links.isEmpty())
-        failure = placeArchivedLinks(job, *census, *staging, operation.token, isCancelled, m_locator);
+           archiverLoggedCommand(QStringLiteral("7-Zip"),
+                                 SevenZipArchiveReader::extractArguments(
+                                     request, SevenZipArchiveReader::namesGoInAList(request.excludedPaths)
+                                                  ? QStringLiteral("(a list of %1 names)").arg(request.excludedPaths.size())
+                                                  : QString())));
+      if (!everyEntryReplayed) failure = ArchiverOperationError::from(SevenZipArchiveReader::extract(request, m_locator));
+      if (!failure && !replay.isEmpty())
+        failure = archiverPlaceReplayed(census->inOrder, replay, replay.roots, false, *staging, ArchiverToolFailure::Tool::sevenZip,
+                                        writeOutRequest, [this](const ArchiverWriteOutRequest& out) {
+                                          return SevenZipArchiveReader::writeOut(out, m_locator);
+                                        }, leftOut);
       if (!failure && !census) staging->repairLinksIntoItself();
     } else if (tar) {
       TarArchiveExtractor::ExtractRequest request;
@@ -691,6 +446,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       request.destinationFolder = staging->stagingPath();
       request.memberPaths = job.memberPaths;
       request.replaceExistingFiles = kNewestCopyWins;
+      if (kind == Kind::tarGzip) request.decompressor = TarArchiveExtractor::gzipDecompressorFor(job.archiveURL, m_tools);
       request.token = operation.token;
       request.isCancelled = isCancelled;
       // tar tells nothing of its progress: the bar stands half-way while it works.
@@ -702,43 +458,48 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
         if (auto live = weak.lock()) live->report(Stage::processing, std::nullopt, kTarExtractionFraction);
       };
       // The names tar gives are what it extracted.
-      auto entries = std::make_shared<ArchiverEntryLineCount>();
-      request.onEntryText = [entries](const QString& text) { entries->feed(text); };
+      auto written = std::make_shared<TarWrittenNames>();
+      request.onEntryText = [written](const QString& text) { written->feed(text); };
       qlog(QStringLiteral("📦 Archiver: extracting with tar: ") +
            archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
       failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
-      expectedEntries = entries->lines();
-      TarListedOrder listed(job.archiveURL, m_tools);
+      expectedEntries = written->lines();
+      // tar has met them already, its own way: what depends on the order is listed now, and
+      // placed again.
+      const QStringList names = written->names();
       const TarArchiveExtractorError* tarFailure = failure ? failure->as<TarArchiveExtractorError>() : nullptr;
-      if (tarFailure && tarFailure->kind == TarArchiveExtractorError::Kind::extractFailed && !isCancelled())
-        if (const std::optional<QStringList> refused = tarEntriesRefusedAsOutside(messages->text(), *staging, listed)) {
+      const bool complained = tarFailure && tarFailure->kind == TarArchiveExtractorError::Kind::extractFailed;
+      TarListedOrder listed(job.archiveURL, m_tools, names);
+      QList<ArchiverListedEntry> ordered;
+      if ((complained || archiverNamesMayDependOnOrder(names)) && !isCancelled()) {
+        const QStringList selection = archiverRequestedMembers(job.memberPaths);
+        for (const ArchiverListedEntry& entry : listed.entries())
+          if (archiverMemberSelected(entry.name, selection)) ordered << entry;
+        replay = archiverReplaySelection(ordered, false);
+      }
+      if (complained && !isCancelled())
+        if (const std::optional<QList<ArchiverLeftOut>> refused = tarRefusedEntries(
+                messages->text(), [&replay](const QString& name) { return archiverReplayCovers(replay, name); })) {
           if (!refused->isEmpty())
             qlog(QStringLiteral("📦 Archiver: tar refused %1 entries that would leave the destination: left out")
                      .arg(refused->size()));
           leftOut += *refused;
           failure.reset();
         }
-      if (!failure && !isCancelled())
-        if (const QStringList over = tarNewestCopiesOverLinks(job.archiveURL, entries->repeated(), listed, *staging, m_tools);
-            !over.isEmpty()) {
-          qlog(QStringLiteral("📦 Archiver: %1 entries would be written over a link of the archive: left out").arg(over.size()));
-          leftOut += over;
-        }
+      if (!failure && !replay.isEmpty() && !isCancelled()) {
+        for (const QString& root : replay.roots) staging->removeEntry(archiverLandedName(root));
+        failure = archiverPlaceReplayed(ordered, replay, replay.roots, true, *staging, ArchiverToolFailure::Tool::tar,
+                                        writeOutRequest, [this](const ArchiverWriteOutRequest& out) {
+                                          return TarArchiveExtractor::writeOut(out, m_tools);
+                                        }, leftOut);
+      }
     } else {
       ZipArchiveExtractor::ExtractRequest request;
       request.archivePath = job.archiveURL;
       request.destinationFolder = staging->stagingPath();
       request.password = job.password;
       request.memberPaths = job.memberPaths;
-      request.excludedPaths = throughLinks;
-      // unzip makes the link and then refuses the folder of its name, and everything in it: the
-      // link is left out instead, and what goes into the folder goes through no link.
-      if (const QStringList replaced = census ? archiverLinksReplacedByFolders(*census) : QStringList(); !replaced.isEmpty()) {
-        const QStringList inOrder = archiverEntriesThroughLinksInOrder(*census);
-        leftOut = inOrder;
-        throughLinks = inOrder;
-        request.excludedPaths = inOrder + replaced;
-      }
+      request.excludedPaths = replay.names;
       request.replaceExistingFiles = kNewestCopyWins;
       request.token = operation.token;
       request.isCancelled = isCancelled;
@@ -746,7 +507,15 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
           std::make_shared<ZipLineByteAccumulator>(pipeline->totalBytes(), QHash<QString, qint64>()), pipeline);
       qlog(QStringLiteral("📦 Archiver: extracting with unzip: ") +
            archiverLoggedCommand(m_tools.unzip, ZipArchiveExtractor::extractArguments(request)));
-      failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
+      // unzip given nothing to write says the chosen items are not there.
+      if (!everyEntryReplayed) failure = ArchiverOperationError::from(ZipArchiveExtractor::extract(request, m_tools));
+      const ZipArchiveExtractorError* unzip = failure ? failure->as<ZipArchiveExtractorError>() : nullptr;
+      const bool onlyWarned = unzip && unzip->kind == ZipArchiveExtractorError::Kind::extractedWithWarnings;
+      if ((!failure || onlyWarned) && !replay.isEmpty() && !isCancelled())
+        if (std::optional<ArchiverOperationError> replayed = archiverPlaceReplayed(
+                census->inOrder, replay, replay.names, false, *staging, ArchiverToolFailure::Tool::unzip, writeOutRequest,
+                [this](const ArchiverWriteOutRequest& out) { return ZipArchiveExtractor::writeOut(out, m_tools); }, leftOut))
+          failure = replayed;
     }
     ranOutOfSpace = watch.ranOutOfSpace();
     ranOutOfInodes = watch.ranOutOfInodes();
@@ -765,19 +534,26 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
     return abandon(ArchiverSystemError{filledTheDisk ? archiverFilledTheDiskMessage(*free) : archiverRanOutOfSpaceMessage(*free)});
   if (isCancelled()) return abandon(ArchiverEngineError::cancelled());
   if (std::optional<ArchiverOperationError> gone = archiverVanishedDestination(*staging)) return abandon(*gone);
+  // unzip writes names without their control characters: said, never a failure.
+  const QList<std::pair<QString, QString>> renamed =
+      zip && !withSevenZip && census ? archiverUnzipRenamed(*census, *staging) : QList<std::pair<QString, QString>>();
   if (failure) {
     const ZipArchiveExtractorError* unzip = failure->as<ZipArchiveExtractorError>();
     if (!unzip || unzip->kind != ZipArchiveExtractorError::Kind::extractedWithWarnings) return abandon(*failure);
     if (!census) return abandon(ZipArchiveExtractorError{ZipArchiveExtractorError::Kind::extractFailed, 1,
                                                          ArchiverToolFailure::describe(ArchiverToolFailure::Tool::unzip,
                                                                                        ArchiverToolFailure::Work::extract, 1, {})});
-    if (std::optional<ArchiverOperationError> missing = archiverUnzipWarningFailure(*census, throughLinks, *staging))
+    if (std::optional<ArchiverOperationError> missing = archiverUnzipWarningFailure(*census, leftOut, renamed, *staging))
       return abandon(*missing);
     warning = unzip->message;
     qlog(QStringLiteral("📦 Archiver: unzip warned, and every listed entry arrived: a success with a warning"));
   }
   if (std::optional<ArchiverOperationError> missing = archiverMissingExtraction(job, expectedEntries, *staging))
     return abandon(*missing);
+  if (!renamed.isEmpty()) {
+    qlog(QStringLiteral("📦 Archiver: unzip wrote %1 names without their control characters").arg(renamed.size()));
+    warning += (warning.isEmpty() ? QString() : QStringLiteral(" ")) + archiverRenamedMessage(renamed);
+  }
   // 7-Zip puts such names inside without a word; unzip says it, and so do we.
   if (withSevenZip && census && warning.isEmpty() &&
       std::any_of(census->names.begin(), census->names.end(), archiverNameLeadsOutside)) {
@@ -796,8 +572,7 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
         -1, QStringLiteral("Some extracted items could not be placed in the destination folder: %1")
                 .arg(placement.failed.first()));
   pipeline->reportImmediately(Stage::finalizing, QStringLiteral("Extraction complete"), 1.0);
-  // A name the archive holds more than once is left out once.
-  leftOut.removeDuplicates();
+  // A name the archive holds more than once is left out once (archiverLeftOutMessage).
   if (!leftOut.isEmpty()) warning = archiverLeftOutMessage(leftOut) + (warning.isEmpty() ? QString() : QLatin1Char(' ') + warning);
   if (!placement.kept.isEmpty())
     warning += (warning.isEmpty() ? QString() : QStringLiteral(" ")) + archiverKeptMessage(placement.kept);
@@ -937,7 +712,8 @@ ArchiverOutcome<QString> archiverCombineParts(const QStringList& partPaths, cons
       if (length < 0)
         return abandon(ArchiverSystemError{QStringLiteral("Could not read %1: %2").arg(QFileInfo(part).fileName(), input.errorString())});
       if (length == 0) break;
-      if (!combineWriteAll(fd, buffer.constData(), length)) return abandon(ArchiverSystemError{combineWriteFailure(output, errno)});
+      if (!FdIo::writeAll(fd, QByteArray::fromRawData(buffer.constData(), qsizetype(length))))
+        return abandon(ArchiverSystemError{combineWriteFailure(output, errno ? errno : EIO)});
       written += length;
       if (onFraction) onFraction(std::clamp(double(written) / total, 0.0, 1.0) * ArchiverProgressPipeline::kToolShare);
       if (isCancelled && isCancelled()) return abandon(ArchiverEngineError::cancelled());

@@ -145,78 +145,6 @@ QString archiverFilledTheDiskMessage(qint64 available) {
       .arg(locale.formattedDataSize(std::max<qint64>(available, 0)));
 }
 
-QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringList& linkNames) {
-  QStringList through;
-  if (linkNames.isEmpty()) return through;
-  QStringList links;
-  for (const QString& link : linkNames)
-    if (const QString landed = archiverLandedName(link); !landed.isEmpty()) links << landed + QLatin1Char('/');
-  for (const QString& name : names) {
-    const QString landed = archiverLandedName(name);
-    if (std::any_of(links.begin(), links.end(), [&](const QString& link) { return landed.startsWith(link); }))
-      through << name;
-  }
-  return through;
-}
-
-namespace {
-
-// The entries written through a link the archive made earlier, walking the entries in order: a
-// link stands until a later entry of its name replaces it.
-QStringList entriesThroughLinksInOrder(const ArchiverExtractionCensus& census, QSet<QString>* named, QStringList through) {
-  QSet<QString> links;  // the landed names that are links at this point of the archive
-  for (const auto& [name, link] : census.inOrder) {
-    const QString landed = archiverLandedName(name);
-    if (landed.isEmpty()) continue;
-    bool onTheWay = false;
-    for (qsizetype slash = landed.indexOf(QLatin1Char('/')); slash > 0 && !onTheWay;
-         slash = landed.indexOf(QLatin1Char('/'), slash + 1))
-      onTheWay = links.contains(landed.left(slash));
-    if (onTheWay) {
-      // Left out, it writes nothing, and changes nothing of what a later entry finds.
-      if (!named->contains(name)) {
-        named->insert(name);
-        through << name;
-      }
-      continue;
-    }
-    if (link) links.insert(landed);
-    else links.remove(landed);
-  }
-  return through;
-}
-
-}  // namespace
-
-QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census) {
-  QStringList through = archiverEntriesThroughLinks(census.names, census.linkNames);
-  QSet<QString> named(through.begin(), through.end());
-  return entriesThroughLinksInOrder(census, &named, through);
-}
-
-QStringList archiverLinksReplacedByFolders(const ArchiverExtractionCensus& census) {
-  QHash<QString, qsizetype> lastOfName;
-  QHash<QString, qsizetype> lastFolder;  // by landed name
-  for (qsizetype i = 0; i < census.inOrder.size(); ++i) {
-    const auto& [name, link] = census.inOrder.at(i);
-    lastOfName[name] = i;
-    if (!link && name.endsWith(QLatin1Char('/'))) lastFolder[archiverLandedName(name)] = i;
-  }
-  QStringList replaced;
-  for (qsizetype i = 0; i < census.inOrder.size(); ++i) {
-    const auto& [name, link] = census.inOrder.at(i);
-    // Only a link no later entry of the very same name follows: it is left out by that name.
-    if (!link || lastOfName.value(name) != i || replaced.contains(name)) continue;
-    if (lastFolder.value(archiverLandedName(name), -1) > i) replaced << name;
-  }
-  return replaced;
-}
-
-QStringList archiverEntriesThroughLinksInOrder(const ArchiverExtractionCensus& census) {
-  QSet<QString> named;
-  return entriesThroughLinksInOrder(census, &named, {});
-}
-
 namespace {
 
 constexpr qsizetype kNamed = 5;
@@ -234,11 +162,46 @@ QString archiverKeptMessage(const QStringList& kept) {
                         "not placed: %2.").arg(kept.size()).arg(named.join(QStringLiteral(", ")));
 }
 
-QString archiverLeftOutMessage(const QStringList& leftOut) {
+QList<ArchiverLeftOut> archiverLeftOutside(const QStringList& names) {
+  QList<ArchiverLeftOut> leftOut;
+  for (const QString& name : names) leftOut << ArchiverLeftOut{name, ArchiverLeftOut::Why::outside, {}};
+  return leftOut;
+}
+
+namespace {
+
+QString leftOutSentence(const ArchiverLeftOut& entry) {
+  switch (entry.why) {
+    case ArchiverLeftOut::Why::outside: return QStringLiteral("“%1” tries to write outside the destination folder.").arg(entry.name);
+    case ArchiverLeftOut::Why::insideAFile:
+      return QStringLiteral("“%1” would go inside “%2”, which the archive makes a file.").arg(entry.name, entry.along);
+    case ArchiverLeftOut::Why::overAFolder:
+      return QStringLiteral("“%1” would take the place of the folder of that name, which holds other items.").arg(entry.name);
+    case ArchiverLeftOut::Why::special:
+      return QStringLiteral("“%1” is a special entry (a device, a pipe or a link without a target), which is not extracted.")
+          .arg(entry.name);
+  }
+  return {};
+}
+
+}  // namespace
+
+QString archiverLeftOutMessage(const QList<ArchiverLeftOut>& all) {
+  QList<ArchiverLeftOut> leftOut;
+  QSet<QString> seen;
+  for (const ArchiverLeftOut& entry : all)
+    if (!seen.contains(entry.name)) {
+      seen.insert(entry.name);
+      leftOut << entry;
+    }
   QStringList said;
-  for (qsizetype i = 0; i < std::min(leftOut.size(), kNamed); ++i)
-    said << QStringLiteral("“%1” tries to write outside the destination folder.").arg(leftOut[i]);
-  if (leftOut.size() > kNamed) said << QStringLiteral("%1 more items do the same.").arg(leftOut.size() - kNamed);
+  for (qsizetype i = 0; i < std::min(leftOut.size(), kNamed); ++i) said << leftOutSentence(leftOut[i]);
+  if (leftOut.size() > kNamed) {
+    const bool alike = std::all_of(leftOut.begin() + kNamed, leftOut.end(),
+                                   [&](const ArchiverLeftOut& entry) { return entry.why == leftOut[kNamed - 1].why; });
+    said << (alike ? QStringLiteral("%1 more items do the same.") : QStringLiteral("%1 more items were left out too."))
+                .arg(leftOut.size() - kNamed);
+  }
   return QStringLiteral("%1 left out, everything else was extracted. ")
              .arg(leftOut.size() == 1 ? QStringLiteral("One item was") : QStringLiteral("%1 items were").arg(leftOut.size())) +
          said.join(QLatin1Char(' '));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archiver/engine/archiver_entry_order.h"
 #include "archiver/engine/archiver_supported_archive.h"
 
 #include <QByteArray>
@@ -11,43 +12,35 @@
 #include <utility>
 
 // What an extraction will write, learnt from the archive's listing before anything is written:
-// how many entries, how many bytes, and (from 7-Zip's listings) which entries are symbolic links,
-// which the coordinator makes itself.
+// how many entries, how many bytes, and every entry in archive order with its kind.
 struct ArchiverExtractionCensus {
-  struct Link {
-    QString path;
-    std::optional<qint64> size;     // the length of its target, as listed
-    std::optional<QString> target;  // when the listing says it
-    qint64 before = 0;  // the bytes of earlier entries of the same name, which come first when it is read
-  };
   qint64 entries = 0;           // the entries to extract (the chosen ones and what they hold)
   std::optional<qint64> bytes;  // their listed sizes summed; absent when the listing has none
   QList<qint64> sizes;          // each entry's listed size (0 for a folder or a link), for bytesOnDisk()
-  QList<Link> links;            // in archive order
   QStringList names;            // the entries' names as listed (the chosen ones)
-  QStringList linkNames;        // those of them that are symbolic links
-  // Every chosen entry in archive order, and whether it is a symbolic link (a name may be a link
-  // for a while, until a later entry of its name replaces it); empty when the listing does not
-  // give the order.
-  QList<std::pair<QString, bool>> inOrder;
+  // Every chosen entry in archive order (a name may be a link for a while, until a later entry of
+  // its name replaces it); empty when the listing does not give the order.
+  QList<ArchiverListedEntry> inOrder;
 };
 
-// The entries of `names` that would be written through one of `linkNames` (links the archive
-// makes itself, "evil" then "evil/file"): out of the destination, wherever the link points.
-QStringList archiverEntriesThroughLinks(const QStringList& names, const QStringList& linkNames);
-// The same for a whole census; with the entries' order known, also those written through a link
-// that a later entry of its name replaces ("l" a link, "l/x", then "l" a file).
-QStringList archiverEntriesThroughLinks(const ArchiverExtractionCensus& census);
-// Only by the entries' order: "l" a link, then "l/" a folder, then "l/x" is written into the
-// folder, through nothing.
-QStringList archiverEntriesThroughLinksInOrder(const ArchiverExtractionCensus& census);
-// The links that a later folder entry of their name replaces ("l" a link, then "l/"): the newest
-// copy is the folder, so the link is never made. Only a link no later entry of the very same name
-// follows is named (a tool leaves entries out by name).
-QStringList archiverLinksReplacedByFolders(const ArchiverExtractionCensus& census);
-// The summary of a run that left out `leftOut` (entries that would have written outside the
-// destination folder) and extracted everything else.
-QString archiverLeftOutMessage(const QStringList& leftOut);
+// An entry an extraction left out, and why.
+struct ArchiverLeftOut {
+  enum class Why {
+    outside,      // it would be written through a link, or its name or target leads outside
+    insideAFile,  // it would go into `along`, which the archive makes a file
+    overAFolder,  // it would take the place of a folder of its name that holds other entries
+    special,      // a device, a pipe or a link without a target: nothing an extraction makes
+  };
+  QString name;
+  Why why = Why::outside;
+  QString along;
+  bool operator==(const ArchiverLeftOut&) const = default;
+};
+// The same reason for each of `names`.
+QList<ArchiverLeftOut> archiverLeftOutside(const QStringList& names);
+
+// The summary of a run that left out `leftOut` and extracted everything else; each name once.
+QString archiverLeftOutMessage(const QList<ArchiverLeftOut>& leftOut);
 
 // The summary of a run that kept `kept`, items already in the destination, as they were (the
 // archive's copies of them were not placed).

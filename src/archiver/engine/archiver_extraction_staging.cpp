@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -202,32 +203,25 @@ std::optional<QList<QByteArray>> stagingComponents(const QString& relativePath) 
 
 }  // namespace
 
-QString ArchiverExtractionStaging::addLink(const QString& relativePath, const QByteArray& target) {
+bool ArchiverExtractionStaging::removeEntry(const QString& relativePath) {
   const std::optional<QList<QByteArray>> components = stagingComponents(relativePath);
-  if (!components) return QStringLiteral("a name that leaves the destination");
-  if (target.isEmpty() || target.contains('\0')) return QStringLiteral("a link without a target");
+  if (!components) return false;
   int folder = ::fcntl(m_stagingFd, F_DUPFD_CLOEXEC, 0);
   for (qsizetype i = 0; folder >= 0 && i + 1 < components->size(); ++i) {
-    const QByteArray& part = components->at(i);
-    ::mkdirat(folder, part.constData(), 0755);
-    const int next = stagingOpenFolderAt(folder, part);
+    const int next = stagingOpenFolderAt(folder, components->at(i));
     ::close(folder);
+    // A folder on the way that is missing, a file or a link: nothing of that name below it.
+    if (next < 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
     folder = next;
   }
-  if (folder < 0) return QStringLiteral("its folder could not be made: %1").arg(stagingErrno(errno));
+  if (folder < 0) return false;
+  struct stat entry {};
   const QByteArray& name = components->last();
-  struct stat existing {};
-  if (::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(existing.st_mode)) {
-      ::close(folder);
-      return QStringLiteral("the archive also holds a folder of that name");
-    }
-    ::unlinkat(folder, name.constData(), 0);
-  }
-  const bool made = ::symlinkat(target.constData(), folder, name.constData()) == 0;
-  const int error = errno;
+  const bool removed = ::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ? errno == ENOENT
+                       : S_ISDIR(entry.st_mode) ? archiverRemoveTreeAt(folder, name)
+                                                : ::unlinkat(folder, name.constData(), 0) == 0;
   ::close(folder);
-  return made ? QString() : stagingErrno(error);
+  return removed;
 }
 
 bool ArchiverExtractionStaging::holds(const QString& relativePath) const {
@@ -246,24 +240,40 @@ bool ArchiverExtractionStaging::holds(const QString& relativePath) const {
   return found;
 }
 
-bool ArchiverExtractionStaging::linkOnTheWay(const QString& relativePath) const {
+std::optional<QByteArray> ArchiverExtractionStaging::linkTargetAsWritten(const QString& relativePath, qint64 targetBytes) const {
   const std::optional<QList<QByteArray>> components = stagingComponents(relativePath);
-  if (!components) return false;
+  if (!components || targetBytes <= 0 || targetBytes > PATH_MAX) return std::nullopt;
   int folder = ::fcntl(m_stagingFd, F_DUPFD_CLOEXEC, 0);
-  bool link = false;
-  for (qsizetype i = 0; folder >= 0 && !link && i + 1 < components->size(); ++i) {
-    struct stat entry {};
-    if (::fstatat(folder, components->at(i).constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) break;
-    if (S_ISLNK(entry.st_mode)) {
-      link = true;
-      break;
-    }
+  for (qsizetype i = 0; folder >= 0 && i + 1 < components->size(); ++i) {
     const int next = stagingOpenFolderAt(folder, components->at(i));
     ::close(folder);
     folder = next;
   }
-  if (folder >= 0) ::close(folder);
-  return link;
+  if (folder < 0) return std::nullopt;
+  const QByteArray& name = components->last();
+  std::optional<QByteArray> target;
+  struct stat entry {};
+  if (::fstatat(folder, name.constData(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(entry.st_mode)) {
+      QByteArray text(PATH_MAX, '\0');
+      const ssize_t length = ::readlinkat(folder, name.constData(), text.data(), size_t(text.size()));
+      if (length > 0) {
+        text.truncate(length);
+        const QByteArray rooted = QFile::encodeName(m_stagingPath) + '/';
+        if (text.startsWith(rooted)) text.remove(0, rooted.size() - 1);
+        if (text.size() == targetBytes) target = text;
+      }
+    } else if (S_ISREG(entry.st_mode) && entry.st_size == targetBytes) {
+      const int file = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      if (file >= 0) {
+        QByteArray text(qsizetype(targetBytes), '\0');
+        if (::read(file, text.data(), size_t(targetBytes)) == targetBytes) target = text;
+        ::close(file);
+      }
+    }
+  }
+  ::close(folder);
+  return target;
 }
 
 bool ArchiverExtractionStaging::isEmpty() const { return stagingEntryNames(m_stagingFd).isEmpty(); }

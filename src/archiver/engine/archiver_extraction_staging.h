@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 // Extraction never lets a tool meet what the destination already holds: the tool writes into an
 // empty private folder inside the destination (".quillora-extract-XXXXXX", mode 0700), and the
@@ -38,15 +39,11 @@ class ArchiverExtractionStaging {
   // file or link takes the place of an existing regular file; otherwise existing entries stay.
   Placement place(bool replaceExistingFiles);
 
-  // Makes a symbolic link at `relativePath` inside the private folder (missing folders on the way
-  // are made, nothing is followed), pointing at `target` exactly. What a tool left at that name
-  // (a file or a link) gives way; a folder does not. Empty on success, else the reason.
-  QString addLink(const QString& relativePath, const QByteArray& target);
+  // Removes what the tool left at `relativePath` inside the private folder (a folder with all it
+  // holds), reached through no link; true when nothing is there any more.
+  bool removeEntry(const QString& relativePath);
   // Whether an entry (of any kind) is at `relativePath` inside the private folder.
   bool holds(const QString& relativePath) const;
-  // Whether a folder on the way to `relativePath` inside the private folder is a symbolic link
-  // (which a tool writing there would follow out of it).
-  bool linkOnTheWay(const QString& relativePath) const;
   // Whether the tool left anything at all.
   bool isEmpty() const;
   // Whether the destination and the private folder are still where they were made: someone may
@@ -59,6 +56,10 @@ class ArchiverExtractionStaging {
   // Points the links a tool made with their absolute targets rooted in the private folder (as
   // 7-Zip does) back at the targets as archived; gives how many were mended.
   int repairLinksIntoItself();
+  // The target of the link a tool wrote at `relativePath` for an archived link of
+  // `targetBytes` bytes: 7zz writes it as a file of the target ("-snl-"), p7zip's 7z as a link,
+  // an absolute target rooted in the private folder. None where neither is there.
+  std::optional<QByteArray> linkTargetAsWritten(const QString& relativePath, qint64 targetBytes) const;
 
  private:
   ArchiverExtractionStaging(QString destinationPath, QString stagingPath, int destinationFd, int stagingFd,

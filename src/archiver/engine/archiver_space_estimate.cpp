@@ -2,6 +2,7 @@
 
 #include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_tool_run.h"
+#include "archiver/engine/tar_archive_extractor.h"
 #include "archiver/engine/tar_listing_parsers.h"
 #include "platform/foundation/log.h"
 
@@ -90,8 +91,7 @@ ArchiverSpaceNeed listedTarNeed(const ArchiverSpaceRequest& request, const Archi
     return need;
   };
   const ArchiverToolRun run = runListingTool(
-      tools.tar, {QStringLiteral("-tvf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("--full-time")},
-      archiverParsedOutputEnvironment(), [&reader](const QByteArray& piece) { reader.feed(piece); },
+      tools.tar, TarArchiveExtractor::listingArguments(request.archivePath, tools), archiverParsedOutputEnvironment(), [&reader](const QByteArray& piece) { reader.feed(piece); },
       [&] { return over || enough || tooMany || cancelled(); }, request.token);
   if (over) return ArchiverSpaceNeed::over(sum, true);
   if (tooMany) return tooManyEntries();

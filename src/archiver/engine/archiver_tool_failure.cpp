@@ -68,12 +68,21 @@ QString fromText(Work work, const QString& lowered) {
     return QStringLiteral("The disk reported an error while reading or writing.");
   if (saysAny(lowered, {"member name contains '..'", "contains a '..'", "path contains '..'"}))
     return QStringLiteral("The archive holds entries whose names lead outside the destination folder; they were refused.");
+  // A file and a folder of the same name, which the coordinator keeps from the tools: should one
+  // still meet them, that is what happened, not a full disk or a damaged archive.
+  if (saysAny(lowered, {"checkdir error", "cannot delete old", "exists but is not directory", "cannot delete output folder",
+                        "temporary link file is not empty", "errno=17 : file exists", "errno=20 : not a directory",
+                        "errno=39 : directory not empty"}))
+    return QStringLiteral("Some items could not be placed: the archive holds a file and a folder (or a link) of the same "
+                          "name.");
   if (saysAny(lowered, {"cannot mknod", "cannot change ownership"}))
     return QStringLiteral("The archive holds special files that only the administrator can create.");
   if (saysAny(lowered, {"permission denied", "errno=13", "operation not permitted"}))
     return work == Work::create ? QStringLiteral("Permission was denied to read a chosen item or to write the archive.")
                                 : QStringLiteral("Permission was denied to write the extracted files.");
-  if (saysAny(lowered, {"unexpected eof", "unexpected end of", "premature end", "truncated", "end of file"}))
+  // pigz says "corrupted -- incomplete deflate data" where gzip says "unexpected end of file".
+  if (saysAny(lowered, {"unexpected eof", "unexpected end of", "premature end", "truncated", "end of file",
+                        "incomplete deflate data"}))
     return incomplete();
   if (saysAny(lowered, {"not in gzip format", "does not look like a tar archive", "invalid compressed data",
                         "corrupt", "data error", "crc failed", "bad crc", "headers error", "is not archive",
@@ -95,7 +104,9 @@ QString fromStatus(Tool tool, Work work, int status) {
         case 4: case 5: case 6: case 7: case 8: return outOfMemory();
         case 9: return QStringLiteral("The archive could not be found.");
         case 11: return QStringLiteral("The chosen items were not found in the archive.");
-        case 50: return diskFull(work);
+        // Also what unzip says when it could not replace a folder: the disk is full only when its
+        // text says so (read before the status).
+        case 50: return QStringLiteral("unzip could not write some of the files.");
         case 51: return incomplete();
         case 80: return QStringLiteral("The extraction was stopped.");
         case 81: return QStringLiteral("Some entries use a compression method or an encryption that unzip cannot read.");

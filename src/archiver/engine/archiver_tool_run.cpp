@@ -122,7 +122,8 @@ ArchiverToolRun runListingTool(const QString& executable, const QStringList& arg
                                const std::optional<QProcessEnvironment>& environment,
                                const std::function<void(const QByteArray&)>& onChunk,
                                const std::function<bool()>& shouldStop, std::shared_ptr<ArchiverListProbeToken> token,
-                               const std::optional<QByteArray>& standardInput) {
+                               const std::optional<QByteArray>& standardInput,
+                               const std::optional<QByteArray>& terminalAnswer) {
   const std::function<bool()> query = shouldStop ? shouldStop : [] { return false; };
   if (query()) {
     ArchiverToolRun cancelled;
@@ -138,6 +139,7 @@ ArchiverToolRun runListingTool(const QString& executable, const QStringList& arg
   process.standardOutputPieceBytes = 32768;
   process.keepStandardOutput = false;
   process.standardInput = standardInput;
+  process.terminalAnswer = terminalAnswer;
   process.onStandardOutput = [&onChunk, run](const QByteArray& piece) {
     if (run->isCancelled() || !onChunk) return;  // nothing after the stop, not even what was read
     onChunk(piece);

@@ -74,9 +74,22 @@ ArchiverToolRun runStreamingTool(const ArchiverStreamingToolRequest& request);
 // and is not kept; the error output comes back whole. When `shouldStop` (the caller's stop
 // query: cancelled, or seen enough) turns true, no further chunk is delivered and the tool is
 // ended. Without a token the run makes its own.
+// `terminalAnswer` as for runCapturedTool.
 ArchiverToolRun runListingTool(const QString& executable, const QStringList& arguments,
                                const std::optional<QProcessEnvironment>& environment,
                                const std::function<void(const QByteArray&)>& onChunk,
                                const std::function<bool()>& shouldStop,
                                std::shared_ptr<ArchiverListProbeToken> token = nullptr,
-                               const std::optional<QByteArray>& standardInput = std::nullopt);
+                               const std::optional<QByteArray>& standardInput = std::nullopt,
+                               const std::optional<QByteArray>& terminalAnswer = std::nullopt);
+
+// A tool run that writes the entries of `names` (and, for 7-Zip and GNU tar, everything below
+// them) to its standard output one after another, as the archive holds them.
+struct ArchiverWriteOutRequest {
+  QString archivePath;
+  std::optional<QString> password;
+  QStringList names;
+  std::shared_ptr<ArchiverListProbeToken> token;
+  std::function<bool()> isCancelled;
+  std::function<void(const QByteArray&)> onData;
+};

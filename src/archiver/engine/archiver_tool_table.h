@@ -14,6 +14,9 @@ struct ArchiverToolTable {
   QString tar = QStringLiteral("/usr/bin/tar");
   // What tells an extraction's size without unpacking: gzip counts a stream, xz reads its index.
   QString gzip = QStringLiteral("/usr/bin/gzip");
+  // pigz reads a gzip stream in threads of its own (reading, inflating, checking, writing): where
+  // it is installed, a gzip tar is read through it rather than through GNU tar's gzip.
+  QString pigz = QStringLiteral("/usr/bin/pigz");
   QString xz = QStringLiteral("/usr/bin/xz");
 
   static ArchiverToolTable system() { return {}; }

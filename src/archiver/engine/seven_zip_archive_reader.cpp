@@ -6,6 +6,7 @@
 #include "archiver/engine/archiver_tool_table.h"
 #include "archiver/engine/seven_zip_listing_reader.h"
 #include "archiver/engine/seven_zip_locator.h"
+#include "platform/foundation/standard_folders.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 #include <atomic>
 
 namespace {
@@ -48,6 +50,21 @@ QString withTrailingSlash(const QString& path) { return path.endsWith('/') ? pat
 
 // What 7-Zip said about a failure: its errors and the end of its output, where it sums up.
 QString sevenZipComplaint(const ArchiverToolRun& run) { return run.errorText + '\n' + run.outputText.right(8192); }
+
+// Names past this many bytes go to 7-Zip in a list file: the command line has a bound of its own,
+// and an archive may hold tens of thousands of links.
+constexpr qsizetype kNamesOnTheCommandLine = 128 * 1024;
+
+// A list file of `names` (one a line, UTF-8) in our own temporary folder, where the command line
+// would be too long for them; none where they fit, or where a name holds a line break (a list
+// file cannot).
+std::unique_ptr<QTemporaryFile> sevenZipNameList(const QStringList& names) {
+  if (!SevenZipArchiveReader::namesGoInAList(names)) return nullptr;
+  auto file = std::make_unique<QTemporaryFile>(StandardFolders::temporary() + QStringLiteral("/quillora-7zip-names-XXXXXX"));
+  if (!file->open()) return nullptr;
+  for (const QString& name : names) file->write(name.toUtf8() + '\n');
+  return file->flush() ? std::move(file) : nullptr;
+}
 
 // The end of a listing's output, where 7-Zip says why it failed.
 class ListingTail {
@@ -95,7 +112,16 @@ QStringList listArguments(const QString& archivePath) {
           archivePath};
 }
 
-QStringList extractArguments(const ExtractRequest& request) {
+bool namesGoInAList(const QStringList& names) {
+  qsizetype bytes = 0;
+  for (const QString& name : names) {
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) return false;
+    bytes += name.size() + 4;
+  }
+  return bytes > kNamesOnTheCommandLine;
+}
+
+QStringList extractArguments(const ExtractRequest& request, const QString& excludedList) {
   // Kept files stay untouched unless the user asked to replace them; member names are names,
   // never wildcards or switches.
   QStringList arguments{QStringLiteral("x"),
@@ -107,9 +133,13 @@ QStringList extractArguments(const ExtractRequest& request) {
                         request.replaceExistingFiles ? QStringLiteral("-aoa") : QStringLiteral("-aos"),
                         QStringLiteral("-spd")};
   // Links are left to the caller, which makes them as archived: 7-Zip would root an absolute
-  // target in its output folder and refuse some relative ones.
-  if (request.linksByCaller) arguments << QStringLiteral("-snl-");
-  for (const QString& excluded : request.excludedPaths) arguments << QStringLiteral("-x!") + excluded;
+  // target in its output folder and refuse some relative ones. What a build writes for one (7zz a
+  // file of its target, p7zip's 7z a link of its own) is replaced, so none of them is refused
+  // ("-snld20": nothing is ever written below such a link, as what lies below is the caller's too).
+  if (request.linksByCaller) arguments << QStringLiteral("-snl-") << QStringLiteral("-snld20");
+  if (!excludedList.isEmpty()) arguments << QStringLiteral("-scsUTF-8") << QStringLiteral("-x@") + excludedList;
+  else
+    for (const QString& excluded : request.excludedPaths) arguments << QStringLiteral("-x!") + excluded;
   arguments << QStringLiteral("--") << request.archivePath;
   arguments += archiverRequestedMembers(request.memberPaths);
   return arguments;
@@ -219,27 +249,25 @@ ArchiverResult<ArchiverExtractionCensus, SevenZipArchiveReaderError> census(cons
   qint64 bytes = 0;
   bool sized = true;
   const QStringList selection = archiverRequestedMembers(request.memberPaths);
-  // Of a name held more than once the newest entry wins: a link followed by a file of its name
-  // is no link once extracted.
-  QHash<QString, qint64> bytesOfName;
   SevenZipListingReader reader(request.archivePath, [&](const SevenZipListedEntry& entry) {
     if (!archiverMemberSelected(entry.path, selection)) return;
     ++census.entries;
     census.names << entry.path;
-    census.inOrder.append({entry.path, entry.symbolicLink});
-    const qint64 before = bytesOfName.value(entry.path);
-    bytesOfName[entry.path] = before + (entry.folder ? 0 : entry.size.value_or(0));
-    if (census.linkNames.contains(entry.path)) {
-      census.linkNames.removeAll(entry.path);
-      census.links.removeIf([&entry](const ArchiverExtractionCensus::Link& link) { return link.path == entry.path; });
-    }
-    if (entry.symbolicLink) census.linkNames << entry.path;
-    if (entry.symbolicLink || entry.folder) census.sizes << 0;
-    if (entry.symbolicLink) {
-      census.links.append({entry.path, entry.size, entry.linkTarget, before});
+    ArchiverListedEntry listed;
+    listed.name = entry.path;
+    listed.kind = entry.symbolicLink ? ArchiverListedEntry::Kind::link
+                  : entry.folder     ? ArchiverListedEntry::Kind::folder
+                                     : ArchiverListedEntry::Kind::file;
+    // "x -so" writes a link's target as its data.
+    listed.streamedBytes = entry.folder ? 0 : entry.size.value_or(0);
+    if (entry.linkTarget) listed.target = QFile::encodeName(*entry.linkTarget);
+    listed.permissions = entry.permissions;
+    listed.modified = entry.modified;
+    census.inOrder << listed;
+    if (entry.symbolicLink || entry.folder) {
+      census.sizes << 0;
       return;
     }
-    if (entry.folder) return;
     census.sizes << entry.size.value_or(0);
     if (entry.size) bytes += *entry.size;
     else sized = false;
@@ -293,55 +321,21 @@ ArchiverResult<UnpackedCount, SevenZipArchiveReaderError> countUnpacked(const Co
   return count;
 }
 
-ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(const LinkTargetRequest& request,
-                                                                               SevenZipLocator& locator) {
-  QList<QByteArray> targets(request.links.size());
-  // 7-Zip writes a link's target as its data; several links come out joined, in archive order,
-  // and are cut apart by their listed lengths. A few hundred names per run keep the command short.
-  constexpr qsizetype kNamesPerRun = 200;
-  QList<qsizetype> pending;
-  for (qsizetype i = 0; i < request.links.size(); ++i) {
-    const ArchiverExtractionCensus::Link& link = request.links[i];
-    if (link.target) targets[i] = QFile::encodeName(*link.target);
-    else pending.append(i);
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, SevenZipLocator& locator) {
+  const std::optional<QString> tool = locator.locateSevenZipTool();
+  if (!tool) {
+    ArchiverToolRun missing;
+    missing.launchError = sevenZipError(Kind::sevenZipBinaryMissing).errorDescription();
+    return missing;
   }
-  const std::optional<QString> tool = pending.isEmpty() ? std::optional<QString>() : locator.locateSevenZipTool();
-  if (!pending.isEmpty() && !tool) return sevenZipError(Kind::sevenZipBinaryMissing);
-  for (qsizetype first = 0; first < pending.size(); first += kNamesPerRun) {
-    const QList<qsizetype> batch = pending.mid(first, kNamesPerRun);
-    QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
-                          QStringLiteral("-spd")};
-    for (const QString& excluded : request.excludedPaths) arguments << QStringLiteral("-x!") + excluded;
-    arguments << QStringLiteral("--") << request.archivePath;
-    qint64 expected = 0;
-    for (const qsizetype index : batch) {
-      arguments << request.links[index].path;
-      expected += request.links[index].before + request.links[index].size.value_or(-1);
-    }
-    QByteArray joined;
-    const ArchiverToolRun run = runListingTool(
-        *tool, arguments, toolEnvironment(),
-        [&joined, expected](const QByteArray& piece) {
-          if (joined.size() <= expected) joined += piece;
-        },
-        request.isCancelled, request.token, passwordInput(request.password));
-    if (run.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{run.launchError};
-    if (run.outcome == ArchiverToolRun::Outcome::cancelled) return sevenZipError(Kind::cancelled);
-    if (run.exitStatus != 0 || joined.size() != expected)
-      return sevenZipError(Kind::extractFailed, run.exitStatus,
-                           QStringLiteral("The symbolic links of this archive could not be read. ") +
-                               ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::sevenZip,
-                                                                   ArchiverToolFailure::Work::extract, run.exitStatus,
-                                                                   run.errorText));
-    qsizetype at = 0;
-    for (const qsizetype index : batch) {
-      const qint64 length = request.links[index].size.value_or(0);
-      at += request.links[index].before;
-      targets[index] = joined.mid(at, length);
-      at += length;
-    }
-  }
-  return targets;
+  QStringList arguments{QStringLiteral("x"), QStringLiteral("-so"), QStringLiteral("-y"), QStringLiteral("-bd"),
+                        QStringLiteral("-spd")};
+  const std::unique_ptr<QTemporaryFile> list = sevenZipNameList(request.names);
+  if (list) arguments << QStringLiteral("-scsUTF-8") << QStringLiteral("-i@") + list->fileName();
+  arguments << QStringLiteral("--") << request.archivePath;
+  if (!list) arguments += request.names;
+  return runListingTool(*tool, arguments, toolEnvironment(), request.onData, request.isCancelled, request.token,
+                        passwordInput(request.password));
 }
 
 ArchiverStatus<SevenZipArchiveReaderError> extract(const ExtractRequest& request, SevenZipLocator& locator) {
@@ -352,9 +346,10 @@ ArchiverStatus<SevenZipArchiveReaderError> extract(const ExtractRequest& request
   if (!folderProblem.isEmpty()) return ArchiverSystemError{folderProblem};
   const ArchiverPartialOutput partial = ArchiverPartialOutput::forFolder(request.destinationFolder, created);
 
+  const std::unique_ptr<QTemporaryFile> excluded = sevenZipNameList(request.excludedPaths);
   ArchiverStreamingToolRequest run;
   run.executable = *tool;
-  run.arguments = extractArguments(request);
+  run.arguments = extractArguments(request, excluded ? excluded->fileName() : QString());
   run.environment = toolEnvironment();
   run.token = request.token;
   run.isCancelled = request.isCancelled;

@@ -6,6 +6,7 @@
 #include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_list_probe_token.h"
 #include "archiver/engine/archiver_runner_result.h"
+#include "archiver/engine/archiver_tool_run.h"
 
 #include <QDateTime>
 #include <QList>
@@ -59,9 +60,9 @@ struct ExtractRequest {
   std::optional<QString> password;
   std::optional<QStringList> memberPaths;  // absent or empty: everything
   bool replaceExistingFiles = false;
-  // The caller makes the archive's symbolic links itself (readLinkTargets): 7-Zip leaves them out.
+  // The caller makes the archive's symbolic links itself, over whatever 7-Zip writes for them.
   bool linksByCaller = false;
-  QStringList excludedPaths;  // members left out, by their exact names
+  QStringList excludedPaths;  // members left out by their exact names, with everything below them
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;
   Handler onOutputText;
@@ -100,17 +101,8 @@ struct UnpackedCount {
 };
 ArchiverResult<UnpackedCount, SevenZipArchiveReaderError> countUnpacked(const CountRequest& request, SevenZipLocator& locator);
 
-// The targets of the census's links, in the same order, byte for byte as archived.
-struct LinkTargetRequest {
-  QString archivePath;
-  std::optional<QString> password;
-  QList<ArchiverExtractionCensus::Link> links;
-  QStringList excludedPaths;  // members never read (a link's name also picks what lies below it)
-  std::shared_ptr<ArchiverListProbeToken> token;
-  std::function<bool()> isCancelled;
-};
-ArchiverResult<QList<QByteArray>, SevenZipArchiveReaderError> readLinkTargets(const LinkTargetRequest& request,
-                                                                               SevenZipLocator& locator);
+// Writes the entries of the request's names, and all below them, to standard output ("x -so").
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, SevenZipLocator& locator);
 
 struct CreateRequest {
   QStringList itemPaths;
@@ -133,7 +125,10 @@ ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, cons
 // The argument lists, without the tool. The password itself is never among them: `hasPassword`
 // only decides the switches that go with one.
 QStringList listArguments(const QString& archivePath);
-QStringList extractArguments(const ExtractRequest& request);
+// With `excludedList`, the excluded names are read from that list file (one a line).
+QStringList extractArguments(const ExtractRequest& request, const QString& excludedList = {});
+// Whether `names` go to 7-Zip in a list file rather than on its command line (too long for it).
+bool namesGoInAList(const QStringList& names);
 QStringList createArguments(const CreateRequest& request);
 QStringList testArguments(const QString& archivePath);
 

@@ -1,5 +1,7 @@
 #include "archiver/engine/seven_zip_listing_reader.h"
 
+#include "archiver/engine/archiver_entry_order.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -27,6 +29,7 @@ void readListedAttributes(const QString& value, SevenZipListedEntry& entry) {
   static const QRegularExpression letters(QStringLiteral(R"(^[A-Z]+$)"));
   for (const QString& token : value.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
     if (unixMode.match(token).hasMatch()) {
+      entry.permissions = archiverListedPermissions(token);
       if (token.startsWith('l')) entry.symbolicLink = true;
       if (token.startsWith('d')) entry.folder = true;
     } else if (letters.match(token).hasMatch() && token.contains('D')) {

@@ -15,6 +15,7 @@ struct SevenZipListedEntry {
   bool folder = false;
   bool symbolicLink = false;  // a Unix mode beginning with "l" among its attributes
   std::optional<QString> linkTarget;  // where the formats that list it say the link points
+  std::optional<uint> permissions;    // of the Unix mode among its attributes
   std::optional<QDateTime> modified;
   bool encrypted = false;
 };

@@ -14,12 +14,9 @@
 
 namespace {
 
-const QStringList& folderToolNames() {
-  static const QStringList names{QStringLiteral("7z"), QStringLiteral("7zz"), QStringLiteral("7za")};
-  return names;
-}
-
-const QStringList& applicationToolNames() {
+// 7-Zip's own build ("7zz") first, wherever it is: p7zip's "7z" and "7za" make links and check
+// them in ways of their own, and an archive should give the same result on every machine.
+const QStringList& toolNames() {
   static const QStringList names{QStringLiteral("7zz"), QStringLiteral("7z"), QStringLiteral("7za")};
   return names;
 }
@@ -30,10 +27,11 @@ bool isExecutableFile(const QString& path) {
   return info.isFile() && info.isExecutable();
 }
 
+// Name by name: the first name found in any of the folders wins over the next name.
 std::optional<QString> firstExecutable(const QStringList& folders, const QStringList& names) {
-  for (const QString& folder : folders) {
-    if (folder.isEmpty()) continue;
-    for (const QString& name : names) {
+  for (const QString& name : names) {
+    for (const QString& folder : folders) {
+      if (folder.isEmpty()) continue;
       const QString path = QDir(folder).filePath(name);
       if (isExecutableFile(path)) return path;
     }
@@ -119,12 +117,9 @@ std::optional<QString> SevenZipLocator::locateSevenZipTool() {
   }
   if (isExecutableFile(custom)) return custom;
   if (const auto shipped = applicationSevenZipURL(); shipped && isExecutableFile(*shipped)) return shipped;
-  if (auto found = firstExecutable(m_places.candidateFolders, folderToolNames())) return found;
-  const QString home = homeFolder();
-  if (!home.isEmpty()) {
-    if (auto found = firstExecutable({QDir(home).filePath(QStringLiteral(".local/bin"))}, folderToolNames()))
-      return found;
-  }
+  QStringList folders = m_places.candidateFolders;
+  if (const QString home = homeFolder(); !home.isEmpty()) folders << QDir(home).filePath(QStringLiteral(".local/bin"));
+  if (auto found = firstExecutable(folders, toolNames())) return found;
   return lookupThroughShellCache();
 }
 
@@ -155,7 +150,7 @@ std::optional<QString> SevenZipLocator::lookupThroughShellCache() {
 }
 
 std::optional<QString> SevenZipLocator::applicationSevenZipURL() const {
-  return firstExecutable(m_places.applicationFolders, applicationToolNames());
+  return firstExecutable(m_places.applicationFolders, toolNames());
 }
 
 std::optional<QString> SevenZipLocator::sevenZipShellLookup() const {
@@ -163,7 +158,7 @@ std::optional<QString> SevenZipLocator::sevenZipShellLookup() const {
   request.program = m_places.loginShell;
   // A login shell, so the user's own PATH settings count; the text is fixed, nothing of ours in it.
   request.arguments = {QStringLiteral("-lc"),
-                       QStringLiteral("command -v 7z 2>/dev/null || command -v 7zz 2>/dev/null || "
+                       QStringLiteral("command -v 7zz 2>/dev/null || command -v 7z 2>/dev/null || "
                                       "command -v 7za 2>/dev/null")};
   request.timeoutMs = m_places.shellTimeoutMs;
   request.terminateGraceMs = m_places.shellGraceMs;

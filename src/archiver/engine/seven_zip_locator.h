@@ -20,8 +20,8 @@ struct SevenZipLocatorPlaces {
 };
 
 // Answers which 7-Zip executable the archiver runs, if any: the custom path of the settings, a
-// tool shipped with the application, the usual tool folders, ~/.local/bin, and last the user's
-// login shell. Callable from any thread; on the interface thread it never waits for the shell:
+// tool shipped with the application, the usual tool folders and ~/.local/bin (a "7zz" in any of
+// them before a "7z", a "7z" before a "7za"), and last the user's login shell. Callable from any thread; on the interface thread it never waits for the shell:
 // the first such call starts one background lookup and answers without it until it has ended.
 class SevenZipLocator {
  public:

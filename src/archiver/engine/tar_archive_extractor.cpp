@@ -3,13 +3,16 @@
 #include "archiver/engine/archiver_folder_extraction.h"
 #include "archiver/engine/archiver_partial_output.h"
 #include "archiver/engine/archiver_tool_failure.h"
+#include "archiver/engine/archiver_space_estimate.h"
 #include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/tar_listing_parsers.h"
+#include "platform/foundation/standard_folders.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -50,12 +53,18 @@ ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> plainMembe
 
 namespace TarArchiveExtractor {
 
-QStringList extractArguments(const ExtractRequest& request) {
+QStringList extractArguments(const ExtractRequest& request, const QString& namesFile) {
   // "-v": tar names each entry as it goes, which tells what it extracted.
   QStringList arguments{QStringLiteral("-xvf"), QFileInfo(request.archivePath).absoluteFilePath(), QStringLiteral("-C"),
                         QFileInfo(request.destinationFolder).absoluteFilePath()};
+  if (!namesFile.isEmpty()) arguments << QStringLiteral("--index-file=") + namesFile;
+  // The files are the user's, whoever the archive says owned them (GNU tar run as root would hand
+  // them to the archive's owners, one call a file).
+  arguments << QStringLiteral("--no-same-owner");
   // GNU tar's "-k" fails the run on the first existing file; this keeps them and goes on.
   if (!request.replaceExistingFiles) arguments << QStringLiteral("--skip-old-files");
+  // A fixed program path of ours, never text from the archive or the user.
+  if (!request.decompressor.isEmpty()) arguments << QStringLiteral("--use-compress-program=") + request.decompressor;
   // Member names are names: no wildcards, no escapes, never switches.
   arguments << QStringLiteral("--no-wildcards") << QStringLiteral("--no-unquote") << QStringLiteral("--");
   arguments += archiverRequestedMembers(request.memberPaths);
@@ -81,7 +90,7 @@ ArchiverResult<QList<ArchiveMemberPreview>, TarArchiveExtractorError> listMember
   if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
   const QString path = QFileInfo(archivePath).absoluteFilePath();
   const ArchiverToolRun verbose = runCapturedTool(
-      tools.tar, {QStringLiteral("-tvf"), path, QStringLiteral("--full-time")}, archiverSystemToolEnvironment());
+      tools.tar, listingArguments(path, tools), archiverSystemToolEnvironment());
   if (verbose.outcome == ArchiverToolRun::Outcome::launchFailed) return ArchiverSystemError{verbose.launchError};
   if (verbose.exitStatus == 0) {
     QList<ArchiveMemberPreview> members;
@@ -115,8 +124,7 @@ ArchiverResult<FirstMembers, TarArchiveExtractorError> listFirstMembers(const QS
     enough = listing.members.size() >= limit;
   };
   const ArchiverToolRun run = runListingTool(
-      tools.tar, {QStringLiteral("-tvf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("--full-time")},
-      archiverParsedOutputEnvironment(),
+      tools.tar, listingArguments(archivePath, tools), archiverParsedOutputEnvironment(),
       [&](const QByteArray& piece) {
         pending += piece;
         qsizetype newline;
@@ -148,16 +156,25 @@ ArchiverResult<FirstMembers, TarArchiveExtractorError> listFirstMembers(const QS
 
 ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, const ArchiverToolTable& tools) {
   if (!archiverToolIsExecutable(tools.tar)) return TarError{TarKind::tarBinaryMissing};
+  // The names go to a file in our own temporary folder (never the destination), read once tar
+  // has ended; where none can be made, tar writes them on its standard output.
+  QTemporaryFile names(StandardFolders::temporary() + QStringLiteral("/quillora-tar-names-XXXXXX"));
+  const bool toFile = request.onEntryText && names.open();
   ArchiverStreamingToolRequest run;
   run.executable = tools.tar;
-  run.arguments = extractArguments(request);
+  run.arguments = extractArguments(request, toFile ? names.fileName() : QString());
   run.environment = archiverSystemToolEnvironment();
   run.token = request.token;
   run.onErrorText = request.onOutputText;
-  run.onOutputText = request.onEntryText;
+  if (!toFile) run.onOutputText = request.onEntryText;
   run.keepOutputText = false;
   run.errorPieceBytes = 8192;
   const ArchiverFolderExtraction done = runFolderExtraction(request.destinationFolder, request.isCancelled, run);
+  if (toFile) {
+    QStringDecoder decoder(QStringDecoder::Utf8);  // invalid sequences become U+FFFD
+    for (QByteArray piece = names.read(1 << 20); !piece.isEmpty(); piece = names.read(1 << 20))
+      if (const QString text = decoder.decode(piece); !text.isEmpty()) request.onEntryText(text);
+  }
   switch (done.outcome) {
     case ArchiverFolderExtraction::Outcome::extracted: return std::monostate();
     case ArchiverFolderExtraction::Outcome::folderProblem:
@@ -167,6 +184,28 @@ ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request, 
   }
   return TarError{TarKind::extractFailed, done.run.exitStatus,
                   ArchiverToolFailure::describeAndLog(ArchiverToolFailure::Tool::tar, ArchiverToolFailure::Work::extract, done.run.exitStatus, done.run.errorText)};
+}
+
+QString gzipDecompressorFor(const QString& archivePath, const ArchiverToolTable& tools) {
+  if (!archiverToolIsExecutable(tools.pigz) || !archiverLooksLikeGzip(archivePath)) return {};
+  return tools.pigz;
+}
+
+QStringList listingArguments(const QString& archivePath, const ArchiverToolTable& tools) {
+  QStringList arguments{QStringLiteral("-tvf"), QFileInfo(archivePath).absoluteFilePath(), QStringLiteral("--full-time")};
+  if (const QString decompressor = gzipDecompressorFor(archivePath, tools); !decompressor.isEmpty())
+    arguments << QStringLiteral("--use-compress-program=") + decompressor;
+  return arguments;
+}
+
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, const ArchiverToolTable& tools) {
+  QStringList arguments{QStringLiteral("-xOf"), QFileInfo(request.archivePath).absoluteFilePath()};
+  if (const QString decompressor = gzipDecompressorFor(request.archivePath, tools); !decompressor.isEmpty())
+    arguments << QStringLiteral("--use-compress-program=") + decompressor;
+  arguments << QStringLiteral("--no-wildcards") << QStringLiteral("--no-unquote") << QStringLiteral("--");
+  arguments += request.names;
+  return runListingTool(tools.tar, arguments, archiverSystemToolEnvironment(), request.onData, request.isCancelled,
+                        request.token);
 }
 
 ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request, const ArchiverToolTable& tools) {

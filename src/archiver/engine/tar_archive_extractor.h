@@ -5,6 +5,7 @@
 #include "archiver/engine/archiver_engine_error.h"
 #include "archiver/engine/archiver_list_probe_token.h"
 #include "archiver/engine/archiver_runner_result.h"
+#include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/archiver_tool_table.h"
 
 #include <QList>
@@ -49,13 +50,28 @@ struct ExtractRequest {
   QString destinationFolder;
   std::optional<QStringList> memberPaths;  // absent or empty: everything
   bool replaceExistingFiles = false;
+  // The program tar reads the archive through ("-I"), for a stream known to be its kind; empty:
+  // tar finds the compressor itself.
+  QString decompressor;
   std::shared_ptr<ArchiverListProbeToken> token;
   std::function<bool()> isCancelled;
   Handler onOutputText;  // tar's messages
-  Handler onEntryText;   // the name of each entry as tar extracts it, one a line ("-v")
+  // The name of each entry tar extracted, one a line ("-v"), once tar has ended: tar writes them
+  // to a file of ours rather than to a pipe that would wake us for each entry.
+  Handler onEntryText;
 };
 ArchiverStatus<TarArchiveExtractorError> extract(const ExtractRequest& request,
                                                  const ArchiverToolTable& tools = ArchiverToolTable::system());
+// What a gzip tar is best read through on this machine: pigz when it is installed and the file is
+// a gzip stream whatever its name says; else nothing (GNU tar's own choice, gzip).
+QString gzipDecompressorFor(const QString& archivePath, const ArchiverToolTable& tools = ArchiverToolTable::system());
+// "-tvf ARCHIVE --full-time", through the same decompressor as the extraction: every listing
+// reads the whole stream, and a tar.gz is listed before it is extracted.
+QStringList listingArguments(const QString& archivePath, const ArchiverToolTable& tools);
+
+// Writes the regular files among the entries of the request's names, and all below them, to
+// standard output ("-xO"); links and folders give nothing.
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, const ArchiverToolTable& tools = ArchiverToolTable::system());
 
 struct CreateRequest {
   QStringList itemPaths;
@@ -72,7 +88,8 @@ ArchiverStatus<ArchiverEngineError> createArchive(const CreateRequest& request,
 ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath,
                                                 const ArchiverToolTable& tools = ArchiverToolTable::system());
 
-QStringList extractArguments(const ExtractRequest& request);
+// With `namesFile`, tar writes the names of the entries it extracts there ("-v" to a file).
+QStringList extractArguments(const ExtractRequest& request, const QString& namesFile = {});
 // Each item is stored under its own name: "-C" its folder, then the name.
 QStringList createArguments(const CreateRequest& request);
 

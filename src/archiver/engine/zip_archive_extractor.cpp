@@ -183,6 +183,13 @@ ArchiverStatus<ZipArchiveExtractorError> extract(const ExtractRequest& request, 
                                                       combined)};
 }
 
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, const ArchiverToolTable& tools) {
+  QStringList arguments{QStringLiteral("-p"), QFileInfo(request.archivePath).absoluteFilePath()};
+  for (const QString& name : request.names) arguments << unzipLiteralPattern(name);
+  return runListingTool(tools.unzip, arguments, archiverSystemToolEnvironment(), request.onData, request.isCancelled,
+                        request.token, std::nullopt, zipTerminalAnswer(request.password));
+}
+
 ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const std::optional<QString>& password,
                                                 const ArchiverToolTable& tools) {
   if (!archiverToolIsExecutable(tools.unzip)) return ArchiverEngineError::binaryMissing(QStringLiteral("unzip"));

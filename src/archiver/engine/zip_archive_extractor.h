@@ -6,6 +6,7 @@
 #include "archiver/engine/archiver_extraction_census.h"
 #include "archiver/engine/archiver_list_probe_token.h"
 #include "archiver/engine/archiver_runner_result.h"
+#include "archiver/engine/archiver_tool_run.h"
 #include "archiver/engine/archiver_tool_table.h"
 
 #include <QDateTime>
@@ -67,6 +68,10 @@ struct ExtractRequest {
 ArchiverStatus<ZipArchiveExtractorError> extract(const ExtractRequest& request,
                                                  const ArchiverToolTable& tools = ArchiverToolTable::system());
 
+// Writes the entries of the request's names (each exactly; a link gives its target) to standard
+// output ("-p"), the password typed at unzip's terminal.
+ArchiverToolRun writeOut(const ArchiverWriteOutRequest& request, const ArchiverToolTable& tools = ArchiverToolTable::system());
+
 ArchiverStatus<ArchiverEngineError> testArchive(const QString& archivePath, const std::optional<QString>& password,
                                                 const ArchiverToolTable& tools = ArchiverToolTable::system());
 
@@ -96,8 +101,8 @@ struct ZipDetail {
   bool link = false;  // a symbolic link (its mode's type letter)
 };
 // Each name once, its last entry's details; with `inOrder`, also every entry in archive order
-// and whether it is a link.
-QHash<QString, ZipDetail> readZipinfoDetails(const QString& output, QList<std::pair<QString, bool>>* inOrder = nullptr);
+// (a folder by its mode's type letter or its name's trailing "/").
+QHash<QString, ZipDetail> readZipinfoDetails(const QString& output, QList<ArchiverListedEntry>* inOrder = nullptr);
 QStringList readUnzipShortListing(const QString& output);
 bool zipinfoReportsEncryption(const QString& output);
 

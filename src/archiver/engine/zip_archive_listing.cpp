@@ -183,7 +183,7 @@ QStringList readZipinfoNames(const QString& output) {
   return names;
 }
 
-QHash<QString, ZipDetail> readZipinfoDetails(const QString& output, QList<std::pair<QString, bool>>* inOrder) {
+QHash<QString, ZipDetail> readZipinfoDetails(const QString& output, QList<ArchiverListedEntry>* inOrder) {
   QHash<QString, ZipDetail> details;
   for (const QString& raw : output.split('\n')) {
     // Leading blanks only: a name may end in spaces of its own.
@@ -199,7 +199,19 @@ QHash<QString, ZipDetail> readZipinfoDetails(const QString& output, QList<std::p
     if (!line[0].isLetter() && line[0] != '-' && line[0] != '?') continue;
     if (auto entry = readDetailLine(line)) {
       entry->second.link = line[0] == 'l';
-      if (inOrder) inOrder->append({entry->first, entry->second.link});
+      if (inOrder) {
+        ArchiverListedEntry listed;
+        listed.name = entry->first;
+        const bool folder = line[0] == 'd' || entry->first.endsWith(QLatin1Char('/'));
+        listed.kind = entry->second.link ? ArchiverListedEntry::Kind::link
+                      : folder           ? ArchiverListedEntry::Kind::folder
+                                         : ArchiverListedEntry::Kind::file;
+        // unzip -p writes a link's target as its data.
+        listed.streamedBytes = folder ? 0 : entry->second.size;
+        listed.permissions = archiverListedPermissions(line.section(QLatin1Char(' '), 0, 0));
+        listed.modified = entry->second.modified;
+        inOrder->append(listed);
+      }
       details.insert(entry->first, entry->second);
     }
   }
@@ -257,17 +269,16 @@ std::optional<ArchiverExtractionCensus> census(const QString& archivePath, const
   const QStringList selection = archiverRequestedMembers(memberPaths);
   ArchiverExtractionCensus census;
   qint64 bytes = 0;
-  QList<std::pair<QString, bool>> inOrder;
+  QList<ArchiverListedEntry> inOrder;
   const QHash<QString, ZipDetail> details = readZipinfoDetails(run.outputText, &inOrder);
-  for (const auto& entry : inOrder)
-    if (archiverMemberSelected(entry.first, selection)) census.inOrder.append(entry);
+  for (const ArchiverListedEntry& entry : inOrder)
+    if (archiverMemberSelected(entry.name, selection)) census.inOrder.append(entry);
   for (auto detail = details.cbegin(); detail != details.cend(); ++detail) {
     if (!archiverMemberSelected(detail.key(), selection)) continue;
     ++census.entries;
     bytes += detail->size;
     census.sizes << detail->size;
     census.names << detail.key();
-    if (detail->link) census.linkNames << detail.key();
   }
   census.bytes = bytes;
   return census;

@@ -197,6 +197,8 @@ void ArchiverCreateWorkflow::completeSuccess(const QString& resultPath, qint64 b
 
   startSuccess(kSuccessMessage);
   m_session.clearItemsAndPasswords();
+  noticeIfUnseen(QStringLiteral("Archive Created"), QStringLiteral("“%1” was saved in %2.")
+                                                        .arg(QFileInfo(resultPath).fileName(), QFileInfo(resultPath).absolutePath()));
 }
 
 void ArchiverCreateWorkflow::restoreAfterCancel() {

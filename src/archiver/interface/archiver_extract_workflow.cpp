@@ -178,7 +178,12 @@ void ArchiverExtractWorkflow::finishExtraction(const ArchiverOutcome<ArchiverCoo
   recordExtraction(archive, destination);
   startSuccess(kExtractionComplete);
   m_session.reset();
-  if (!outcome.value().warningMessage.isEmpty()) presentWarning(outcome.value().warningMessage);
+  const QString& warning = outcome.value().warningMessage;
+  if (noticeIfUnseen(QStringLiteral("Extraction Complete"),
+                     QStringLiteral("“%1” was extracted into %2.").arg(extractFileName(archive), destination) +
+                         (warning.isEmpty() ? QString() : QLatin1Char(' ') + warning)))
+    return;
+  if (!warning.isEmpty()) presentWarning(warning);
 }
 
 // ---- Several archives ----
@@ -264,13 +269,18 @@ void ArchiverExtractWorkflow::finishBatch(int count, const BatchNotes& notes, co
     if (m_playCompletionSound) m_playCompletionSound();
     if (m_reveal) m_reveal({QUrl::fromLocalFile(destination)});
     startSuccess(QStringLiteral("Extracted %1 archives.").arg(count));
-    if (!warnings.isEmpty()) presentWarning(warnings);
+    const bool noticed = noticeIfUnseen(QStringLiteral("Extraction Complete"),
+                                        QStringLiteral("%1 archives were extracted into %2.").arg(count).arg(destination) +
+                                            (warnings.isEmpty() ? QString() : QLatin1Char('\n') + warnings));
+    if (!noticed && !warnings.isEmpty()) presentWarning(warnings);
   } else if (failures.size() == count) {
-    presentError(failures.join(QLatin1Char('\n')));
+    if (!noticeIfUnseen(QStringLiteral("Archive Operation Failed"), failures.join(QLatin1Char('\n')), true))
+      presentError(failures.join(QLatin1Char('\n')));
     setViewState(ArchiverDropViewState::idle());
   } else {
-    presentError(QStringLiteral("Some archives failed:\n") + failures.join(QLatin1Char('\n')) +
-                 (warnings.isEmpty() ? QString() : QStringLiteral("\n\n") + warnings));
+    const QString told = QStringLiteral("Some archives failed:\n") + failures.join(QLatin1Char('\n')) +
+                         (warnings.isEmpty() ? QString() : QStringLiteral("\n\n") + warnings);
+    if (!noticeIfUnseen(QStringLiteral("Archive Operation Failed"), told, true)) presentError(told);
     setViewState(ArchiverDropViewState::idle());
     if (m_reveal) m_reveal({QUrl::fromLocalFile(destination)});
   }
@@ -306,6 +316,8 @@ void ArchiverExtractWorkflow::runCombine(const QStringList& partURLs, const QStr
         if (guard->m_playCompletionSound) guard->m_playCompletionSound();
         if (guard->m_reveal) guard->m_reveal({QUrl::fromLocalFile(outcome.value())});
         guard->startSuccess(kCombinedMessage);
+        guard->noticeIfUnseen(QStringLiteral("Split Files Combined"),
+                              QStringLiteral("The parts were joined into %1.").arg(outcome.value()));
       });
 }
 

@@ -61,6 +61,7 @@ ArchiverStore::ArchiverStore(Collaborators collaborators, QObject* parent)
   createParts.history = collaborators.history;
   createParts.reveal = collaborators.reveal;
   createParts.playCompletionSound = collaborators.playCompletionSound;
+  createParts.postNotice = collaborators.postNotice;
   m_createWorkflow = std::make_unique<ArchiverCreateWorkflow>(*m_createSession, createParts);
   m_createSession->loadStoredOptions(m_defaults);
 
@@ -72,6 +73,7 @@ ArchiverStore::ArchiverStore(Collaborators collaborators, QObject* parent)
   extractParts.history = collaborators.history;
   extractParts.reveal = collaborators.reveal;
   extractParts.playCompletionSound = collaborators.playCompletionSound;
+  extractParts.postNotice = collaborators.postNotice;
   m_extractWorkflow = std::make_unique<ArchiverExtractWorkflow>(*m_extractSession, extractParts);
 
   // Both closures hold the store weakly: once it is gone, nothing is operating and nothing shows.
@@ -105,6 +107,11 @@ ArchiverStore::~ArchiverStore() {
 }
 
 void ArchiverStore::shutDown(int timeoutMs) { m_coordinator->shutDown(timeoutMs); }
+
+void ArchiverStore::setPresentedQuery(const std::function<bool()>& query) {
+  m_createWorkflow->setPresentedQuery(query);
+  m_extractWorkflow->setPresentedQuery(query);
+}
 
 // ---- Options ----
 

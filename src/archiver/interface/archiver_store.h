@@ -40,6 +40,9 @@ class ArchiverStore : public QObject {
     // Workflow collaborators the tests replace; null members take the workflows' defaults.
     std::function<void(const QList<QUrl>&)> reveal;
     std::function<void()> playCompletionSound;
+    // A desktop notice (title, message, failure) for an operation that ends unseen; null: the
+    // desktop's notifications.
+    std::function<void(const QString&, const QString&, bool)> postNotice;
     class Scheduler* scheduler = nullptr;
     class ArchiveHistoryManager* history = nullptr;
   };
@@ -108,6 +111,9 @@ class ArchiverStore : public QObject {
   // nothing. None of them consults isOperating: the workflows' sibling test decides.
   // The window the panels open over (the one showing this store); none: the active window.
   void setPanelHost(QObject* host) { m_panelHost = host; }
+  // Installed by the view that shows the store: whether a window shows it now (not closed, not
+  // minimised, its mode on show). An operation that ends unseen says so in a desktop notice.
+  void setPresentedQuery(const std::function<bool()>& query);
   void chooseItemsToArchive();
   void chooseArchivesToExtract();
   void chooseSplitPartsToCombine();

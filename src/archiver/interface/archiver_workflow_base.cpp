@@ -1,6 +1,7 @@
 #include "archiver/interface/archiver_workflow_base.h"
 
 #include "notifications/capture_save_completion_feedback.h"
+#include "notifications/notification_helper.h"
 #include "archiver/engine/archive_file_helpers.h"
 #include "archiver/engine/archive_history_manager.h"
 #include "archiver/engine/archiver_coordinator.h"
@@ -24,9 +25,14 @@ ArchiverWorkflowBase::ArchiverWorkflowBase(const Collaborators& collaborators, Q
       m_playCompletionSound(collaborators.playCompletionSound),
       m_isSiblingOperating([] { return false; }),
       m_presentError([](const QString& message) { presentArchiverFailure(message); }),
-      m_presentWarning([](const QString& message) { presentArchiverWarning(message); }) {
+      m_presentWarning([](const QString& message) { presentArchiverWarning(message); }),
+      m_postNotice(collaborators.postNotice) {
   if (!m_reveal) m_reveal = [](const QList<QUrl>& urls) { CaptureSaveCompletionFeedback::revealSavedFiles(urls); };
   if (!m_playCompletionSound) m_playCompletionSound = [this] { playArchiverCompletionSound(m_defaults); };
+  if (!m_postNotice)
+    m_postNotice = [](const QString& title, const QString& message, bool failure) {
+      NotificationHelper::shared().showNotification(title, message, failure);
+    };
 }
 
 ArchiverWorkflowBase::~ArchiverWorkflowBase() = default;
@@ -85,8 +91,14 @@ void ArchiverWorkflowBase::failOperation(const QString& description, bool cancel
     restoreAfterCancel();
     return;
   }
-  presentError(description);
+  if (!noticeIfUnseen(QStringLiteral("Archive Operation Failed"), description, true)) presentError(description);
   setViewState(ArchiverDropViewState::idle());
+}
+
+bool ArchiverWorkflowBase::noticeIfUnseen(const QString& title, const QString& message, bool failure) const {
+  if (isPresented()) return false;
+  m_postNotice(title, message, failure);
+  return true;
 }
 
 void ArchiverWorkflowBase::presentError(const QString& message) const {

@@ -39,6 +39,8 @@ class ArchiverWorkflowBase : public QObject {
     std::function<void(const QList<QUrl>&)> reveal;
     // null: playArchiverCompletionSound with the same user defaults.
     std::function<void()> playCompletionSound;
+    // A desktop notice (title, message, whether it tells of a failure); null: NotificationHelper.
+    std::function<void(const QString&, const QString&, bool)> postNotice;
   };
 
   ~ArchiverWorkflowBase() override;
@@ -49,6 +51,9 @@ class ArchiverWorkflowBase : public QObject {
   void setErrorPresenter(std::function<void(const QString&)> presenter) { m_presentError = std::move(presenter); }
   // How a warning that comes with a success is shown (default: presentArchiverWarning).
   void setWarningPresenter(std::function<void(const QString&)> presenter) { m_presentWarning = std::move(presenter); }
+  // Installed by the archiver store for the view that shows it: whether a window shows this pane
+  // now. None installed (no window ever showed it): it counts as shown.
+  void setPresentedQuery(std::function<bool()> query) { m_isPresented = std::move(query); }
 
   const ArchiverDropViewState& viewState() const { return m_viewState; }
   // The store sets dragOver and idle (drag highlight, ambiguous drop, leaving the compose).
@@ -85,6 +90,11 @@ class ArchiverWorkflowBase : public QObject {
   void failOperation(const QString& description, bool cancelled);
   void presentError(const QString& message) const;
   void presentWarning(const QString& message) const;
+  // An operation that ends while no window shows the pane (closed, minimised, another mode
+  // shown) tells where its result went, or why it stopped, in one desktop notice: true when it
+  // did, and the pane's own alerts are then left out.
+  bool noticeIfUnseen(const QString& title, const QString& message, bool failure = false) const;
+  bool isPresented() const { return !m_isPresented || m_isPresented(); }
   void startSuccess(const QString& message);
   void cancelSuccessReset();
   // Where this side's destination selection points, else the desktop folder, else home.
@@ -106,6 +116,8 @@ class ArchiverWorkflowBase : public QObject {
   std::function<bool()> m_isSiblingOperating;
   std::function<void(const QString&)> m_presentError;
   std::function<void(const QString&)> m_presentWarning;
+  std::function<bool()> m_isPresented;
+  std::function<void(const QString&, const QString&, bool)> m_postNotice;
   ArchiverDropViewState m_viewState;
   quint64 m_operationGeneration = 0;
   std::optional<quint64> m_activeOperation;  // the generation of the running operation

@@ -487,6 +487,16 @@ QMap<QString, QStringList> componentShortcuts(const QString& component) {
   return shortcuts;
 }
 
+QStringList keysOfOtherComponents(const QString& component) {
+  QStringList keys;
+  for (const QString& other : shortcutComponents()) {
+    if (other == component) continue;
+    const QMap<QString, QStringList> shortcuts = componentShortcuts(other);
+    for (auto it = shortcuts.cbegin(); it != shortcuts.cend(); ++it) keys += it.value();
+  }
+  return keys;
+}
+
 bool invokeShortcut(const QString& component, const QString& action) {
   const QString path = componentPath(component);
   return !path.isEmpty() && callGlobalAccel(path, QStringLiteral("org.kde.kglobalaccel.Component"),

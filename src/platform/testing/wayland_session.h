@@ -146,6 +146,9 @@ QStringList shortcutComponents();
 QMap<QString, QStringList> componentShortcuts(const QString& component);
 // Runs a component's action as its keys would (false when the service refused).
 bool invokeShortcut(const QString& component, const QString& action);
+// Every key the components other than `component` hold now ("Meta+." for the Emoji Selector of
+// Plasma's own applets, "Meta+D" for KWin's Show Desktop): keys KDE gives no other shortcut.
+QStringList keysOfOtherComponents(const QString& component);
 
 // The windows KWin manages now, each as "resource class\tcaption\tpid\tKWin's id of it", read by
 // a KWin script (org.kde.KWin /Scripting) whose output KWin writes to its log. Empty when the

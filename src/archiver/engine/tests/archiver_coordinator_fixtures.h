@@ -19,14 +19,26 @@ Q_DECLARE_METATYPE(ArchiveFormat)
 // their completion on the interface thread with every progress report kept.
 namespace ArchiverCoordinatorFixtures {
 
-// A locator that finds /usr/bin/7zz, or nothing at all.
-inline std::unique_ptr<SevenZipLocator> makeLocator(const QString& homeFolder, bool withSevenZip) {
+// A locator that finds the given 7-Zip executable, or nothing at all.
+inline std::unique_ptr<SevenZipLocator> makeLocator(const QString& homeFolder, const QString& sevenZip) {
   SevenZipLocatorPlaces places;
   places.homeFolder = homeFolder;
   places.loginShell = QStringLiteral("/bin/false");
   auto locator = std::make_unique<SevenZipLocator>(places);
-  if (withSevenZip) locator->setCustomPath(QStringLiteral("/usr/bin/7zz"));
+  if (!sevenZip.isEmpty()) locator->setCustomPath(sevenZip);
   return locator;
+}
+// One that finds /usr/bin/7zz, or nothing at all.
+inline std::unique_ptr<SevenZipLocator> makeLocator(const QString& homeFolder, bool withSevenZip) {
+  return makeLocator(homeFolder, withSevenZip ? QStringLiteral("/usr/bin/7zz") : QString());
+}
+
+// The 7-Zip executables of this machine, each a build of its own: 7-Zip's "7zz" (the 7zip
+// package, always there) and p7zip-full's "7z" where that is installed too.
+inline QStringList sevenZipBuilds() {
+  QStringList builds{QStringLiteral("/usr/bin/7zz")};
+  if (QFileInfo(QStringLiteral("/usr/bin/7z")).isExecutable()) builds << QStringLiteral("/usr/bin/7z");
+  return builds;
 }
 
 // Delivers every task at once on the calling thread: a progress handler then runs inside the

@@ -117,6 +117,49 @@ class ArchiverCoordinatorExtractTest : public QObject {
     }
   }
 
+  // A gzip tar is read through pigz where it is installed; another compressor's stream under the
+  // name, or a machine without pigz, goes through GNU tar's own choice. The same files either way.
+  void aGzipTarIsReadThroughPigzWhereInstalled_data() {
+    QTest::addColumn<QString>("compressor");  // what made the ".tar.gz"
+    QTest::addColumn<bool>("pigz");           // pigz installed
+    QTest::addColumn<int>("pigzRuns");
+    QTest::newRow("gzip") << "gzip" << true << 1;
+    QTest::newRow("gzip, no pigz") << "gzip" << false << 0;
+    QTest::newRow("zstd named .tar.gz") << "zstd" << true << 0;
+    // A link, then a file of its name: tar's run, the listing that shows the order, and the run
+    // that writes out the entries placed one by one, each read through pigz.
+    QTest::newRow("gzip, a link then a file") << "entries" << true << 3;
+  }
+  void aGzipTarIsReadThroughPigzWhereInstalled() {
+    QFETCH(QString, compressor);
+    QFETCH(bool, pigz);
+    QFETCH(int, pigzRuns);
+    const QString root = path(QString("pigz/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
+    writeFile(root + "/src/d/one.txt", "one");
+    const QString archive = root + "/d.tar.gz";
+    if (compressor == "entries") {
+      QVERIFY(writeEntriesArchive(archive, "[('d/', None), ('d/one.txt', 'elsewhere'), ('d/one.txt', b'one')]"));
+    } else {
+      writeFile(root + "/src/d/noise.bin", noiseBytes(200000));
+      QVERIFY(runCapturedTool("/usr/bin/tar", {"-cf", archive, "-I", compressor, "-C", root + "/src", "d"}).succeeded());
+    }
+    // A pigz that says it was run.
+    const QString recorder = root + "/tools/pigz";
+    writeExecutable(recorder, "#!/bin/sh\necho \"$@\" >> '" + QFile::encodeName(root + "/pigz-runs") + "'\nexec /usr/bin/pigz \"$@\"\n");
+    ArchiverCoordinator::Collaborators collaborators;
+    auto locator = makeLocator(root + "/home", false);
+    collaborators.locator = locator.get();
+    collaborators.tools.pigz = pigz ? recorder : root + "/tools/none";
+    ArchiverCoordinator coordinator(collaborators);
+    ArchiverExtractJob job;
+    job.archiveURL = archive;
+    job.destinationDirectory = root + "/out";
+    const auto done = extract(coordinator, job);
+    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    QCOMPARE(treeContents(root + "/out"), treeContents(root + "/src"));
+    QCOMPARE(readFile(root + "/pigz-runs"), QByteArray("-d\n").repeated(pigzRuns));
+  }
+
   void hostileArchivesStayInside_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("sevenZip");

@@ -51,9 +51,10 @@ class ArchiverLinksNamesVolumesTest : public QObject {
   static Finished<QString> create(ArchiverCoordinator& coordinator, const ArchiverCreateJob& job) {
     return runToEnd<QString>([&](auto onProgress, auto completion) { coordinator.createArchive(job, onProgress, completion); });
   }
-  static Finished<ArchiverCoordinator::Done> extract(ArchiverCoordinator& coordinator, const ArchiverExtractJob& job) {
+  static Finished<ArchiverCoordinator::Done> extract(ArchiverCoordinator& coordinator, const ArchiverExtractJob& job,
+                                                    int timeoutMs = 60000) {
     return runToEnd<ArchiverCoordinator::Done>(
-        [&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); });
+        [&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); }, timeoutMs);
   }
 
   // A tree with a link to a file beside it, one up a folder, a dangling one, a loop, a link back
@@ -237,27 +238,31 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     if (tree.contains("hl")) QCOMPARE(tree.value("hl"), QByteArray("safe"));
   }
 
-  // Through archiver-cli, as a user's run goes: a name the archive holds more than once gives its
-  // newest copy, an entry refused does not fail the rest, and a link superseded by a file of its
-  // name is no link; what the peer (bsdtar) extracts, we extract.
+  // Through archiver-cli, as a user's run goes, with each build of 7-Zip this machine has and
+  // without 7-Zip: a name the archive holds more than once gives its newest copy, an entry refused
+  // does not fail the rest, a link superseded by a file of its name is no link, and a name that
+  // changes kind costs only the entry that cannot be placed; what the peer (bsdtar) extracts, we
+  // extract.
   void repeatedNamesGiveTheNewestCopy_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("entries");
-    QTest::addColumn<bool>("sevenZip");
+    QTest::addColumn<QString>("sevenZip");  // the 7-Zip executable; empty: none
     QTest::addColumn<QString>("warning");  // what the summary says, when anything
     QTest::addColumn<QString>("existing");  // a file the destination holds before, kept (bsdtar -k)
     const QString appended = "[('f.txt', b'old'), ('g.txt', b'g'), ('f.txt', b'new')]";
     const QString coAE = "[('a.txt', b'old'), ('evil', 'OUT'), ('evil/pwn.txt', b'pwned'), ('a.txt', b'new'), ('e.txt', b'e')]";
     const QString refused = "“evil/pwn.txt” tries to write outside the destination folder.";
-    for (const bool sevenZip : {true, false}) {
-      const QString tool = sevenZip ? ", 7-Zip" : ", --no-7zip";
+    const QString overFolder = "“%1” would take the place of the folder of that name, which holds other items.";
+    const QStringList tools = sevenZipBuilds() << QString();
+    for (const QString& sevenZip : tools) {
+      const QString tool = sevenZip.isEmpty() ? ", --no-7zip" : ", " + QFileInfo(sevenZip).fileName();
       QTest::newRow(qPrintable("dup.tar" + tool)) << "dup.tar" << appended << sevenZip << "" << "";
       QTest::newRow(qPrintable("dup.zip" + tool)) << "dup.zip" << appended << sevenZip << "" << "";
       QTest::newRow(qPrintable("coAE.tar.gz" + tool)) << "coAE.tar.gz" << coAE << sevenZip << refused << "";
-      // tar makes a link last from a placeholder it knows by its inode number: where the file
-      // system hands that number on to the later file (ext4), the old link came back over it;
-      // where it does not (tmpfs), the file was there but named as left out.
       for (const QString kind : {"zip", "tar.gz"}) {
+        // tar makes a link last from a placeholder it knows by its inode number: where the file
+        // system hands that number on to the later file (ext4), the old link came back over it;
+        // p7zip's 7z failed the whole archive over the placeholder it made itself.
         QTest::newRow(qPrintable("linkfile." + kind + tool))
             << "linkfile." + kind << "[('f', 'OUT/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << sevenZip
             << "" << "";
@@ -269,12 +274,33 @@ class ArchiverLinksNamesVolumesTest : public QObject {
         QTest::newRow(qPrintable("linkfolder." + kind + tool))
             << "linkfolder." + kind << "[('l', 'OUT'), ('l', None), ('l/x', b'inside'), ('ok', b'ok')]" << sevenZip << ""
             << "";
+        // The newest entry of each name is what stands, a link or a file (one after a file, one
+        // between two links).
+        QTest::newRow(qPrintable("linklatest." + kind + tool))
+            << "linklatest." + kind
+            << "[('f', b'first'), ('f', 'OUT/victim'), ('f', b'newest'), ('g', b'g'), ('g', 'OUT/other'), ('h', 'OUT/one'),"
+               " ('h', b'between'), ('h', 'OUT/two')]"
+            << sevenZip << "" << "";
+        // A name that changes kind: a file over a folder that holds something stays out, named; a
+        // folder takes the place of a file or a link; a link that of an empty folder.
+        QTest::newRow(qPrintable("dirthenfile." + kind + tool))
+            << "dirthenfile." + kind << "[('d/', None), ('d/x', b'x'), ('d', b'file d'), ('ok', b'ok')]" << sevenZip
+            << overFolder.arg("d") << "";
+        QTest::newRow(qPrintable("filethendir." + kind + tool))
+            << "filethendir." + kind << "[('d', b'file d'), ('d/', None), ('d/x', b'x'), ('ok', b'ok')]" << sevenZip << ""
+            << "";
+        QTest::newRow(qPrintable("linkdirlink." + kind + tool))
+            << "linkdirlink." + kind << "[('l', 'OUT/one'), ('l/', None), ('l', 'OUT/two'), ('ok', b'ok')]" << sevenZip << ""
+            << "";
+        QTest::newRow(qPrintable("linkdirfilledlink." + kind + tool))
+            << "linkdirfilledlink." + kind << "[('l', 'OUT/one'), ('l/', None), ('l/x', b'x'), ('l', 'OUT/two'), ('ok', b'ok')]"
+            << sevenZip << overFolder.arg("l") << "";
+        QTest::newRow(qPrintable("intoafile." + kind + tool))
+            << "intoafile." + kind << "[('d', b'file d'), ('d/x', b'x'), ('d/y/z', b'z'), ('ok', b'ok')]" << sevenZip
+            << "2 items were left out, everything else was extracted. “d/x” would go inside “d”, which the archive makes a "
+               "file. “d/y/z” would go inside “d”, which the archive makes a file."
+            << "";
       }
-      QTest::newRow(qPrintable("linklatest.tar.gz" + tool))
-          << "linklatest.tar.gz"
-          << "[('f', b'first'), ('f', 'OUT/victim'), ('f', b'newest'), ('g', b'g'), ('g', 'OUT/other'), ('h', 'OUT/one'),"
-             " ('h', b'between'), ('h', 'OUT/two')]"
-          << sevenZip << "" << "";
       // A name that holds tar's own arrow.
       QTest::newRow(qPrintable("arrowname.tar.gz" + tool))
           << "arrowname.tar.gz" << "[('a -> b', 'OUT/v'), ('a -> b', b'newest'), ('ok', b'ok')]" << sevenZip << "" << "";
@@ -296,7 +322,7 @@ class ArchiverLinksNamesVolumesTest : public QObject {
   void repeatedNamesGiveTheNewestCopy() {
     QFETCH(QString, name);
     QFETCH(QString, entries);
-    QFETCH(bool, sevenZip);
+    QFETCH(QString, sevenZip);
     QFETCH(QString, warning);
     QFETCH(QString, existing);
     const QString root = path(QString("repeated/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
@@ -318,30 +344,34 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{"extract", root + "/" + name, "--dest", root + "/out"};
-    if (!sevenZip) arguments << "--no-7zip";
+    arguments << (sevenZip.isEmpty() ? QStringList{"--no-7zip"} : QStringList{"--7zip", sevenZip});
     run.start(testBuildPath(ARCHIVER_CLI_PATH), arguments);
     QVERIFY(run.waitForFinished(60000));
     const QString output = QString::fromUtf8(run.readAll());
     QVERIFY2(run.exitCode() == 0 && output.contains("result: "), qPrintable(output));
     if (warning.isEmpty()) QVERIFY2(!output.contains("warning: "), qPrintable(output));
     else QVERIFY2(output.contains(warning), qPrintable(output));
+    QVERIFY2(!output.contains("disk is full") && !output.contains("damaged"), qPrintable(output));
     QCOMPARE(rawTree(root + "/out"), rawTree(root + "/peer"));
     QVERIFY(folderEntries(root + "/outside").isEmpty());
   }
 
   // 7-Zip puts "sub/../../up2.txt" inside as "sub/up2.txt" without a word; unzip warns, and the
-  // same warning is given whichever tool ran.
+  // same warning is given whichever tool ran. unzip also writes a name without its control
+  // characters (7-Zip and bsdtar keep them): the entry is there all the same, under the name the
+  // summary gives.
   void aNameThatClimbsOutIsWarnedAboutWhateverTheTool_data() {
-    QTest::addColumn<bool>("sevenZip");
-    QTest::newRow("7-Zip") << true;
-    QTest::newRow("unzip") << false;
+    QTest::addColumn<QString>("sevenZip");
+    for (const QString& build : sevenZipBuilds()) QTest::newRow(qPrintable(QFileInfo(build).fileName())) << build;
+    QTest::newRow("unzip") << QString();
   }
   void aNameThatClimbsOutIsWarnedAboutWhateverTheTool() {
-    QFETCH(bool, sevenZip);
+    QFETCH(QString, sevenZip);
     const QString root = path(QString("climb/%1").arg(QTest::currentDataTag()));
     QDir().mkpath(root);
     QVERIFY(runPython("import sys, zipfile\n"
-                      "with zipfile.ZipFile(sys.argv[1], 'w') as z: z.writestr('sub/../../up2.txt', 'up'); z.writestr('ok.txt', 'ok')\n",
+                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                      "    z.writestr('sub/../../up2.txt', 'up'); z.writestr('ctl\\x01name.txt', 'c'); z.writestr('ok.txt', 'ok')\n",
                       {root + "/up.zip"}));
     auto locator = makeLocator(root + "/home", sevenZip);
     auto coordinator = makeCoordinator(*locator);
@@ -350,10 +380,58 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     job.destinationDirectory = root + "/box/out";
     const auto done = extract(*coordinator, job);
     QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
-    QCOMPARE(done.outcome->value().warningMessage,
-             QString("Some entries had names that lead outside the destination folder; they were extracted inside it instead."));
+    const QString climbed = "Some entries had names that lead outside the destination folder; they were extracted inside it instead.";
+    if (sevenZip.isEmpty()) {
+      QCOMPARE(done.outcome->value().warningMessage, climbed + " Control characters were left out of some names (unzip does "
+                                                               "not write them): “ctl^Aname.txt” was extracted as “ctlname.txt”.");
+      QCOMPARE(readFile(root + "/box/out/ctlname.txt"), QByteArray("c"));
+    } else {
+      QCOMPARE(done.outcome->value().warningMessage, climbed);
+      QCOMPARE(readFile(root + "/box/out/ctl\x01name.txt"), QByteArray("c"));
+    }
+    QCOMPARE(readFile(root + "/box/out/sub/up2.txt"), QByteArray("up"));
     QCOMPARE(readFile(root + "/box/out/ok.txt"), QByteArray("ok"));
     QCOMPARE(folderEntries(root + "/box"), QStringList({"out"}) + QStringList(folderEntries(root + "/box/out")).replaceInStrings(QRegularExpression("^"), "out/"));
+  }
+
+  // Thousands of links, and thousands of names that change kind: every link is made and every
+  // clash costs only its entry, with each build (the names 7-Zip must leave alone go to it in a list
+  // file where its command line would not hold them).
+  void thousandsOfLinksAndClashesAreAllPlaced_data() {
+    QTest::addColumn<QString>("sevenZip");
+    for (const QString& build : sevenZipBuilds()) QTest::newRow(qPrintable(QFileInfo(build).fileName())) << build;
+  }
+  void thousandsOfLinksAndClashesAreAllPlaced() {
+    QFETCH(QString, sevenZip);
+    const QString root = path(QString("many/%1").arg(QTest::currentDataTag()));
+    QDir().mkpath(root);
+    QVERIFY(runPython("import stat, sys, zipfile\n"
+                      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                      "    z.writestr('target.txt', 't')\n"
+                      "    for i in range(4000):\n"
+                      "        info = zipfile.ZipInfo('links/a-rather-long-link-name-%05d' % i); info.create_system = 3\n"
+                      "        info.external_attr = (stat.S_IFLNK | 0o777) << 16; z.writestr(info, '../target.txt')\n"
+                      "    for i in range(3000):\n"
+                      "        name = 'clashes/a-folder-and-then-a-file-of-its-name-%05d' % i\n"
+                      "        z.writestr(name + '/', b''); z.writestr(name + '/x', b'x'); z.writestr(name, b'file')\n",
+                      {root + "/many.zip"}));
+    auto locator = makeLocator(root + "/home", sevenZip);
+    auto coordinator = makeCoordinator(*locator);
+    ArchiverExtractJob job;
+    job.archiveURL = root + "/many.zip";
+    job.destinationDirectory = root + "/out";
+    const auto done = extract(*coordinator, job, 300000);
+    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    QVERIFY2(done.outcome->value().warningMessage.startsWith("3000 items were left out, everything else was extracted. "
+                                                             "“clashes/a-folder-and-then-a-file-of-its-name-00000” would take "
+                                                             "the place of the folder of that name"),
+             qPrintable(done.outcome->value().warningMessage.left(300)));
+    const QStringList links = QDir(root + "/out/links").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QCOMPARE(links.size(), 4000);
+    for (const QString& link : {links.first(), links.last()})
+      QCOMPARE(QFile::symLinkTarget(root + "/out/links/" + link), root + "/out/target.txt");
+    QCOMPARE(QDir(root + "/out/clashes").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3000);
+    QCOMPARE(readFile(root + "/out/clashes/a-folder-and-then-a-file-of-its-name-02999/x"), QByteArray("x"));
   }
 
   void aVolumeSetIsExtractedFromItsFirstVolume() {

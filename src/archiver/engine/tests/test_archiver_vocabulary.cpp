@@ -6,6 +6,7 @@
 #include "archiver/engine/archiver_jobs.h"
 #include "archiver/engine/archiver_progress.h"
 #include "archiver/engine/archiver_supported_archive.h"
+#include "archiver/engine/archiver_tool_failure.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -148,6 +149,48 @@ class ArchiverVocabularyTest : public QObject {
     QFETCH(ArchiverEngineError, error);
     QFETCH(QString, text);
     QCOMPARE(error.errorDescription(), text);
+  }
+
+  // A tool's failure in plain words, its text read before its status: unzip's status 50 and its
+  // "checkdir" errors are a full disk or a damaged archive only when the text says so.
+  void toolFailuresSayWhatHappened_data() {
+    using Tool = ArchiverToolFailure::Tool;
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("said");
+    const QString sameName = "Some items could not be placed: the archive holds a file and a folder (or a link) of the same name.";
+    const QString full = "The disk is full: the archive could not be extracted.";
+    QTest::newRow("unzip 50, a folder in the way")
+        << int(Tool::unzip) << 50 << "error:  cannot delete old out/d\n        Is a directory" << sameName;
+    QTest::newRow("unzip 50, full") << int(Tool::unzip) << 50 << "write error (disk full?).  Continue? (y/n/^C)" << full;
+    QTest::newRow("unzip 50, nothing said") << int(Tool::unzip) << 50 << "" << "unzip could not write some of the files.";
+    QTest::newRow("unzip 2, checkdir")
+        << int(Tool::unzip) << 2 << "checkdir error:  out/d exists but is not directory\n unable to process d/x." << sameName;
+    QTest::newRow("unzip 2, nothing said")
+        << int(Tool::unzip) << 2 << "" << "The archive is damaged, or it is not the kind of archive its name says.";
+    QTest::newRow("7-Zip, p7zip's link") << int(Tool::sevenZip) << 2
+                                         << "ERROR: Temporary link file is not empty : out/f\nERROR: Cannot create symbolic "
+                                            "link : errno=17 : File exists : out/f"
+                                         << sameName;
+    // A gzip tar cut short, read through gzip or through pigz.
+    const QString cut = "The archive is incomplete: it ends before its last entry (a download may have stopped early).";
+    QTest::newRow("tar, gzip cut short") << int(Tool::tar) << 2 << "gzip: stdin: unexpected end of file\ntar: Child returned "
+                                                                   "status 1\ntar: Error is not recoverable: exiting now"
+                                         << cut;
+    QTest::newRow("tar, pigz cut short") << int(Tool::tar) << 2 << "pigz: skipping: <stdin>: corrupted -- incomplete deflate "
+                                                                   "data\ntar: Child returned status 1"
+                                         << cut;
+    QTest::newRow("7-Zip, full") << int(Tool::sevenZip) << 2 << "ERROR: errno=28 : No space left on device : out/big" << full;
+  }
+  void toolFailuresSayWhatHappened() {
+    QFETCH(int, tool);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QFETCH(QString, said);
+    QCOMPARE(ArchiverToolFailure::describe(ArchiverToolFailure::Tool(tool), ArchiverToolFailure::Work::extract, status,
+                                           text),
+             said);
   }
 
   void archiveBaseNames_data() {

@@ -87,18 +87,39 @@ class SevenZipLocatorTest : public QObject {
     }
   }
 
-  void foldersComeBeforeNamesAndHomeBinAfterThem() {
-    SevenZipLocatorPlaces places = isolatedPlaces("folders");
-    places.candidateFolders = {path("folders/a"), path("folders/b")};
-    writeLocatorStub(path("folders/a/7zz"));
-    writeLocatorStub(path("folders/b/7z"));
-    writeLocatorStub(path("folders/home/.local/bin/7za"));
+  // 7-Zip's own "7zz" wherever it is (p7zip's "7z" beside it in /usr/bin, or one in a folder asked
+  // earlier, would extract some archives differently), then "7z", then "7za"; folders in order
+  // within a name, ~/.local/bin last.
+  void sevenZipsOwnBuildIsPreferredWhereverItIs_data() {
+    QTest::addColumn<QStringList>("tools");  // relative to the test's folder: a, b and home/.local/bin
+    QTest::addColumn<QString>("found");
+    QTest::newRow("beside p7zip") << QStringList{"a/7z", "a/7za", "a/7zz"} << "a/7zz";
+    QTest::newRow("in a later folder") << QStringList{"a/7z", "b/7zz"} << "b/7zz";
+    QTest::newRow("in the home bin") << QStringList{"a/7z", "home/.local/bin/7zz"} << "home/.local/bin/7zz";
+    QTest::newRow("7z before 7za") << QStringList{"a/7za", "b/7z"} << "b/7z";
+    QTest::newRow("folders in order") << QStringList{"b/7z", "a/7z"} << "a/7z";
+    QTest::newRow("home bin alone") << QStringList{"home/.local/bin/7za"} << "home/.local/bin/7za";
+  }
+  void sevenZipsOwnBuildIsPreferredWhereverItIs() {
+    QFETCH(QStringList, tools);
+    QFETCH(QString, found);
+    const QString root = QString("order/%1").arg(QTest::currentDataTag()).replace(' ', '_');
+    SevenZipLocatorPlaces places = isolatedPlaces(root);
+    places.candidateFolders = {path(root + "/a"), path(root + "/b")};
+    for (const QString& tool : tools) writeLocatorStub(path(root + "/" + tool));
     SevenZipLocator locator(places);
-    QCOMPARE(locator.locateSevenZipTool(), path("folders/a/7zz"));
+    QCOMPARE(locator.locateSevenZipTool().value_or("none"), path(root + "/" + found));
+  }
 
-    places.candidateFolders = {path("folders/empty")};
-    SevenZipLocator homeOnly(places);
-    QCOMPARE(homeOnly.locateSevenZipTool(), path("folders/home/.local/bin/7za"));
+  // The login shell is asked for "7zz" first too.
+  void theShellIsAskedForSevenZipsOwnBuildFirst() {
+    SevenZipLocatorPlaces places = isolatedPlaces("shellorder");
+    writeLocatorStub(path("shellorder/user/bin/7z"));
+    writeLocatorStub(path("shellorder/user/bin/7zz"));
+    places.loginShell = fakeShell("shellorder", "PATH='" + QFile::encodeName(path("shellorder/user/bin")) +
+                                                    "':$PATH exec /bin/sh -c \"$2\"\n");
+    SevenZipLocator locator(places);
+    QCOMPARE(locator.sevenZipShellLookup(), path("shellorder/user/bin/7zz"));
   }
 
   void realToolIsFoundInTheStandardPlaces() {
@@ -109,11 +130,13 @@ class SevenZipLocatorTest : public QObject {
     const auto found = locator.locateSevenZipTool();
     QVERIFY(found);
     QVERIFY(QFileInfo(*found).isExecutable());
+    // The 7zip package is installed (bootstrap), and wins over p7zip-full's "7z" where that is too.
+    QVERIFY2(found->endsWith("/7zz"), qPrintable(*found));
   }
 
   void interfaceThreadSchedulesOneShellLookup() {
     SevenZipLocatorPlaces places = isolatedPlaces("shell");
-    writeLocatorStub(path("shell/user/bin/7z"));
+    writeLocatorStub(path("shell/user/bin/7zz"));
     places.loginShell = fakeShell("shell", "sleep 0.3\nPATH='" + QFile::encodeName(path("shell/user/bin")) +
                                                "':$PATH exec /bin/sh -c \"$2\"\n");
     SevenZipLocator locator(places);
@@ -121,15 +144,15 @@ class SevenZipLocatorTest : public QObject {
     QCOMPARE(locator.locateSevenZipTool(), std::nullopt);  // never waits for the shell here
     QCOMPARE(locator.locateSevenZipTool(), std::nullopt);
     QVERIFY(locator.waitForBackgroundLookup(10000));
-    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7z"));
-    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7z"));
+    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7zz"));
+    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7zz"));
     QCOMPARE(countLines(path("shell/runs")), 1);
 
     // A new custom path forgets the shell's answer: the next lookup asks again.
     locator.resetSevenZipExecutableLookup();
     QCOMPARE(locator.locateSevenZipTool(), std::nullopt);
     QVERIFY(locator.waitForBackgroundLookup(10000));
-    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7z"));
+    QCOMPARE(locator.locateSevenZipTool(), path("shell/user/bin/7zz"));
     QCOMPARE(countLines(path("shell/runs")), 2);
 
     // A worker asks the shell itself and waits for its answer.
@@ -137,8 +160,8 @@ class SevenZipLocatorTest : public QObject {
     std::optional<QString> fromWorker;
     std::thread worker([&] { fromWorker = fresh.locateSevenZipTool(); });
     worker.join();
-    QCOMPARE(fromWorker, path("shell/user/bin/7z"));
-    QCOMPARE(fresh.locateSevenZipTool(), path("shell/user/bin/7z"));  // cached
+    QCOMPARE(fromWorker, path("shell/user/bin/7zz"));
+    QCOMPARE(fresh.locateSevenZipTool(), path("shell/user/bin/7zz"));  // cached
     QCOMPARE(countLines(path("shell/runs")), 3);
   }
 

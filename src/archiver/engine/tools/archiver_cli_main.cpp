@@ -9,7 +9,8 @@
 //   archiver-cli sets FILE...
 // Common options: --password-stdin (the first line of standard input; never an argument, which
 // anyone could read in the process list), --no-7zip (act as if 7-Zip were not installed),
-// --cancel-after MS, --record-history. Ctrl+C cancels the running operation.
+// --7zip PATH (that 7-Zip executable and no other), --cancel-after MS, --record-history. Ctrl+C
+// cancels the running operation.
 #include "archiver/engine/archive_history_manager.h"
 #include "archiver/engine/archiver_coordinator.h"
 #include "archiver/engine/archiver_split_file_support.h"
@@ -44,6 +45,7 @@ struct CliOptions {
   bool replace = false;
   bool passwordFromStdin = false;
   bool withoutSevenZip = false;
+  QString sevenZip;
   bool recordHistory = false;
   int cancelAfterMs = -1;
 };
@@ -90,6 +92,7 @@ std::optional<CliOptions> parseOptions(const QStringList& arguments, QString* pr
     else if (argument == QLatin1String("--replace")) options.replace = true;
     else if (argument == QLatin1String("--password-stdin")) options.passwordFromStdin = true;
     else if (argument == QLatin1String("--no-7zip")) options.withoutSevenZip = true;
+    else if (argument == QLatin1String("--7zip")) options.sevenZip = value();
     else if (argument == QLatin1String("--record-history")) options.recordHistory = true;
     else if (argument.startsWith(QLatin1String("--"))) *problem = QStringLiteral("unknown option ") + argument;
     else if (list == &options.members) list->append(argument);  // names inside the archive, as listed
@@ -152,8 +155,13 @@ int main(int argc, char** argv) {
   }
 
   SevenZipLocatorPlaces places = SevenZipLocator::standardPlaces();
-  if (options.withoutSevenZip) places = SevenZipLocatorPlaces{{}, {}, QStringLiteral("/nonexistent"), QStringLiteral("/bin/false")};
+  if (options.withoutSevenZip || !options.sevenZip.isEmpty())
+    places = SevenZipLocatorPlaces{{}, {}, QStringLiteral("/nonexistent"), QStringLiteral("/bin/false")};
   SevenZipLocator locator(places);
+  if (!options.withoutSevenZip && !options.sevenZip.isEmpty()) {
+    if (!QFileInfo(options.sevenZip).isExecutable()) return usage(options.sevenZip + QStringLiteral(" is not an executable"));
+    locator.setCustomPath(QFileInfo(options.sevenZip).absoluteFilePath());
+  }
   ArchiverCoordinator::Collaborators collaborators;
   collaborators.locator = &locator;
   ArchiverCoordinator coordinator(collaborators);

@@ -3,8 +3,10 @@
 
 #include "archiver/interface/archiver_options.h"
 #include "platform/foundation/trash.h"
+#include "archiver/engine/tests/archiver_runner_fixtures.h"
 #include "fixtures/archiver_workflow_fixture.h"
 
+#include <QDirIterator>
 #include <QtTest>
 
 namespace {
@@ -164,6 +166,70 @@ class ArchiverExtractWorkflowTest : public QObject {
     QCOMPARE(extractFileBytes(f.downloads("g.txt")), QByteArray("mine"));
     QCOMPARE(f.warnings.size(), 1);
     QVERIFY2(f.warnings.first().contains("“g.txt”"), qPrintable(f.warnings.first()));
+  }
+
+  // Through the window's steps, with each build of 7-Zip this machine has and without 7-Zip: a
+  // name that is a link and then a file or a folder, or a folder and then a file, extracts as
+  // bsdtar extracts it; what cannot be placed is named, and nothing fails.
+  void aNameThatChangesKindExtractsAsThePeerDoes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("entries");  // as writeEntriesArchive takes them
+    QTest::addColumn<QString>("sevenZip");
+    QTest::addColumn<QString>("warning");
+    QStringList tools{"/usr/bin/7zz", QString()};
+    if (QFileInfo("/usr/bin/7z").isExecutable()) tools.insert(1, "/usr/bin/7z");
+    for (const QString& tool : tools) {
+      const QString label = tool.isEmpty() ? ", no 7-Zip" : ", " + QFileInfo(tool).fileName();
+      QTest::newRow(qPrintable("linkfile.zip" + label))
+          << "linkfile.zip" << "[('f', '/nowhere/victim'), ('f', b'file over its link'), ('safe.txt', b'safe')]" << tool << "";
+      QTest::newRow(qPrintable("linkthrough.zip" + label))
+          << "linkthrough.zip" << "[('l', '/nowhere'), ('l/x', b'pwned'), ('l', b'newest'), ('ok', b'ok')]" << tool
+          << "One item was left out, everything else was extracted. “l/x” tries to write outside the destination folder.";
+      QTest::newRow(qPrintable("linklatest.zip" + label))
+          << "linklatest.zip"
+          << "[('f', b'first'), ('f', '/nowhere/victim'), ('f', b'newest'), ('g', b'g'), ('g', '/nowhere/other'),"
+             " ('h', '/nowhere/one'), ('h', b'between'), ('h', '/nowhere/two')]"
+          << tool << "";
+      QTest::newRow(qPrintable("linkfolder.zip" + label))
+          << "linkfolder.zip" << "[('l', '/nowhere'), ('l/', None), ('l/x', b'inside'), ('ok', b'ok')]" << tool << "";
+      QTest::newRow(qPrintable("dirthenfile.tar.gz" + label))
+          << "dirthenfile.tar.gz" << "[('d/', None), ('d/x', b'x'), ('d', b'file d'), ('ok', b'ok')]" << tool
+          << "One item was left out, everything else was extracted. “d” would take the place of the folder of that name, "
+             "which holds other items.";
+      QTest::newRow(qPrintable("filethendir.zip" + label))
+          << "filethendir.zip" << "[('d', b'file d'), ('d/', None), ('d/x', b'x'), ('ok', b'ok')]" << tool << "";
+    }
+  }
+  void aNameThatChangesKindExtractsAsThePeerDoes() {
+    QFETCH(QString, name);
+    QFETCH(QString, entries);
+    QFETCH(QString, sevenZip);
+    QFETCH(QString, warning);
+    ArchiverWorkflowFixture f(sevenZip);
+    const QString archive = f.home.filePath("in/" + name);
+    QDir().mkpath(f.home.filePath("in"));
+    QDir().mkpath(f.home.filePath("peer"));
+    QVERIFY(ArchiverRunnerFixtures::writeEntriesArchive(archive, entries));
+    // bsdtar fails what it leaves out: what it extracted is what counts.
+    ArchiverWorkflowFixture::runTool("/usr/bin/bsdtar", {"-xf", archive, "-C", f.home.filePath("peer")}, f.home.path());
+    QVERIFY(extractThroughTheSteps(f, archive));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join("|")));
+    QCOMPARE(f.extractWorkflow->viewState().successMessage(), QString("Extraction complete."));
+    QCOMPARE(f.warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+    // Every entry as the peer left it, links as links.
+    const auto tree = [](const QString& folder) {
+      QMap<QString, QByteArray> entries;
+      QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+      while (walk.hasNext()) {
+        const QFileInfo info(walk.next());
+        const QString relative = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isSymLink()) entries.insert(relative, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir()) entries.insert(relative + "/", {});
+        else entries.insert(relative, extractFileBytes(info.filePath()));
+      }
+      return entries;
+    };
+    QCOMPARE(tree(f.downloads()), tree(f.home.filePath("peer")));
   }
 
   // Only a password problem asks for a password; anything else is the step's warning.

@@ -100,6 +100,10 @@ ArchiverWorkspaceView::ArchiverWorkspaceView(ArchiverStore& store, const QColor&
     : QWidget(parent), m_store(store), m_accent(accent) {
   ArchiverStore* target = &store;
   store.setPanelHost(this);
+  // A window closed or minimised mid-operation (or Media Studio's other mode on show) leaves the
+  // operation running: its end is then told in a desktop notice.
+  QPointer<ArchiverWorkspaceView> shown(this);
+  store.setPresentedQuery([shown] { return shown && shown->isVisible() && !shown->window()->isMinimized(); });
   auto* column = new QVBoxLayout(this);
   column->setSpacing(16);
 

@@ -163,6 +163,36 @@ class TestSessionTest : public QObject {
     QCOMPARE(QString::fromUtf8(session.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
              expected);
   }
+
+  // On a busy machine PulseAudio's socket is there before the server answers: the first
+  // questions are refused, and the session asks again instead of reporting it missing.
+  void aPulseAudioThatRefusesItsFirstConnectionsIsWaitedFor() {
+    QUILLORA_REQUIRE_SESSION();
+    QTemporaryDir machine;
+    const QString count = machine.filePath(QStringLiteral("asked"));
+    QVERIFY(writeExecutable(machine.filePath(QStringLiteral("pactl")),
+                            QStringLiteral("#!/bin/sh\n"
+                                           "echo asked >>'%1'\n"
+                                           "if [ \"$(wc -l <'%1')\" -le 6 ]; then\n"
+                                           "  echo 'Connection failure: Connection refused' >&2; exit 1\n"
+                                           "fi\n"
+                                           "exec /usr/bin/pactl \"$@\"\n")
+                                .arg(count)
+                                .toUtf8()));
+    QProcess session;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), machine.path() + QStringLiteral(":") + env.value(QStringLiteral("PATH")));
+    session.setProcessEnvironment(env);
+    session.start(testBuildPath(QUILLORA_TEST_SESSION_SCRIPT),
+                  {QStringLiteral("run"), QStringLiteral("--"), QStringLiteral("/usr/bin/pactl"), QStringLiteral("get-default-sink")});
+    QVERIFY(session.waitForFinished(90000));
+    QVERIFY2(session.exitStatus() == QProcess::NormalExit && session.exitCode() == 0,
+             session.readAllStandardError().constData());
+    QCOMPARE(QString::fromUtf8(session.readAllStandardOutput()).trimmed(), QStringLiteral("quillora_null"));
+    QFile asked(count);
+    QVERIFY(asked.open(QIODevice::ReadOnly));
+    QVERIFY(asked.readAll().count('\n') >= 7);
+  }
 };
 
 QUILLORA_TEST_MAIN(TestSessionTest)

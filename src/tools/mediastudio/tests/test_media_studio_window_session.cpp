@@ -2,7 +2,11 @@
 #include "platform/testing/scaled_test_child.h"
 #include "platform/testing/test_registry.h"
 
+#include "archiver/interface/archiver_extract_workflow.h"
+#include "archiver/interface/archiver_store.h"
+#include "archiver/interface/extract_session.h"
 #include "archiver/interface/views/archiver_main_menu_controller.h"
+#include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "guide_windows/views/guide_window_controller.h"
 #include "history/log_manager.h"
 #include "platform/testing/session_tools.h"
@@ -28,6 +32,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QMenuBar>
 #include <QtTest>
@@ -249,6 +254,45 @@ class TestMediaStudioWindowSession : public QObject {
     }
     QCOMPARE(batch->model().imageQueue().size(), 1);
     window->close();
+  }
+
+  // Media Studio closed while its archive mode extracts: the extraction goes on to its end, which
+  // one desktop notice tells, naming the folder the files went to.
+  void anExtractionGoesOnAfterTheWindowClosesAndEndsWithOneNotice() {
+    const QString source = QDir::home().filePath("studio-src/words");
+    QDir().mkpath(source);
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c",
+                                      "import random, sys\n"
+                                      "rng = random.Random(5)\n"
+                                      "words = [('w%d' % i).encode() for i in range(2000)]\n"
+                                      "for n in range(12):\n"
+                                      "    with open('%s/part%d.txt' % (sys.argv[1], n), 'wb') as out:\n"
+                                      "        out.write(b' '.join(rng.choice(words) for _ in range(500000)))\n",
+                                      source});
+    QVERIFY(python.waitForFinished(120000) && python.exitCode() == 0);
+    const QString archive = QDir::home().filePath("studio-big.tar.gz");
+    QVERIFY(QProcess::execute("/usr/bin/tar", {"-czf", archive, "-C", QDir::home().filePath("studio-src"), "words"}) == 0);
+    clearDBusMockCalls(QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"));
+
+    openMediaStudioWindow(MediaStudioMode::archive, QStringList{archive});
+    QWidget* window = mediaStudioWindow();
+    QTRY_VERIFY(window && window->isVisible());
+    ArchiverStore& store = MediaStudioSession::shared().archiverStore();
+    QTRY_VERIFY_WITH_TIMEOUT(store.extractSession().archiveInfo() && !store.extractSession().isInspecting(), 30000);
+    store.extractWorkflow().advance();
+    store.extractWorkflow().advance();
+    QVERIFY(store.extractWorkflow().viewState().isOperating());
+    window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!store.extractWorkflow().viewState().isOperating(), 120000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(dbusMockNotices().size(), 1, 10000);
+    const QRegularExpressionMatch told =
+        QRegularExpression("^Extraction Complete\n“studio-big\\.tar\\.gz” was extracted into (/.+)\\.$").match(dbusMockNotices().first());
+    QVERIFY2(told.hasMatch(), qPrintable(dbusMockNotices().first()));
+    QVERIFY(QFileInfo(told.captured(1) + "/words/part11.txt").isFile());
+    QTest::qWait(300);
+    QCOMPARE(dbusMockNotices().size(), 1);
   }
 
   void aWindowClosedWhilePinnedComesBackAboveOthers() {

@@ -7,6 +7,7 @@
 #include "hotkeys/hotkey_config.h"
 #include "hotkeys/hotkey_manager.h"
 #include "hotkeys/hotkey_recorder.h"
+#include "hotkeys/tests/fixtures/desktop_held_keys.h"
 #include "hotkeys/views/hotkey_recorder_view.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
@@ -23,37 +24,56 @@ class HotkeysTabKdeSessionTest : public QObject {
 
   // KDE keeps the shortcuts under a component named after the session's token. A row says "On
   // this desktop" with keys only where KDE holds those keys for the action; KDE is never asked to
-  // bind them again (its BindShortcuts would bind nothing and open its Shortcuts settings).
+  // bind them again (its BindShortcuts would bind nothing and open its Shortcuts settings). Keys
+  // another of KDE's components holds already (the Emoji Selector's Meta+. on every Plasma
+  // desktop) are given to none of ours, and those rows say so.
   void everyRowSaysTheKeysKdeHolds() {
     PortalRequestWatch binds(QStringLiteral("org.freedesktop.portal.GlobalShortcuts"), QStringLiteral("BindShortcuts"));
     WaylandTabRig s;
     HotkeysTabView* tab = s.open();
     QVERIFY(tab);
     QTRY_COMPARE_WITH_TIMEOUT(s.desktop.state(), PortalGlobalShortcuts::State::bound, 20000);
-    QVERIFY(KdeDesktop::shortcutComponents().contains(QLatin1String(PortalGlobalShortcuts::kSessionToken)));
-    const QMap<QString, QStringList> held = KdeDesktop::componentShortcuts(QLatin1String(PortalGlobalShortcuts::kSessionToken));
+    const QString component = QLatin1String(PortalGlobalShortcuts::kSessionToken);
+    QVERIFY(KdeDesktop::shortcutComponents().contains(component));
+    const QMap<QString, QStringList> held = KdeDesktop::componentShortcuts(component);
+    const QStringList others = KdeDesktop::keysOfOtherComponents(component);
     QStringList asked = s.desktop.shortcutIds();
     asked.sort();
     QCOMPARE(QStringList(held.keys()), asked);
 
     int rows = 0;
+    QStringList taken;
     for (const QString& id : asked) {
       const QStringList keys = held.value(id);
+      auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(id));
+      const bool shown = row && row->isVisibleTo(tab);  // else a companion, or a row this setup hides
+      if (keysHeldByAnotherComponent(s.rig.manager->hotkeys(), id, others)) {
+        taken << id;
+        QVERIFY2(keys.isEmpty(), qPrintable(id + u' ' + keys.join(u',')));
+        QVERIFY2(!s.desktop.desktopGaveKeys(id), qPrintable(id));
+        if (shown)
+          QTRY_VERIFY2(s.captionText(*tab, id).startsWith(QStringLiteral("On this desktop: no keys")),
+                       qPrintable(s.captionText(*tab, id)));
+        continue;
+      }
       QVERIFY2(keys.size() == 1, qPrintable(id + u' ' + keys.join(u',')));
       QVERIFY2(s.desktop.desktopGaveKeys(id), qPrintable(id));
       QVERIFY2(s.desktop.desktopGaveWhatWasAsked(id), qPrintable(id + u' ' + keys.first()));
-      auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(id));
-      if (!row || !row->isVisibleTo(tab)) continue;  // a companion, or a row this setup hides
+      if (!shown) continue;
       ++rows;
       QTRY_COMPARE(s.captionText(*tab, id), QStringLiteral("On this desktop: ") + keys.first());
       QVERIFY(!s.caption(*tab, id)->copyButton()->isVisibleTo(tab));
     }
     QVERIFY2(rows >= 15, qPrintable(QString::number(rows)));
+    QCOMPARE(s.desktop.shortcutsWithoutKeys().size(), taken.size());
     auto* notice = tab->findChild<DesktopShortcutsNotice*>();
     QVERIFY(notice);
-    QVERIFY2(notice->text().startsWith(QStringLiteral("Your desktop binds these shortcuts. Each row")), qPrintable(notice->text()));
+    if (taken.isEmpty())
+      QVERIFY2(notice->text().startsWith(QStringLiteral("Your desktop binds these shortcuts. Each row")), qPrintable(notice->text()));
+    else
+      QVERIFY2(notice->text().startsWith(QStringLiteral("Your desktop binds these shortcuts, but")), qPrintable(notice->text()));
 
-    QVERIFY(KdeDesktop::invokeShortcut(QLatin1String(PortalGlobalShortcuts::kSessionToken), QStringLiteral("camera_toggle")));
+    QVERIFY(KdeDesktop::invokeShortcut(component, QStringLiteral("camera_toggle")));
     QTRY_VERIFY(s.ran(QStringLiteral("camera:on")));
     QCOMPARE(binds.count(), 0);
   }
@@ -126,7 +146,13 @@ class HotkeysTabKdeSessionTest : public QObject {
     QCOMPARE(KdeDesktop::componentShortcuts(component).value(action), QStringList());
 
     QVERIFY(!s.desktop.desktopGaveKeys(action));
-    QCOMPARE(s.desktop.shortcutsWithoutKeys(), QStringList{action});
+    // This one, and any other whose keys KDE's own components held before we came.
+    const QStringList others = KdeDesktop::keysOfOtherComponents(component);
+    QStringList without;
+    for (const QString& id : s.desktop.shortcutIds())
+      if (keysHeldByAnotherComponent(s.rig.manager->hotkeys(), id, others)) without << id;
+    QVERIFY2(without.contains(action), qPrintable(without.join(u' ')));
+    QCOMPARE(s.desktop.shortcutsWithoutKeys(), without);
     QVERIFY(s.desktop.desktopGaveKeys(QStringLiteral("screenshot_fullscreen")));
     auto* row = tab->findChild<CustomHotkeyRow*>(CustomHotkeyRow::scrollIdentity(action));
     QVERIFY(row && row->isVisibleTo(tab));
@@ -138,8 +164,8 @@ class HotkeysTabKdeSessionTest : public QObject {
                  qPrintable(s.captionText(*tab, action)));
     const auto* notice = tab->findChild<DesktopShortcutsNotice*>();
     QVERIFY(notice);
-    QVERIFY2(notice->text().contains(QStringLiteral("other shortcuts of the desktop already use the keys of 1 of them")) &&
-                 !notice->text().contains(QStringLiteral("confirm")),
+    QVERIFY2(notice->text().contains(QStringLiteral("other shortcuts of the desktop already use the keys of"),
+                                     Qt::CaseInsensitive),
              qPrintable(notice->text()));
     QVERIFY(s.caption(*tab, action)->copyButton()->isVisibleTo(tab));
     QCOMPARE(s.caption(*tab, action)->command(), QStringLiteral("quillora-action web-capture-new-window"));
