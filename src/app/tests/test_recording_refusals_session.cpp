@@ -388,6 +388,46 @@ class RecordingRefusalsSessionTest : public QObject {
     }
   }
 
+  // An AppCore start with Per-App Audio and no input chosen asks whether to use Full System Audio
+  // instead: that answer is the start's own, not a change made under it. It is taken, the
+  // recording starts with it, and no refusal is said.
+  void theStartsOwnFullSystemAudioAnswerIsTaken() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern"),
+                                       {{QStringLiteral("RecordingEngine"), QStringLiteral("appcore")},
+                                        {QStringLiteral("AppCoreMicrophoneEnabled"), false},
+                                        {QStringLiteral("Quillora.AppCore.AudioCaptureMode"), QStringLiteral("perAppAudio")}}));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QStringList before = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("❌ AppCore Per-App Audio validation failed")), qPrintable(app.log()));
+    QString question;
+    QVERIFY2(QTest::qWaitFor([&] {
+               app.pump(250);
+               for (const QString& id : refusalWindows(app.processId(), QStringLiteral("Quillora")))
+                 if (!before.contains(id) && refusalWindowWords(id).contains(QStringLiteral("UseFullSystemAudioInstead")))
+                   question = id;
+               return !question.isEmpty();
+             }, 15000),
+             qPrintable(app.log().right(3000)));
+    const QStringList asked = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ AppCore recording started successfully"), 30000), qPrintable(app.log().right(3000)));
+    app.pump(1500);
+    QVERIFY2(!app.contains(QStringLiteral("AppCore audio mode change to 'fullSystemAudio' blocked")), qPrintable(app.log().right(3000)));
+    for (const QString& id : refusalWindows(app.processId(), QStringLiteral("Quillora")))
+      if (!asked.contains(id)) QVERIFY2(!refusalWindowWords(id).contains(QStringLiteral("CannotChange")), qPrintable(refusalWindowWords(id)));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(3000)));
+    app.pump(1000);
+    const UserDefaults stored(QStringLiteral("com.orbitalquarry.Quillora"),
+                              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+    QCOMPARE(stored.stringValue(QStringLiteral("Quillora.AppCore.AudioCaptureMode")).value_or(QString()),
+             QStringLiteral("fullSystemAudio"));
+  }
+
   // Preferences imported while the camera records, from a backup naming another engine: one
   // alert refuses the engine, the recording goes on with CameraCore, and neither the settings file
   // nor a restart has the imported engine.
