@@ -102,6 +102,7 @@ int refusalPixelsNear(const QImage& picture, const QRect& area, const QColor& co
 struct RefusalAlert {
   QImage picture;
   QString windowID;
+  AppBusCall call;  // what the bus answered the change
 };
 
 // A screen recording of the main display in `theme`, and the engine asked to change on the bus
@@ -119,7 +120,7 @@ RefusalAlert refusedEngineChangeIn(QuilloraAppProcess& app, QString* failure) {
   }
   // The control bar is titled as the alert is: the alert is the window that was not there.
   const QStringList before = refusalWindows(app.processId(), QStringLiteral("Quillora"));
-  callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("appcore")});
+  alert.call = callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("appcore")});
   QStringList ids;
   const auto appeared = [&] {
     ids = refusalWindows(app.processId(), QStringLiteral("Quillora"));
@@ -241,6 +242,9 @@ class RecordingRefusalsSessionTest : public QObject {
       QVERIFY2(!alert.picture.isNull(), qPrintable(theme + QLatin1Char(' ') + failure));
       if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
         alert.picture.save(QStringLiteral("%1/%2-refusal.png").arg(dir, theme));
+      // The caller hears the refusal as the user does, not a change made.
+      if (alert.call.exitCode == 0 || !alert.call.output.contains(QStringLiteral("cannot change while a recording")))
+        problems << QStringLiteral("%1: the bus answered %2 (%3)").arg(theme).arg(alert.call.exitCode).arg(alert.call.output.trimmed());
       const QImage& picture = alert.picture;
       const std::optional<QuilloraUITheme> kind = QuilloraUIThemes::fromRawValue(theme);
       QVERIFY(kind);
