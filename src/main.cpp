@@ -107,6 +107,7 @@ int runApplication(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   TerminationSignals::surviveBrokenPipes();
+  TerminationSignals::surviveFileSizeLimits();
   // --help and the like answer and exit: nothing of the application starts.
   if (const std::optional<int> status = CommandLineAnswers::answer(argc, argv)) return *status;
   // `--action <name>` reaches a running copy before any of the toolkit starts.

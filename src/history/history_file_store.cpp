@@ -16,7 +16,10 @@
 #include <QLocale>
 #include <algorithm>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 HistoryFileStore::HistoryFileStore(HistoryFileStoreStyle style, const QString& storePath, CaptureHistoryAccess access,
                                    Scheduler& scheduler, QObject* parent)
@@ -67,28 +70,46 @@ QString HistoryFileStore::formattedDate(const QDateTime& date) {
 // --- File ---------------------------------------------------------------------------------------
 
 void HistoryFileStore::loadEvents() {
-  QFile file(m_storePath);
-  bool damaged = false;
-  if (file.exists()) {
-    if (!file.open(QIODevice::ReadOnly)) {
-      qlog(m_style.loadFailure + file.errorString());
-      m_writer->keepDamagedOriginal(std::nullopt, true);
-      damaged = true;
-    } else {
-      const QByteArray bytes = file.readAll();
-      file.close();
-      const HistoryFileCodec::Decoded decoded = HistoryFileCodec::decode(bytes, m_style.typing);
-      for (const QString& error : decoded.errors) qlog(m_style.loadFailure + error);
-      // The good records load; the file as read is kept aside before a save replaces it.
-      if (!decoded.errors.isEmpty()) {
-        m_writer->keepDamagedOriginal(bytes, false);
-        damaged = true;
-      }
-      m_events = decoded.events;
-    }
-  }
   m_pendingInitialReconcile = true;
-  if (!damaged) return;
+  QString what;
+  switch (AtomicFile::kindAt(m_storePath, &what)) {
+    case AtomicFile::Kind::absent:
+    case AtomicFile::Kind::characterDevice:  // the user silenced the history (linked it to /dev/null)
+      return;
+    case AtomicFile::Kind::regularFile: break;
+    case AtomicFile::Kind::other:
+      // A path that cannot be reached (a file where a folder should be) holds no history; the
+      // first save says why.
+      if (what.isEmpty()) return;
+      // Not read (a FIFO would hold the start up) and not set aside: it is no history of ours.
+      qlog(m_style.loadFailure + QStringLiteral("%1 is %2, not a file; it is left as it is").arg(m_storePath, what));
+      return;
+  }
+  // Opened without waiting, and read only if what was opened is still a file: one swapped for a
+  // FIFO after the look above holds nothing up either.
+  const int fd = ::open(QFile::encodeName(m_storePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int openErrno = errno;
+  struct stat opened {};
+  if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+    ::close(fd);
+    qlog(m_style.loadFailure + QStringLiteral("%1 is not a file; it is left as it is").arg(m_storePath));
+    return;
+  }
+  QFile file;
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    qlog(m_style.loadFailure + (fd < 0 ? AtomicFile::describeError(openErrno) : file.errorString()));
+    if (fd >= 0) ::close(fd);
+    m_writer->keepDamagedOriginal(std::nullopt, true);
+  } else {
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const HistoryFileCodec::Decoded decoded = HistoryFileCodec::decode(bytes, m_style.typing);
+    for (const QString& error : decoded.errors) qlog(m_style.loadFailure + error);
+    m_events = decoded.events;
+    if (decoded.errors.isEmpty()) return;
+    // The good records load; the file as read is kept aside before a save replaces it.
+    m_writer->keepDamagedOriginal(bytes, false);
+  }
   m_damagedKeptRecords = int(m_events.size());
   // Set aside and rewritten with what could be read now, so the damage is found (and told) once.
   saveEvents();

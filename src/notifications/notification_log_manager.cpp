@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,23 +185,26 @@ NotificationLogManager::LoadResult NotificationLogManager::readFile(const QStrin
       return result;
   }
   QFile file(path);
-  auto fail = [&](const QString& why) {
-    result.outcome = LoadResult::Outcome::failed;
-    result.error = why;
-    // Set the unreadable log aside so that the next save cannot overwrite what it held.
-    const QString aside = path + QStringLiteral(".damaged-") +
-                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    if (QFile::rename(path, aside)) result.error += QStringLiteral(" (set aside as %1)").arg(aside);
-    return result;
-  };
   if (!file.open(QIODevice::ReadOnly)) {
     result.outcome = LoadResult::Outcome::failed;
     result.error = file.errorString();
     return result;
   }
-  QJsonParseError parseError{};
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+  const QByteArray bytes = file.readAll();
   file.close();
+  auto fail = [&](const QString& why) {
+    result.outcome = LoadResult::Outcome::failed;
+    result.error = why;
+    // Set the unreadable log aside so that the next save cannot overwrite what it held; behind a
+    // link (kept elsewhere by the user) a copy, and the link stays.
+    const QString aside = path + QStringLiteral(".damaged-") +
+                          QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const bool kept = QFileInfo(path).isSymLink() ? AtomicFile::createExclusive(aside, bytes) : QFile::rename(path, aside);
+    if (kept) result.error += QStringLiteral(" (set aside as %1)").arg(aside);
+    return result;
+  };
+  QJsonParseError parseError{};
+  const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
   if (parseError.error != QJsonParseError::NoError) return fail(parseError.errorString());
   if (!document.isArray()) return fail(QStringLiteral("the log is not a list of entries"));
   result.outcome = LoadResult::Outcome::loaded;

@@ -164,7 +164,11 @@ void QuilloraActionsBusService::RunHotkeyAction(const QString& action) {
 
 void QuilloraActionsBusService::SetRecordingEngine(const QString& engine) {
   if (!engineRawValues().contains(engine)) return refuse(QStringLiteral("recording engine"), engine);
+  const std::optional<AppSettings::ChangeRefusal> refusal = m_settings.changeRefusedNow(SettingId::recordingEngine, engine);
   setRecordingEngine(engine, m_settings);
+  // Refused (the user is told too): the caller hears why, not a change made.
+  if (refusal && calledFromDBus() && message().type() == QDBusMessage::MethodCallMessage)
+    sendErrorReply(QDBusError::AccessDenied, QStringLiteral("The recording engine %1").arg(refusal->reason));
 }
 
 void QuilloraActionsBusService::SetRecordingTarget(const QString& target) {

@@ -104,6 +104,7 @@ int refusalPixelsNear(const QImage& picture, const QRect& area, const QColor& co
 struct RefusalAlert {
   QImage picture;
   QString windowID;
+  AppBusCall call;  // what the bus answered the change
 };
 
 // A screen recording of the main display in `theme`, and the engine asked to change on the bus
@@ -121,7 +122,7 @@ RefusalAlert refusedEngineChangeIn(QuilloraAppProcess& app, QString* failure) {
   }
   // The control bar is titled as the alert is: the alert is the window that was not there.
   const QStringList before = refusalWindows(app.processId(), QStringLiteral("Quillora"));
-  callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("appcore")});
+  alert.call = callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("appcore")});
   QStringList ids;
   const auto appeared = [&] {
     ids = refusalWindows(app.processId(), QStringLiteral("Quillora"));
@@ -254,6 +255,9 @@ class RecordingRefusalsSessionTest : public QObject {
       QVERIFY2(!alert.picture.isNull(), qPrintable(theme + QLatin1Char(' ') + failure));
       if (const QString dir = qEnvironmentVariable("QUILLORA_FOCUS_GRABS"); !dir.isEmpty())
         alert.picture.save(QStringLiteral("%1/%2-refusal.png").arg(dir, theme));
+      // The caller hears the refusal as the user does, not a change made.
+      if (alert.call.exitCode == 0 || !alert.call.output.contains(QStringLiteral("cannot change while a recording")))
+        problems << QStringLiteral("%1: the bus answered %2 (%3)").arg(theme).arg(alert.call.exitCode).arg(alert.call.output.trimmed());
       const QImage& picture = alert.picture;
       const std::optional<QuilloraUITheme> kind = QuilloraUIThemes::fromRawValue(theme);
       QVERIFY(kind);
@@ -399,6 +403,46 @@ class RecordingRefusalsSessionTest : public QObject {
       QVERIFY2(counted.ok && !counted.frames.isEmpty() && counted.frames.first() > 0 && counted.errors.isEmpty(),
                qPrintable(movie + QLatin1Char(' ') + counted.errors));
     }
+  }
+
+  // An AppCore start with Per-App Audio and no input chosen asks whether to use Full System Audio
+  // instead: that answer is the start's own, not a change made under it. It is taken, the
+  // recording starts with it, and no refusal is said.
+  void theStartsOwnFullSystemAudioAnswerIsTaken() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(seedRefusalScreenRecording(QStringLiteral("modern"),
+                                       {{QStringLiteral("RecordingEngine"), QStringLiteral("appcore")},
+                                        {QStringLiteral("AppCoreMicrophoneEnabled"), false},
+                                        {QStringLiteral("Quillora.AppCore.AudioCaptureMode"), QStringLiteral("perAppAudio")}}));
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const QStringList before = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("❌ AppCore Per-App Audio validation failed")), qPrintable(app.log()));
+    QString question;
+    QVERIFY2(QTest::qWaitFor([&] {
+               app.pump(250);
+               for (const QString& id : refusalWindows(app.processId(), QStringLiteral("Quillora")))
+                 if (!before.contains(id) && refusalWindowWords(id).contains(QStringLiteral("UseFullSystemAudioInstead")))
+                   question = id;
+               return !question.isEmpty();
+             }, 15000),
+             qPrintable(app.log().right(3000)));
+    const QStringList asked = refusalWindows(app.processId(), QStringLiteral("Quillora"));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ AppCore recording started successfully"), 30000), qPrintable(app.log().right(3000)));
+    app.pump(1500);
+    QVERIFY2(!app.contains(QStringLiteral("AppCore audio mode change to 'fullSystemAudio' blocked")), qPrintable(app.log().right(3000)));
+    for (const QString& id : refusalWindows(app.processId(), QStringLiteral("Quillora")))
+      if (!asked.contains(id)) QVERIFY2(!refusalWindowWords(id).contains(QStringLiteral("CannotChange")), qPrintable(refusalWindowWords(id)));
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
+    QVERIFY2(app.waitForLine(QStringLiteral("📢 Notification sent: Recording Saved"), 30000), qPrintable(app.log().right(3000)));
+    app.pump(1000);
+    const UserDefaults stored(QStringLiteral("com.orbitalquarry.Quillora"),
+                              qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+    QCOMPARE(stored.stringValue(QStringLiteral("Quillora.AppCore.AudioCaptureMode")).value_or(QString()),
+             QStringLiteral("fullSystemAudio"));
   }
 
   // Preferences imported while the camera records, from a backup naming another engine: one

@@ -230,6 +230,38 @@ class SettingsTroubleSessionTest : public QObject {
     QVERIFY(QDir(settingsFolder()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).isEmpty());
   }
 
+  // Started under a file size limit smaller than its settings (a shell's `ulimit -f`), Quillora
+  // is not ended by the kernel at its first save: the save fails, the file stays as it was, and
+  // one notice gives the reason.
+  void aFileSizeLimitKeepsTheSettingsFileWholeAndSaysSoOnce() {
+    TestEnvironment::IsolatedHome home;
+    QStringList excludedApps;
+    for (int n = 0; n < 300; ++n) excludedApps << QStringLiteral("org.example.ExcludedApplication%1").arg(n);
+    {
+      UserDefaults seed(UserDefaults::defaultDomain(), settingsFolder());
+      seed.set(QStringLiteral("ScreenshotFormat"), QStringLiteral("png"));
+      seed.set(QStringLiteral("ExcludedAppsFromWindowCapture"), excludedApps);
+      QVERIFY(seed.synchronize());
+    }
+    const QByteArray good = settingsBytes();
+    constexpr int kLimit = 4096;
+    QVERIFY(good.size() > 2 * kLimit);
+    QuilloraAppProcess app(QStringLiteral("/usr/bin/prlimit"),
+                           {QStringLiteral("--fsize=%1:%1").arg(kLimit), QStringLiteral("--"),
+                            testBuildPath(QUILLORA_EXECUTABLE)});
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log().right(3000)));
+    changeASetting(QStringLiteral("appcore"));
+    app.pump(1500);
+    changeASetting(QStringLiteral("sc"));
+    app.pump(1500);
+    QVERIFY2(!app.waitForExit(0), qPrintable(app.log().right(3000)));
+    QCOMPARE(settingsBytes(), good);
+    const QStringList said = troubleNoticeBodies(QStringLiteral("Settings Cannot Be Saved"));
+    QVERIFY2(said.size() == 1, qPrintable(said.join(QLatin1Char('\n')) + QLatin1Char('\n') + app.log().right(3000)));
+    QVERIFY2(said.first().contains(QStringLiteral("larger than this system allows")), qPrintable(said.first()));
+    QVERIFY(QDir(settingsFolder()).entryList({QStringLiteral(".*.save-*")}, QDir::Files | QDir::Hidden).isEmpty());
+  }
+
   // What the quit itself keeps (the open settings window's frame) in a folder that cannot be
   // written: the failure is told before Quillora leaves, not found by the last save after its
   // event loop has gone.

@@ -187,7 +187,10 @@ void ArchiveHistoryManager::load() {
   // Kept aside before the next save replaces it: one bad record must not cost the others.
   const QString aside = m_filePath + QStringLiteral(".corrupt-") +
                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-  if (QFile::rename(m_filePath, aside))
+  // Behind a link (kept elsewhere by the user), a copy: the link stays and the next save goes there.
+  const bool kept =
+      QFileInfo(m_filePath).isSymLink() ? AtomicFile::createExclusive(aside, bytes) : QFile::rename(m_filePath, aside);
+  if (kept)
     qlog(QStringLiteral("⚠️ ArchiveHistory: unreadable history kept aside as ") + QFileInfo(aside).fileName());
   else
     qlog(QStringLiteral("⚠️ ArchiveHistory: unreadable history could not be set aside; it is replaced at the next save"));

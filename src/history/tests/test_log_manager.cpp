@@ -17,6 +17,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 using Type = LogManager::EventType;
 
@@ -230,6 +239,80 @@ class LogManagerTest : public QObject {
     QVERIFY(manager.events().isEmpty());
     manager.flushWrites();
     QCOMPARE(HistoryFixture::read(f.store), QByteArray("[]"));
+  }
+
+  // What the user (or another program) put at the history's path that is not a file: a device
+  // is an empty history, a FIFO or socket is left alone and said; none is read, set aside or
+  // reported as damage, and the start is not held up.
+  void whatIsNotAFileIsNeverReadNorSetAside_data() {
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("said");  // how the load names it; empty: nothing said
+    QTest::newRow("FIFO") << "fifo" << "is a FIFO, not a file; it is left as it is";
+    QTest::newRow("socket") << "socket" << "is a socket, not a file; it is left as it is";
+    QTest::newRow("link to /dev/null") << "null" << "";
+  }
+  void whatIsNotAFileIsNeverReadNorSetAside() {
+    QFETCH(QString, shape);
+    QFETCH(QString, said);
+    HistoryFixture f;
+    const QString a = f.write("a.png");
+    QDir().mkpath(QFileInfo(f.store).absolutePath());
+    const QByteArray native = QFile::encodeName(f.store);
+    int socketFd = -1;
+    if (shape == "fifo") {
+      QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (shape == "socket") {
+      socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      QVERIFY(size_t(native.size()) < sizeof(address.sun_path));
+      std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+      QVERIFY(::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0);
+    } else {
+      QVERIFY(QFile::link("/dev/null", f.store));
+    }
+    const mode_t before = QFileInfo(f.store).isSymLink() ? S_IFLNK : [&] {
+      struct stat info{};
+      ::lstat(native.constData(), &info);
+      return info.st_mode & S_IFMT;
+    }();
+    // Whether the loader opened the FIFO: a writer that does not wait gets in only while a
+    // reader has it open, and its close (an empty FIFO) lets a blocked reader go on.
+    std::atomic<bool> loaded{false}, fifoWasRead{false};
+    std::thread opener;
+    if (shape == "fifo")
+      opener = std::thread([&] {
+        while (!loaded) {
+          const int fd = ::open(native.constData(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) {
+            fifoWasRead = true;
+            ::close(fd);
+          }
+          ::usleep(20000);
+        }
+      });
+    LogCapture log;
+    {
+      LogManager manager(f.store, f.access(), Scheduler::main());
+      loaded = true;
+      if (opener.joinable()) opener.join();
+      QVERIFY(!fifoWasRead);
+      QVERIFY(manager.events().isEmpty());
+      QVERIFY(!manager.damageNotice());
+      manager.addEvent(a, Type::screenshot);
+      manager.flushWrites();
+      QCOMPARE(manager.events().size(), 1);
+    }
+    if (socketFd >= 0) ::close(socketFd);
+    const QString lines = log.lines().join('\n');
+    QVERIFY2(said.isEmpty() ? !log.contains("Failed to load log events")
+                            : log.count("Failed to load log events: " + f.store + " " + said) == 1,
+             qPrintable(lines));
+    QVERIFY2(log.count("Failed to load log events") <= 1, qPrintable(lines));
+    QVERIFY(QDir(QFileInfo(f.store).absolutePath()).entryList({"activity.json.*"}, QDir::AllEntries | QDir::System).isEmpty());
+    struct stat after{};
+    QVERIFY(::lstat(native.constData(), &after) == 0);
+    QCOMPARE(int(after.st_mode & S_IFMT), int(before));
   }
 
   void anUnwritableStoreIsLogged() {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -175,12 +176,22 @@ class NotificationLogManagerTest : public QObject {
     QCOMPARE(readArray(manager.logFilePath()).size(), 3);
   }
 
+  // Kept aside before the next save; a log the user keeps elsewhere behind a link stays there.
+  void damagedLogIsSetAsideNotOverwritten_data() {
+    QTest::addColumn<bool>("behindALink");
+    QTest::newRow("a file") << false;
+    QTest::newRow("a link to a file elsewhere") << true;
+  }
   void damagedLogIsSetAsideNotOverwritten() {
+    QFETCH(bool, behindALink);
     QTemporaryDir dir;
     TestScheduler scheduler;
     const QString folder = dir.filePath(QStringLiteral("logs"));
     QDir().mkpath(folder);
-    writeFile(folder + QStringLiteral("/notifications.json"), QByteArray("{not json"));
+    const QString path = folder + QStringLiteral("/notifications.json");
+    const QString elsewhere = dir.filePath(QStringLiteral("kept-notifications.json"));
+    writeFile(behindALink ? elsewhere : path, QByteArray("{not json"));
+    if (behindALink) QVERIFY(QFile::link(elsewhere, path));
 
     LogCapture log;
     NotificationLogManager manager(folder, scheduler);
@@ -191,8 +202,11 @@ class NotificationLogManagerTest : public QObject {
     manager.addEntry(QStringLiteral("after"), QString(), LogEntryType::success);
     scheduler.runPending();
     QCOMPARE(readArray(manager.logFilePath()).size(), 1);
+    QCOMPARE(QFileInfo(path).isSymLink(), behindALink);
+    if (behindALink) QCOMPARE(readArray(elsewhere).size(), 1);
     const QStringList aside = QDir(folder).entryList({QStringLiteral("notifications.json.damaged-*")});
     QCOMPARE(aside.size(), 1);
+    QVERIFY(!QFileInfo(QDir(folder).filePath(aside.first())).isSymLink());
     QFile kept(QDir(folder).filePath(aside.first()));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("{not json"));

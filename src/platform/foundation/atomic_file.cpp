@@ -110,6 +110,23 @@ bool writeThroughDevice(const QByteArray& device, const QByteArray& bytes, QStri
   return true;
 }
 
+// Why a folder could not be made (the disk full, read-only, a file where a folder should be):
+// the error of making the first of its folders that is not there.
+QString whyNoFolder(const QString& folder) {
+  QString missing = QDir::cleanPath(folder);
+  for (;;) {
+    const QString parent = QFileInfo(missing).absolutePath();
+    struct stat info {};
+    if (parent == missing || ::lstat(QFile::encodeName(parent).constData(), &info) == 0) break;
+    missing = parent;
+  }
+  if (::mkdir(QFile::encodeName(missing).constData(), 0777) == 0) {
+    ::rmdir(QFile::encodeName(missing).constData());  // made just now, empty: ours to take back
+    return QStringLiteral("it could not be made");
+  }
+  return fromErrno(errno);
+}
+
 QString temporaryPrefix(const QString& fileName) { return QLatin1Char('.') + fileName + QStringLiteral(".save-"); }
 
 // Once per file and process: what a write cut short before left beside it.
@@ -192,7 +209,8 @@ bool write(const QString& path, const QByteArray& bytes, QString* error, Options
   const QString folder = target.absolutePath();
   if (!options.createFolders && !QFileInfo(folder).isDir())
     return fail(error, QStringLiteral("the folder %1 is not there").arg(folder));
-  if (!QDir().mkpath(folder)) return fail(error, QStringLiteral("cannot create folder %1").arg(folder));
+  if (!QDir().mkpath(folder))
+    return fail(error, QStringLiteral("cannot create folder %1: %2").arg(folder, whyNoFolder(folder)));
   sweepLeftovers(folder, target.fileName());
 
   // A new file gets what the umask allows; a replaced one keeps its permissions and owner.

@@ -26,6 +26,7 @@ long long monotonicNs() {
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onBrokenPipe(int) {}
+void onFileSizeLimit(int) {}
 
 void onSignal(int number) {
   long long none = 0;
@@ -68,6 +69,14 @@ void TerminationSignals::surviveBrokenPipes() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGPIPE, &action, nullptr);
+}
+
+void TerminationSignals::surviveFileSizeLimits() {
+  struct sigaction action{};
+  action.sa_handler = onFileSizeLimit;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {

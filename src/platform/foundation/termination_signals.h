@@ -18,6 +18,10 @@ class TerminationSignals : public QObject {
   // must fail (EPIPE), not end the process in the middle of finishing a recording. A handler
   // rather than SIG_IGN, so that the programs we start get the default back at exec.
   static void surviveBrokenPipes();
+  // Started under a file size limit (a shell's `ulimit -f`), a write of ours past it must fail
+  // (EFBIG), so that the file stays whole and the user hears why, rather than the kernel ending
+  // the process at a settings save. Also a handler, for the same reason.
+  static void surviveFileSizeLimits();
   // How long ago the first of these signals reached the process; -1 when none has.
   static qint64 msSinceFirstSignal();
 

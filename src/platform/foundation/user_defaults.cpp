@@ -325,7 +325,10 @@ void UserDefaults::load() {
   }
   if (damaged) {
     const QString aside = asidePath();
-    const bool moved = QFile::rename(m_filePath, aside);
+    // Behind a link (settings kept in a dotfiles folder), the bytes are copied aside and the link
+    // stays: the next save goes where the user keeps them.
+    const bool moved = QFileInfo(m_filePath).isSymLink() ? AtomicFile::createExclusive(aside, bytes)
+                                                        : QFile::rename(m_filePath, aside);
     m_unreadFileInPlace = !moved;
     qlog(QStringLiteral("⚠️ UserDefaults: %1 is damaged; %2 %3 and starting empty")
              .arg(m_filePath, moved ? QStringLiteral("set it aside as") : QStringLiteral("could not set it aside as"), aside));

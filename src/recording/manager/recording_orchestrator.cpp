@@ -223,7 +223,10 @@ void RecordingOrchestrator::offerFullSystemAudioFallback(std::shared_ptr<StartTa
       task->answer(EngineFailure(PlatformError{QStringLiteral("AppCorePerAppAudio"), -2, desc}));
       return;
     }
-    settings().setAppCoreAudioCaptureMode(QStringLiteral("fullSystemAudio"));
+    AppSettings& s = settings();
+    s.isApplyingStartsOwnAudioChoice = true;
+    s.setAppCoreAudioCaptureMode(QStringLiteral("fullSystemAudio"));
+    s.isApplyingStartsOwnAudioChoice = false;
     qlog(QStringLiteral("🔊 AppCore: User chose Full System Audio after Per-App validation failure"));
     diagnose(QStringLiteral("info"), QStringLiteral("appcore.fallback"),
              QStringLiteral("User switched to Full System Audio after Per-App validation failure"), desc);

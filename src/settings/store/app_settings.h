@@ -100,6 +100,9 @@ class AppSettings : public QObject {
   bool isApplyingColorVisionRestriction = false;
   bool isApplyingRecordingEngineChange = false;
   bool isApplyingPreset = false;
+  // A start's own answer (Full System Audio instead of a Per-App Audio that is not ready): what
+  // that start records, chosen before it records, so no refusal of a change under it.
+  bool isApplyingStartsOwnAudioChoice = false;
 
   // The target last used with each engine; persisted only by the engine and target rules.
   QString lastMobilityCoreRecordingTarget() const { return m_lastMobilityCoreRecordingTarget; }

@@ -60,7 +60,8 @@ std::optional<AppSettings::ChangeRefusal> AppSettings::changeRefusedNow(SettingI
     case SettingId::appCoreAudioCaptureMode:
       // What an AppCore recording hears, and the targets it offers (a window only with one
       // application's audio): taken now, the target would be corrected under the recording.
-      if (recordingEngine() != QLatin1String("appcore") || !RecordingActivity::recordingRunsOrStarts())
+      if (recordingEngine() != QLatin1String("appcore") || isApplyingStartsOwnAudioChoice ||
+          !RecordingActivity::recordingRunsOrStarts())
         return std::nullopt;
       return ChangeRefusal{HeldSetting::audioMode, whileRecording};
     case SettingId::appCoreCaptureShape: {

@@ -4,6 +4,7 @@
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -63,25 +64,33 @@ class ArchiveHistoryManagerTest : public QObject {
 
   void unreadableFilesAreSetAside_data() {
     QTest::addColumn<QByteArray>("contents");
-    QTest::newRow("invalid JSON") << QByteArray("[{");
+    QTest::addColumn<bool>("behindALink");  // kept by the user elsewhere: the link stays, the next save goes there
+    QTest::newRow("invalid JSON") << QByteArray("[{") << false;
+    QTest::newRow("invalid JSON, behind a link") << QByteArray("[{") << true;
     QTest::newRow("record without date")
-        << QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","archiveName":"a.zip","operation":"create","destinationPath":"\/x"}])");
+        << QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","archiveName":"a.zip","operation":"create","destinationPath":"\/x"}])") << false;
     QTest::newRow("unknown operation")
-        << QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","archiveName":"a.zip","operation":"move","date":"2026-01-01T00:00:00Z","destinationPath":"/x"}])");
+        << QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","archiveName":"a.zip","operation":"move","date":"2026-01-01T00:00:00Z","destinationPath":"/x"}])") << false;
     QTest::newRow("fractional date")
-        << QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","archiveName":"a.zip","operation":"create","date":"2026-01-01T00:00:00.5Z","destinationPath":"/x"}])");
+        << QByteArray(R"([{"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","archiveName":"a.zip","operation":"create","date":"2026-01-01T00:00:00.5Z","destinationPath":"/x"}])") << false;
   }
   void unreadableFilesAreSetAside() {
     QFETCH(QByteArray, contents);
-    const QString folder = path(QString("bad/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
-    writeFile(folder + "/archiver-history.json", contents);
+    QFETCH(bool, behindALink);
+    const QString folder = path(QString("bad/%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
+    const QString elsewhere = folder + "/kept/history.json";
+    writeFile(behindALink ? elsewhere : folder + "/archiver-history.json", contents);
+    if (behindALink) QVERIFY(QFile::link(elsewhere, folder + "/archiver-history.json"));
     LogCapture log;
     ArchiveHistoryManager history(folder + "/archiver-history.json");
     history.record(entryNumber(7));
     QCOMPARE(history.entries().size(), 1);
     QCOMPARE(fileArray(folder + "/archiver-history.json").size(), 1);
+    QCOMPARE(QFileInfo(folder + "/archiver-history.json").isSymLink(), behindALink);
+    if (behindALink) QCOMPARE(fileArray(elsewhere).size(), 1);
     const QStringList aside = QDir(folder).entryList({"archiver-history.json.corrupt-*"});
     QCOMPARE(aside.size(), 1);
+    QVERIFY(!QFileInfo(folder + "/" + aside.first()).isSymLink());
     QCOMPARE(readFile(folder + "/" + aside.first()), contents);
     QVERIFY(log.contains("kept aside as " + aside.first()));
   }

@@ -127,6 +127,33 @@ class AtomicFileTest : public QObject {
     QCOMPARE(contents(path), QByteArray("two"));
   }
 
+  // The file's folder not there yet and not to be made (a first start on a full or read-only
+  // disk): the write fails with why, as a failed write of the file itself does.
+  void aFolderThatCannotBeMadeIsSaidWithItsReason_data() {
+    QTest::addColumn<QString>("disk");  // the options of the disk the folder is to be made on
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no room for another folder") << QStringLiteral("size=64k,nr_inodes=1") << QStringLiteral("the disk is full");
+    QTest::newRow("a read-only disk") << QStringLiteral("ro,size=64k") << QStringLiteral("the disk is read-only");
+  }
+  void aFolderThatCannotBeMadeIsSaidWithItsReason() {
+    QFETCH(QString, disk);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("config"));
+    QVERIFY(QDir().mkpath(folder));
+    QProcess mount;
+    mount.start(QStringLiteral("/usr/bin/mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), disk, QStringLiteral("tmpfs"), folder});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0) QSKIP("no disk can be mounted here (needs root)");
+    QString error;
+    const bool written = AtomicFile::write(folder + QStringLiteral("/quillora/settings.json"), "{}", &error);
+    QProcess unmount;
+    unmount.start(QStringLiteral("/usr/bin/umount"), {folder});
+    QVERIFY(unmount.waitForFinished(10000) && unmount.exitCode() == 0);
+    QVERIFY(!written);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+  }
+
   // What a write cut short (a crash, a SIGKILL) left beside a file goes with the next write: its
   // writer is gone, or it is long over. One a live writer made a moment ago (another write under
   // way) stays, and so does what is not ours.

@@ -116,27 +116,42 @@ class UserDefaultsTest : public QObject {
     QVERIFY(log.contains("refused to store K"));
   }
 
+  // The damaged bytes are kept aside before anything is saved; settings the user keeps elsewhere
+  // behind a link (a dotfiles folder) stay there, the link in place, and the next save goes there.
+  void damagedFileIsSetAsideNotOverwritten_data() {
+    QTest::addColumn<bool>("behindALink");
+    QTest::newRow("a file") << false;
+    QTest::newRow("a link to a file elsewhere") << true;
+  }
   void damagedFileIsSetAsideNotOverwritten() {
+    QFETCH(bool, behindALink);
     QTemporaryDir dir;
+    QTemporaryDir dotfiles;
     const QString path = dir.filePath("d.json");
+    const QString file = behindALink ? dotfiles.filePath("quillora.json") : path;
     const QByteArray garbage("{ this is not json");
     {
-      QFile f(path);
+      QFile f(file);
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(garbage);
     }
+    if (behindALink) QVERIFY(QFile::link(file, path));
     LogCapture log;
     UserDefaults d(QStringLiteral("d"), dir.path());
     QVERIFY(d.storedKeys().isEmpty());
     QVERIFY(log.contains("damaged"));
     const QStringList aside = QDir(dir.path()).entryList({"d.json.damaged-*"});
     QCOMPARE(aside.size(), 1);
+    QVERIFY(!QFileInfo(dir.filePath(aside.first())).isSymLink());
     QFile f(dir.filePath(aside.first()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), garbage);
     d.set("K", 1);
     QVERIFY(d.synchronize());
     QCOMPARE(QDir(dir.path()).entryList({"d.json.damaged-*"}).size(), 1);
+    QCOMPARE(QFileInfo(path).isSymLink(), behindALink);
+    QCOMPARE(UserDefaults(QStringLiteral("d"), dir.path()).storedKeys(), QStringList{"K"});
+    if (behindALink) QCOMPARE(QFileInfo(path).symLinkTarget(), file);
   }
 
   void wellFormedJsonWithABadValueIsAlsoSetAside() {
