@@ -5,12 +5,15 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
 
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
 
@@ -80,6 +83,30 @@ bool removeFile(const QString& path, const QString& why) {
   return false;
 }
 
+// The size of the picture the desktop takes of all of it: its displays' bounding box, at each
+// scale one of them has (a desktop gives the whole at the largest, or at none).
+QList<QSize> wholeDesktopSizes() {
+  QList<QSize> sizes;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return sizes;
+  QRect box;
+  QList<qreal> scales{1.0};
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    box |= screen->geometry();
+    scales << screen->devicePixelRatio();
+  }
+  if (box.isEmpty()) return sizes;
+  for (const qreal scale : std::as_const(scales)) {
+    const QSize size = (QSizeF(box.size()) * scale).toSize();
+    if (!sizes.contains(size)) sizes << size;
+  }
+  return sizes;
+}
+
+QString backendOwner(const QString& service) {
+  const QDBusConnectionInterface* names = PortalRequest::bus().interface();
+  return names && !service.isEmpty() ? names->serviceOwner(service).value() : QString();
+}
+
 // The names of `kind` among `entries`, and their files.
 void listInto(ScreenshotRequestRecord::Folder& folder, const QList<std::pair<QString, std::pair<quint64, quint64>>>& entries) {
   for (const auto& [name, file] : entries) {
@@ -109,6 +136,8 @@ std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const Q
   const QDateTime now = QDateTime::currentDateTime();
   record.firstSecond = now.addSecs(-1).addMSecs(-now.time().msec());
   record.lastSecond = record.firstSecond.addSecs(kAnswerableSeconds + 1);
+  record.desktopSizes = wholeDesktopSizes();
+  request->m_backendOwner = backendOwner(service);
   request->m_file = QDir(ScreenshotRequestRecords::folder()).filePath(request->m_token + QStringLiteral(".record"));
   {
     QMutexLocker lock(&g_requestsLock);
@@ -169,7 +198,12 @@ void DesktopScreenshotRequest::answered(const QString& uri) {
   writeRecord();
 }
 
-DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeDesktopFiles() {
+bool DesktopScreenshotRequest::backendReplaced() const {
+  const QString now = backendOwner(m_record.service);
+  return !now.isEmpty() && now != m_backendOwner;
+}
+
+DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeDesktopFiles(bool unanswerable) {
   bool othersAsking = false;
   {
     QMutexLocker lock(&g_requestsLock);
@@ -177,21 +211,13 @@ DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeDesktopFiles()
       if (open.get() != this && open->m_phase == Phase::asking) othersAsking = true;
   }
   QMutexLocker lock(&m_lock);
-  return removeLocked(!othersAsking);
+  return removeLocked(othersAsking ? Signs::answer : unanswerable ? Signs::all : Signs::emptyAtNames);
 }
 
-DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeLocked(bool byNames) {
+DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeLocked(Signs signs) {
   Removed removed;
   if (m_phase == Phase::closed) return removed;
-  QStringList found;
-  if (byNames) {
-    found = m_record.desktopFilesNow();
-  } else if (m_record.answer) {
-    // Only the answer's own file: another request's may be at the desktop's names by now.
-    ScreenshotRequestRecord answerOnly = m_record;
-    answerOnly.folders.clear();
-    found = answerOnly.desktopFilesNow();
-  }
+  const QStringList found = m_record.desktopFilesNow(signs);
   for (const QString& path : found) {
     const bool empty = QFileInfo(path).size() == 0;
     if (!removeFile(path, m_why.isEmpty() ? QStringLiteral("of ours") : m_why)) continue;
@@ -249,7 +275,12 @@ void watchOwedRequests() {
     }
     for (const std::shared_ptr<DesktopScreenshotRequest>& request : std::as_const(owed)) {
       QMutexLocker lock(&request->m_lock);
-      const bool written = !request->removeLocked(!asking).paths.isEmpty();
+      // This process's own are known by their answer, which removes its file (answeredLate());
+      // an ended run's, which no answer will come for, by every sign of the record.
+      const bool adopted = request->m_ended != nullptr;
+      const bool written =
+          !request->removeLocked(adopted && !asking ? DesktopScreenshotRequest::Signs::all : DesktopScreenshotRequest::Signs::answer)
+               .paths.isEmpty();
       if (!written && monotonicMs() < request->m_deadline) continue;
       if (!written)
         qlog(QStringLiteral("📷 Screenshot portal: the desktop wrote nothing for the request %1 %2 in time")
@@ -274,9 +305,10 @@ void DesktopScreenshotRequest::answeredLate(const PortalRequest::Answer& answer)
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
       m_record.answer = ScreenshotRequestRecord::Answer{path, quint64(info.st_dev), quint64(info.st_ino)};
   }
-  // The answer settles what belongs to it; a failure's begun file goes by its name.
+  // The answer names what belongs to it, and nothing else of the desktop's names is taken: another
+  // program's screenshot may be there by now. A failure's begun file is empty.
   m_why = QStringLiteral("answered late");
-  removeLocked(true);
+  removeLocked(answer.ok() ? Signs::answer : Signs::emptyAtNames);
   closeLocked();
   lock.unlock();
   forget(this);
@@ -321,7 +353,8 @@ void settleRequestForExit(const std::shared_ptr<DesktopScreenshotRequest>& reque
   QMutexLocker lock(&request->m_lock);
   if (request->m_phase == DesktopScreenshotRequest::Phase::closed) return;
   if (request->m_phase == DesktopScreenshotRequest::Phase::asking) request->m_why = QStringLiteral("withdrawn by the quit");
-  const bool written = !request->removeLocked(true).paths.isEmpty();
+  // No answer heard (or it would be closed): the record's signs are all there is, as at a next start.
+  const bool written = !request->removeLocked(DesktopScreenshotRequest::Signs::all).paths.isEmpty();
   request->m_phase = DesktopScreenshotRequest::Phase::closed;
   if (!request->m_kept) return;  // still being opened: it puts its entries back itself
   request->m_kept->putBack();
