@@ -22,6 +22,8 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,9 +65,66 @@ QList<std::shared_ptr<DesktopScreenshotRequest>>& openRequests() {
   return requests;
 }
 
-void forget(const DesktopScreenshotRequest* request) {
+// The application and its selection tool each keep KDE's names for their own requests: one's
+// putting them back would hand the other's names to KDE, which writes over the user's file there.
+// So the requests of one process at a time, across them: a process holds the turn (a lock on a
+// file of our own) while any request it made is open.
+QMutex g_turnLock;
+int g_turnFd = -1;
+QString g_turnFolder;
+int g_turnHolders = 0;
+
+bool leaving() {
   QMutexLocker lock(&g_requestsLock);
-  openRequests().removeIf([request](const std::shared_ptr<DesktopScreenshotRequest>& open) { return open.get() == request; });
+  return g_leaving;
+}
+
+// False when another process kept the turn for `waitMs`, or this one began leaving meanwhile.
+bool takeTurn(int waitMs) {
+  QMutexLocker lock(&g_turnLock);
+  if (g_turnHolders > 0) {
+    ++g_turnHolders;
+    return true;
+  }
+  // The records' folder is where the turn is kept (a test may move it between requests).
+  const QString folder = ScreenshotRequestRecords::folder();
+  if (g_turnFd >= 0 && g_turnFolder != folder) {
+    ::close(g_turnFd);
+    g_turnFd = -1;
+  }
+  if (g_turnFd < 0) {
+    g_turnFolder = folder;
+    QDir().mkpath(folder);
+    g_turnFd = ::open(QFile::encodeName(QDir(folder).filePath(QStringLiteral("turn.lock"))).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (g_turnFd < 0) {
+      qlog(QStringLiteral("⚠️ Screenshot portal: no turn among Quillora's processes to be had (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
+      ++g_turnHolders;
+      return true;
+    }
+  }
+  const QDeadlineTimer deadline(std::max(0, waitMs));
+  while (::flock(g_turnFd, LOCK_EX | LOCK_NB) != 0) {
+    if (deadline.hasExpired() || leaving() || PortalRequest::allWithdrawn()) return false;
+    QThread::msleep(kWatchEveryMs);
+  }
+  ++g_turnHolders;
+  return true;
+}
+
+void giveTurn() {
+  QMutexLocker lock(&g_turnLock);
+  if (g_turnHolders == 0) return;
+  if (--g_turnHolders == 0 && g_turnFd >= 0) ::flock(g_turnFd, LOCK_UN);
+}
+
+void forget(const DesktopScreenshotRequest* request) {
+  bool found = false;
+  {
+    QMutexLocker lock(&g_requestsLock);
+    found = openRequests().removeIf([request](const std::shared_ptr<DesktopScreenshotRequest>& open) { return open.get() == request; }) > 0;
+  }
+  if (found && request->holdsTurn()) giveTurn();
 }
 
 QString pathOf(const QString& uri) {
@@ -122,8 +181,14 @@ void listInto(ScreenshotRequestRecord::Folder& folder, const QList<std::pair<QSt
 
 void watchOwedRequests();
 
-std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const QString& service, int timeoutMs) {
+std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const QString& service, int timeoutMs, bool* busy) {
+  if (busy) *busy = false;
+  if (!takeTurn(timeoutMs)) {
+    if (busy) *busy = !leaving() && !PortalRequest::allWithdrawn();
+    return {};
+  }
   std::shared_ptr<DesktopScreenshotRequest> request(new DesktopScreenshotRequest);
+  request->m_holdsTurn = true;
   request->m_token = PortalRequest::newToken();
   ScreenshotRequestRecord& record = request->m_record;
   record.handle = PortalRequest::requestPath(request->m_token);
@@ -139,10 +204,15 @@ std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const Q
   record.desktopSizes = wholeDesktopSizes();
   request->m_backendOwner = backendOwner(service);
   request->m_file = QDir(ScreenshotRequestRecords::folder()).filePath(request->m_token + QStringLiteral(".record"));
+  bool appended = false;
   {
     QMutexLocker lock(&g_requestsLock);
-    if (g_leaving) return {};
-    openRequests().append(request);
+    if (!g_leaving) openRequests().append(request);
+    appended = !g_leaving;
+  }
+  if (!appended) {
+    giveTurn();
+    return {};
   }
   // On disk before anything is moved: a run ended from here on leaves what the next start needs
   // to put the user's entries back (found by their hidden names, which carry our PID).
@@ -159,6 +229,8 @@ std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const Q
   if (request->m_phase == Phase::closed) {
     kept->putBack();
     ::unlink(QFile::encodeName(request->m_file).constData());
+    lock.unlock();
+    giveTurn();
     return {};
   }
   for (const QString& path : folders) {
@@ -383,7 +455,10 @@ void DesktopScreenshotRequest::settleForExit() {
     open = openRequests();
     openRequests().clear();
   }
-  for (const std::shared_ptr<DesktopScreenshotRequest>& request : std::as_const(open)) settleRequestForExit(request);
+  for (const std::shared_ptr<DesktopScreenshotRequest>& request : std::as_const(open)) {
+    settleRequestForExit(request);
+    if (request->holdsTurn()) giveTurn();
+  }
 }
 
 void DesktopScreenshotRequest::finishEndedRuns(bool adopt) {

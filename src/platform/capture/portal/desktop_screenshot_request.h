@@ -20,13 +20,15 @@
 class DesktopScreenshotRequest {
  public:
   // Written down, the user's entries moved aside and the folders listed, before the desktop is
-  // asked; null once the process is leaving (nothing may be moved aside any more).
-  static std::shared_ptr<DesktopScreenshotRequest> open(const QString& service, int timeoutMs);
+  // asked; null once the process is leaving (nothing may be moved aside any more), or with `busy`
+  // when another process of ours kept its requests open for `timeoutMs` (one process's at a time).
+  static std::shared_ptr<DesktopScreenshotRequest> open(const QString& service, int timeoutMs, bool* busy = nullptr);
   ~DesktopScreenshotRequest();
   DesktopScreenshotRequest(const DesktopScreenshotRequest&) = delete;
   DesktopScreenshotRequest& operator=(const DesktopScreenshotRequest&) = delete;
 
   QString token() const { return m_token; }
+  bool holdsTurn() const { return m_holdsTurn; }
   QString handle() const { return m_record.handle; }
   const PortalScreenshot::FolderSnapshot& before() const { return *m_before; }
 
@@ -94,5 +96,6 @@ class DesktopScreenshotRequest {
   qint64 m_deadline = 0;  // owed until then (monotonic ms)
   QString m_why;
   QStringList m_told;
-  QString m_backendOwner;  // the backend's name on the bus when the request was made
+  QString m_backendOwner;
+  bool m_holdsTurn = false;  // made by open(), not adopted from an ended run  // the backend's name on the bus when the request was made
 };

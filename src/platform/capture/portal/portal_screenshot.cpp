@@ -229,7 +229,13 @@ Result take(int timeoutMs) {
   // KDE's backend names its file for the second it saves and writes over whatever has that name,
   // a link's target too: what is there under the names of the seconds the request may be answered
   // in is moved out of its way, and put back once the desktop is done.
-  const std::shared_ptr<DesktopScreenshotRequest> request = DesktopScreenshotRequest::open(service, timeoutMs);
+  bool busy = false;
+  const std::shared_ptr<DesktopScreenshotRequest> request = DesktopScreenshotRequest::open(service, timeoutMs, &busy);
+  if (!request && busy) {
+    result.answer.outcome = Outcome::failed;
+    result.answer.error = QStringLiteral("the desktop was still taking another screenshot for Quillora");
+    return result;
+  }
   if (!request) {
     result.answer.outcome = Outcome::withdrawn;
     result.answer.error = QStringLiteral("the application is leaving");

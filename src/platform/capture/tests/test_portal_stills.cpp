@@ -28,6 +28,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <future>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
@@ -510,6 +511,52 @@ class TestPortalStills : public QObject {
     QVERIFY(others.open(QIODevice::ReadOnly));
     QCOMPARE(others.readAll(), picture);
     QCOMPARE(pictures.entryList(QDir::Files | QDir::Hidden), (QStringList{name, othersName}));
+  }
+
+  // The application and its selection tool each keep KDE's names for their own requests: one's
+  // putting them back while the other's request is open would let KDE write over the user's file.
+  // A request waits for another process's to be over (bounded), and only then moves anything.
+  void requestsOfTwoProcessesTakeTurns() {
+    TestEnvironment::IsolatedHome home;
+    const QDir pictures(StandardFolders::pictures());
+    const QString name = DesktopScreenshotNames::kdeName(QDateTime::currentDateTime().addSecs(1));
+    QFile users(pictures.filePath(name));
+    QVERIFY(users.open(QIODevice::WriteOnly) && users.write("the user's") > 0);
+    users.close();
+    const QString service = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
+    const auto hiddenBy = [&pictures](qint64 pid) {
+      return pictures.entryList({QStringLiteral(".*.%1-*.kept").arg(pid)}, QDir::Files | QDir::Hidden).size();
+    };
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto otherOpens = [&other, &service] {
+      other.start(testBuildPath(QUILLORA_SCREENSHOT_REQUEST), {service});
+      return other.waitForReadyRead(20000) && other.readLine().startsWith("opened ");
+    };
+    QVERIFY(otherOpens());
+    QCOMPARE(hiddenBy(other.processId()), 1);
+    std::future<std::shared_ptr<DesktopScreenshotRequest>> ours =
+        std::async(std::launch::async, [&service] { return DesktopScreenshotRequest::open(service, 20000); });
+    QVERIFY(ours.wait_for(std::chrono::milliseconds(800)) == std::future_status::timeout);
+    QCOMPARE(hiddenBy(::getpid()), 0);
+    other.write("leave\n");
+    QVERIFY(other.waitForFinished(10000));
+    QVERIFY(ours.wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+    const std::shared_ptr<DesktopScreenshotRequest> request = ours.get();
+    QVERIFY(request);
+    QCOMPARE(hiddenBy(::getpid()), 1);
+    request->close();
+    // Kept open past the bound: the still fails as the desktop's being busy, and moves nothing.
+    QVERIFY(otherOpens());
+    bool busy = false;
+    QVERIFY(!DesktopScreenshotRequest::open(service, 300, &busy));
+    QVERIFY(busy);
+    QCOMPARE(hiddenBy(::getpid()), 0);
+    other.write("leave\n");
+    QVERIFY(other.waitForFinished(10000));
+    QFile back(pictures.filePath(name));
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), QByteArray("the user's"));
   }
 
   // The start-up's look and a still's look at what an ended run left may run at once: an entry
