@@ -13,6 +13,9 @@
 #include "platform/testing/wayland_session.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -108,12 +111,31 @@ inline bool openPickerDoor(const QString& stillDoor) {
   return bool(callAppAction(QStringLiteral("ToggleMagnifier")));
 }
 
+// Another program's screenshot of the whole desktop (KDE's own tool names it as KDE's backend names
+// the one it writes for us), saved under `name` while the desktop takes ours: the user's.
+inline bool anotherProgramSaves(QMap<QString, QByteArray>& users, const QString& name) {
+  QRect desktop;
+  for (const QScreen* screen : QGuiApplication::screens()) desktop |= screen->geometry();
+  QImage picture(desktop.size(), QImage::Format_RGB32);
+  picture.fill(Qt::darkMagenta);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  QFile file(pictures().filePath(name));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size()) return false;
+  users.insert(name, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+  return true;
+}
+
 // One row: the still by `pressFullScreen` (the desktop's own door to it, or another door that
 // takes one: a picker's, the magnifier's), the quit by `door` `delayMs` later. `ready` is the line
 // the application logs once that door is open.
+// `meanwhile`, given, runs once the still is asked, and adds what it saves to the user's pictures.
 inline void quitJustAfterAStill(const QString& door, int delayMs, const QString& ready,
                                 const std::function<bool()>& pressFullScreen,
-                                const QString& displayMode = QStringLiteral("single")) {
+                                const QString& displayMode = QStringLiteral("single"),
+                                const std::function<bool(QMap<QString, QByteArray>&)>& meanwhile = {}) {
   QVERIFY(seedUsersPictures());
   QVERIFY(DesktopScreenshots::seedSettings(displayMode));
   DesktopScreenshots::removeSavedScreenshots();
@@ -126,11 +148,12 @@ inline void quitJustAfterAStill(const QString& door, int delayMs, const QString&
   // And the user's pictures at the names of the coming seconds, which KDE gives the still it
   // writes: one written over, or left aside, differs from what the user had.
   QVERIFY(saveOwnPicturesNamedForSeconds(QDateTime::currentDateTime(), 15, 4));
-  const QMap<QString, QByteArray> users = WaylandSession::picturesFolderNow();
+  QMap<QString, QByteArray> users = WaylandSession::picturesFolderNow();
 
   QElapsedTimer pressed;
   pressed.start();
   QVERIFY(pressFullScreen());
+  if (meanwhile) QVERIFY(meanwhile(users));
   while (pressed.elapsed() < delayMs) QThread::usleep(500);
   if (door == QLatin1String("tray Quit"))
     QVERIFY(StatusNotifierMenu::clickEntry(tray, StatusNotifierMenu::menuPath(tray), QStringLiteral("Quit Quillora")));

@@ -36,6 +36,25 @@ class WaylandStillQuitsGnomeSessionTest : public QObject {
         QStringLiteral("SIGTERM"), delayMs, DesktopScreenshots::kReady, [stillDoor] { return DesktopStillQuits::openPickerDoor(stillDoor); },
         QStringLiteral("multi"));
   }
+
+  // Another program's screenshot saved while the desktop takes ours is the user's, and stays: only
+  // the file the desktop's answer names goes.
+  void anotherProgramsScreenshotDuringTheQuitStays_data() {
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("SIGTERM at 300 ms") << QStringLiteral("SIGTERM") << 300;
+    QTest::newRow("tray Quit at 700 ms") << QStringLiteral("tray Quit") << 700;
+  }
+  void anotherProgramsScreenshotDuringTheQuitStays() {
+    QFETCH(QString, door);
+    QFETCH(int, delayMs);
+    DesktopStillQuits::quitJustAfterAStill(
+        door, delayMs, DesktopScreenshots::kReady,
+        [] { return bool(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("fullscreen")})); },
+        QStringLiteral("single"), [](QMap<QString, QByteArray>& users) {
+          return DesktopStillQuits::anotherProgramSaves(users, QStringLiteral("Screenshot-9.png"));
+        });
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandStillQuitsGnomeSessionTest)

@@ -32,6 +32,27 @@ class WaylandStillQuitsKdeSessionTest : public QObject {
         QStringLiteral("SIGTERM"), delayMs, QStringLiteral("⌨️ Global shortcuts: the desktop bound"), [stillDoor] { return DesktopStillQuits::openPickerDoor(stillDoor); },
         QStringLiteral("multi"));
   }
+
+  // Another program's screenshot saved while the desktop takes ours is the user's, and stays: only
+  // the file the desktop's answer names goes.
+  void anotherProgramsScreenshotDuringTheQuitStays_data() {
+    QTest::addColumn<QString>("door");
+    QTest::addColumn<int>("delayMs");
+    QTest::newRow("SIGTERM at 300 ms") << QStringLiteral("SIGTERM") << 300;
+    QTest::newRow("tray Quit at 700 ms") << QStringLiteral("tray Quit") << 700;
+  }
+  void anotherProgramsScreenshotDuringTheQuitStays() {
+    QFETCH(QString, door);
+    QFETCH(int, delayMs);
+    DesktopStillQuits::quitJustAfterAStill(
+        door, delayMs, QStringLiteral("⌨️ Global shortcuts: the desktop bound"),
+        [] {
+          return KdeDesktop::invokeShortcut(QLatin1String(PortalGlobalShortcuts::kSessionToken), QStringLiteral("screenshot_fullscreen"));
+        },
+        QStringLiteral("single"), [](QMap<QString, QByteArray>& users) {
+          return DesktopStillQuits::anotherProgramSaves(users, QDateTime::currentDateTime().addSecs(30).toString(QStringLiteral("'Screenshot_'yyyyMMdd_HHmmss'.png'")));
+        });
+  }
 };
 
 QUILLORA_TEST_MAIN(WaylandStillQuitsKdeSessionTest)

@@ -247,16 +247,16 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
     }
   });
   loop.exec();
-  // Given up on but not withdrawn: the answer may still come, and is listened for before our own
-  // listening stops, so that none falls between. Where closing the desktop's dialog would crash
-  // its portal, a withdrawn request is listened for too, and left open.
+  // Given up on, the answer may still come, and is listened for before our own listening stops,
+  // so that none falls between: with `late`, a withdrawn request too, and it is not closed (a
+  // closed request's answer is never sent, while the desktop may go on with it and write its file
+  // all the same: the answer alone says which file that is). Where closing the desktop's dialog
+  // would crash its portal, a withdrawn request is listened for, and left open, either way.
   const bool unanswered = !receiver.answered && !watcher.isError() && !frontEndGone;
-  const bool withdrawnNow = unanswered && isWithdrawn(withdrawal);
   const bool leaveOpen = unanswered && QCoreApplication::instance() && !closesOpenDialogsSafely();
-  const bool listenLate = unanswered && QCoreApplication::instance() && ((late && !withdrawnNow) || leaveOpen);
+  const bool listenLate = unanswered && QCoreApplication::instance() && (late || leaveOpen);
   if (listenLate) {
-    auto* listener = new LateListener(path, withdrawnNow && !late ? LateAnswer{} : std::move(late), std::move(settled),
-                                      !leaveOpen);
+    auto* listener = new LateListener(path, std::move(late), std::move(settled), !leaveOpen);
     listener->moveToThread(QCoreApplication::instance()->thread());
     subscribe(bus, path, listener);
     QMetaObject::invokeMethod(listener, &LateListener::begin, Qt::QueuedConnection);
@@ -271,7 +271,7 @@ Answer call(const QString& interface, const QString& method, const QVariantList&
   }
   answer.leftOpen = leaveOpen;
   if (!receiver.answered && isWithdrawn(withdrawal)) {
-    if (!leaveOpen) closeRequest(bus, path);
+    if (!leaveOpen && !listenLate) closeRequest(bus, path);
     return withdrawn();
   }
   if (!receiver.answered && frontEndGone) {

@@ -27,7 +27,7 @@ struct Answer {
     refused,      // response 2: the desktop ended it (a refusal, or a failure of its own)
     noService,    // no portal on the bus, or it lacks the interface
     timedOut,     // no answer within the bound
-    withdrawn,    // we withdrew it (the user stopped what it was for): the request is closed
+    withdrawn,    // we withdrew it (the user stopped what it was for): closed, unless listened to late
     failed        // the call itself failed (error says why)
   };
   Outcome outcome = Outcome::failed;
@@ -83,9 +83,9 @@ bool closesOpenDialogsSafely();
 int leftOpenCount();
 
 // Calls `interface.method(arguments..., options)` on the portal, with options["handle_token"]
-// set (a fresh one unless the caller gave it), and waits at most timeoutMs for the Response. A request withdrawn meanwhile is closed. One
-// still open at the bound is closed too, unless `late` is given: then it stays open, and its
-// answer, should it come within an hour, goes to `late`. (A desktop may go on with a request we
+// set (a fresh one unless the caller gave it), and waits at most timeoutMs for the Response. A request withdrawn meanwhile is closed, and one
+// still open at the bound too, unless `late` is given: then either stays open, and its answer,
+// should it come within an hour, goes to `late`. (A desktop may go on with a request we
 // closed while its dialog was up, and write what it was asked for all the same, with no answer
 // left to say where.) Where closing is not safe, no unanswered request is closed, withdrawn or
 // not: the answer.leftOpen one's answer goes to `late` (unless it was withdrawn and no `late` is

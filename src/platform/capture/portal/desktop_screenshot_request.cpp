@@ -5,12 +5,15 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
 
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
 
@@ -19,6 +22,8 @@
 #include <cstring>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,9 +65,66 @@ QList<std::shared_ptr<DesktopScreenshotRequest>>& openRequests() {
   return requests;
 }
 
-void forget(const DesktopScreenshotRequest* request) {
+// The application and its selection tool each keep KDE's names for their own requests: one's
+// putting them back would hand the other's names to KDE, which writes over the user's file there.
+// So the requests of one process at a time, across them: a process holds the turn (a lock on a
+// file of our own) while any request it made is open.
+QMutex g_turnLock;
+int g_turnFd = -1;
+QString g_turnFolder;
+int g_turnHolders = 0;
+
+bool leaving() {
   QMutexLocker lock(&g_requestsLock);
-  openRequests().removeIf([request](const std::shared_ptr<DesktopScreenshotRequest>& open) { return open.get() == request; });
+  return g_leaving;
+}
+
+// False when another process kept the turn for `waitMs`, or this one began leaving meanwhile.
+bool takeTurn(int waitMs) {
+  QMutexLocker lock(&g_turnLock);
+  if (g_turnHolders > 0) {
+    ++g_turnHolders;
+    return true;
+  }
+  // The records' folder is where the turn is kept (a test may move it between requests).
+  const QString folder = ScreenshotRequestRecords::folder();
+  if (g_turnFd >= 0 && g_turnFolder != folder) {
+    ::close(g_turnFd);
+    g_turnFd = -1;
+  }
+  if (g_turnFd < 0) {
+    g_turnFolder = folder;
+    QDir().mkpath(folder);
+    g_turnFd = ::open(QFile::encodeName(QDir(folder).filePath(QStringLiteral("turn.lock"))).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (g_turnFd < 0) {
+      qlog(QStringLiteral("⚠️ Screenshot portal: no turn among Quillora's processes to be had (%1)").arg(QString::fromLocal8Bit(strerror(errno))));
+      ++g_turnHolders;
+      return true;
+    }
+  }
+  const QDeadlineTimer deadline(std::max(0, waitMs));
+  while (::flock(g_turnFd, LOCK_EX | LOCK_NB) != 0) {
+    if (deadline.hasExpired() || leaving() || PortalRequest::allWithdrawn()) return false;
+    QThread::msleep(kWatchEveryMs);
+  }
+  ++g_turnHolders;
+  return true;
+}
+
+void giveTurn() {
+  QMutexLocker lock(&g_turnLock);
+  if (g_turnHolders == 0) return;
+  if (--g_turnHolders == 0 && g_turnFd >= 0) ::flock(g_turnFd, LOCK_UN);
+}
+
+void forget(const DesktopScreenshotRequest* request) {
+  bool found = false;
+  {
+    QMutexLocker lock(&g_requestsLock);
+    found = openRequests().removeIf([request](const std::shared_ptr<DesktopScreenshotRequest>& open) { return open.get() == request; }) > 0;
+  }
+  if (found && request->holdsTurn()) giveTurn();
 }
 
 QString pathOf(const QString& uri) {
@@ -80,6 +142,30 @@ bool removeFile(const QString& path, const QString& why) {
   return false;
 }
 
+// The size of the picture the desktop takes of all of it: its displays' bounding box, at each
+// scale one of them has (a desktop gives the whole at the largest, or at none).
+QList<QSize> wholeDesktopSizes() {
+  QList<QSize> sizes;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return sizes;
+  QRect box;
+  QList<qreal> scales{1.0};
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    box |= screen->geometry();
+    scales << screen->devicePixelRatio();
+  }
+  if (box.isEmpty()) return sizes;
+  for (const qreal scale : std::as_const(scales)) {
+    const QSize size = (QSizeF(box.size()) * scale).toSize();
+    if (!sizes.contains(size)) sizes << size;
+  }
+  return sizes;
+}
+
+QString backendOwner(const QString& service) {
+  const QDBusConnectionInterface* names = PortalRequest::bus().interface();
+  return names && !service.isEmpty() ? names->serviceOwner(service).value() : QString();
+}
+
 // The names of `kind` among `entries`, and their files.
 void listInto(ScreenshotRequestRecord::Folder& folder, const QList<std::pair<QString, std::pair<quint64, quint64>>>& entries) {
   for (const auto& [name, file] : entries) {
@@ -95,8 +181,14 @@ void listInto(ScreenshotRequestRecord::Folder& folder, const QList<std::pair<QSt
 
 void watchOwedRequests();
 
-std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const QString& service, int timeoutMs) {
+std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const QString& service, int timeoutMs, bool* busy) {
+  if (busy) *busy = false;
+  if (!takeTurn(timeoutMs)) {
+    if (busy) *busy = !leaving() && !PortalRequest::allWithdrawn();
+    return {};
+  }
   std::shared_ptr<DesktopScreenshotRequest> request(new DesktopScreenshotRequest);
+  request->m_holdsTurn = true;
   request->m_token = PortalRequest::newToken();
   ScreenshotRequestRecord& record = request->m_record;
   record.handle = PortalRequest::requestPath(request->m_token);
@@ -109,11 +201,18 @@ std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const Q
   const QDateTime now = QDateTime::currentDateTime();
   record.firstSecond = now.addSecs(-1).addMSecs(-now.time().msec());
   record.lastSecond = record.firstSecond.addSecs(kAnswerableSeconds + 1);
+  record.desktopSizes = wholeDesktopSizes();
+  request->m_backendOwner = backendOwner(service);
   request->m_file = QDir(ScreenshotRequestRecords::folder()).filePath(request->m_token + QStringLiteral(".record"));
+  bool appended = false;
   {
     QMutexLocker lock(&g_requestsLock);
-    if (g_leaving) return {};
-    openRequests().append(request);
+    if (!g_leaving) openRequests().append(request);
+    appended = !g_leaving;
+  }
+  if (!appended) {
+    giveTurn();
+    return {};
   }
   // On disk before anything is moved: a run ended from here on leaves what the next start needs
   // to put the user's entries back (found by their hidden names, which carry our PID).
@@ -130,6 +229,8 @@ std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const Q
   if (request->m_phase == Phase::closed) {
     kept->putBack();
     ::unlink(QFile::encodeName(request->m_file).constData());
+    lock.unlock();
+    giveTurn();
     return {};
   }
   for (const QString& path : folders) {
@@ -169,7 +270,12 @@ void DesktopScreenshotRequest::answered(const QString& uri) {
   writeRecord();
 }
 
-DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeDesktopFiles() {
+bool DesktopScreenshotRequest::backendReplaced() const {
+  const QString now = backendOwner(m_record.service);
+  return !now.isEmpty() && now != m_backendOwner;
+}
+
+DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeDesktopFiles(bool unanswerable) {
   bool othersAsking = false;
   {
     QMutexLocker lock(&g_requestsLock);
@@ -177,21 +283,13 @@ DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeDesktopFiles()
       if (open.get() != this && open->m_phase == Phase::asking) othersAsking = true;
   }
   QMutexLocker lock(&m_lock);
-  return removeLocked(!othersAsking);
+  return removeLocked(othersAsking ? Signs::answer : unanswerable ? Signs::all : Signs::emptyAtNames);
 }
 
-DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeLocked(bool byNames) {
+DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeLocked(Signs signs) {
   Removed removed;
   if (m_phase == Phase::closed) return removed;
-  QStringList found;
-  if (byNames) {
-    found = m_record.desktopFilesNow();
-  } else if (m_record.answer) {
-    // Only the answer's own file: another request's may be at the desktop's names by now.
-    ScreenshotRequestRecord answerOnly = m_record;
-    answerOnly.folders.clear();
-    found = answerOnly.desktopFilesNow();
-  }
+  const QStringList found = m_record.desktopFilesNow(signs);
   for (const QString& path : found) {
     const bool empty = QFileInfo(path).size() == 0;
     if (!removeFile(path, m_why.isEmpty() ? QStringLiteral("of ours") : m_why)) continue;
@@ -249,7 +347,12 @@ void watchOwedRequests() {
     }
     for (const std::shared_ptr<DesktopScreenshotRequest>& request : std::as_const(owed)) {
       QMutexLocker lock(&request->m_lock);
-      const bool written = !request->removeLocked(!asking).paths.isEmpty();
+      // This process's own are known by their answer, which removes its file (answeredLate());
+      // an ended run's, which no answer will come for, by every sign of the record.
+      const bool adopted = request->m_ended != nullptr;
+      const bool written =
+          !request->removeLocked(adopted && !asking ? DesktopScreenshotRequest::Signs::all : DesktopScreenshotRequest::Signs::answer)
+               .paths.isEmpty();
       if (!written && monotonicMs() < request->m_deadline) continue;
       if (!written)
         qlog(QStringLiteral("📷 Screenshot portal: the desktop wrote nothing for the request %1 %2 in time")
@@ -274,9 +377,10 @@ void DesktopScreenshotRequest::answeredLate(const PortalRequest::Answer& answer)
     if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
       m_record.answer = ScreenshotRequestRecord::Answer{path, quint64(info.st_dev), quint64(info.st_ino)};
   }
-  // The answer settles what belongs to it; a failure's begun file goes by its name.
+  // The answer names what belongs to it, and nothing else of the desktop's names is taken: another
+  // program's screenshot may be there by now. A failure's begun file is empty.
   m_why = QStringLiteral("answered late");
-  removeLocked(true);
+  removeLocked(answer.ok() ? Signs::answer : Signs::emptyAtNames);
   closeLocked();
   lock.unlock();
   forget(this);
@@ -321,7 +425,8 @@ void settleRequestForExit(const std::shared_ptr<DesktopScreenshotRequest>& reque
   QMutexLocker lock(&request->m_lock);
   if (request->m_phase == DesktopScreenshotRequest::Phase::closed) return;
   if (request->m_phase == DesktopScreenshotRequest::Phase::asking) request->m_why = QStringLiteral("withdrawn by the quit");
-  const bool written = !request->removeLocked(true).paths.isEmpty();
+  // No answer heard (or it would be closed): the record's signs are all there is, as at a next start.
+  const bool written = !request->removeLocked(DesktopScreenshotRequest::Signs::all).paths.isEmpty();
   request->m_phase = DesktopScreenshotRequest::Phase::closed;
   if (!request->m_kept) return;  // still being opened: it puts its entries back itself
   request->m_kept->putBack();
@@ -350,7 +455,10 @@ void DesktopScreenshotRequest::settleForExit() {
     open = openRequests();
     openRequests().clear();
   }
-  for (const std::shared_ptr<DesktopScreenshotRequest>& request : std::as_const(open)) settleRequestForExit(request);
+  for (const std::shared_ptr<DesktopScreenshotRequest>& request : std::as_const(open)) {
+    settleRequestForExit(request);
+    if (request->holdsTurn()) giveTurn();
+  }
 }
 
 void DesktopScreenshotRequest::finishEndedRuns(bool adopt) {

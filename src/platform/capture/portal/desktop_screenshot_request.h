@@ -20,13 +20,15 @@
 class DesktopScreenshotRequest {
  public:
   // Written down, the user's entries moved aside and the folders listed, before the desktop is
-  // asked; null once the process is leaving (nothing may be moved aside any more).
-  static std::shared_ptr<DesktopScreenshotRequest> open(const QString& service, int timeoutMs);
+  // asked; null once the process is leaving (nothing may be moved aside any more), or with `busy`
+  // when another process of ours kept its requests open for `timeoutMs` (one process's at a time).
+  static std::shared_ptr<DesktopScreenshotRequest> open(const QString& service, int timeoutMs, bool* busy = nullptr);
   ~DesktopScreenshotRequest();
   DesktopScreenshotRequest(const DesktopScreenshotRequest&) = delete;
   DesktopScreenshotRequest& operator=(const DesktopScreenshotRequest&) = delete;
 
   QString token() const { return m_token; }
+  bool holdsTurn() const { return m_holdsTurn; }
   QString handle() const { return m_record.handle; }
   const PortalScreenshot::FolderSnapshot& before() const { return *m_before; }
 
@@ -37,10 +39,15 @@ class DesktopScreenshotRequest {
     QStringList paths;
     QString emptyOne;  // one the desktop made and could not write into
   };
-  // Removes the files the desktop wrote for the request (at its names, new since the request,
-  // born within its window; see ScreenshotRequestRecord). Taken by their names alone only while
-  // no other request of this process is asking the desktop, whose answer they could be.
-  Removed removeDesktopFiles();
+  // Removes what the desktop wrote for a request it answered as failed: the file its answer named,
+  // and one it made empty at one of its names (new since the request, born within its window; see
+  // ScreenshotRequestRecord); with `unanswerable` (no answer will come), a file that bears every
+  // sign of the record instead. By names only while no other request of this process is asking
+  // the desktop, whose file it could be.
+  Removed removeDesktopFiles(bool unanswerable = false);
+  // The backend that serves the request is not the one there when it was made (it was started by
+  // it, or started again): GNOME's, so started, writes its picture and never answers.
+  bool backendReplaced() const;
 
   // Unanswered, given up on: the desktop may still write for it, until `withinMs` from now.
   void owe(int withinMs, const QString& why);
@@ -73,7 +80,8 @@ class DesktopScreenshotRequest {
   void startOwing(qint64 deadline);
   void writeRecord();
   QStringList closeLocked();
-  Removed removeLocked(bool byNames);
+  using Signs = ScreenshotRequestRecord::Signs;
+  Removed removeLocked(Signs signs);
   friend void settleRequestForExit(const std::shared_ptr<DesktopScreenshotRequest>& request);
   friend void watchOwedRequests();
 
@@ -88,4 +96,6 @@ class DesktopScreenshotRequest {
   qint64 m_deadline = 0;  // owed until then (monotonic ms)
   QString m_why;
   QStringList m_told;
+  QString m_backendOwner;
+  bool m_holdsTurn = false;  // made by open(), not adopted from an ended run  // the backend's name on the bus when the request was made
 };

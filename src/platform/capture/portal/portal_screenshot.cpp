@@ -229,7 +229,13 @@ Result take(int timeoutMs) {
   // KDE's backend names its file for the second it saves and writes over whatever has that name,
   // a link's target too: what is there under the names of the seconds the request may be answered
   // in is moved out of its way, and put back once the desktop is done.
-  const std::shared_ptr<DesktopScreenshotRequest> request = DesktopScreenshotRequest::open(service, timeoutMs);
+  bool busy = false;
+  const std::shared_ptr<DesktopScreenshotRequest> request = DesktopScreenshotRequest::open(service, timeoutMs, &busy);
+  if (!request && busy) {
+    result.answer.outcome = Outcome::failed;
+    result.answer.error = QStringLiteral("the desktop was still taking another screenshot for Quillora");
+    return result;
+  }
   if (!request) {
     result.answer.outcome = Outcome::withdrawn;
     result.answer.error = QStringLiteral("the application is leaving");
@@ -244,16 +250,17 @@ Result take(int timeoutMs) {
       {{QStringLiteral("handle_token"), request->token()}, {QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
       timeoutMs, {}, late);
   if (result.answer.outcome == Outcome::timedOut) {
-    // GNOME's backend, restarted, writes its picture and never answers: that file goes now. KDE's,
-    // held up, answers once it goes on, and its file goes then.
-    if (request->removeDesktopFiles().paths.isEmpty()) request->oweLateAnswer(QStringLiteral("unanswered within its bound"));
-    else result.troubles = request->close();
+    // GNOME's backend, started by the request (after a crash or a restart), writes its picture and
+    // never answers: known by every sign of the record, that file goes now. One held up (KDE's)
+    // answers once it goes on, and the file its answer names goes then; nothing is taken by its
+    // name meanwhile: another program's screenshot may be there.
+    if (request->backendReplaced() && !request->removeDesktopFiles(true).paths.isEmpty()) result.troubles = request->close();
+    else request->oweLateAnswer(QStringLiteral("unanswered within its bound"));
     return result;
   }
   if (result.answer.outcome == Outcome::withdrawn) {
-    // A quit withdrew it. A desktop goes on with a request it was told to drop (KDE's), or that is
-    // left open (GNOME's), and writes its picture all the same: no longer a still anyone will
-    // have, it goes as soon as it comes.
+    // A quit withdrew it. A desktop goes on with the request, left open, and writes its picture all
+    // the same: no longer a still anyone will have, the file its answer names goes as it comes.
     if (result.answer.asked) request->owe(kWithdrawnWriteMs, QStringLiteral("withdrawn by the quit"));
     else result.troubles = request->close();
     // KDE's and GNOME's backends show nothing for a non-interactive request once the front end's

@@ -38,15 +38,26 @@ QDateTime secondOf(const QJsonValue& value) {
 QString number(quint64 value) { return QString::number(value); }
 quint64 numberOf(const QJsonValue& value) { return value.toString().toULongLong(); }
 
-// An empty file (the desktop made it, and could not write into it) or a PNG picture.
-bool isEmptyOrPng(const QString& path, quint64 size) {
-  if (size == 0) return true;
+// The size a PNG picture's header gives; none for anything else.
+std::optional<QSize> pngSize(const QString& path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  char head[8];
-  const bool png = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && std::memcmp(head, kPngSignature, 8) == 0;
+  if (fd < 0) return std::nullopt;
+  unsigned char head[24];
+  const bool read = ::pread(fd, head, sizeof head, 0) == ssize_t(sizeof head);
   ::close(fd);
-  return png;
+  if (!read || std::memcmp(head, kPngSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return std::nullopt;
+  const auto bigEndian = [&head](int at) {
+    return quint32(head[at]) << 24 | quint32(head[at + 1]) << 16 | quint32(head[at + 2]) << 8 | quint32(head[at + 3]);
+  };
+  const quint32 width = bigEndian(16), height = bigEndian(20);
+  if (width == 0 || height == 0 || width > 1u << 20 || height > 1u << 20) return std::nullopt;
+  return QSize(int(width), int(height));
+}
+
+QString sizeText(const QSize& size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+QSize sizeOf(const QJsonValue& value) {
+  const QStringList sides = value.toString().split(QLatin1Char('x'));
+  return sides.size() == 2 ? QSize(sides.at(0).toInt(), sides.at(1).toInt()) : QSize();
 }
 
 qint64 nanoseconds(const statx_timestamp& stamp) { return qint64(stamp.tv_sec) * 1'000'000'000 + stamp.tv_nsec; }
@@ -59,9 +70,13 @@ QString& folderOverride() {
 
 }  // namespace
 
-QStringList ScreenshotRequestRecord::desktopFilesNow() const {
+QStringList ScreenshotRequestRecord::desktopFilesNow(Signs signs) const {
   QStringList found;
-  for (const Folder& folder : folders) {
+  QSet<QString> asideNames;
+  for (const KeptNames::Aside& entry : aside)
+    asideNames.insert(DesktopScreenshotNames::canonicalFolder(QFileInfo(entry.name).absolutePath()) + QLatin1Char('/') +
+                      QFileInfo(entry.name).fileName());
+  for (const Folder& folder : signs == Signs::answer ? QList<Folder>() : folders) {
     const QDir dir(folder.path);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
       bool desktops = folder.gnomeNames && DesktopScreenshotNames::isGnomeName(name);
@@ -79,12 +94,18 @@ QStringList ScreenshotRequestRecord::desktopFilesNow() const {
       if (folder.files.contains({quint64(makedev(info.stx_dev_major, info.stx_dev_minor)), quint64(info.stx_ino)})) continue;
       const qint64 born = nanoseconds((info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime);
       if (born < beganNs || born > untilNs + kStampSlackNs) continue;
-      if (isEmptyOrPng(path, info.stx_size)) found << path;
+      if (info.stx_size == 0) {
+        if (signs == Signs::emptyAtNames || asideNames.contains(folder.path + QLatin1Char('/') + name)) found << path;
+        continue;
+      }
+      if (signs != Signs::all) continue;
+      const std::optional<QSize> size = pngSize(path);
+      if (size && desktopSizes.contains(*size)) found << path;
     }
   }
   if (answer && !found.contains(answer->path)) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(answer->path).constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+    if (::lstat(QFile::encodeName(answer->path).constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1 &&
         quint64(info.st_dev) == answer->device && quint64(info.st_ino) == answer->inode)
       found << answer->path;
   }
@@ -115,6 +136,9 @@ QByteArray ScreenshotRequestRecord::toJson() const {
                      {QStringLiteral("lastSecond"), secondText(lastSecond)},
                      {QStringLiteral("folders"), listed},
                      {QStringLiteral("aside"), moved}};
+  QJsonArray sizes;
+  for (const QSize& size : desktopSizes) sizes.append(sizeText(size));
+  object.insert(QStringLiteral("desktopSizes"), sizes);
   if (answer)
     object.insert(QStringLiteral("answer"), QJsonObject{{QStringLiteral("path"), answer->path},
                                                         {QStringLiteral("device"), number(answer->device)},
@@ -160,6 +184,8 @@ std::optional<ScreenshotRequestRecord> ScreenshotRequestRecord::fromJson(const Q
       return std::nullopt;
     record.aside.append(moved);
   }
+  for (const QJsonValue& value : object.value(QStringLiteral("desktopSizes")).toArray())
+    if (const QSize size = sizeOf(value); !size.isEmpty()) record.desktopSizes.append(size);
   if (object.contains(QStringLiteral("answer"))) {
     const QJsonObject answer = object.value(QStringLiteral("answer")).toObject();
     record.answer = Answer{answer.value(QStringLiteral("path")).toString(), numberOf(answer.value(QStringLiteral("device"))),

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -42,12 +43,25 @@ struct ScreenshotRequestRecord {
   QDateTime firstSecond, lastSecond;  // the seconds KDE's names may be of
   QList<Folder> folders;
   QList<KeptNames::Aside> aside;  // the user's entries moved out of the desktop's way
+  // The whole desktop's size in pixels at the request (at each scale of its displays): the size of
+  // the picture the desktop writes for it.
+  QList<QSize> desktopSizes;
   std::optional<Answer> answer;
 
-  // The files there now that the desktop wrote for the request: at one of its names in a listed
-  // folder, not there before, a regular file of one link, born within the request's window, and
-  // empty or a PNG picture; and the answer's file, when it is still that file.
-  QStringList desktopFilesNow() const;
+  // How a file is known as the desktop's for the request. The answer names it while the process
+  // lives; with no answer heard (the process ended first), only a file that bears every sign of
+  // it: at one of the desktop's names in a listed folder, not there before, a regular file of one
+  // link, born within the request's window, and a PNG picture of the whole desktop's size, or
+  // empty at a name the user's entry was moved aside from (the desktop made it, and could not
+  // write into it). Another program's screenshot may have the desktop's name and birth time.
+  enum class Signs {
+    answer,       // the answer's file alone
+    emptyAtNames, // and empty ones at the desktop's names: a failure's answer names no file
+    all,          // every sign, no answer heard
+  };
+  // The files there now that the desktop wrote for the request, by `signs`; the answer's file
+  // always, when it is still that file.
+  QStringList desktopFilesNow(Signs signs = Signs::all) const;
 
   QByteArray toJson() const;
   static std::optional<ScreenshotRequestRecord> fromJson(const QByteArray& json);

@@ -8,14 +8,15 @@
 // holds as the application's end does and prints "left". A test kills it instead by its PID.
 #include "platform/capture/portal/desktop_screenshot_request.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  // Its displays are the desktop whose whole picture the request's record expects.
+  QGuiApplication application(argc, argv);
   if (argc < 2) return 2;
   const std::shared_ptr<DesktopScreenshotRequest> request =
       DesktopScreenshotRequest::open(QString::fromLocal8Bit(argv[1]), 60000);

@@ -13,7 +13,10 @@
 #include "platform/testing/test_build_paths.h"
 #include "platform/testing/test_environment.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -25,10 +28,33 @@
 #include <QUrl>
 
 #include <csignal>
+#include <future>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
 #include <utility>
+
+namespace {
+
+// A PNG picture of `size`, as a screenshot tool writes one.
+QByteArray pngOfSize(const QSize& size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// The whole desktop as this process sees it (all its displays, at scale 1).
+QSize wholeDesktop() {
+  QRect box;
+  for (const QScreen* screen : QGuiApplication::screens()) box |= screen->geometry();
+  return box.size();
+}
+
+}  // namespace
 
 class TestPortalStills : public QObject {
   Q_OBJECT
@@ -185,25 +211,31 @@ class TestPortalStills : public QObject {
   // request's window; empty or a PNG. The record reads the same after a trip through its file.
   void tellsTheDesktopsFileByTheRequestsRecord_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("made");  // png, empty, text, link, hard link, before
+    // png: of the whole desktop's size; smaller png: of another size (a window's, say)
+    QTest::addColumn<QString>("made");  // png, smaller png, empty, text, link, hard link, before
+    QTest::addColumn<bool>("usersAside");  // the user's entry at that name was moved aside
     QTest::addColumn<bool>("desktops");
     const QString second = DesktopScreenshotNames::kdeName(QDateTime::currentDateTime().addSecs(2));
     const QString pastSecond = DesktopScreenshotNames::kdeName(QDateTime::currentDateTime().addSecs(-90));
-    QTest::newRow("GNOME's next name") << "Screenshot-1.png" << "png" << true;
-    QTest::newRow("GNOME's first name") << "Screenshot.png" << "png" << true;
-    QTest::newRow("KDE's, of a second of the request") << second << "png" << true;
-    QTest::newRow("KDE's, begun and never written") << second << "empty" << true;
-    QTest::newRow("KDE's, of a second before it") << pastSecond << "png" << false;
-    QTest::newRow("the user's, there before") << "Screenshot-2.png" << "before" << false;
-    QTest::newRow("not a picture") << "Screenshot-3.png" << "text" << false;
-    QTest::newRow("a link to the user's") << "Screenshot-4.png" << "link" << false;
-    QTest::newRow("a second name of the user's") << "Screenshot-5.png" << "hard link" << false;
-    QTest::newRow("another program's name") << "Screenshot from today.png" << "png" << false;
-    QTest::newRow("almost GNOME's") << "Screenshot-1a.png" << "png" << false;
+    QTest::newRow("GNOME's next name") << "Screenshot-1.png" << "png" << false << true;
+    QTest::newRow("GNOME's first name") << "Screenshot.png" << "png" << false << true;
+    QTest::newRow("KDE's, of a second of the request") << second << "png" << true << true;
+    QTest::newRow("KDE's, begun and never written") << second << "empty" << true << true;
+    QTest::newRow("KDE's name, empty, nobody's aside") << second << "empty" << false << false;
+    QTest::newRow("KDE's name, another program's picture") << second << "smaller png" << false << false;
+    QTest::newRow("GNOME's name, another program's picture") << "Screenshot-1.png" << "smaller png" << false << false;
+    QTest::newRow("KDE's, of a second before it") << pastSecond << "png" << false << false;
+    QTest::newRow("the user's, there before") << "Screenshot-2.png" << "before" << false << false;
+    QTest::newRow("not a picture") << "Screenshot-3.png" << "text" << false << false;
+    QTest::newRow("a link to the user's") << "Screenshot-4.png" << "link" << false << false;
+    QTest::newRow("a second name of the user's") << "Screenshot-5.png" << "hard link" << false << false;
+    QTest::newRow("another program's name") << "Screenshot from today.png" << "png" << false << false;
+    QTest::newRow("almost GNOME's") << "Screenshot-1a.png" << "png" << false << false;
   }
   void tellsTheDesktopsFileByTheRequestsRecord() {
     QFETCH(QString, name);
     QFETCH(QString, made);
+    QFETCH(bool, usersAside);
     QFETCH(bool, desktops);
     QTemporaryDir folder;
     const QString users = folder.filePath(QStringLiteral("holiday.png"));
@@ -212,7 +244,8 @@ class TestPortalStills : public QObject {
       QFile file(at);
       return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
-    const QByteArray png("\x89PNG\r\n\x1a\nrest of it", 18);
+    const QSize desktop(64, 48);
+    const QByteArray png = pngOfSize(desktop);
     QVERIFY(write(users, png));
     if (made == QLatin1String("before")) QVERIFY(write(path, png));
     QTest::qWait(20);  // past the filesystem clock's tick
@@ -225,6 +258,8 @@ class TestPortalStills : public QObject {
     record.untilNs = record.beganNs + 60'000'000'000;
     record.firstSecond = QDateTime::currentDateTime().addSecs(-1);
     record.lastSecond = record.firstSecond.addSecs(600);
+    record.desktopSizes = {QSize(32, 24), desktop};
+    if (usersAside) record.aside << KeptNames::Aside{path, folder.filePath(QLatin1Char('.') + name + QStringLiteral(".1-abcdef.kept"))};
     ScreenshotRequestRecord::Folder listed;
     listed.path = DesktopScreenshotNames::canonicalFolder(folder.path());
     listed.kdeNames = listed.gnomeNames = true;
@@ -234,6 +269,7 @@ class TestPortalStills : public QObject {
     }
     record.folders << listed;
     if (made == QLatin1String("png")) QVERIFY(write(path, png));
+    if (made == QLatin1String("smaller png")) QVERIFY(write(path, pngOfSize(QSize(640, 480))));
     if (made == QLatin1String("empty")) QVERIFY(write(path, {}));
     if (made == QLatin1String("text")) QVERIFY(write(path, "a note"));
     if (made == QLatin1String("link")) QVERIFY(QFile::link(users, path));
@@ -244,6 +280,12 @@ class TestPortalStills : public QObject {
     const std::optional<ScreenshotRequestRecord> reread = ScreenshotRequestRecord::fromJson(record.toJson());
     QVERIFY(reread);
     QCOMPARE(reread->desktopFilesNow(), expected);
+    // While the process lives the answer names the desktop's file: nothing else is taken by its
+    // signs but an empty one the desktop made for a request it answered as failed.
+    QCOMPARE(record.desktopFilesNow(ScreenshotRequestRecord::Signs::answer), QStringList());
+    const bool emptyAtItsName = made == QLatin1String("empty");
+    QCOMPARE(record.desktopFilesNow(ScreenshotRequestRecord::Signs::emptyAtNames),
+             emptyAtItsName ? QStringList{QFileInfo(path).absoluteFilePath()} : QStringList());
     // Not in a folder of that backend's, nor past the request's window.
     ScreenshotRequestRecord elsewhere = record;
     elsewhere.folders.first().kdeNames = elsewhere.folders.first().gnomeNames = false;
@@ -387,7 +429,7 @@ class TestPortalStills : public QObject {
     QCOMPARE(records.entryList({QStringLiteral("*.record")}, QDir::Files).size(), 1);
     // Named for a second of the request once killed (its user's file is aside), a free one else.
     const QString desktops = pictures.filePath(DesktopScreenshotNames::kdeName(now.addSecs(killed ? 1 : 6)));
-    const QByteArray desktopsBytes("\x89PNG\r\n\x1a\nthe desktop's");
+    const QByteArray desktopsBytes = pngOfSize(wholeDesktop());
     const auto desktopWrites = [&] {
       QFile file(desktops);
       return file.open(QIODevice::NewOnly) && file.write(desktopsBytes) > 0;
@@ -405,11 +447,14 @@ class TestPortalStills : public QObject {
       QCOMPARE(run.exitCode(), 0);
       QCOMPARE(hidden(), QStringList());  // nothing of the user's stays aside when a run leaves
     }
-    // Another program's screenshot meanwhile, under a name of a second gone by.
-    const QString others = pictures.filePath(DesktopScreenshotNames::kdeName(now.addSecs(-100)));
-    QFile other(others);
-    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("\x89PNG\r\n\x1a\nsomeone else's") > 0);
-    other.close();
+    // Other programs' screenshots meanwhile, under a name of a second gone by, and under one of the
+    // request's seconds (a window's picture: KDE's own tool names it as KDE's backend would).
+    const QStringList others{pictures.filePath(DesktopScreenshotNames::kdeName(now.addSecs(-100))),
+                             pictures.filePath(DesktopScreenshotNames::kdeName(now.addSecs(8)))};
+    for (const QString& path : others) {
+      QFile other(path);
+      QVERIFY(other.open(QIODevice::NewOnly) && other.write(pngOfSize(QSize(300, 200))) > 0);
+    }
     if (writtenBeforeTheNextStart) QVERIFY(desktopWrites());
 
     DesktopScreenshotRequest::finishEndedRuns(true);
@@ -423,17 +468,20 @@ class TestPortalStills : public QObject {
       QFile file(pictures.filePath(it.key()));
       QVERIFY2(file.open(QIODevice::ReadOnly) && file.readAll() == it.value(), qPrintable(it.key()));
     }
-    QVERIFY(QFileInfo::exists(others));
+    for (const QString& path : others) QVERIFY2(QFileInfo::exists(path), qPrintable(path));
     QTRY_COMPARE_WITH_TIMEOUT(records.entryList({QStringLiteral("*.record")}, QDir::Files), QStringList(), 5000);
     QCOMPARE(DesktopScreenshotRequest::owedCount(), 0);
   }
 
-  // A request given up on unanswered (a quit withdrew it) while the desktop goes on: the file it
-  // writes is taken away as soon as it is there, and the user's file at its name is back.
-  void anOwedRequestsFileGoesAsSoonAsItIsWritten() {
+  // A request given up on unanswered (a quit withdrew it) while the desktop goes on: the file its
+  // late answer names goes, and the user's file at its name is back; another program's
+  // screenshot, at the desktop's names and of its size, stays.
+  void anOwedRequestsFileGoesWhenItsAnswerNamesIt() {
     TestEnvironment::IsolatedHome home;
     const QDir pictures(StandardFolders::pictures());
-    const QString name = DesktopScreenshotNames::kdeName(QDateTime::currentDateTime().addSecs(1));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString name = DesktopScreenshotNames::kdeName(now.addSecs(1));
+    const QString othersName = DesktopScreenshotNames::kdeName(now.addSecs(2));
     QFile users(pictures.filePath(name));
     QVERIFY(users.open(QIODevice::WriteOnly) && users.write("the user's") > 0);
     users.close();
@@ -443,15 +491,72 @@ class TestPortalStills : public QObject {
     QVERIFY(!QFileInfo::exists(pictures.filePath(name)));
     request->owe(10000, QStringLiteral("withdrawn"));
     QCOMPARE(DesktopScreenshotRequest::owedCount(), 1);
-    QFile desktops(pictures.filePath(name));
-    QVERIFY(desktops.open(QIODevice::NewOnly));  // made first, written into after
-    QTRY_COMPARE_WITH_TIMEOUT(DesktopScreenshotRequest::owedCount(), 0, 5000);
-    desktops.write("\x89PNG\r\n\x1a\nwritten into the removed file");
-    desktops.close();
+    const QByteArray picture = pngOfSize(wholeDesktop());
+    for (const QString& at : {name, othersName}) {
+      QFile file(pictures.filePath(at));
+      QVERIFY(file.open(QIODevice::NewOnly) && file.write(picture) == picture.size());
+    }
+    QTest::qWait(500);  // the watch looks every 50 ms
+    QCOMPARE(DesktopScreenshotRequest::owedCount(), 1);
+    QVERIFY(QFileInfo::exists(pictures.filePath(othersName)));
+    PortalRequest::Answer answer;
+    answer.outcome = PortalRequest::Answer::Outcome::success;
+    answer.results.insert(QStringLiteral("uri"), QUrl::fromLocalFile(pictures.filePath(name)).toString());
+    request->answeredLate(answer);
+    QCOMPARE(DesktopScreenshotRequest::owedCount(), 0);
     QFile back(pictures.filePath(name));
     QVERIFY(back.open(QIODevice::ReadOnly));
     QCOMPARE(back.readAll(), QByteArray("the user's"));
-    QCOMPARE(pictures.entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    QFile others(pictures.filePath(othersName));
+    QVERIFY(others.open(QIODevice::ReadOnly));
+    QCOMPARE(others.readAll(), picture);
+    QCOMPARE(pictures.entryList(QDir::Files | QDir::Hidden), (QStringList{name, othersName}));
+  }
+
+  // The application and its selection tool each keep KDE's names for their own requests: one's
+  // putting them back while the other's request is open would let KDE write over the user's file.
+  // A request waits for another process's to be over (bounded), and only then moves anything.
+  void requestsOfTwoProcessesTakeTurns() {
+    TestEnvironment::IsolatedHome home;
+    const QDir pictures(StandardFolders::pictures());
+    const QString name = DesktopScreenshotNames::kdeName(QDateTime::currentDateTime().addSecs(1));
+    QFile users(pictures.filePath(name));
+    QVERIFY(users.open(QIODevice::WriteOnly) && users.write("the user's") > 0);
+    users.close();
+    const QString service = QStringLiteral("org.freedesktop.impl.portal.desktop.kde");
+    const auto hiddenBy = [&pictures](qint64 pid) {
+      return pictures.entryList({QStringLiteral(".*.%1-*.kept").arg(pid)}, QDir::Files | QDir::Hidden).size();
+    };
+    QProcess other;
+    other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto otherOpens = [&other, &service] {
+      other.start(testBuildPath(QUILLORA_SCREENSHOT_REQUEST), {service});
+      return other.waitForReadyRead(20000) && other.readLine().startsWith("opened ");
+    };
+    QVERIFY(otherOpens());
+    QCOMPARE(hiddenBy(other.processId()), 1);
+    std::future<std::shared_ptr<DesktopScreenshotRequest>> ours =
+        std::async(std::launch::async, [&service] { return DesktopScreenshotRequest::open(service, 20000); });
+    QVERIFY(ours.wait_for(std::chrono::milliseconds(800)) == std::future_status::timeout);
+    QCOMPARE(hiddenBy(::getpid()), 0);
+    other.write("leave\n");
+    QVERIFY(other.waitForFinished(10000));
+    QVERIFY(ours.wait_for(std::chrono::seconds(5)) == std::future_status::ready);
+    const std::shared_ptr<DesktopScreenshotRequest> request = ours.get();
+    QVERIFY(request);
+    QCOMPARE(hiddenBy(::getpid()), 1);
+    request->close();
+    // Kept open past the bound: the still fails as the desktop's being busy, and moves nothing.
+    QVERIFY(otherOpens());
+    bool busy = false;
+    QVERIFY(!DesktopScreenshotRequest::open(service, 300, &busy));
+    QVERIFY(busy);
+    QCOMPARE(hiddenBy(::getpid()), 0);
+    other.write("leave\n");
+    QVERIFY(other.waitForFinished(10000));
+    QFile back(pictures.filePath(name));
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QCOMPARE(back.readAll(), QByteArray("the user's"));
   }
 
   // The start-up's look and a still's look at what an ended run left may run at once: an entry

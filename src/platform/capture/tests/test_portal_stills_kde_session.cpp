@@ -5,11 +5,14 @@
 #include "platform/testing/test_registry.h"
 #include "platform/capture/tests/compositor_stills.h"
 #include "platform/capture/still_source.h"
+#include "platform/capture/portal/desktop_screenshot_names.h"
+#include "platform/capture/portal/desktop_screenshot_request.h"
 #include "platform/capture/portal/portal_screenshot.h"
 #include "platform/testing/log_capture.h"
 #include "platform/testing/test_environment.h"
 #include "platform/testing/wayland_session.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDateTime>
@@ -305,6 +308,41 @@ class TestPortalStillsKdeSession : public QObject {
     resume.dismiss();
     QCOMPARE(::kill(pid, SIGCONT), 0);
     QTRY_COMPARE_WITH_TIMEOUT(WaylandSession::picturesFolderNow(), expected, 20000);
+  }
+
+  // KDE's own screenshot tool names the user's screenshots as KDE's backend names the one it writes
+  // for us: one saved while our request waits for its answer, before its bound or after, is the
+  // user's, and stays; the file KDE's late answer names goes.
+  void anotherProgramsScreenshotMeanwhileStays() {
+    const pid_t pid = pid_t(KdeDesktop::portalBackendPid());
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid, SIGSTOP), 0);
+    auto resume = qScopeGuard([pid] { ::kill(pid, SIGCONT); });
+    const QDateTime asked = QDateTime::currentDateTime();
+    std::future<PortalScreenshot::Result> shot = std::async(std::launch::async, [] { return PortalScreenshot::take(3000); });
+    const QByteArray othersBytes("\x89PNG\r\n\x1a\nanother program's screenshot");
+    const auto saveOthers = [&othersBytes](const QString& name) {
+      QFile file(kdePicture(name));
+      return file.open(QIODevice::NewOnly) && file.write(othersBytes) > 0;
+    };
+    const QStringList others{DesktopScreenshotNames::kdeName(asked.addSecs(2)), DesktopScreenshotNames::kdeName(asked.addSecs(40))};
+    const auto removeThem = qScopeGuard([&others] {
+      for (const QString& name : others) QFile::remove(kdePicture(name));
+    });
+    QTest::qWait(1000);
+    QVERIFY(saveOthers(others.at(0)));  // while the request waits for its answer
+    QVERIFY(shot.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
+    QCOMPARE(shot.get().answer.outcome, PortalRequest::Answer::Outcome::timedOut);
+    QVERIFY(saveOthers(others.at(1)));  // once it is owed its late answer
+    QMap<QString, QByteArray> expected = m_pictures;
+    for (const QString& name : others) expected.insert(name, QCryptographicHash::hash(othersBytes, QCryptographicHash::Sha256).toHex());
+    QTest::qWait(500);
+    QCOMPARE(WaylandSession::picturesFolderNow(), expected);
+    resume.dismiss();
+    QCOMPARE(::kill(pid, SIGCONT), 0);
+    // KDE's answer came and its file went (the request is over), not a moment before.
+    QTRY_COMPARE_WITH_TIMEOUT(DesktopScreenshotRequest::openCount(), 0, 20000);
+    QCOMPARE(WaylandSession::picturesFolderNow(), expected);
   }
 
   // KDE's backend answers "cancelled" for its own failures too (here: no Pictures folder to write
