@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -238,16 +239,18 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
     // without it would forbid the encoder's next picture to predict motion from the pictures
     // before the repeat), and one reference picture (a motion vector predicted from a block
     // that refers to another picture is scaled by the pictures' distances, which repeats change).
-    // No picture held: the preset's rate-control lookahead (15) and a frame thread for every few
-    // cores held twenty and more, which a slow encoder turns into seconds of the screen not yet
-    // in the file (lost in a crash, while the pictures that fall out of the lag bound are let
-    // go). Without lookahead (and the slice decisions and tree that need it) and with one frame
-    // thread (its rows still encode in parallel) each picture comes out as it goes in; at equal
-    // bit rate the screen's pictures keep their quality (bench/hevc-quality). With a second frame
-    // thread it would hold one picture, and the picture handed again to bring it out on a still
-    // screen would be coded afresh, unlike the one it repeats.
+    // Few pictures held: the preset's rate-control lookahead (15) and a frame thread for every
+    // few cores held twenty and more, which a slow encoder turns into seconds of the screen not
+    // yet in the file (lost in a crash, while the pictures that fall out of the lag bound are let
+    // go). Without lookahead (and the slice decisions and tree that need it) and with two frame
+    // threads it holds one picture; a single frame thread holds none but encodes a third fewer
+    // pictures on two and four cores, which a screen at 30 a second then loses as drops
+    // (bench/record-hevc-pace). At equal bit rate the screen's pictures keep their quality
+    // (bench/hevc-quality). The picture handed again to bring the held one out on a still screen
+    // is coded coarsest (sendAt), and sample-adaptive offsets are left to key frames: an offset
+    // on that picture would refine it unlike the one it repeats.
     av_opt_set(m_codec->priv_data, "x265-params",
-               "log-level=error:temporal-mvp=0:ref=1:rc-lookahead=0:b-adapt=0:scenecut=0:cutree=0:frame-threads=1", 0);
+               "log-level=error:temporal-mvp=0:ref=1:rc-lookahead=0:b-adapt=0:scenecut=0:cutree=0:frame-threads=2:selective-sao=1", 0);
     m_codec->codec_tag = MKTAG('h', 'v', 'c', '1');
     // A key frame the writer asks for (see sendAt) is one a fragment, a seek and a crash's
     // recovery can start at: an IDR picture, not an I slice that keeps the pictures before it.
@@ -379,7 +382,22 @@ bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts, bool again) {
   m_pending.push_back(Pending{pts, {}, again});
   m_repeatRun = 0;
   if (m_fillers > 0) --m_fillers;
+  // An HEVC picture handed again only to bring out the one before it (x265's second frame
+  // thread holds one) shows nothing new: coarsest, so that it decodes as the picture it repeats,
+  // as the writer's own repeats do, not as a refinement of it. Every HEVC picture carries its
+  // region (the others at no offset): x265 keeps room for the offsets only in pictures made for
+  // a first picture that had them, and writes into a recycled one that has none.
+  const bool regions = m_codec->codec_id == AV_CODEC_ID_HEVC &&
+                       av_frame_new_side_data(frame, AV_FRAME_DATA_REGIONS_OF_INTEREST, sizeof(AVRegionOfInterest));
+  if (regions) {
+    const bool coarse = again && frame->pict_type != AV_PICTURE_TYPE_I;
+    auto* region = reinterpret_cast<AVRegionOfInterest*>(
+        av_frame_get_side_data(frame, AV_FRAME_DATA_REGIONS_OF_INTEREST)->data);
+    *region = AVRegionOfInterest{sizeof(AVRegionOfInterest), 0, frame->height, 0, frame->width,
+                                 AVRational{coarse ? 1 : 0, 1}};
+  }
   const bool ok = sendAndWrite(frame);
+  if (regions) av_frame_remove_side_data(frame, AV_FRAME_DATA_REGIONS_OF_INTEREST);
   frame->pict_type = AV_PICTURE_TYPE_NONE;
   return ok;
 }
