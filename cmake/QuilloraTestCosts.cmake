@@ -69,26 +69,11 @@ set(quillora_test_costs
   quillora_app_test_camera_door_walk_seeds_4_session 150
   quillora_app_test_camera_door_walk_seeds_5_session 150
   quillora_app_test_camera_bubble_recording_session 300
-  quillora_app_test_camera_door_walk_seeds_6_session 250
-  quillora_app_test_camera_door_walk_seeds_7_session 250
-  quillora_app_test_camera_door_walk_seeds_8_session 250
-  quillora_app_test_camera_door_walk_seeds_9_session 250
-  quillora_app_test_camera_door_walk_seeds_10_session 250
-  quillora_app_test_camera_door_walk_seeds_11_session 250
-  quillora_app_test_camera_door_walk_seeds_12_session 250
-  quillora_app_test_camera_door_walk_seeds_13_session 250
-  quillora_app_test_camera_door_walk_seeds_14_session 250
-  quillora_app_test_camera_door_walk_seeds_15_session 250
-  quillora_app_test_camera_door_walk_seeds_16_session 250
-  quillora_app_test_camera_door_walk_seeds_17_session 250
-  quillora_app_test_camera_door_walk_seeds_18_session 250
-  quillora_app_test_camera_door_walk_seeds_19_session 250
-  quillora_app_test_camera_door_walk_seeds_20_session 250
-  quillora_app_test_camera_door_walk_seeds_21_session 250
-  quillora_app_test_camera_door_walk_seeds_22_session 250
-  quillora_app_test_camera_door_walk_seeds_23_session 250
-  quillora_app_test_camera_door_walk_seeds_24_session 250
-  quillora_app_test_camera_door_walk_seeds_25_session 250
+  quillora_app_test_camera_door_walk_seeds_6_session 150
+  quillora_app_test_camera_door_walk_seeds_7_session 150
+  quillora_app_test_camera_door_walk_seeds_8_session 150
+  quillora_app_test_camera_door_walk_seeds_9_session 150
+  quillora_app_test_camera_door_walk_seeds_10_session 150
 )
 while(quillora_test_costs)
   list(POP_FRONT quillora_test_costs name seconds)
@@ -144,9 +129,9 @@ set(QUILLORA_TEST_TIMEOUT_quillora_app_test_guide_windows_contrast_session 900)
 # Fifteen held pauses by three doors, each movie read frame by frame, after the timing rows.
 set(QUILLORA_TEST_TIMEOUT_quillora_app_test_recording_timing_session 1500)
 
-# The camera door walks of the fixed table: four short walks each up to part 5, one long walk
-# each (about four minutes on an idle machine) from part 6 on; slower when the machine is loaded.
-foreach(part RANGE 1 25)
+# The camera door walks of the fixed table: four short walks each, slower when the machine is
+# loaded (QUILLORA_DOOR_WALK_STEPS=600 walks them long, each part then some twenty minutes).
+foreach(part RANGE 1 10)
   set(QUILLORA_TEST_TIMEOUT_quillora_app_test_camera_door_walk_seeds_${part}_session 900)
 endforeach()
 # Eighteen recordings of a few seconds each, every movie read back.

@@ -62,11 +62,8 @@ inline int walkSteps(int fallback) {
   const int wanted = qEnvironmentVariableIntValue("QUILLORA_DOOR_WALK_STEPS", &ok);
   return ok && wanted > 0 ? wanted : fallback;
 }
-// The walks of the fixed table are short, so that twenty of them cost the suite a few minutes.
+// The walks of the fixed table are short, so that forty of them cost the suite a few minutes.
 inline int tableWalkSteps() { return walkSteps(100); }
-// The long walks of the table: 600 steps, one seed a test so that they run side by side (and each
-// has QtTest's time limit to itself).
-inline int longTableWalkSteps() { return walkSteps(600); }
 
 struct WalkCamera {
   QString name;

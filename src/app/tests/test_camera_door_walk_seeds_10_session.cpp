@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds10SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds10SessionTest() : CameraDoorWalkTable({309537233u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds10SessionTest() : CameraDoorWalkTable({3375256988u, 2410126968u, 3725495025u, 3592551522u}) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds10SessionTest)

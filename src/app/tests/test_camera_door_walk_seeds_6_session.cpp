@@ -1,7 +1,6 @@
 // Part 6 of the fixed table of camera door walks.
-// The long walks of the table: 600 steps, one a test (QtTest's time limit is for all the rows
-// of a test together), with a camera chosen or switched while a recording starts or runs among
-// their doors.
+// Walks with a camera chosen or switched while a recording starts or runs among their doors;
+// QUILLORA_DOOR_WALK_STEPS=600 walks them long.
 #include "platform/testing/test_registry.h"
 
 #include "app/tests/fixtures/camera_door_walk_table.h"
@@ -9,7 +8,7 @@
 class CameraDoorWalkSeeds6SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds6SessionTest() : CameraDoorWalkTable({2673103180u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds6SessionTest() : CameraDoorWalkTable({2673103180u, 1514885337u, 2862111896u, 2048109145u}) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds6SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds7SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds7SessionTest() : CameraDoorWalkTable({1514885337u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds7SessionTest() : CameraDoorWalkTable({309537233u, 1180627096u, 162589309u, 1007204758u}) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds7SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds8SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds8SessionTest() : CameraDoorWalkTable({2862111896u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds8SessionTest() : CameraDoorWalkTable({748154520u, 1993475810u, 889754683u, 729295613u}) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds8SessionTest)

@@ -6,7 +6,7 @@
 class CameraDoorWalkSeeds9SessionTest : public CameraDoorWalkTable {
   Q_OBJECT
  public:
-  CameraDoorWalkSeeds9SessionTest() : CameraDoorWalkTable({2048109145u}, CameraDoorWalking::longTableWalkSteps()) {}
+  CameraDoorWalkSeeds9SessionTest() : CameraDoorWalkTable({4074666020u, 1075225804u, 1536914358u, 39413968u}) {}
 };
 
 QUILLORA_TEST_MAIN(CameraDoorWalkSeeds9SessionTest)

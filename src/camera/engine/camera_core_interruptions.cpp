@@ -149,9 +149,14 @@ void CameraCore::handleDevicesChanged() {
       resumePrimaryInRecordingLocked();
     }
   }
-  if (m_lostSecondaryID && captureWanted() && (m_state.kind == State::Case::idle || recording) &&
-      !(m_secondarySource && m_secondarySource->isConfigured()) && m_cameras.device(*m_lostSecondaryID)) {
-    log(QStringLiteral("CameraCore: Camera 2 is connected again."));
+  // Camera 2 lost while in use, or chosen (its window on screen) while it was not plugged in: taken
+  // once it is there. One that never streamed joins a recording only from the next one.
+  const bool secondaryCame = m_lostSecondaryID ? m_cameras.device(*m_lostSecondaryID) != nullptr
+                                               : m_state.kind == State::Case::idle && desiredSecondaryDevice();
+  if (secondaryCame && captureWanted() && (m_state.kind == State::Case::idle || recording) &&
+      !(m_secondarySource && m_secondarySource->isConfigured())) {
+    log(m_lostSecondaryID ? QStringLiteral("CameraCore: Camera 2 is connected again.")
+                          : QStringLiteral("CameraCore: Camera 2 is connected."));
     m_lostSecondaryID.reset();
     if (auto failure = configureSecondaryLocked()) {
       log(QStringLiteral("Camera 2 reconnect failed: ") + failure->description());

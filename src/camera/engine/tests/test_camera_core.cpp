@@ -397,6 +397,22 @@ class CameraCoreTest : public QObject {
     core.stopSession();
   }
 
+  // Camera 2 chosen while it is not plugged in: Camera 1 streams alone, and Camera 2 streams
+  // beside it once it is plugged in.
+  void aCamera2ChosenWhileMissingStreamsOnceItComes() {
+    CameraRig rig;
+    rig.plug(QStringLiteral("A"), {QStringLiteral("1280x720@30")});
+    CameraCore core(rig.registry);
+    QVERIFY(!configureCore(core, kA, kB));
+    QVERIFY(!core.startSession());
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSessionRunning(), 3000);
+    QVERIFY(!core.isSecondarySessionRunning());
+    rig.plug(QStringLiteral("B"), {QStringLiteral("640x480@30")});
+    QTRY_VERIFY_WITH_TIMEOUT(core.isSecondarySessionRunning(), 3000);
+    QVERIFY(core.isSessionRunning());
+    core.stopSession();
+  }
+
   // Camera 1 unplugged while it shows: no other camera is switched on in its place (the status
   // says it is disconnected), and the same camera comes back when it is plugged in again.
   void aLostCameraIsWaitedForNotReplaced() {
