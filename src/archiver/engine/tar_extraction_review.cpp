@@ -98,8 +98,8 @@ std::optional<QList<ArchiverLeftOut>> tarRefusedEntries(const QString& messages,
   static const QRegularExpression harmless(QStringLiteral(
       R"(^\S*tar: (?:Exiting with failure status due to previous errors|Removing leading `[^']*' from (?:member names|hard link targets))$)"));
   const QStringList lines = messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  // A hard link that finds nothing is refused as leading outside only when tar had a target to
-  // strip; otherwise the archive itself is wrong.
+  // A hard link that finds nothing is refused as leading outside when tar had a target to strip;
+  // otherwise its target is missing from the archive, which costs that link alone, as the peers do.
   const bool targetsStripped =
       std::any_of(lines.begin(), lines.end(), [](const QString& line) { return strippedTargets.match(line).hasMatch(); });
   QList<ArchiverLeftOut> refused;
@@ -117,8 +117,9 @@ std::optional<QList<ArchiverLeftOut>> tarRefusedEntries(const QString& messages,
       excused = true;
       continue;
     }
-    if (const QRegularExpressionMatch match = hardLinkOut.match(line); match.hasMatch() && targetsStripped) {
-      refused << ArchiverLeftOut{TarListingParsers::unescapeTarName(match.captured(1)), ArchiverLeftOut::Why::outside, {}};
+    if (const QRegularExpressionMatch match = hardLinkOut.match(line); match.hasMatch()) {
+      refused << ArchiverLeftOut{TarListingParsers::unescapeTarName(match.captured(1)),
+                                 targetsStripped ? ArchiverLeftOut::Why::outside : ArchiverLeftOut::Why::special, {}};
       continue;
     }
     return std::nullopt;
