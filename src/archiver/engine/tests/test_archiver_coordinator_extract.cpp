@@ -160,6 +160,40 @@ class ArchiverCoordinatorExtractTest : public QObject {
     QCOMPARE(readFile(root + "/pigz-runs"), QByteArray("-d\n").repeated(pigzRuns));
   }
 
+  // A gzip tar cut anywhere says the same with pigz as with GNU tar's gzip: in its header, in
+  // its data, in its last eight bytes (the trailer).
+  void aGzipTarCutShortSaysSoWithOrWithoutPigz_data() {
+    QTest::addColumn<int>("keep");  // bytes kept; below zero: that many taken off the end
+    QTest::newRow("magic only") << 2;
+    QTest::newRow("header cut") << 5;
+    QTest::newRow("data cut") << 3000;
+    QTest::newRow("trailer cut") << -4;
+    QTest::newRow("one byte short") << -1;
+  }
+  void aGzipTarCutShortSaysSoWithOrWithoutPigz() {
+    QFETCH(int, keep);
+    const QString root = path(QString("pigzcut/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    writeFile(root + "/src/d/noise.bin", noiseBytes(20000));
+    const QString archive = root + "/d.tar.gz";
+    QVERIFY(runCapturedTool("/usr/bin/tar", {"-czf", archive, "-C", root + "/src", "d"}).succeeded());
+    QVERIFY(QFile::resize(archive, keep >= 0 ? keep : QFileInfo(archive).size() + keep));
+    QStringList said;
+    for (const QString& pigz : {QStringLiteral("/usr/bin/pigz"), root + "/none"}) {
+      ArchiverCoordinator::Collaborators collaborators;
+      auto locator = makeLocator(root + "/home", false);
+      collaborators.locator = locator.get();
+      collaborators.tools.pigz = pigz;
+      ArchiverCoordinator coordinator(collaborators);
+      ArchiverExtractJob job;
+      job.archiveURL = archive;
+      job.destinationDirectory = root + "/out";
+      const auto done = extract(coordinator, job);
+      QVERIFY(done.outcome && !done.outcome->ok());
+      said << done.outcome->errorDescription();
+    }
+    QVERIFY2(said.first() == said.last() && said.first().startsWith("The archive is incomplete"), qPrintable(said.join(" | ")));
+  }
+
   void hostileArchivesStayInside_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("sevenZip");
