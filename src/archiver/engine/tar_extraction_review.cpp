@@ -97,7 +97,14 @@ std::optional<QList<ArchiverLeftOut>> tarRefusedEntries(const QString& messages,
   // Said along the way: the entries are extracted inside all the same.
   static const QRegularExpression harmless(QStringLiteral(
       R"(^\S*tar: (?:Exiting with failure status due to previous errors|Removing leading `[^']*' from (?:member names|hard link targets))$)"));
+  // gzip read its whole stream and then met bytes after it: tar had every entry, and exits
+  // failing only because its decompressor did (pigz, and the peers, say nothing of them).
+  static const QRegularExpression trailingBytes(QStringLiteral(R"(^gzip: stdin: decompression OK, trailing garbage ignored$)"));
+  static const QRegularExpression decompressorExit(
+      QStringLiteral(R"(^\S*tar: (?:Child returned status 2|Error is not recoverable: exiting now)$)"));
   const QStringList lines = messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  const bool trailing =
+      std::any_of(lines.begin(), lines.end(), [](const QString& line) { return trailingBytes.match(line).hasMatch(); });
   // A hard link that finds nothing is refused as leading outside when tar had a target to strip;
   // otherwise its target is missing from the archive, which costs that link alone, as the peers do.
   const bool targetsStripped =
@@ -106,6 +113,10 @@ std::optional<QList<ArchiverLeftOut>> tarRefusedEntries(const QString& messages,
   bool excused = false;
   for (const QString& line : lines) {
     if (harmless.match(line).hasMatch()) continue;
+    if (trailing && (trailingBytes.match(line).hasMatch() || decompressorExit.match(line).hasMatch())) {
+      excused = true;
+      continue;
+    }
     if (const QRegularExpressionMatch match = upward.match(line); match.hasMatch()) {
       refused << ArchiverLeftOut{TarListingParsers::unescapeTarName(match.captured(1)), ArchiverLeftOut::Why::outside, {}};
       continue;

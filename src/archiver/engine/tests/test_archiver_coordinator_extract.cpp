@@ -126,6 +126,9 @@ class ArchiverCoordinatorExtractTest : public QObject {
     QTest::newRow("gzip") << "gzip" << true << 1;
     QTest::newRow("gzip, no pigz") << "gzip" << false << 0;
     QTest::newRow("zstd named .tar.gz") << "zstd" << true << 0;
+    // Bytes after the stream: pigz ignores them, gzip says so and exits 2; the peers extract all.
+    QTest::newRow("gzip, trailing bytes") << "gzip+" << true << 1;
+    QTest::newRow("gzip, trailing bytes, no pigz") << "gzip+" << false << 0;
     // A link, then a file of its name: tar's run, the listing that shows the order, and the run
     // that writes out the entries placed one by one, each read through pigz.
     QTest::newRow("gzip, a link then a file") << "entries" << true << 3;
@@ -141,7 +144,12 @@ class ArchiverCoordinatorExtractTest : public QObject {
       QVERIFY(writeEntriesArchive(archive, "[('d/', None), ('d/one.txt', 'elsewhere'), ('d/one.txt', b'one')]"));
     } else {
       writeFile(root + "/src/d/noise.bin", noiseBytes(200000));
-      QVERIFY(runCapturedTool("/usr/bin/tar", {"-cf", archive, "-I", compressor, "-C", root + "/src", "d"}).succeeded());
+      QVERIFY(runCapturedTool("/usr/bin/tar", {"-cf", archive, "-I", QString(compressor).remove('+'), "-C", root + "/src", "d"})
+                  .succeeded());
+      if (compressor.endsWith('+')) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::Append) && file.write(noiseBytes(300)) == 300);
+      }
     }
     // A pigz that says it was run.
     const QString recorder = root + "/tools/pigz";
