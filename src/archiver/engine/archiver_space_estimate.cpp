@@ -133,8 +133,12 @@ bool archiverLooksLikePlainTar(const QString& path) {
 }
 
 bool archiverLooksLikeGzip(const QString& path) {
+  // The whole ten-byte header, deflate its method: pigz calls a header cut short an unknown
+  // format, where gzip says the file ends early.
   QFile file(path);
-  return file.open(QIODevice::ReadOnly) && file.read(2) == QByteArray("\x1f\x8b", 2);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray header = file.read(10);
+  return header.size() == 10 && header.startsWith(QByteArray("\x1f\x8b\x08", 3));
 }
 
 qint64 archiverTarDiskCeiling(qint64 tarBytes, qint64 blockBytes) {

@@ -80,9 +80,10 @@ QString fromText(Work work, const QString& lowered) {
   if (saysAny(lowered, {"permission denied", "errno=13", "operation not permitted"}))
     return work == Work::create ? QStringLiteral("Permission was denied to read a chosen item or to write the archive.")
                                 : QStringLiteral("Permission was denied to write the extracted files.");
-  // pigz says "corrupted -- incomplete deflate data" where gzip says "unexpected end of file".
+  // pigz says "corrupted -- incomplete deflate data" (or "missing trailer", cut in its last eight
+  // bytes) where gzip says "unexpected end of file".
   if (saysAny(lowered, {"unexpected eof", "unexpected end of", "premature end", "truncated", "end of file",
-                        "incomplete deflate data"}))
+                        "incomplete deflate data", "missing trailer"}))
     return incomplete();
   if (saysAny(lowered, {"not in gzip format", "does not look like a tar archive", "invalid compressed data",
                         "corrupt", "data error", "crc failed", "bad crc", "headers error", "is not archive",

@@ -97,15 +97,26 @@ std::optional<QList<ArchiverLeftOut>> tarRefusedEntries(const QString& messages,
   // Said along the way: the entries are extracted inside all the same.
   static const QRegularExpression harmless(QStringLiteral(
       R"(^\S*tar: (?:Exiting with failure status due to previous errors|Removing leading `[^']*' from (?:member names|hard link targets))$)"));
+  // gzip read its whole stream and then met bytes after it: tar had every entry, and exits
+  // failing only because its decompressor did (pigz, and the peers, say nothing of them).
+  static const QRegularExpression trailingBytes(QStringLiteral(R"(^gzip: stdin: decompression OK, trailing garbage ignored$)"));
+  static const QRegularExpression decompressorExit(
+      QStringLiteral(R"(^\S*tar: (?:Child returned status 2|Error is not recoverable: exiting now)$)"));
   const QStringList lines = messages.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  // A hard link that finds nothing is refused as leading outside only when tar had a target to
-  // strip; otherwise the archive itself is wrong.
+  const bool trailing =
+      std::any_of(lines.begin(), lines.end(), [](const QString& line) { return trailingBytes.match(line).hasMatch(); });
+  // A hard link that finds nothing is refused as leading outside when tar had a target to strip;
+  // otherwise its target is missing from the archive, which costs that link alone, as the peers do.
   const bool targetsStripped =
       std::any_of(lines.begin(), lines.end(), [](const QString& line) { return strippedTargets.match(line).hasMatch(); });
   QList<ArchiverLeftOut> refused;
   bool excused = false;
   for (const QString& line : lines) {
     if (harmless.match(line).hasMatch()) continue;
+    if (trailing && (trailingBytes.match(line).hasMatch() || decompressorExit.match(line).hasMatch())) {
+      excused = true;
+      continue;
+    }
     if (const QRegularExpressionMatch match = upward.match(line); match.hasMatch()) {
       refused << ArchiverLeftOut{TarListingParsers::unescapeTarName(match.captured(1)), ArchiverLeftOut::Why::outside, {}};
       continue;
@@ -117,8 +128,9 @@ std::optional<QList<ArchiverLeftOut>> tarRefusedEntries(const QString& messages,
       excused = true;
       continue;
     }
-    if (const QRegularExpressionMatch match = hardLinkOut.match(line); match.hasMatch() && targetsStripped) {
-      refused << ArchiverLeftOut{TarListingParsers::unescapeTarName(match.captured(1)), ArchiverLeftOut::Why::outside, {}};
+    if (const QRegularExpressionMatch match = hardLinkOut.match(line); match.hasMatch()) {
+      refused << ArchiverLeftOut{TarListingParsers::unescapeTarName(match.captured(1)),
+                                 targetsStripped ? ArchiverLeftOut::Why::outside : ArchiverLeftOut::Why::special, {}};
       continue;
     }
     return std::nullopt;

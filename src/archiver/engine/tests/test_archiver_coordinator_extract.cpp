@@ -126,6 +126,9 @@ class ArchiverCoordinatorExtractTest : public QObject {
     QTest::newRow("gzip") << "gzip" << true << 1;
     QTest::newRow("gzip, no pigz") << "gzip" << false << 0;
     QTest::newRow("zstd named .tar.gz") << "zstd" << true << 0;
+    // Bytes after the stream: pigz ignores them, gzip says so and exits 2; the peers extract all.
+    QTest::newRow("gzip, trailing bytes") << "gzip+" << true << 1;
+    QTest::newRow("gzip, trailing bytes, no pigz") << "gzip+" << false << 0;
     // A link, then a file of its name: tar's run, the listing that shows the order, and the run
     // that writes out the entries placed one by one, each read through pigz.
     QTest::newRow("gzip, a link then a file") << "entries" << true << 3;
@@ -141,7 +144,12 @@ class ArchiverCoordinatorExtractTest : public QObject {
       QVERIFY(writeEntriesArchive(archive, "[('d/', None), ('d/one.txt', 'elsewhere'), ('d/one.txt', b'one')]"));
     } else {
       writeFile(root + "/src/d/noise.bin", noiseBytes(200000));
-      QVERIFY(runCapturedTool("/usr/bin/tar", {"-cf", archive, "-I", compressor, "-C", root + "/src", "d"}).succeeded());
+      QVERIFY(runCapturedTool("/usr/bin/tar", {"-cf", archive, "-I", QString(compressor).remove('+'), "-C", root + "/src", "d"})
+                  .succeeded());
+      if (compressor.endsWith('+')) {
+        QFile file(archive);
+        QVERIFY(file.open(QIODevice::Append) && file.write(noiseBytes(300)) == 300);
+      }
     }
     // A pigz that says it was run.
     const QString recorder = root + "/tools/pigz";
@@ -158,6 +166,40 @@ class ArchiverCoordinatorExtractTest : public QObject {
     QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
     QCOMPARE(treeContents(root + "/out"), treeContents(root + "/src"));
     QCOMPARE(readFile(root + "/pigz-runs"), QByteArray("-d\n").repeated(pigzRuns));
+  }
+
+  // A gzip tar cut anywhere says the same with pigz as with GNU tar's gzip: in its header, in
+  // its data, in its last eight bytes (the trailer).
+  void aGzipTarCutShortSaysSoWithOrWithoutPigz_data() {
+    QTest::addColumn<int>("keep");  // bytes kept; below zero: that many taken off the end
+    QTest::newRow("magic only") << 2;
+    QTest::newRow("header cut") << 5;
+    QTest::newRow("data cut") << 3000;
+    QTest::newRow("trailer cut") << -4;
+    QTest::newRow("one byte short") << -1;
+  }
+  void aGzipTarCutShortSaysSoWithOrWithoutPigz() {
+    QFETCH(int, keep);
+    const QString root = path(QString("pigzcut/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
+    writeFile(root + "/src/d/noise.bin", noiseBytes(20000));
+    const QString archive = root + "/d.tar.gz";
+    QVERIFY(runCapturedTool("/usr/bin/tar", {"-czf", archive, "-C", root + "/src", "d"}).succeeded());
+    QVERIFY(QFile::resize(archive, keep >= 0 ? keep : QFileInfo(archive).size() + keep));
+    QStringList said;
+    for (const QString& pigz : {QStringLiteral("/usr/bin/pigz"), root + "/none"}) {
+      ArchiverCoordinator::Collaborators collaborators;
+      auto locator = makeLocator(root + "/home", false);
+      collaborators.locator = locator.get();
+      collaborators.tools.pigz = pigz;
+      ArchiverCoordinator coordinator(collaborators);
+      ArchiverExtractJob job;
+      job.archiveURL = archive;
+      job.destinationDirectory = root + "/out";
+      const auto done = extract(coordinator, job);
+      QVERIFY(done.outcome && !done.outcome->ok());
+      said << done.outcome->errorDescription();
+    }
+    QVERIFY2(said.first() == said.last() && said.first().startsWith("The archive is incomplete"), qPrintable(said.join(" | ")));
   }
 
   void hostileArchivesStayInside_data() {

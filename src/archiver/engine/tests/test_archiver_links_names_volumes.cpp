@@ -182,25 +182,32 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     QTest::addColumn<QString>("entries");  // Python: (name, bytes) | (name, ('sym'|'hard', target))
     QTest::addColumn<QStringList>("refused");
     QTest::addColumn<QStringList>("extracted");
+    QTest::addColumn<QString>("reason");
+    const QString out = "tries to write outside the destination folder.";
     QTest::newRow("hard link to an absolute path")
-        << "[('safe.txt', b'safe'), ('hl', ('hard', '/etc/passwd'))]" << QStringList{"hl"} << QStringList{"safe.txt"};
+        << "[('safe.txt', b'safe'), ('hl', ('hard', '/etc/passwd'))]" << QStringList{"hl"} << QStringList{"safe.txt"} << out;
     QTest::newRow("hard link upwards")
-        << "[('safe.txt', b'safe'), ('hl', ('hard', '../../etc/passwd'))]" << QStringList{"hl"} << QStringList{"safe.txt"};
+        << "[('safe.txt', b'safe'), ('hl', ('hard', '../../etc/passwd'))]" << QStringList{"hl"} << QStringList{"safe.txt"} << out;
+    // GNU tar and bsdtar extract the rest and name the link.
+    QTest::newRow("hard link to a name the archive lacks")
+        << "[('safe.txt', b'safe'), ('hl', ('hard', 'nothere')), ('z.txt', b'z')]" << QStringList{"hl"}
+        << QStringList{"safe.txt", "z.txt"} << "is a special entry (a device, a pipe or a link without a target), which is not extracted.";
     QTest::newRow("hard link inside") << "[('safe.txt', b'safe'), ('hl', ('hard', 'safe.txt'))]" << QStringList{}
-                                      << QStringList{"hl", "safe.txt"};
+                                      << QStringList{"hl", "safe.txt"} << out;
     QTest::newRow("all at once")
         << "[('safe.txt', b'safe'), ('a', ('sym', 'b')), ('b', ('sym', 'OUT')), ('a/pwn.txt', b'pwned'),"
            " ('../dotdot.txt', b'dd'), ('OUT/abs.txt', b'abs'), ('hl', ('hard', '/etc/passwd')), ('ok/after.txt', b'after')]"
-        << QStringList{"a/pwn.txt", "../dotdot.txt", "hl"} << QStringList{"a", "b", "ok/", "ok/after.txt", "safe.txt"};
+        << QStringList{"a/pwn.txt", "../dotdot.txt", "hl"} << QStringList{"a", "b", "ok/", "ok/after.txt", "safe.txt"} << out;
     // tar never writes through the link: the last file replaces it, as the peers give it.
     QTest::newRow("a file over a link of its name")
         << "[('f', b'first'), ('f', ('sym', 'OUT/victim')), ('f', b'through-the-link')]" << QStringList{}
-        << QStringList{"f"};
+        << QStringList{"f"} << out;
   }
   void aHostileTarIsRefusedEntryByEntry() {
     QFETCH(QString, entries);
     QFETCH(QStringList, refused);
     QFETCH(QStringList, extracted);
+    QFETCH(QString, reason);
     const QString root = path(QString("hostile/%1").arg(QTest::currentDataTag()).replace(' ', '_'));
     QDir().mkpath(root + "/outside");
     QVERIFY(runPython("import io, sys, tarfile\n"
@@ -223,7 +230,7 @@ class ArchiverLinksNamesVolumesTest : public QObject {
     const QString summary = done.outcome->value().warningMessage;
     qInfo().noquote() << summary;
     for (const QString& name : refused)
-      QVERIFY2(summary.contains(QString("“%1” tries to write outside the destination folder.").arg(name)), qPrintable(summary));
+      QVERIFY2(summary.contains(QString("“%1” %2").arg(name, reason)), qPrintable(summary));
     if (refused.isEmpty()) QVERIFY2(summary.isEmpty(), qPrintable(summary));
     else QVERIFY2(summary.startsWith(refused.size() == 1 ? QString("One item was left out")
                                                         : QString("%1 items were left out").arg(refused.size())),
