@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QDBusVariant>
@@ -952,6 +953,59 @@ class RecordingTimingSessionTest : public QObject {
     QCOMPARE(red, 0);
     // Not the 1.7 s paused: a start's first picture comes after its line, a stop's last before it.
     QVERIFY2(std::abs(seconds - unpaused) <= 0.5, qPrintable(QStringLiteral("%1 s, %2 s unpaused").arg(seconds).arg(unpaused)));
+  }
+
+  // The screenshot selection open (our helper's overlay, another process, holds the keyboard)
+  // while a screen recording runs: the recording keys the user set close it as a cancel, saving
+  // nothing, and act. The pause key is rebound first, so the keys come from the settings.
+  void theRecordingKeysActWhileTheScreenshotSelectionIsOpen() {
+    TestEnvironment::IsolatedHome home;
+    QVERIFY(timingSeed(QStringLiteral("sc"), false));
+    {
+      UserDefaults seed(QStringLiteral("com.orbitalquarry.Quillora"),
+                        qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/quillora"));
+      const QJsonObject pause{{QStringLiteral("key"), QStringLiteral("9")},
+                              {QStringLiteral("modifiers"), QJsonArray{QStringLiteral("control"), QStringLiteral("option")}},
+                              {QStringLiteral("action"), QStringLiteral("recording_pause_toggle")},
+                              {QStringLiteral("displayName"), QStringLiteral("Pause/Resume Screen Recording")}};
+      seed.set(QStringLiteral("CustomHotkeys"),
+               QJsonDocument(QJsonObject{{QStringLiteral("recording_pause_toggle"), pause}}).toJson(QJsonDocument::Compact));
+      QVERIFY(seed.synchronize());
+    }
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    callAppAction(QStringLiteral("ToggleRecording"));
+    QVERIFY2(app.waitForLine(QStringLiteral("recording started successfully"), 30000), qPrintable(app.log()));
+    app.pump(1000);
+    const auto selectionShown = [] {
+      return !SessionTools::output(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("quillora-screencapture selection")})
+                  .trimmed()
+                  .isEmpty();
+    };
+    const auto openSelection = [&] {
+      QVERIFY(callAppAction(QStringLiteral("RunHotkeyAction"), {QStringLiteral("screenshot_selection")}));
+      QElapsedTimer waiting;
+      waiting.start();
+      while (!selectionShown() && waiting.elapsed() < 15000) app.pump(100);
+      QVERIFY2(selectionShown(), qPrintable(app.log().right(3000)));
+      app.pump(300);  // the overlay has the keyboard
+    };
+    openSelection();
+    SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+9")});
+    QVERIFY2(app.waitForLine(QStringLiteral("Screen recording paused"), 10000), qPrintable(app.log().right(4000)));
+    QTRY_VERIFY_WITH_TIMEOUT(!selectionShown(), 5000);
+    timingPauseToggle(QStringLiteral("bus"));
+    QVERIFY2(app.waitForLine(QStringLiteral("Screen recording resumed"), 10000), qPrintable(app.log().right(4000)));
+    app.pump(500);
+    openSelection();
+    timingHotKey();
+    QVERIFY2(app.waitForLine(kSaved, 30000), qPrintable(app.log().right(4000)));
+    QTRY_VERIFY_WITH_TIMEOUT(!selectionShown(), 5000);
+    app.pump(1000);
+    QCOMPARE(timingMovies().size(), 1);
+    QVERIFY2(!app.contains(QStringLiteral("Screenshot saved")), qPrintable(app.log().right(4000)));
   }
 
   // The next recording started while the last one is still being saved, and paused at once: the

@@ -1,9 +1,11 @@
 #include "capture/screencapture-tool/selection_overlay_window.h"
 
 #include "capture/screencapture-tool/screen_snapshot.h"
+#include "platform/desktop/x11_key_modifiers.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,10 +23,13 @@ SelectionSession::SelectionSession(const ScreenSnapshot& snapshot, std::vector<L
 
 SelectionSession::~SelectionSession() {
   for (auto* overlay : m_overlays) delete overlay;
+  if (m_keySymbols) xcb_key_symbols_free(m_keySymbols);
 }
 
 void SelectionSession::start() {
   m_pointer = QCursor::pos();
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>(); x11 && !m_recordingKeys.empty())
+    m_keySymbols = xcb_key_symbols_alloc(x11->connection());
   for (QScreen* screen : QGuiApplication::screens()) {
     auto* overlay = new SelectionOverlayWindow(*this, screen->geometry());
     overlay->setGeometry(screen->geometry());
@@ -80,6 +85,26 @@ void SelectionSession::release(const QPoint& global) {
 }
 
 void SelectionSession::cancel() { finish({}); }
+
+bool SelectionSession::key(quint32 keycode, quint32 state, bool pressed, bool autoRepeat) {
+  if (m_heldKey && m_heldKey->first == keycode) {
+    if (!pressed && !autoRepeat) {
+      SelectionResult cancelled;
+      cancelled.handOn = m_heldKey->second;
+      finish(cancelled);
+    }
+    return true;
+  }
+  if (!pressed || !m_keySymbols || keycode == 0 || keycode > 255) return false;
+  const xcb_keysym_t keysym = xcb_key_symbols_get_keysym(m_keySymbols, xcb_keycode_t(keycode), 0);
+  const quint8 modifiers = x11KeyModifierFlags(state);
+  for (const RecordingKey& binding : m_recordingKeys) {
+    if (binding.keysym != keysym || binding.modifiers != modifiers) continue;
+    m_heldKey.emplace(keycode, binding);
+    return true;
+  }
+  return false;
+}
 
 void SelectionSession::finish(const SelectionResult& result) {
   if (m_done) return;
@@ -161,6 +186,12 @@ void SelectionOverlayWindow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SelectionOverlayWindow::keyPressEvent(QKeyEvent* event) {
+  if (m_session.key(event->nativeScanCode(), event->nativeModifiers(), true, event->isAutoRepeat())) return;
   if (event->key() == Qt::Key_Escape) m_session.cancel();
   else QWidget::keyPressEvent(event);
+}
+
+void SelectionOverlayWindow::keyReleaseEvent(QKeyEvent* event) {
+  if (!m_session.key(event->nativeScanCode(), event->nativeModifiers(), false, event->isAutoRepeat()))
+    QWidget::keyReleaseEvent(event);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "capture/screencapture-tool/recording_keys.h"
 #include "platform/capture/x11_window_locator.h"
 
 #include <QObject>
 #include <QRect>
 #include <QWidget>
 #include <optional>
+#include <utility>
 #include <vector>
+#include <xcb/xcb_keysyms.h>
 
 class ScreenSnapshot;
 class SelectionOverlayWindow;
@@ -17,11 +20,15 @@ struct SelectionResult {
   Kind kind = Kind::cancelled;
   QRect area;
   quint32 windowId = 0;
+  // Cancelled by one of the recording keys: the action to hand to the running application.
+  std::optional<RecordingKey> handOn;
 };
 
 // The interactive selection across every monitor: one frameless overlay per screen shows the
 // frozen snapshot; dragging draws a region with its size, a click takes the window under the
-// pointer, Escape cancels. `finished` is emitted once.
+// pointer, Escape cancels. One of the recording keys given also cancels, handing its action on:
+// the overlay's keyboard grab keeps the application's own grabs of them from firing, and the
+// user's recording must not wait on a screenshot. `finished` is emitted once.
 class SelectionSession : public QObject {
   Q_OBJECT
  public:
@@ -29,6 +36,7 @@ class SelectionSession : public QObject {
   ~SelectionSession() override;
 
   void start();
+  void setRecordingKeys(std::vector<RecordingKey> keys) { m_recordingKeys = std::move(keys); }
 
   const ScreenSnapshot& snapshot() const { return m_snapshot; }
   QRect selection() const { return m_selection; }
@@ -39,6 +47,10 @@ class SelectionSession : public QObject {
   void move(const QPoint& global, bool buttonDown);
   void release(const QPoint& global);
   void cancel();
+  // An X key event on the overlays; true when it was one of the recording keys (then taken). The
+  // selection ends at the key's release, as the application's grabs act, so that the release
+  // does not reach whatever has the keyboard next.
+  bool key(quint32 keycode, quint32 state, bool pressed, bool autoRepeat);
 
  signals:
   void finished(const SelectionResult& result);
@@ -55,6 +67,9 @@ class SelectionSession : public QObject {
   QRect m_selection;
   bool m_dragging = false;
   bool m_done = false;
+  std::vector<RecordingKey> m_recordingKeys;
+  xcb_key_symbols_t* m_keySymbols = nullptr;
+  std::optional<std::pair<quint32, RecordingKey>> m_heldKey;  // keycode, its binding
 };
 
 class SelectionOverlayWindow : public QWidget {
@@ -68,6 +83,7 @@ class SelectionOverlayWindow : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   QPoint toGlobal(const QPointF& local) const;

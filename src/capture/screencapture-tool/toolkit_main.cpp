@@ -10,6 +10,7 @@
 #include "capture/screencapture-tool/screen_snapshot.h"
 #include "capture/screenshot/desktop_capture_notice.h"
 #include "capture/screencapture-tool/screencapture_options.h"
+#include "capture/screencapture-tool/recording_keys.h"
 #include "capture/screencapture-tool/selection_overlay_window.h"
 #include "platform/capture/png_encoder.h"
 #include "platform/capture/x11_window_locator.h"
@@ -22,6 +23,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QScreen>
+#include <QtGui/qguiapplication_platform.h>
 #include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
@@ -65,8 +67,17 @@ std::optional<QRect> interactiveSelection(const ScreenSnapshot& snapshot, QAppli
     result = r;
     app.quit();
   });
+  session.setRecordingKeys(RecordingKeys::fromSettings());
   session.start();
   app.exec();
+  if (result.handOn) {
+    // The overlays gone and the keyboard given back before the application acts (its stop may
+    // show a window, and its own grabs must fire again).
+    if (auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>()) xcb_flush(x11->connection());
+    QString error;
+    if (!RecordingKeys::handOn(*result.handOn, &error))
+      failWith(QStringLiteral("could not hand %1 to Quillora: %2").arg(result.handOn->action, error));
+  }
   if (result.kind == SelectionResult::Kind::cancelled) return std::nullopt;
   return result.area;
 }

@@ -242,6 +242,13 @@ UserDefaults& UserDefaults::standard() {
 QString UserDefaults::defaultDomain() { return QStringLiteral("com.orbitalquarry.Quillora"); }
 QString UserDefaults::legacyDomain() { return QStringLiteral("com.quillora.Quillora"); }
 
+std::optional<QVariant> UserDefaults::peekStandardValue(const QString& key) {
+  QFile file(QDir(StandardFolders::configuration()).filePath(defaultDomain() + QStringLiteral(".json")));
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+  return decode(doc.object().value(QStringLiteral("values")).toObject().value(key));
+}
+
 void UserDefaults::synchronizeAll() {
   LiveStores& live = liveStores();
   QMutexLocker lock(&live.mutex);

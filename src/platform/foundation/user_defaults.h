@@ -37,6 +37,10 @@ class UserDefaults : public QObject {
   static UserDefaults& standard();
   static QString defaultDomain();  // "com.orbitalquarry.Quillora"
   static QString legacyDomain();   // "com.quillora.Quillora"
+  // One value of the application's own store as its file holds it now, read without opening the
+  // store: for a helper process beside the application, which must never write, set aside or
+  // take over the file the application owns. None when the file or the value is missing or bad.
+  static std::optional<QVariant> peekStandardValue(const QString& key);
 
   // Writes the pending changes of every live store now: the last step of termination, so that a
   // value set just before the process ends reaches disk. Also runs when the process exits.
