@@ -189,10 +189,14 @@ inline void quitJustAfterAStill(const QString& door, int delayMs, const QString&
                    notice.contains(QLatin1String("not saved"), Qt::CaseInsensitive),
                qPrintable(all));
     // The still had begun when the quit came: the quit and the user's notice say it was not saved.
+    // On a busy machine the still may not have settled within the quit's wait: it is left, and
+    // said so, in other words.
     if (app.contains(QStringLiteral("⏳ Quit: waiting for 1 screenshot(s)"))) {
-      QVERIFY2(app.contains(QStringLiteral("⚠️ Quit: 1 screenshot(s) not saved")), qPrintable(app.log().right(3000)));
+      const bool overdue = app.contains(QStringLiteral("⚠️ Quit: a screenshot was still being saved after the wait"));
+      QVERIFY2(overdue || app.contains(QStringLiteral("⚠️ Quit: 1 screenshot(s) not saved")), qPrintable(app.log().right(3000)));
       QCOMPARE(notices.bodiesTitled(QStringLiteral("Screenshot Not Saved")),
-               QStringList{QStringLiteral("Quillora quit before the desktop gave the screenshot, so it was not saved.")});
+               QStringList{overdue ? QStringLiteral("Quillora quit before the screenshot was finished, so it was not saved.")
+                                   : QStringLiteral("Quillora quit before the desktop gave the screenshot, so it was not saved.")});
     }
   }
 

@@ -5,7 +5,6 @@
 #include "platform/foundation/log.h"
 #include "platform/foundation/standard_folders.h"
 
-#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -161,11 +160,6 @@ QList<QSize> wholeDesktopSizes() {
   return sizes;
 }
 
-QString backendOwner(const QString& service) {
-  const QDBusConnectionInterface* names = PortalRequest::bus().interface();
-  return names && !service.isEmpty() ? names->serviceOwner(service).value() : QString();
-}
-
 // The names of `kind` among `entries`, and their files.
 void listInto(ScreenshotRequestRecord::Folder& folder, const QList<std::pair<QString, std::pair<quint64, quint64>>>& entries) {
   for (const auto& [name, file] : entries) {
@@ -202,7 +196,6 @@ std::shared_ptr<DesktopScreenshotRequest> DesktopScreenshotRequest::open(const Q
   record.firstSecond = now.addSecs(-1).addMSecs(-now.time().msec());
   record.lastSecond = record.firstSecond.addSecs(kAnswerableSeconds + 1);
   record.desktopSizes = wholeDesktopSizes();
-  request->m_backendOwner = backendOwner(service);
   request->m_file = QDir(ScreenshotRequestRecords::folder()).filePath(request->m_token + QStringLiteral(".record"));
   bool appended = false;
   {
@@ -268,11 +261,6 @@ void DesktopScreenshotRequest::answered(const QString& uri) {
   if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return;
   m_record.answer = ScreenshotRequestRecord::Answer{path, quint64(info.st_dev), quint64(info.st_ino)};
   writeRecord();
-}
-
-bool DesktopScreenshotRequest::backendReplaced() const {
-  const QString now = backendOwner(m_record.service);
-  return !now.isEmpty() && now != m_backendOwner;
 }
 
 DesktopScreenshotRequest::Removed DesktopScreenshotRequest::removeDesktopFiles(bool unanswerable) {

@@ -45,9 +45,6 @@ class DesktopScreenshotRequest {
   // sign of the record instead. By names only while no other request of this process is asking
   // the desktop, whose file it could be.
   Removed removeDesktopFiles(bool unanswerable = false);
-  // The backend that serves the request is not the one there when it was made (it was started by
-  // it, or started again): GNOME's, so started, writes its picture and never answers.
-  bool backendReplaced() const;
 
   // Unanswered, given up on: the desktop may still write for it, until `withinMs` from now.
   void owe(int withinMs, const QString& why);
@@ -96,6 +93,5 @@ class DesktopScreenshotRequest {
   qint64 m_deadline = 0;  // owed until then (monotonic ms)
   QString m_why;
   QStringList m_told;
-  QString m_backendOwner;
-  bool m_holdsTurn = false;  // made by open(), not adopted from an ended run  // the backend's name on the bus when the request was made
+  bool m_holdsTurn = false;  // made by open(), not adopted from an ended run
 };

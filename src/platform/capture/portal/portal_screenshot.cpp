@@ -250,11 +250,12 @@ Result take(int timeoutMs) {
       {{QStringLiteral("handle_token"), request->token()}, {QStringLiteral("interactive"), false}, {QStringLiteral("modal"), false}},
       timeoutMs, {}, late);
   if (result.answer.outcome == Outcome::timedOut) {
-    // GNOME's backend, started by the request (after a crash or a restart), writes its picture and
-    // never answers: known by every sign of the record, that file goes now. One held up (KDE's)
-    // answers once it goes on, and the file its answer names goes then; nothing is taken by its
-    // name meanwhile: another program's screenshot may be there.
-    if (request->backendReplaced() && !request->removeDesktopFiles(true).paths.isEmpty()) result.troubles = request->close();
+    // A backend that wrote its picture and never answers (GNOME's, started anew by the request
+    // after a crash or a restart; one that writes and forgets): a file with every sign of the
+    // record, the whole desktop's picture among them, goes now. One held up (KDE's) has written
+    // nothing yet: it answers once it goes on, and the file its answer names goes then; nothing
+    // else is taken by its name meanwhile, as another program's screenshot may be there.
+    if (!request->removeDesktopFiles(true).paths.isEmpty()) result.troubles = request->close();
     else request->oweLateAnswer(QStringLiteral("unanswered within its bound"));
     return result;
   }
