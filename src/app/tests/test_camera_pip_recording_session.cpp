@@ -237,7 +237,7 @@ class CameraPiPRecordingSessionTest : public QObject {
   }
 
   // The engine changed on the bus 50 ms after an AppCore recording with the camera was asked for,
-  // while that start waits for its engine: refused with its reason, and the recording goes on
+  // while that start waits for its engine: refused with its reason (the bus answers so), and the recording goes on
   // with its camera inset and its control bar; once it is saved its camera is released.
   void anEngineChangeWhileTheStartIsPendingIsRefused() {
     TestEnvironment::IsolatedHome home;
@@ -251,7 +251,9 @@ class CameraPiPRecordingSessionTest : public QObject {
     QVERIFY2(cameraPiPAppCoreBubbleUp(app, &geometry), qPrintable(geometry));
     SessionTools::output(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("super+shift+r")});
     app.pump(50);
-    QCOMPARE(callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("cameracore")}).exitCode, 0);
+    const AppBusCall refused = callAppAction(QStringLiteral("SetRecordingEngine"), {QStringLiteral("cameracore")});
+    QVERIFY2(refused.exitCode != 0 && refused.output.contains(QStringLiteral("cannot change while a recording")),
+             qPrintable(refused.output));
     QVERIFY2(app.waitForLine(QStringLiteral("✅ AppCore recording started successfully"), 30000), qPrintable(app.log()));
     QVERIFY2(app.waitForLine(QStringLiteral("📹 CameraPiPCompositor: Frame 1 - PiP: ")), qPrintable(app.log()));
     QVERIFY2(!app.contains(QStringLiteral("🔧 AppSettings: Recording engine changed to 'cameracore'")), qPrintable(app.log()));
