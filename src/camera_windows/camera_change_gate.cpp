@@ -6,7 +6,7 @@
 namespace CameraChangeGate {
 
 bool refuses(const RecordingManager& manager) {
-  if (!manager.isRecording() && !manager.isStartPending()) return false;
+  if (!manager.isRecording() && !manager.isStartPending() && !manager.isStopUnderWay()) return false;
   RecordingCameraHold::sayRefused();
   return true;
 }

@@ -18,8 +18,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
-#include <vector>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 #include <memory>
 #include <variant>
 
@@ -173,9 +175,11 @@ QImage decodePngRowByRow(const QString& path, double limit) {
   if (!state.png) return {};
   state.info = png_create_info_struct(state.png);
   if (!state.info) return {};
-  // The rows and the averager live outside the jump, which passes no destructor.
+  // The rows, the palette and the averager live outside the jump, which passes no destructor.
   std::vector<uchar> row;
+  std::vector<uchar> rgba;
   std::vector<png_bytep> rows;
+  std::array<uchar, 256 * 4> palette{};
   std::optional<RowAverager> averager;
   if (setjmp(png_jmpbuf(state.png))) return {};
   png_init_io(state.png, state.file);
@@ -183,31 +187,74 @@ QImage decodePngRowByRow(const QString& path, double limit) {
   const int width = int(png_get_image_width(state.png, state.info));
   const int height = int(png_get_image_height(state.png, state.info));
   if (width <= 0 || height <= 0) return {};
+  const bool interlaced = png_get_interlace_type(state.png, state.info) != PNG_INTERLACE_NONE;
+  const bool indexed = png_get_color_type(state.png, state.info) == PNG_COLOR_TYPE_PALETTE;
   // Any colour type and depth at 8 bits RGBA (a palette looked up, fewer bits widened, 16 bits
   // scaled, not cut), no gamma applied: the values are what the file holds, as Qt reads the 8-bit
-  // colour one.
-  png_set_expand(state.png);
+  // colour one. An interlaced picture is held whole (its seven passes each cover all of it), so it
+  // is held as the file has its samples, at 8 bits (a palette's index, a grey value), and widened
+  // to RGBA a row at a time: a 600-dpi grey or palette page takes a quarter of its RGBA size.
+  if (interlaced && indexed) {
+    png_set_packing(state.png);
+    for (std::size_t i = 0; i < 256; ++i) palette[4 * i + 3] = 0xFF;
+    png_colorp entries = nullptr;
+    int count = 0;
+    if (png_get_PLTE(state.png, state.info, &entries, &count) & PNG_INFO_PLTE)
+      for (int i = 0; i < std::min(count, 256); ++i) {
+        palette[4 * std::size_t(i)] = entries[i].red;
+        palette[4 * std::size_t(i) + 1] = entries[i].green;
+        palette[4 * std::size_t(i) + 2] = entries[i].blue;
+      }
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    if (png_get_tRNS(state.png, state.info, &alphas, &alphaCount, nullptr) & PNG_INFO_tRNS)
+      for (int i = 0; i < std::min(alphaCount, 256); ++i) palette[4 * std::size_t(i) + 3] = alphas[i];
+  } else {
+    png_set_expand(state.png);
+  }
   png_set_scale_16(state.png);
-  png_set_gray_to_rgb(state.png);
-  png_set_add_alpha(state.png, 0xFF, PNG_FILLER_AFTER);
+  if (!interlaced) {
+    png_set_gray_to_rgb(state.png);
+    png_set_add_alpha(state.png, 0xFF, PNG_FILLER_AFTER);
+  }
   const int passes = png_set_interlace_handling(state.png);
   png_read_update_info(state.png, state.info);
-  if (png_get_rowbytes(state.png, state.info) != std::size_t(width) * 4) return {};
+  const int channels = png_get_channels(state.png, state.info);
+  if (channels < 1 || channels > 4 || (indexed && interlaced && channels != 1) ||
+      png_get_rowbytes(state.png, state.info) != std::size_t(width) * std::size_t(channels))
+    return {};
   QSize size(width, height);
   if (std::max(width, height) > limit) size = size.scaled(int(limit), int(limit), Qt::KeepAspectRatio);
   averager.emplace(width, height, size.expandedTo(QSize(1, 1)));
   if (averager->isNull()) return {};
   if (passes > 1) {
-    // Interlaced rows come in seven passes over the whole picture: it is read whole at 8 bits,
-    // what Qt takes for an 8-bit one, within the image reader's limit as that one is. A header is
+    // Within the image reader's limit, as Qt's own read of an interlaced picture is. A header is
     // a claim: 70 bytes can name a million pixels square.
+    const std::size_t rowBytes = std::size_t(width) * std::size_t(channels);
     const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-    if (limitBytes > 0 && qint64(width) * qint64(height) * 4 > limitBytes) return {};
-    row.resize(std::size_t(width) * 4 * std::size_t(height));
+    if (limitBytes > 0 && qint64(rowBytes) * qint64(height) > limitBytes) return {};
+    row.resize(rowBytes * std::size_t(height));
     rows.resize(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y) rows[std::size_t(y)] = row.data() + std::size_t(y) * std::size_t(width) * 4;
+    for (int y = 0; y < height; ++y) rows[std::size_t(y)] = row.data() + std::size_t(y) * rowBytes;
     png_read_image(state.png, rows.data());
-    for (int y = 0; y < height; ++y) averager->add(y, rows[std::size_t(y)]);
+    rgba.resize(std::size_t(width) * 4);
+    for (int y = 0; y < height; ++y) {
+      const uchar* in = rows[std::size_t(y)];
+      for (std::size_t x = 0; x < std::size_t(width); ++x) {
+        uchar* out = rgba.data() + 4 * x;
+        if (indexed) {
+          std::copy_n(palette.data() + 4 * std::size_t(in[x]), 4, out);
+        } else if (channels <= 2) {
+          const uchar grey = in[std::size_t(channels) * x];
+          out[0] = out[1] = out[2] = grey;
+          out[3] = channels == 2 ? in[2 * x + 1] : uchar(0xFF);
+        } else {
+          std::copy_n(in + std::size_t(channels) * x, 3, out);
+          out[3] = channels == 4 ? in[4 * x + 3] : uchar(0xFF);
+        }
+      }
+      averager->add(y, rgba.data());
+    }
   } else {
     row.resize(std::size_t(width) * 4);
     for (int y = 0; y < height; ++y) {

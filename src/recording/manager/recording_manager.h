@@ -140,7 +140,7 @@ class RecordingManager : public QObject, public RecordingActivity {
   bool isStopBeforeItBeganUnderWay() const { return m_startAwaitingEngine && m_stoppedBeforeStart; }
   // Either stop above: the recording (or the start) is ending, and a Stop pressed now has nothing
   // left to stop.
-  bool isStopUnderWay() const { return isStopInProgress() || isStopBeforeItBeganUnderWay(); }
+  bool isStopUnderWay() const override { return isStopInProgress() || isStopBeforeItBeganUnderWay(); }
   void dropStartWaitingForStop(const QString& why);
   // A quit has begun: from here on every start, by any door, is refused and says why (`why`); the
   // one waiting for the last save is dropped. A recording begun now would outlive the process.

@@ -34,6 +34,13 @@ class RecordingActivity : public ServiceSlot<RecordingActivity> {
     const RecordingActivity* activity = installed();
     return activity && (activity->isRecording() || activity->isStartPending());
   }
+  // A stop asked for whose file is not saved yet: the recording's camera streams until its
+  // pictures are all in, and is let go of only afterwards.
+  virtual bool isStopUnderWay() const { return false; }
+  static bool stopIsUnderWay() {
+    const RecordingActivity* activity = installed();
+    return activity && activity->isStopUnderWay();
+  }
   static bool startIsPending() {
     const RecordingActivity* activity = installed();
     return activity && activity->isStartPending();

@@ -7,7 +7,8 @@
 // always goes through. Main thread.
 namespace RecordingCameraHold {
 
-// A recording runs, or one asked for has not settled yet.
+// A recording runs, one asked for has not settled yet, or one stopped is still being saved (its
+// camera streams until its last pictures are in).
 bool isHeld();
 // Logs the refusal and tells the user why, once for the request.
 void sayRefused();

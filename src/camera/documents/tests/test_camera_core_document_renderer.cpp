@@ -334,30 +334,54 @@ class CameraCoreDocumentRendererTest : public QObject {
 
   // A 600-dpi A4 scan (4960 × 7016) saved as grey, as a palette or at 1 bit shows as the same
   // page saved in colour does (the image reader alone reads none of the three: "Could not read the
-  // selected file."), and so does a small grey picture with transparency.
+  // selected file."), interlaced too (held whole, it is past the reader's limit at RGBA), and so
+  // does a small grey picture with transparency.
   void scansOfEveryKindShowAsTheirColourSelves_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("pixelFormat");
-    QTest::newRow("8-bit grey") << "testsrc2=s=4960x7016" << "gray";
-    QTest::newRow("palette") << "testsrc2=s=4960x7016" << "pal8";
-    QTest::newRow("1 bit") << "testsrc2=s=4960x7016" << "monob";
+    QTest::addColumn<QStringList>("interlacedAs");  // ImageMagick's PNG type, kept as the scan has it
+    const QString a4 = QStringLiteral("testsrc2=s=4960x7016");
+    QTest::newRow("8-bit grey") << a4 << "gray" << QStringList();
+    QTest::newRow("palette") << a4 << "pal8" << QStringList();
+    QTest::newRow("1 bit") << a4 << "monob" << QStringList();
+    QTest::newRow("8-bit grey, interlaced") << a4 << "gray" << QStringList{"png:color-type=0", "png:bit-depth=8"};
+    QTest::newRow("palette, interlaced") << a4 << "pal8" << QStringList{"png:color-type=3"};
+    QTest::newRow("1 bit, interlaced") << a4 << "monob" << QStringList{"png:color-type=0", "png:bit-depth=1"};
     QTest::newRow("small grey with alpha") << "testsrc2=s=320x200,format=rgba,geq=r='r(X,Y)':a='if(lt(X,W/3),128,255)'"
-                                          << "ya8";
+                                          << "ya8" << QStringList();
+    QTest::newRow("small grey with alpha, interlaced")
+        << "testsrc2=s=320x200,format=rgba,geq=r='r(X,Y)':a='if(lt(X,W/3),128,255)'" << "ya8"
+        << QStringList{"png:color-type=4", "png:bit-depth=8"};
   }
   void scansOfEveryKindShowAsTheirColourSelves() {
     QFETCH(QString, page);
     QFETCH(QString, pixelFormat);
+    QFETCH(QStringList, interlacedAs);
     const QString scan = m_dir.filePath(QStringLiteral("scan-%1.png").arg(pixelFormat));
     const QString colour = m_dir.filePath(QStringLiteral("scan-%1-rgba.png").arg(pixelFormat));
     // A page of text-like blocks; the colour one is made from the saved scan, so both hold the same pixels.
     const QStringList source{"-f", "lavfi", "-i", page};
-    for (const auto& [path, arguments] :
-         {std::pair{scan, source + QStringList{"-frames:v", "1", "-pix_fmt", pixelFormat, scan}},
-          std::pair{colour, QStringList{"-i", scan, "-frames:v", "1", "-pix_fmt", "rgba", colour}}}) {
-      QProcess ffmpeg;
-      ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + arguments);
-      QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, qPrintable(ffmpeg.readAllStandardError()));
+    const auto run = [](const QString& program, const QStringList& arguments) {
+      QProcess process;
+      process.start(program, arguments);
+      return process.waitForFinished(120000) && process.exitCode() == 0 ? QString()
+                                                                         : QString::fromLocal8Bit(process.readAllStandardError());
+    };
+    QString failed = run(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y"} + source +
+                                                         QStringList{"-frames:v", "1", "-pix_fmt", pixelFormat, scan});
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    if (!interlacedAs.isEmpty()) {
+      QStringList arguments{scan, "-interlace", "PNG"};
+      for (const QString& define : interlacedAs) arguments << "-define" << define;
+      failed = run(QStringLiteral("convert"), arguments << scan);
+      QVERIFY2(failed.isEmpty(), qPrintable(failed));
+      QFile file(scan);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(int(uchar(file.read(29).at(28))), 1);  // IHDR's interlace method: Adam7
     }
+    failed = run(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-y", "-i", scan, "-frames:v", "1", "-pix_fmt",
+                                                       "rgba", colour});
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
     const auto shown = CameraCoreDocumentThumbnailRenderer::render(scan);
     const auto expected = CameraCoreDocumentThumbnailRenderer::render(colour);
     QVERIFY2(shown.result, qPrintable(shown.errorDescription));

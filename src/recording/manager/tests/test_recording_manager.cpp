@@ -3,7 +3,9 @@
 #include "platform/foundation/capture_file_checks.h"
 #include "platform/testing/log_capture.h"
 #include "recording/manager/tests/fixtures/recording_manager_rig.h"
+#include "platform/testing/recording_alert_presenter.h"
 #include "settings/store/recording_activity.h"
+#include "settings/store/recording_camera_hold.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -431,6 +433,34 @@ class TestRecordingManager : public QObject {
     rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("first.mov"), 4096)});
     QCOMPARE(rig.notifications.last(), QStringLiteral("Recording Saved | Saved recording to Videos"));
     QVERIFY(!log.contains("Not currently recording"));
+  }
+
+  // A recording being saved still streams its camera until its last pictures are in: no camera is
+  // chosen or switched on until the file is saved (the bubble would start another beside it), and
+  // the refusal says what to wait for.
+  void theCameraIsHeldUntilTheStoppedRecordingIsSaved() {
+    RecordingManagerRig rig;
+    RecordingActivity::install(rig.manager.get());
+    auto uninstall = qScopeGuard([] { RecordingActivity::install(nullptr); });
+    RecordingAlertPresenter alerts;
+    rig.manager->startScreenRecording(RecordingManager::RecordingSource::hotkey);
+    rig.scheduler.runPending();
+    rig.answerStart();
+    QVERIFY(RecordingCameraHold::isHeld());
+    rig.manager->stopRecording();
+    for (MobilityCoreState state : {MobilityCoreState::stopping, MobilityCoreState::finalizing}) {
+      rig.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(state));
+      rig.scheduler.runPending();
+      QVERIFY(!rig.manager->isRecording());
+      QVERIFY2(RecordingCameraHold::isHeld(), qPrintable(mobilityCoreStateName(state)));
+    }
+    RecordingCameraHold::sayRefused();
+    QCOMPARE(alerts.alerts.size(), 1);
+    QVERIFY2(alerts.alerts.first().message.contains(QStringLiteral("saved")), qPrintable(alerts.alerts.first().message));
+    rig.answerStop(QList<QUrl>{rig.file(QStringLiteral("held.mov"), 4096)});
+    rig.center.post(QStringLiteral("MobilityCoreStateChanged"), QVariant::fromValue(MobilityCoreState::idle));
+    rig.scheduler.runPending();
+    QVERIFY(!RecordingCameraHold::isHeld());
   }
 
   // A press while the last recording is being saved neither stops it twice nor starts the engine
