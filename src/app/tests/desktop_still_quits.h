@@ -105,6 +105,14 @@ inline void pickerDoorRows() {
     for (const int delay : {150, 400}) QTest::addRow("%s, SIGTERM at %d ms", door, delay) << QString::fromLatin1(door) << delay;
 }
 
+// The quits during which another program saves a screenshot of its own.
+inline void anotherProgramRows() {
+  QTest::addColumn<QString>("door");
+  QTest::addColumn<int>("delayMs");
+  QTest::newRow("SIGTERM at 300 ms") << QStringLiteral("SIGTERM") << 300;
+  QTest::newRow("tray Quit at 700 ms") << QStringLiteral("tray Quit") << 700;
+}
+
 inline bool openPickerDoor(const QString& stillDoor) {
   if (stillDoor == QLatin1String("display picker"))
     return bool(callAppAction(QStringLiteral("TakeScreenshot"), {QStringLiteral("currentDisplay")}));

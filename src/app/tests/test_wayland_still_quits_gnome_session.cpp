@@ -39,12 +39,7 @@ class WaylandStillQuitsGnomeSessionTest : public QObject {
 
   // Another program's screenshot saved while the desktop takes ours is the user's, and stays: only
   // the file the desktop's answer names goes.
-  void anotherProgramsScreenshotDuringTheQuitStays_data() {
-    QTest::addColumn<QString>("door");
-    QTest::addColumn<int>("delayMs");
-    QTest::newRow("SIGTERM at 300 ms") << QStringLiteral("SIGTERM") << 300;
-    QTest::newRow("tray Quit at 700 ms") << QStringLiteral("tray Quit") << 700;
-  }
+  void anotherProgramsScreenshotDuringTheQuitStays_data() { DesktopStillQuits::anotherProgramRows(); }
   void anotherProgramsScreenshotDuringTheQuitStays() {
     QFETCH(QString, door);
     QFETCH(int, delayMs);
