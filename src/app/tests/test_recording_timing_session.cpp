@@ -619,7 +619,16 @@ class RecordingTimingSessionTest : public QObject {
       QVERIFY2(seconds >= recorded - 0.3,
                qPrintable(QStringLiteral("%1 s recorded from the start's answer to the stop; ").arg(recorded) + why));
     }
-    else QVERIFY2(seconds >= 1.0 && seconds <= 2.4, qPrintable(why));
+    else {
+      // A loaded machine may take the press only once the engine records: what it recorded until
+      // then is in the movie, but nothing after the pause was taken.
+      const QList<qint64> recording = app.seenAt(QStringLiteral("State changed to recording"));
+      const QList<qint64> paused = app.seenAt(QStringLiteral("RecordingManager: Screen recording paused"));
+      QVERIFY2(!recording.isEmpty() && !paused.isEmpty(), qPrintable(app.log()));
+      const double late = std::max<qint64>(0, paused.first() - recording.first()) / 1000.0;
+      QVERIFY2(seconds >= 1.0 && seconds <= 2.4 + late,
+               qPrintable(QStringLiteral("the pause taken %1 s after the engine began recording; ").arg(late) + why));
+    }
     // Nothing is left paused at the stop, and no press was dropped.
     QCOMPARE(pauses, resumes);
     QCOMPARE(app.count(QStringLiteral("Pause ignored")), 0);
