@@ -108,6 +108,7 @@
 #include "tools/conversion/views/batch_capture_history_picker_sheet.h"
 #include "tools/conversion/views/recent_capture_convert_sheet_contents.h"
 #include "archiver/engine/archiver_staging_registry.h"
+#include "archiver/interface/archiver_store.h"
 #include "archiver/interface/views/archiver_main_menu_controller.h"
 #include "ui/kit/views/toolkit_components_info_sheet.h"
 #include "tools/launcher/views/quillora_tools_launcher_window.h"
@@ -666,8 +667,13 @@ StartupHooks makeStartupHooks() {
     // once the event loop has ended nothing would report back to remove it.
     if (const int stopped = cancelUpdateDownloadsForQuit())
       qlog(QStringLiteral("🛑 Updates: the quit stopped %1 download(s); nothing of them stays in Downloads").arg(stopped));
+    // An archive operation whose window is closed or minimised is stopped now, while the loop can
+    // still tell the user: once it has ended, a notice says that the quit stopped it.
+    if (const int stopped = ArchiverStore::stopUnseenOperationsForQuit())
+      qlog(QStringLiteral("🛑 Archiver: the quit stopped %1 operation(s) no window showed").arg(stopped));
     // Screenshots under way are finished too, and the notices they (or a recording) posted.
     QuitWorkFinisher::OtherWork other;
+    other.stoppedWorkEnding = [] { return ArchiverStore::operationsStoppingForQuit(); };
     // A markup Save pressed counts as a still: its picture is what the user asked to keep.
     other.stillsInProgress = [] { return ScreenshotManager::shared().stillsInProgress() + PendingSaves::count(); };
     other.noticesInFlight = [] { return UserNotificationCenter::current().requestsInFlight(); };

@@ -48,6 +48,7 @@ struct Wait {
   Part recordings;
   Part stills;
   Part desktopFiles;
+  Part stoppedWork;
   Part notices;
   quint64 stillsProgress = 0;
   int stillsFailedBefore = 0;
@@ -114,7 +115,10 @@ void poll(const std::shared_ptr<Wait>& wait) {
       holds(wait->desktopFiles, owed > 0, now, QStringLiteral("✅ Quit: nothing the desktop wrote for a stopped screenshot is left"),
             QStringLiteral("⚠️ Quit: the desktop has not written its file for a stopped screenshot yet; the next start "
                            "removes it"));
-  if (recordings || stills || desktopFiles) {
+  const bool stoppedWork =
+      holds(wait->stoppedWork, countOf(wait->other.stoppedWorkEnding) > 0, now, QStringLiteral("✅ Quit: the work it stopped has ended"),
+            QStringLiteral("⚠️ Quit: work it stopped had not ended after the wait, quitting anyway"));
+  if (recordings || stills || desktopFiles || stoppedWork) {
     wait->scheduler->after(kPollMs, [wait] { poll(wait); });
     return;
   }
@@ -147,7 +151,9 @@ void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function
   recording.refuseStartsForQuit(QStringLiteral("Quillora is quitting."));
   const bool recordings = hasUnfinishedWork(recording);
   const int stills = countOf(other.stillsInProgress);
-  if (!recordings && stills == 0 && countOf(other.noticesInFlight) == 0 && countOf(other.desktopFilesOwed) == 0) {
+  const int stopped = countOf(other.stoppedWorkEnding);
+  if (!recordings && stills == 0 && stopped == 0 && countOf(other.noticesInFlight) == 0 &&
+      countOf(other.desktopFilesOwed) == 0) {
     done();
     return;
   }
@@ -168,6 +174,10 @@ void finishThen(RecordingManager& recording, Scheduler& scheduler, std::function
     qlog(QStringLiteral("⏳ Quit: waiting for %1 screenshot(s) to be saved before quitting").arg(stills));
     wait->stills = startedAt(now, std::min<qint64>(kStillsBoundMs, wait->asked + kAdvancingStillsCeilingMs - now));
     if (wait->other.stillsProgress) wait->stillsProgress = wait->other.stillsProgress();
+  }
+  if (stopped > 0) {
+    qlog(QStringLiteral("⏳ Quit: waiting for %1 stopped operation(s) to end").arg(stopped));
+    wait->stoppedWork = startedAt(now, std::max<qint64>(0, wait->asked + kStoppedWorkBoundMs - now));
   }
   scheduler.after(0, [wait] { poll(wait); });
 }

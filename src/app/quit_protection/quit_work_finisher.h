@@ -12,7 +12,8 @@ class Scheduler;
 // without blocking the interface, until every file is written, at most `boundMs`; screenshots
 // under way are finished (their files, history records and notices) within kStillsBoundMs; what
 // the desktop still writes for a screenshot the quit stopped is waited for (to be taken away)
-// within kDesktopFilesBoundMs; then the notices still on their way get kNoticesBoundMs to reach
+// within kDesktopFilesBoundMs; work the quit stopped is waited for to end (and tell so) within
+// kStoppedWorkBoundMs; then the notices still on their way get kNoticesBoundMs to reach
 // the desktop. Then it goes on.
 namespace QuitWorkFinisher {
 
@@ -36,6 +37,10 @@ constexpr int kPollMs = 50;
 // withdrew: waited for this long from the quit's asking, within the ceiling.
 constexpr int kDesktopFilesBoundMs = 8000;
 static_assert(kDesktopFilesBoundMs <= kAdvancingStillsCeilingMs);
+// Work the quit stopped (an archive operation no window showed) ends within moments: its tool
+// told to stop, its working files removed; waited for this long from the quit's asking, so that
+// its notice can say how it ended.
+constexpr int kStoppedWorkBoundMs = 2000;
 
 // What else a quit waits for, besides the recordings; empty members count as finished.
 struct OtherWork {
@@ -54,6 +59,8 @@ struct OtherWork {
   // Screenshot requests the desktop may still write a file for (asked and not over: one a still
   // the quit stopped had made, or a picker's), which is then taken away; empty: none.
   std::function<int()> desktopFilesOwed;
+  // Work the quit stopped that has not ended yet (and so not told how it ended); empty: none.
+  std::function<int()> stoppedWorkEnding;
 };
 
 // A recording runs, is stopping, or a file of one is still being written.

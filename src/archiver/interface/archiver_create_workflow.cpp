@@ -143,6 +143,9 @@ void ArchiverCreateWorkflow::runCreate(quint64 generation) {
   // Never over an existing archive, nor beside the first volume of an earlier split set.
   if (archiverOutputNameTaken(archivePath)) archivePath = uniqueOutputURL(archivePath);
   const ArchiverCreateJob job = buildJob(archivePath);
+  describeStopForQuit(QStringLiteral("Archive Not Created"),
+                      QStringLiteral("The creation of “%1” was stopped because Quillora quit. Nothing was saved in %2.")
+                          .arg(QFileInfo(archivePath).fileName(), QFileInfo(archivePath).absolutePath()));
 
   // The coordinator reports and completes on the interface thread; the guard drops whatever
   // arrives after this workflow is gone.

@@ -137,6 +137,9 @@ void ArchiverExtractWorkflow::runExtraction(quint64 generation) {
   ArchiverExtractJob job = makeJob(*archive, destination);
   if (!m_session.password().isEmpty()) job.password = m_session.password();
   job.memberPaths = m_session.requestedMemberPaths();
+  describeStopForQuit(kExtractionStopped, QStringLiteral("The extraction of “%1” was stopped because Quillora quit. "
+                                                         "Nothing was written to %2.")
+                                              .arg(extractFileName(*archive), destination));
   QPointer<ArchiverExtractWorkflow> guard(this);
   m_coordinator.extractArchive(
       job,
@@ -214,6 +217,17 @@ void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, Batc
   starting.bytesProcessed = index;
   starting.totalBytes = count;
   applyProgress(starting, generation);
+  const int extracted = index - int(notes.failures.size());
+  describeStopForQuit(kExtractionStopped,
+                      QStringLiteral("The extraction of “%1” (archive %2 of %3) was stopped because Quillora quit. "
+                                     "Nothing of it was written to %4.")
+                              .arg(extractFileName(archive))
+                              .arg(index + 1)
+                              .arg(count)
+                              .arg(destination) +
+                          (extracted == 1   ? QStringLiteral(" The archive before it was extracted there.")
+                           : extracted > 1 ? QStringLiteral(" The %1 archives before it were extracted there.").arg(extracted)
+                                           : QString()));
 
   QPointer<ArchiverExtractWorkflow> guard(this);
   m_coordinator.extractArchive(
@@ -230,7 +244,7 @@ void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, Batc
             notes.warnings.append(extractFileName(archives.at(index)) + QStringLiteral(": ") + outcome.value().warningMessage);
         } else if (outcome.error() && isArchiverCancellation(*outcome.error())) {
           guard->endActiveOperation(generation);
-          guard->restoreAfterCancel();
+          guard->endCancelled();
           return;
         } else {
           notes.failures.append(extractFileName(archives.at(index)) + QStringLiteral(": ") + outcome.errorDescription());
@@ -299,6 +313,9 @@ void ArchiverExtractWorkflow::combineSplitFiles(const QStringList& partURLs, con
 
 void ArchiverExtractWorkflow::runCombine(const QStringList& partURLs, const QString& outputBaseName,
                                          const QString& outputURL, quint64 generation) {
+  describeStopForQuit(QStringLiteral("Combining Stopped"),
+                      QStringLiteral("Joining the parts into “%1” was stopped because Quillora quit. Nothing was written to %2.")
+                          .arg(extractFileName(outputURL), QFileInfo(outputURL).absolutePath()));
   QPointer<ArchiverExtractWorkflow> guard(this);
   m_coordinator.combineSplitFiles(
       ArchiverSplitFileSupport::SplitFileSet{partURLs, outputBaseName}, outputURL,
@@ -328,9 +345,14 @@ void ArchiverExtractWorkflow::restoreAfterCancel() {
     setViewState(ArchiverDropViewState::composing(ArchiverComposeMode::extract, ArchiverComposeStep::review));
   else
     setViewState(ArchiverDropViewState::idle());
+  const QStringList told = takeCancelNotes();
+  if (!told.isEmpty()) presentWarning(told.join(QLatin1Char('\n')));
+}
+
+QStringList ArchiverExtractWorkflow::takeCancelNotes() {
   // The archives of a cancelled batch that were done before it stay extracted: what they failed
   // at, left out or kept is still told.
   const QStringList told = m_batchNotes.failures + m_batchNotes.warnings;
   m_batchNotes = {};
-  if (!told.isEmpty()) presentWarning(told.join(QLatin1Char('\n')));
+  return told;
 }

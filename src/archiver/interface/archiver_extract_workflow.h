@@ -29,6 +29,8 @@ class ArchiverExtractWorkflow : public ArchiverWorkflowBase {
   static inline const QString kIncorrectPassword = QStringLiteral("Incorrect password.");
   static inline const QString kExtractionComplete = QStringLiteral("Extraction complete.");
   static inline const QString kCombinedMessage = QStringLiteral("Split files combined successfully.");
+  // The title of the notice for an extraction a quit stopped while no window showed it.
+  static inline const QString kExtractionStopped = QStringLiteral("Extraction Stopped");
 
   struct Collaborators : ArchiverWorkflowBase::Collaborators {
     // Moves an extracted archive to the Trash; null: the desktop Trash.
@@ -83,6 +85,7 @@ class ArchiverExtractWorkflow : public ArchiverWorkflowBase {
   void recordExtraction(const QString& archive, const QString& destination);
   ArchiverExtractJob makeJob(const QString& archive, const QString& destination) const;
   void restoreAfterCancel() override;
+  QStringList takeCancelNotes() override;
 
   ExtractSession& m_session;
   std::function<bool(const QString&)> m_moveToTrash;

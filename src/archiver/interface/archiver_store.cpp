@@ -38,6 +38,16 @@ const QStringList& archiverStoreOptionKeys() {
 
 }  // namespace
 
+namespace {
+
+// Every store alive, for the quit; interface thread only.
+QList<ArchiverStore*>& liveArchiverStores() {
+  static QList<ArchiverStore*> stores;
+  return stores;
+}
+
+}  // namespace
+
 ArchiverStore::ArchiverStore(QObject* parent) : ArchiverStore(Collaborators{}, parent) {}
 
 ArchiverStore::ArchiverStore(Collaborators collaborators, QObject* parent)
@@ -98,15 +108,31 @@ ArchiverStore::ArchiverStore(Collaborators collaborators, QObject* parent)
   connect(m_createWorkflow.get(), &ArchiverCreateWorkflow::viewStateChanged, this, &ArchiverStore::viewStateChanged);
   connect(m_extractWorkflow.get(), &ArchiverExtractWorkflow::viewStateChanged, this, &ArchiverStore::viewStateChanged);
   connect(&m_defaults, &UserDefaults::valueChanged, this, &ArchiverStore::onDefaultsChanged);
+  liveArchiverStores().append(this);
 }
 
 ArchiverStore::~ArchiverStore() {
+  liveArchiverStores().removeAll(this);
   // The workflows hold references to the sessions and the coordinator: they go first.
   m_createWorkflow.reset();
   m_extractWorkflow.reset();
 }
 
 void ArchiverStore::shutDown(int timeoutMs) { m_coordinator->shutDown(timeoutMs); }
+
+int ArchiverStore::stopUnseenOperationsForQuit() {
+  int stopped = 0;
+  for (ArchiverStore* store : liveArchiverStores())
+    stopped += int(store->m_createWorkflow->stopUnseenForQuit()) + int(store->m_extractWorkflow->stopUnseenForQuit());
+  return stopped;
+}
+
+int ArchiverStore::operationsStoppingForQuit() {
+  int stopping = 0;
+  for (const ArchiverStore* store : liveArchiverStores())
+    stopping += int(store->m_createWorkflow->isStoppingForQuit()) + int(store->m_extractWorkflow->isStoppingForQuit());
+  return stopping;
+}
 
 void ArchiverStore::setPresentedQuery(const std::function<bool()>& query) {
   m_createWorkflow->setPresentedQuery(query);

@@ -138,6 +138,12 @@ class ArchiverStore : public QObject {
   // At quit (the store calls it itself when the application is about to quit): stops what runs
   // and waits (bounded) for it to take its working folder away.
   void shutDown(int timeoutMs = kQuitWaitMs);
+  // At a quit, while the event loop still runs: in every store, the operation that no window
+  // shows is stopped (its working files taken away as a cancel takes them) and, once it has
+  // ended, told by one desktop notice. Returns how many were stopped.
+  static int stopUnseenOperationsForQuit();
+  // Of those, the ones not ended yet: the quit waits (bounded) for them and their notices.
+  static int operationsStoppingForQuit();
 
  signals:
   void selectedModeChanged();

@@ -65,6 +65,9 @@ void ArchiverWorkflowBase::beginOperation(const ArchiverProgress& first, const s
   if (m_isSiblingOperating && m_isSiblingOperating()) return;
   cancelSuccessReset();
   m_activeOperation.reset();
+  m_stoppingForQuit = false;
+  m_stopTitle.clear();
+  m_stopMessage.clear();
   bumpGeneration();
   const quint64 generation = m_operationGeneration;
   setViewState(ArchiverDropViewState::operating(first));
@@ -88,11 +91,37 @@ void ArchiverWorkflowBase::applyProgress(const ArchiverProgress& progress, quint
 
 void ArchiverWorkflowBase::failOperation(const QString& description, bool cancelled) {
   if (cancelled) {
-    restoreAfterCancel();
+    endCancelled();
     return;
   }
   if (!noticeIfUnseen(QStringLiteral("Archive Operation Failed"), description, true)) presentError(description);
   setViewState(ArchiverDropViewState::idle());
+}
+
+void ArchiverWorkflowBase::endCancelled() {
+  if (m_stoppingForQuit) {
+    m_stoppingForQuit = false;
+    const QStringList told = QStringList{m_stopMessage} + takeCancelNotes();
+    m_postNotice(m_stopTitle, told.join(QLatin1Char('\n')), true);
+  }
+  restoreAfterCancel();
+}
+
+void ArchiverWorkflowBase::describeStopForQuit(const QString& title, const QString& message) {
+  m_stopTitle = title;
+  m_stopMessage = message;
+}
+
+bool ArchiverWorkflowBase::stopUnseenForQuit() {
+  // Shown, it ends as any quit ends it; in its closing steps it finishes what it began and says
+  // so itself.
+  if (!m_activeOperation || !m_viewState.isOperating() || isPresented() || !canCancel() || m_stopTitle.isEmpty())
+    return false;
+  // Unlike a cancel, the run keeps its generation: its end (cancelled, or done after all when
+  // the quit came as it placed the last entry) is what the notice tells.
+  m_stoppingForQuit = true;
+  m_coordinator.cancel();
+  return true;
 }
 
 bool ArchiverWorkflowBase::noticeIfUnseen(const QString& title, const QString& message, bool failure) const {
@@ -119,6 +148,7 @@ void ArchiverWorkflowBase::cancel() {
   // Once the result is written the closing steps run to their end: a cancel now would show the
   // compose again with the sources already in the Trash and no history record.
   if (!canCancel()) return;
+  m_stoppingForQuit = false;
   bumpGeneration();
   m_coordinator.cancel();
   m_activeOperation.reset();

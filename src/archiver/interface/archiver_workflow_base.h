@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -68,6 +69,13 @@ class ArchiverWorkflowBase : public QObject {
   // Cancels this side's operation (never the other side's: the coordinator is shared).
   void cancel();
 
+  // At a quit, before the event loop ends: an operation under way that no window shows is
+  // stopped as a cancel stops it, and once it has ended (its working files taken away) one
+  // desktop notice says that it stopped, and why. True when this side stopped one.
+  bool stopUnseenForQuit();
+  // Stopped by a quit and not ended yet: the quit waits (bounded) for its end and its notice.
+  bool isStoppingForQuit() const { return m_stoppingForQuit && m_activeOperation.has_value(); }
+
  signals:
   void viewStateChanged();
   void operationGenerationChanged();
@@ -88,6 +96,15 @@ class ArchiverWorkflowBase : public QObject {
   // A failed operation: cancellation restores the compose, anything else is shown and the pane
   // goes back to idle.
   void failOperation(const QString& description, bool cancelled);
+  // The end of a run the engine reports cancelled: told by its notice when a quit stopped it,
+  // then the compose is restored.
+  void endCancelled();
+  // What the notice says when a quit stops the operation under way: set as each one (or each
+  // archive of a batch) starts.
+  void describeStopForQuit(const QString& title, const QString& message);
+  // What a cancelled run still has to tell (an interrupted batch's earlier archives), taken once:
+  // a quit's notice carries it; otherwise the pane shows it.
+  virtual QStringList takeCancelNotes() { return {}; }
   void presentError(const QString& message) const;
   void presentWarning(const QString& message) const;
   // An operation that ends while no window shows the pane (closed, minimised, another mode
@@ -118,6 +135,9 @@ class ArchiverWorkflowBase : public QObject {
   std::function<void(const QString&)> m_presentWarning;
   std::function<bool()> m_isPresented;
   std::function<void(const QString&, const QString&, bool)> m_postNotice;
+  QString m_stopTitle;
+  QString m_stopMessage;
+  bool m_stoppingForQuit = false;
   ArchiverDropViewState m_viewState;
   quint64 m_operationGeneration = 0;
   std::optional<quint64> m_activeOperation;  // the generation of the running operation

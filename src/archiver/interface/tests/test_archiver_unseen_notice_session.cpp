@@ -5,6 +5,7 @@
 
 #include "archiver/interface/archiver_create_workflow.h"
 #include "archiver/interface/archiver_extract_workflow.h"
+#include "archiver/interface/archiver_store.h"
 #include "archiver/interface/create_session.h"
 #include "archiver/interface/extract_session.h"
 #include "archiver/interface/views/archiver_workspace_view.h"
@@ -31,8 +32,8 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
   return true;
 }
 
-// A tar.gz of a few megabytes of words: long enough to be running when the window goes.
-QString makeWordsArchive(ArchiverViewRig& rig, const QString& name) {
+// A folder of a few megabytes of words: long enough to archive that it runs when the window goes.
+QString makeWordsFolder(ArchiverViewRig& rig, const QString& name) {
   const QString folder = rig.home.filePath("src/" + name);
   QDir().mkpath(folder);
   QProcess python;
@@ -45,6 +46,12 @@ QString makeWordsArchive(ArchiverViewRig& rig, const QString& name) {
                                     "        out.write(b' '.join(rng.choice(words) for _ in range(400000)))\n",
                                     folder});
   python.waitForFinished(60000);
+  return folder;
+}
+
+// A tar.gz of that folder: long enough to be running when the window goes.
+QString makeWordsArchive(ArchiverViewRig& rig, const QString& name) {
+  makeWordsFolder(rig, name);
   const QString archive = rig.home.filePath("in/" + name + ".tar.gz");
   QDir().mkpath(rig.home.filePath("in"));
   QProcess tar;
@@ -137,6 +144,58 @@ class ArchiverUnseenNoticeSessionTest : public QObject {
     QVERIFY(spinUntil([&] { return !rig.store->extractWorkflow().viewState().isOperating(); }));
     QTRY_COMPARE_WITH_TIMEOUT(dbusMockNotices().size(), 1, 10000);
     QVERIFY2(dbusMockNotices().first().startsWith("Archive Operation Failed\nThe archive is incomplete"), qPrintable(dbusMockNotices().first()));
+    QCOMPARE(rig.alerts.titles(), QStringList());
+  }
+
+  // A quit while no window shows the operation stops it as a cancel does (nothing of it in the
+  // destination) and says so in one notice once it has ended; shown, the quit leaves it alone.
+  void aQuitStopsWhatRunsUnseenAndSaysSo_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("extraction, closed") << "extraction" << "closed";
+    QTest::newRow("extraction, shown") << "extraction" << "shown";
+    QTest::newRow("creation, minimised") << "creation" << "minimised";
+  }
+  void aQuitStopsWhatRunsUnseenAndSaysSo() {
+    QFETCH(QString, operation);
+    QFETCH(QString, how);
+    ArchiverViewRig rig;
+    rig.show(new ArchiverWorkspaceView(*rig.store, Qt::blue));
+    if (operation == "extraction") {
+      const QString archive = makeWordsArchive(rig, "words");
+      QVERIFY(!archive.isEmpty());
+      QVERIFY(startExtraction(rig, archive));
+    } else {
+      rig.store->beginCreate({makeWordsFolder(rig, "words")});
+      rig.store->createWorkflow().advance();
+      rig.store->createWorkflow().advance();
+      QVERIFY(rig.store->createWorkflow().viewState().isOperating());
+    }
+    if (how == "closed") rig.window.close();
+    if (how == "minimised") rig.window.showMinimized();
+    const QString downloads = rig.home.filePath("Downloads");
+    const auto entries = [&] { return QDir(downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    if (how == "shown") {
+      QCOMPARE(ArchiverStore::stopUnseenOperationsForQuit(), 0);
+      QVERIFY(rig.store->isOperating());
+      rig.store->cancelActiveOperation();
+      QVERIFY(spinUntil([&] { return entries().isEmpty(); }, 10000));
+      QTest::qWait(300);
+      QCOMPARE(dbusMockNotices(), QStringList());
+      return;
+    }
+    QCOMPARE(ArchiverStore::stopUnseenOperationsForQuit(), 1);
+    QCOMPARE(ArchiverStore::operationsStoppingForQuit(), 1);
+    QVERIFY(spinUntil([] { return ArchiverStore::operationsStoppingForQuit() == 0; }, 10000));
+    QVERIFY(!rig.store->isOperating());
+    QTRY_COMPARE_WITH_TIMEOUT(dbusMockNotices().size(), 1, 10000);
+    QCOMPARE(dbusMockNotices().first(),
+             operation == "extraction"
+                 ? QString("Extraction Stopped\nThe extraction of “words.tar.gz” was stopped because Quillora quit. "
+                           "Nothing was written to %1.").arg(downloads)
+                 : QString("Archive Not Created\nThe creation of “words.zip” was stopped because Quillora quit. "
+                           "Nothing was saved in %1.").arg(downloads));
+    QCOMPARE(entries(), QStringList());
     QCOMPARE(rig.alerts.titles(), QStringList());
   }
 
