@@ -228,6 +228,12 @@ void ArchiverExtractWorkflow::runBatchStep(QStringList archives, int index, Batc
                           (extracted == 1   ? QStringLiteral(" The archive before it was extracted there.")
                            : extracted > 1 ? QStringLiteral(" The %1 archives before it were extracted there.").arg(extracted)
                                            : QString()));
+  // The archive before ended just as a quit stopped the batch: the next one is not begun.
+  if (isStoppingForQuit()) {
+    endActiveOperation(generation);
+    endCancelled();
+    return;
+  }
 
   QPointer<ArchiverExtractWorkflow> guard(this);
   m_coordinator.extractArchive(
