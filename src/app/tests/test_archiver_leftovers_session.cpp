@@ -3,6 +3,7 @@
 // (the killing itself is tested with archiver-cli in the archiver's own tests).
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/fixtures/archive_window_doors.h"
 #include "app/tests/fixtures/private_display.h"
 #include "app/tests/quillora_app_process.h"
 #include "archiver/engine/archiver_staging_registry.h"
@@ -25,12 +26,6 @@
 
 namespace {
 
-bool leftoversRun(const QString& program, const QStringList& arguments) {
-  QProcess run;
-  run.start(program, arguments);
-  return run.waitForFinished(400000) && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
-}
-
 // Our working folders directly inside `folder`.
 QStringList workingFolders(const QString& folder) {
   return QDir(folder).entryList({QStringLiteral(".quillora-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -46,14 +41,7 @@ class ArchiverLeftoversSessionTest : public QObject {
   void initTestCase() {
     QUILLORA_REQUIRE_SESSION();
     QVERIFY(m_archives.isValid());
-    QVERIFY(QDir().mkpath(m_archives.filePath("src")));
-    QVERIFY(ArchiverRunnerFixtures::writeWordsFile(m_archives.filePath("src/big.bin"), kBigSize));
-    QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", m_archives.filePath("big.tar.gz"), "-C", m_archives.filePath("src"), "big.bin"}));
-    QFile small(m_archives.filePath("src/small.txt"));
-    QVERIFY(small.open(QIODevice::WriteOnly) && small.write("small") == 5);
-    small.close();
-    QVERIFY(leftoversRun("/usr/bin/tar", {"-czf", m_archives.filePath("small.tar.gz"), "-C", m_archives.filePath("src"), "small.txt"}));
-    QFile::remove(m_archives.filePath("src/big.bin"));
+    QVERIFY(makeQuitArchives(m_archives.path(), kBigSize));
   }
 
   void aKilledRunsWorkingFolderIsGoneAfterTheNextStart() {
@@ -118,15 +106,8 @@ class ArchiverLeftoversSessionTest : public QObject {
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
     // The archive window by its hot key, then File → Extract Archive… and two archives chosen:
     // several archives are extracted one after the other at once.
-    SessionTools::output("xdotool", {"key", "ctrl+alt+super+a"});
-    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::visibleWindowsTitled(QStringLiteral("Media Studio — Archive")).size(), 1, 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::output("xdotool", {"getactivewindow", "getwindowname"}).trimmed(),
-                              QStringLiteral("Media Studio — Archive"), 10000);
-    SessionTools::output("xdotool", {"key", "ctrl+shift+e"});
-    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::output("xdotool", {"getactivewindow", "getwindowname"}).trimmed(),
-                              QStringLiteral("Extract"), 15000);
-    SessionTools::output("xdotool", {"type", "--delay", "10", "\"big.tar.gz\" \"small.tar.gz\""});
-    SessionTools::output("xdotool", {"key", "Return"});
+    const QString door = extractFromTheArchiveWindow("\"big.tar.gz\" \"small.tar.gz\"");
+    QVERIFY2(door.isEmpty(), qPrintable(door));
 
     // The signal once tar has written 40 % of the big file into its working folder.
     QElapsedTimer clock;

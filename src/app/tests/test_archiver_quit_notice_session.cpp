@@ -4,8 +4,8 @@
 // stopped and why. Shown at the quit, it ends as before, with no notice.
 #include "platform/testing/test_registry.h"
 
+#include "app/tests/fixtures/archive_window_doors.h"
 #include "app/tests/quillora_app_process.h"
-#include "archiver/engine/tests/archiver_runner_fixtures.h"
 #include "platform/desktop/tests/fixtures/dbus_mock_calls.h"
 #include "platform/foundation/standard_folders.h"
 #include "platform/testing/session_tools.h"
@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -63,20 +62,7 @@ class ArchiverQuitNoticeSessionTest : public QObject {
   void initTestCase() {
     QUILLORA_REQUIRE_SESSION();
     QVERIFY(m_archives.isValid());
-    QVERIFY(QDir().mkpath(m_archives.filePath("src")));
-    QVERIFY(ArchiverRunnerFixtures::writeWordsFile(m_archives.filePath("src/big.bin"), kBigSize));
-    QProcess tar;
-    // pigz where it is installed: compressing a gigabyte is the slowest step of the test otherwise.
-    const QString pigz = QStandardPaths::findExecutable(QStringLiteral("pigz"));
-    tar.start("/usr/bin/tar", {"-cf", m_archives.filePath("big.tar.gz"), pigz.isEmpty() ? "--gzip" : "--use-compress-program=" + pigz,
-                               "-C", m_archives.filePath("src"), "big.bin"});
-    QVERIFY(tar.waitForFinished(400000) && tar.exitStatus() == QProcess::NormalExit && tar.exitCode() == 0);
-    QFile small(m_archives.filePath("src/small.txt"));
-    QVERIFY(small.open(QIODevice::WriteOnly) && small.write("small") == 5);
-    small.close();
-    tar.start("/usr/bin/tar", {"-czf", m_archives.filePath("small.tar.gz"), "-C", m_archives.filePath("src"), "small.txt"});
-    QVERIFY(tar.waitForFinished(60000) && tar.exitCode() == 0);
-    QFile::remove(m_archives.filePath("src/big.bin"));
+    QVERIFY(makeQuitArchives(m_archives.path(), kBigSize));
   }
 
   void aQuitStopsAnUnseenExtractionAndSaysSo_data() {
@@ -105,17 +91,8 @@ class ArchiverQuitNoticeSessionTest : public QObject {
 
     QuilloraAppProcess app;
     QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete"), 60000), qPrintable(app.log()));
-    // The archive window by its hot key, then File → Extract Archive… with both archives: they
-    // are extracted one after the other at once.
-    SessionTools::output("xdotool", {"key", "ctrl+alt+super+a"});
-    QTRY_VERIFY_WITH_TIMEOUT(archiveWindowShows(), 15000);
-    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::output("xdotool", {"getactivewindow", "getwindowname"}).trimmed(), kArchiveWindow,
-                              10000);
-    SessionTools::output("xdotool", {"key", "ctrl+shift+e"});
-    QTRY_COMPARE_WITH_TIMEOUT(SessionTools::output("xdotool", {"getactivewindow", "getwindowname"}).trimmed(),
-                              QStringLiteral("Extract"), 15000);
-    SessionTools::output("xdotool", {"type", "--delay", "10", "\"big.tar.gz\" \"small.tar.gz\""});
-    SessionTools::output("xdotool", {"key", "Return"});
+    const QString door = extractFromTheArchiveWindow("\"big.tar.gz\" \"small.tar.gz\"");
+    QVERIFY2(door.isEmpty(), qPrintable(door));
 
     // The window goes once tar writes the big file into its working folder; the quit comes while
     // it still writes.

@@ -10,6 +10,7 @@
 #include "settings/store/app_settings.h"
 
 #include <QtTest>
+
 #include <cstdlib>
 #include <cmath>
 #include <limits>
@@ -223,6 +224,51 @@ class QuitDecisionTest : public QObject {
       rig.scheduler.advance(QuitWorkFinisher::kPollMs);
       ms += QuitWorkFinisher::kPollMs;
       if (writtenAfterMs >= 0 && ms >= writtenAfterMs) owed = 0;
+    }
+    QCOMPARE(done, 1);
+    QVERIFY2(qAbs(ms - quitAfterMs) <= 2 * QuitWorkFinisher::kPollMs, qPrintable(QString::number(ms)));
+    QVERIFY2(log.contains(said), qPrintable(log.lines().join(QLatin1Char('\n'))));
+  }
+
+  // Work the quit stopped (an archive operation nobody saw) holds the quit until it has ended and
+  // posted its notice, which is then waited for too; from the quit's asking up to its bound, and
+  // no longer.
+  void aQuitWaitsForTheWorkItStoppedAndItsNotice_data() {
+    QTest::addColumn<int>("endsAfterMs");  // -1: never
+    QTest::addColumn<int>("askedMsAgo");
+    QTest::addColumn<int>("quitAfterMs");
+    QTest::addColumn<QString>("said");
+    using QuitWorkFinisher::kStoppedWorkBoundMs;
+    const QString ended = QStringLiteral("✅ Quit: notices delivered");
+    const QString overdue = QStringLiteral("⚠️ Quit: work it stopped had not ended after the wait, quitting anyway");
+    QTest::newRow("ends after 0.6 s, its notice 0.2 s later") << 600 << 0 << 800 << ended;
+    QTest::newRow("never ends") << -1 << 0 << kStoppedWorkBoundMs << overdue;
+    QTest::newRow("never ends, signalled 1.5 s before") << -1 << 1500 << kStoppedWorkBoundMs - 1500 << overdue;
+  }
+  void aQuitWaitsForTheWorkItStoppedAndItsNotice() {
+    QFETCH(int, endsAfterMs);
+    QFETCH(int, askedMsAgo);
+    QFETCH(int, quitAfterMs);
+    QFETCH(QString, said);
+    QuitRig rig;
+    LogCapture log;
+    int stopping = 1;
+    int notices = 0;
+    QuitWorkFinisher::OtherWork other;
+    other.stoppedWorkEnding = [&] { return stopping; };
+    other.noticesInFlight = [&] { return notices; };
+    other.askedMsAgo = askedMsAgo;
+    int done = 0;
+    QuitWorkFinisher::finishThen(rig.recording, rig.scheduler, [&] { ++done; }, QuitWorkFinisher::kDefaultBoundMs, other);
+    int ms = 0;
+    while (done == 0 && ms < 30000) {
+      rig.scheduler.advance(QuitWorkFinisher::kPollMs);
+      ms += QuitWorkFinisher::kPollMs;
+      if (endsAfterMs >= 0 && ms == endsAfterMs) {  // its end posts its notice
+        stopping = 0;
+        notices = 1;
+      }
+      if (endsAfterMs >= 0 && ms == endsAfterMs + 200) notices = 0;
     }
     QCOMPARE(done, 1);
     QVERIFY2(qAbs(ms - quitAfterMs) <= 2 * QuitWorkFinisher::kPollMs, qPrintable(QString::number(ms)));
