@@ -106,8 +106,9 @@ class ArchiverQuitNoticeSessionTest : public QObject {
       app.pump(10);
     }
     QVERIFY2(!working.isEmpty(), qPrintable(quitLines(app)));
-    const QStringList shownAs = SessionTools::visibleWindowsTitled(kArchiveWindow);
-    QCOMPARE(shownAs.size(), 1);
+    // Asked again: on a busy machine the window manager may not have it back from the chooser yet.
+    QStringList shownAs;
+    QTRY_COMPARE_WITH_TIMEOUT((shownAs = SessionTools::visibleWindowsTitled(kArchiveWindow)).size(), 1, 10000);
     if (window == QLatin1String("closed")) SessionTools::output("wmctrl", {"-c", kArchiveWindow});
     if (window == QLatin1String("minimised")) SessionTools::output("xdotool", {"windowminimize", shownAs.first()});
     if (window != QLatin1String("shown")) QTRY_VERIFY_WITH_TIMEOUT(!archiveWindowShows(), 10000);
