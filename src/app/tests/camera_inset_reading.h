@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -82,7 +83,7 @@ inline qint64 longestNumberRun(const QList<qint64>& numbers) {
 struct InsetBar {
   int samples = 0;        // pictures read
   int withBar = 0;        // of them, those showing the bar (a run of white across the row)
-  double pixelsPerSecond = 0;  // its median speed between pictures that show it, 0 without two
+  double pixelsPerSecond = 0;  // its mean speed between pictures that show it, 0 without two
 };
 
 inline InsetBar insetBar(const QString& path, QRect inset, double from, double to) {
@@ -115,10 +116,9 @@ inline InsetBar insetBar(const QString& path, QRect inset, double from, double t
   for (std::size_t i = 1; i < centres.size(); ++i)
     if (centres[i] && centres[i - 1] && std::abs(*centres[i] - *centres[i - 1]) <= 30)
       steps.push_back(std::abs(*centres[i] - *centres[i - 1]));
-  if (steps.size() >= 2) {
-    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
-    bar.pixelsPerSecond = steps[steps.size() / 2] * kFps;
-  }
+  // The mean, not the median: a loaded machine shows some pictures twice and then a longer step,
+  // which leaves the distance covered as it was.
+  if (steps.size() >= 2) bar.pixelsPerSecond = std::accumulate(steps.begin(), steps.end(), 0.0) / double(steps.size()) * kFps;
   return bar;
 }
 

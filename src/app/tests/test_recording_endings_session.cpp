@@ -297,6 +297,22 @@ class RecordingEndingsSessionTest : public QObject {
     QCOMPARE(restarted.count(QStringLiteral("response end ") + client), 1);
   }
 
+  // A manager that ends our session the moment we have registered (its first signal right behind
+  // its answer) is answered, and the end of the session ends us.
+  void aSessionEndedAtOnceAfterRegisteringIsAnswered() {
+    TestEnvironment::IsolatedHome home;
+    QuilloraAppProcess app;
+    QVERIFY2(app.waitForLine(QStringLiteral("✅ Hotkey verification complete")), qPrintable(app.log()));
+    const qint64 pid = app.processId();  // asked of the process once it has left, it is 0
+    StandInGnomeSessionManager manager(true);
+    QVERIFY(manager.waitForLine(QStringLiteral("ready"), 10000));
+    QTRY_VERIFY2_WITH_TIMEOUT(!manager.registrationOf(pid).isEmpty(), qPrintable(manager.output()), 10000);
+    const QString client = manager.registrationOf(pid).value(2);
+    QVERIFY2(manager.waitForLine(QStringLiteral("response end ") + client + QStringLiteral(" yes"), 30000),
+             qPrintable(manager.output()));
+    QVERIFY2(app.waitForExit(10000), qPrintable(app.log()));
+  }
+
   // A quit of our own (the tray menu's Quit, a signal) leaves the session manager's session, so
   // that it does not wait on, or report, a client that has gone.
   void aQuitOfOurOwnLeavesTheSession_data() {

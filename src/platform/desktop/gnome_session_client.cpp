@@ -49,6 +49,14 @@ class Client : public QObject {
               if (!newOwner.isEmpty()) registerNow();
             });
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &Client::unregister);
+    // Heard on every path before we register: the manager may ask at once after its answer, before
+    // a rule for our own path would have reached the bus. Each slot takes only our client's.
+    bus.connect(kService, QString(), kClientPrivate, QStringLiteral("QueryEndSession"), this,
+                SLOT(queryEndSession(uint, QDBusMessage)));
+    bus.connect(kService, QString(), kClientPrivate, QStringLiteral("EndSession"), this, SLOT(endSession(uint, QDBusMessage)));
+    bus.connect(kService, QString(), kClientPrivate, QStringLiteral("CancelEndSession"), this,
+                SLOT(cancelEndSession(QDBusMessage)));
+    bus.connect(kService, QString(), kClientPrivate, QStringLiteral("Stop"), this, SLOT(stop(QDBusMessage)));
     registerNow();
   }
 
@@ -77,11 +85,6 @@ class Client : public QObject {
   void forget() {
     ++m_attempt;
     if (m_clientPath.isEmpty()) return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.disconnect(kService, m_clientPath, kClientPrivate, QStringLiteral("QueryEndSession"), this, SLOT(queryEndSession(uint)));
-    bus.disconnect(kService, m_clientPath, kClientPrivate, QStringLiteral("EndSession"), this, SLOT(endSession(uint)));
-    bus.disconnect(kService, m_clientPath, kClientPrivate, QStringLiteral("CancelEndSession"), this, SLOT(cancelEndSession()));
-    bus.disconnect(kService, m_clientPath, kClientPrivate, QStringLiteral("Stop"), this, SLOT(stop()));
     qlog(QStringLiteral("Quillora: the session manager that knew us as %1 is gone").arg(m_clientPath));
     m_clientPath.clear();
   }
@@ -104,13 +107,15 @@ class Client : public QObject {
   }
 
  public slots:
-  void queryEndSession(uint) {
+  void queryEndSession(uint, const QDBusMessage& message) {
+    if (!isOurs(message)) return;
     // Quit protection guards a quit the user asked for; a logout is the user's too, and the work
     // in flight is finished at the end rather than refusing it.
     qlog(QStringLiteral("🛑 Quillora: the session asks whether it may end; it may"));
     respond([] {});
   }
-  void endSession(uint) {
+  void endSession(uint, const QDBusMessage& message) {
+    if (!isOurs(message)) return;
     m_sessionEnding = true;
     qlog(QStringLiteral("🛑 Quillora: the session ends; finishing the work in flight first"));
     if (!m_handlers.endSession) {
@@ -119,24 +124,25 @@ class Client : public QObject {
     }
     m_handlers.endSession([this](std::function<void()> leave) { respond(std::move(leave)); });
   }
-  void cancelEndSession() {
+  void cancelEndSession(const QDBusMessage& message) {
+    if (!isOurs(message)) return;
     m_sessionEnding = false;
     qlog(QStringLiteral("Quillora: the session's end was cancelled"));
   }
-  void stop() {
+  void stop(const QDBusMessage& message) {
+    if (!isOurs(message)) return;
     m_sessionEnding = true;
     qlog(QStringLiteral("🛑 Quillora: the session manager stops us"));
     if (m_handlers.stop) m_handlers.stop();
   }
 
  private:
+  // The manager's answer comes before anything it says to the client it made (one sender's
+  // messages keep their order), so the path is known by then.
+  bool isOurs(const QDBusMessage& message) const { return !m_clientPath.isEmpty() && message.path() == m_clientPath; }
+
   void listen(const QString& clientPath) {
     m_clientPath = clientPath;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    bus.connect(kService, clientPath, kClientPrivate, QStringLiteral("QueryEndSession"), this, SLOT(queryEndSession(uint)));
-    bus.connect(kService, clientPath, kClientPrivate, QStringLiteral("EndSession"), this, SLOT(endSession(uint)));
-    bus.connect(kService, clientPath, kClientPrivate, QStringLiteral("CancelEndSession"), this, SLOT(cancelEndSession()));
-    bus.connect(kService, clientPath, kClientPrivate, QStringLiteral("Stop"), this, SLOT(stop()));
     qlog(QStringLiteral("Quillora: registered with the session manager as %1").arg(clientPath));
   }
 

@@ -30,12 +30,15 @@ void drawBackground(std::vector<uint8_t>& background, int width, int height, int
   }
 }
 
-void drawFrame(const PixelBuffer& frame, const std::vector<uint8_t>& background, qint64 number) {
+// `number` counts the frames delivered; `due` the frame times gone by, dropped ones included.
+void drawFrame(const PixelBuffer& frame, const std::vector<uint8_t>& background, qint64 number, qint64 due) {
   const int width = frame.width(), height = frame.height(), stride = frame.bytesPerRow();
   std::memcpy(frame.data(), background.data(), background.size());
-  // A bar that moves across the picture, so that consecutive frames differ everywhere.
+  // A bar that moves across the picture, so that consecutive frames differ everywhere. It moves
+  // with time, as a scene in front of a camera does: a frame dropped for want of a buffer does
+  // not slow it down.
   const int barWidth = std::max(2, width / 16);
-  const int barX = int((number * 8) % std::max(1, width - barWidth));
+  const int barX = int((due * 8) % std::max(1, width - barWidth));
   for (int y = 0; y < height; ++y) std::memset(frame.data() + size_t(y) * stride + barX * 4, 0xff, size_t(barWidth) * 4);
   // The counter, most significant bit first: white blocks are ones.
   const int block = counterBlock(width);
@@ -99,6 +102,7 @@ class SyntheticStreamBackend final : public CameraStreamBackend {
     const auto period = std::chrono::nanoseconds(int64_t(duration.seconds() * 1e9));
     auto next = std::chrono::steady_clock::now();
     qint64 number = 0;
+    qint64 due = -1;
     for (;;) {
       {
         std::unique_lock lock(m_mutex);
@@ -109,6 +113,7 @@ class SyntheticStreamBackend final : public CameraStreamBackend {
       const MediaTime stamp(std::chrono::duration_cast<std::chrono::nanoseconds>(next.time_since_epoch()).count(),
                             MediaTime::kHostTimescale);
       next += period;
+      ++due;
       if (const int code = m_control->failWithErrno.exchange(0)) {
         onError(CameraDeviceErrors::fromErrno(code, m_name));
         return;
@@ -117,7 +122,7 @@ class SyntheticStreamBackend final : public CameraStreamBackend {
       PixelBuffer frame = pool.create();
       if (frame.isNull()) continue;  // every buffer is still held downstream: drop, as a camera does
       if (background.empty()) drawBackground(background, format.width, format.height, frame.bytesPerRow());
-      drawFrame(frame, background, number);
+      drawFrame(frame, background, number, due);
       ++number;
       onFrame(VideoSampleBuffer{frame, {SampleTiming{duration, stamp, MediaTime::invalid()}}});
     }
