@@ -17,6 +17,7 @@
 #include "archiver/engine/seven_zip_archive_reader.h"
 #include "archiver/engine/seven_zip_locator.h"
 #include "archiver/engine/tar_archive_extractor.h"
+#include "archiver/engine/tar_gzip_parallel_extractor.h"
 #include "archiver/engine/tar_extraction_review.h"
 #include "archiver/engine/zip_archive_extractor.h"
 #include "platform/foundation/fd_io.h"
@@ -460,9 +461,31 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       // The names tar gives are what it extracted.
       auto written = std::make_shared<TarWrittenNames>();
       request.onEntryText = [written](const QString& text) { written->feed(text); };
-      qlog(QStringLiteral("📦 Archiver: extracting with tar: ") +
-           archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
-      failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
+      bool readHere = false;
+      if (kind == Kind::tarGzip && archiverLooksLikeGzip(job.archiveURL) &&
+          archiverRequestedMembers(job.memberPaths).isEmpty()) {
+        const TarGzipParallelExtractor::Result read = TarGzipParallelExtractor::extract(
+            {job.archiveURL, staging->stagingPath(), operation.token, isCancelled});
+        switch (read.outcome) {
+          case TarGzipParallelExtractor::Result::Outcome::extracted:
+            qlog(QStringLiteral("📦 Archiver: extracted %1 entries by several writers at once").arg(read.printedNames.size()));
+            if (!read.printedNames.isEmpty()) written->feed(read.printedNames.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            readHere = true;
+            break;
+          case TarGzipParallelExtractor::Result::Outcome::stopped:
+            failure = ArchiverOperationError(TarArchiveExtractorError{TarArchiveExtractorError::Kind::cancelled});
+            readHere = true;
+            break;
+          case TarGzipParallelExtractor::Result::Outcome::declined:
+            qlog(QStringLiteral("📦 Archiver: left to tar (%1)").arg(read.reason));
+            break;
+        }
+      }
+      if (!readHere) {
+        qlog(QStringLiteral("📦 Archiver: extracting with tar: ") +
+             archiverLoggedCommand(m_tools.tar, TarArchiveExtractor::extractArguments(request)));
+        failure = ArchiverOperationError::from(TarArchiveExtractor::extract(request, m_tools));
+      }
       expectedEntries = written->lines();
       // tar has met them already, its own way: what depends on the order is listed now, and
       // placed again.

@@ -123,7 +123,8 @@ class ArchiverCoordinatorExtractTest : public QObject {
     QTest::addColumn<QString>("compressor");  // what made the ".tar.gz"
     QTest::addColumn<bool>("pigz");           // pigz installed
     QTest::addColumn<int>("pigzRuns");
-    QTest::newRow("gzip") << "gzip" << true << 1;
+    // Plain files and folders are inflated in our own process: pigz is not run.
+    QTest::newRow("gzip") << "gzip" << true << 0;
     QTest::newRow("gzip, no pigz") << "gzip" << false << 0;
     QTest::newRow("zstd named .tar.gz") << "zstd" << true << 0;
     // Bytes after the stream: pigz ignores them, gzip says so and exits 2; the peers extract all.

@@ -251,6 +251,10 @@ class ArchiverExtractionSafetyTest : public QObject {
     // Deflate inside 7Z: as quick to make as the ZIP, and slow enough to unpack.
     QVERIFY(runCapturedTool("/usr/bin/7zz", {"a", "-bd", "-m0=Deflate", "-mx1", path("big.7z"), path("src/big.bin")}).succeeded());
     QVERIFY(runCapturedTool("/usr/bin/tar", {"-czf", path("big.tar.gz"), "-C", path("src"), "big.bin"}).succeeded());
+    // A link first: GNU tar reads this one, and its gzip behind it.
+    QVERIFY(QFile::link("big.bin", path("src/link")));
+    QVERIFY(runCapturedTool("/usr/bin/tar", {"-cf", path("big-link.tar.gz"), "-I", "gzip -1", "-C", path("src"), "link", "big.bin"})
+                .succeeded());
   }
 
   void cancelHalfwayLeavesTheUsersFileAsItWas_data() {
@@ -722,7 +726,15 @@ class ArchiverExtractionSafetyTest : public QObject {
     QVERIFY(!QFileInfo::exists(destination));
   }
 
+  void killingTheExtractionLeavesNoToolAndNothingAfterASweep_data() {
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<bool>("throughTar");
+    QTest::newRow("read in our process") << "big.tar.gz" << false;
+    QTest::newRow("read by tar") << "big-link.tar.gz" << true;
+  }
   void killingTheExtractionLeavesNoToolAndNothingAfterASweep() {
+    QFETCH(QString, archive);
+    QFETCH(bool, throughTar);
     TestEnvironment::IsolatedHome home;
     const QString downloads = home.filePath("Downloads");
     QDir().mkpath(downloads);
@@ -730,14 +742,14 @@ class ArchiverExtractionSafetyTest : public QObject {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();  // the isolated home
     run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(cli(), {"extract", path("big.tar.gz"), "--dest", downloads});
+    run.start(cli(), {"extract", path(archive), "--dest", downloads});
     QVERIFY(run.waitForStarted());
-    QVERIFY2(waitForHalfWrittenFile(downloads, run), "tar never got halfway");
+    QVERIFY2(waitForHalfWrittenFile(downloads, run), "the extraction never got halfway");
     QList<qint64> tools;
     for (const qint64 child : childrenOf(run.processId())) {
       tools << child << childrenOf(child);  // tar, and the gzip behind it
     }
-    QVERIFY(std::any_of(tools.begin(), tools.end(), [](qint64 pid) { return commandOf(pid) == "tar"; }));
+    QCOMPARE(std::any_of(tools.begin(), tools.end(), [](qint64 pid) { return commandOf(pid) == "tar"; }), throughTar);
 
     ::kill(pid_t(run.processId()), SIGKILL);
     QVERIFY(run.waitForFinished(5000));

@@ -120,7 +120,7 @@ class ArchiverSpaceEstimateTest : public QObject {
     QCOMPARE(runs(), QStringList({"-tvf ended"}));
 
     // Listed whole by the window, a tar.gz too big for the deflate bound to settle is not read
-    // again before it is extracted: one listing, one extraction.
+    // again before it is extracted: one listing, then the extraction.
     const qint64 free = archiverFreeBytes(path(".")).value_or(0);
     const qint64 noise = free / (1032 * (1 + 4096 / 512)) + (4 << 20);
     if (noise > (96 << 20)) QSKIP("this disk is too big for an archive of a few megabytes to exceed the bound");
@@ -141,7 +141,7 @@ class ArchiverSpaceEstimateTest : public QObject {
         [&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); });
     QVERIFY(done.outcome && done.outcome->ok());
     QCOMPARE(readFile(path("noise-out/note.txt")), QByteArray("note"));
-    QCOMPARE(runs(), QStringList({"-tvf finished", "-xvf finished"}));
+    QCOMPARE(runs(), QStringList({"-tvf finished"}));  // extracted in our own process
   }
 
   void aPlainTarIsCountedInBlocks() {
