@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QVariantMap>
@@ -175,6 +176,15 @@ struct MovieSkips {
   qint64 ticks = 0;            // the ticks skipped in all
   QSet<quint32> inGaps;        // the counters between the pictures on either side of a gap
 };
+
+// The ticks the engine said it skipped in the last recording its log tells of ("… frames during
+// recording (N frames written, M skipped …"); 0 when it wrote a frame for each.
+inline qint64 ticksTheEngineSkipped(const QString& log) {
+  const QStringList said = log.split(QLatin1Char('\n')).filter(QStringLiteral(" frames during recording ("));
+  if (said.isEmpty()) return 0;
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\d+ frames written, (\\d+) skipped")).match(said.last());
+  return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
 
 // `shown` holds the counter of each of the movie's pictures (each readable).
 inline MovieSkips movieSkips(const QString& movie, const QList<quint32>& shown, double fps) {
