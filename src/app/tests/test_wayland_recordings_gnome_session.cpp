@@ -57,7 +57,14 @@ class WaylandRecordingsGnomeSessionTest : public QObject {
     const WaylandSession::MovieCounters read = WaylandSession::movieCounters(movie, where.topLeft());
     QVERIFY2(read.decoded, qPrintable(read.errors));
     QVERIFY2(read.unreadable == 0, qPrintable(QStringLiteral("%1 of %2 frames show no counter").arg(read.unreadable).arg(read.frames)));
-    const QString faults = counterFaults(QStringLiteral("display"), read.counters, sent.counters());
+    // A counter GNOME sent may be missing only where the movie skips ticks, and it skips only
+    // those the engine said it skipped (a loaded machine).
+    const MovieSkips skips = movieSkips(movie, read.counters, 30);
+    QVERIFY2(skips.read, qPrintable(skips.error));
+    const qint64 saidSkipped = ticksTheEngineSkipped(app.log());
+    QVERIFY2(skips.ticks <= saidSkipped,
+             qPrintable(QStringLiteral("the movie skips %1 ticks, the engine said it skipped %2").arg(skips.ticks).arg(saidSkipped)));
+    const QString faults = counterFaults(QStringLiteral("display"), read.counters, sent.counters(), skips.inGaps);
     QVERIFY2(faults.isEmpty(), qPrintable(faults));
     QVERIFY2(read.counters.last() - read.counters.first() + 1 >= quint32(kGnomeSeconds * kGnomeCounterFps * 8 / 10),
              qPrintable(QString::number(read.counters.last() - read.counters.first() + 1)));

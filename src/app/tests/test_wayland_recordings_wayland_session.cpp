@@ -21,6 +21,7 @@ using namespace WaylandRecordingSupport;
 const QColor kClient(40, 110, 200);
 constexpr int kCounterFps = 10;
 constexpr int kSeconds = 10;
+constexpr int kRecordingFps = 30;  // the application's own frame rate
 
 QSize movieSize(const QString& path) {
   for (const QJsonValue& stream : MediaTools::ffprobe(path).value(QStringLiteral("streams")).toArray())
@@ -65,7 +66,7 @@ QString record(QuilloraAppProcess& app, const std::function<void()>& pick = {},
 
 // The movie decodes without a complaint, has its frame rate's worth of frames, shows the client's
 // colour where the client is, and shows every counter the desktop sent from the first it holds to
-// the last, in order.
+// the last, in order (but where it skips ticks the engine said it skipped).
 void expectTheClient(const QString& movie, const QRect& client, const QList<quint32>& sent, const QString& what) {
   QVERIFY2(!movie.isEmpty(), qPrintable(what + QStringLiteral(": no movie was saved")));
   const KeptMovieOnFailure kept(movie);
@@ -84,7 +85,7 @@ void expectTheClient(const QString& movie, const QRect& client, const QList<quin
              qPrintable(QStringLiteral("%1: %2 frames, the engine wrote %3").arg(what).arg(frames).arg(g_droppedTicks->first)));
     ticks = g_droppedTicks->first + g_droppedTicks->second;
   }
-  QVERIFY2(ticks >= qint64(seconds * 30 * 0.97),
+  QVERIFY2(ticks >= qint64(seconds * kRecordingFps * 0.97),
            qPrintable(QStringLiteral("%1 frames and skipped ticks in %2 s").arg(ticks).arg(seconds)));
 
   const QImage middle = WaylandSession::movieFrame(movie, seconds / 2);
@@ -101,7 +102,16 @@ void expectTheClient(const QString& movie, const QRect& client, const QList<quin
   const WaylandSession::MovieCounters read = WaylandSession::movieCounters(movie, client.topLeft());
   QVERIFY2(read.decoded, qPrintable(read.errors));
   QVERIFY2(read.unreadable == 0, qPrintable(QStringLiteral("%1: %2 of %3 frames show no counter").arg(what).arg(read.unreadable).arg(read.frames)));
-  const QString faults = counterFaults(what, read.counters, sent);
+  // A counter the desktop sent may be missing only where the movie skips ticks, and it skips only
+  // those the engine said it skipped.
+  const MovieSkips skips = movieSkips(movie, read.counters, kRecordingFps);
+  QVERIFY2(skips.read, qPrintable(what + QStringLiteral(": ") + skips.error));
+  const qint64 saidSkipped = g_droppedTicks ? g_droppedTicks->second : 0;
+  QVERIFY2(skips.ticks <= saidSkipped, qPrintable(QStringLiteral("%1: the movie skips %2 ticks, the engine said it skipped %3")
+                                                     .arg(what)
+                                                     .arg(skips.ticks)
+                                                     .arg(saidSkipped)));
+  const QString faults = counterFaults(what, read.counters, sent, skips.inGaps);
   QVERIFY2(faults.isEmpty(), qPrintable(faults));
   // Ten seconds of a client drawing ten a second (a start and a stop a little off the hot keys).
   const quint32 first = read.counters.first(), last = read.counters.last();

@@ -18,10 +18,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QVariantMap>
 #include <QtTest>
+
+#include <cmath>
 
 namespace WaylandRecordingSupport {
 
@@ -164,10 +167,49 @@ class SentCounters {
   QByteArray m_old;
 };
 
+// Where a movie's time skips ticks of its frame rate: a loaded machine's engine may skip a tick
+// (or let its picture go before the file), and the picture before then lasts that much longer.
+// What the desktop sent in such a gap may be missing; anywhere else it is lost.
+struct MovieSkips {
+  bool read = false;  // the movie's pictures and their times were read
+  QString error;
+  qint64 ticks = 0;            // the ticks skipped in all
+  QSet<quint32> inGaps;        // the counters between the pictures on either side of a gap
+};
+
+// The ticks the engine said it skipped in the last recording its log tells of ("… frames during
+// recording (N frames written, M skipped …"); 0 when it wrote a frame for each.
+inline qint64 ticksTheEngineSkipped(const QString& log) {
+  const QStringList said = log.split(QLatin1Char('\n')).filter(QStringLiteral(" frames during recording ("));
+  if (said.isEmpty()) return 0;
+  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\(\\d+ frames written, (\\d+) skipped")).match(said.last());
+  return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+// `shown` holds the counter of each of the movie's pictures (each readable).
+inline MovieSkips movieSkips(const QString& movie, const QList<quint32>& shown, double fps) {
+  MovieSkips skips;
+  const QList<double> starts = MediaTools::pictureStarts(movie, &skips.error);
+  if (starts.size() != shown.size()) {
+    skips.error += QStringLiteral(" %1 picture times for %2 pictures").arg(starts.size()).arg(shown.size());
+    return skips;
+  }
+  skips.read = true;
+  for (qsizetype i = 1; i < starts.size(); ++i) {
+    const qint64 skipped = std::llround((starts[i] - starts[i - 1]) * fps) - 1;
+    if (skipped <= 0) continue;
+    skips.ticks += skipped;
+    for (quint32 counter = shown[i - 1] + 1; counter < shown[i]; ++counter) skips.inGaps.insert(counter);
+  }
+  return skips;
+}
+
 // What is wrong with the counters a movie shows, judged by those the desktop sent: empty when the
-// movie shows them in order, holds every one sent from its first to its last, and none that was
-// not sent. Says, on the side, the counters the desktop never sent.
-inline QString counterFaults(const QString& what, const QList<quint32>& shown, const QList<quint32>& sent) {
+// movie shows them in order, holds every one sent from its first to its last (but those `excused`,
+// sent where the movie skipped ticks), and none that was not sent. Says, on the side, the counters
+// the desktop never sent and those excused that the movie lacks.
+inline QString counterFaults(const QString& what, const QList<quint32>& shown, const QList<quint32>& sent,
+                             const QSet<quint32>& excused = {}) {
   if (shown.isEmpty()) return what + QStringLiteral(": the movie shows no counter");
   if (sent.isEmpty()) return what + QStringLiteral(": the desktop sent no picture with a counter");
   QStringList backwards;
@@ -175,15 +217,19 @@ inline QString counterFaults(const QString& what, const QList<quint32>& shown, c
     if (shown[i] < shown[i - 1]) backwards << QStringLiteral("%1 after %2").arg(shown[i]).arg(shown[i - 1]);
   const QSet<quint32> seen(shown.begin(), shown.end());
   const QSet<quint32> given(sent.begin(), sent.end());
-  QStringList lost, unsent, invented;
+  QStringList lost, skipped, unsent, invented;
   for (quint32 counter = shown.first(); counter <= shown.last(); ++counter) {
-    if (given.contains(counter) && !seen.contains(counter)) lost << QString::number(counter);
+    if (given.contains(counter) && !seen.contains(counter))
+      (excused.contains(counter) ? skipped : lost) << QString::number(counter);
     if (!given.contains(counter) && !seen.contains(counter)) unsent << QString::number(counter);
     if (!given.contains(counter) && seen.contains(counter)) invented << QString::number(counter);
   }
   qInfo("%s: counters %u to %u, %lld distinct, of %lld pictures the desktop sent; counters it never sent: %s",
         qPrintable(what), shown.first(), shown.last(), qint64(seen.size()), qint64(sent.size()),
         unsent.isEmpty() ? "none" : qPrintable(unsent.join(QLatin1Char(' '))));
+  if (!skipped.isEmpty())
+    qInfo("%s: sent where the movie skipped ticks, and not in it: %s", qPrintable(what),
+          qPrintable(skipped.join(QLatin1Char(' '))));
   QStringList faults;
   if (!backwards.isEmpty()) faults << QStringLiteral("counters out of order: ") + backwards.join(QStringLiteral(", "));
   if (!lost.isEmpty()) faults << QStringLiteral("the movie lacks the frames the desktop sent ") + lost.join(QLatin1Char(' '));

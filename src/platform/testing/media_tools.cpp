@@ -119,6 +119,24 @@ QList<double> streamEnds(const QString& path, QString* error) {
   return ends;
 }
 
+QList<double> pictureStarts(const QString& path, QString* error) {
+  int video = -1;
+  for (const QJsonValue& stream : ffprobe(path).value(QStringLiteral("streams")).toArray())
+    if (stream.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
+      video = stream.toObject().value(QStringLiteral("index")).toInt();
+      break;
+    }
+  if (video < 0) {
+    *error = QStringLiteral("no video track");
+    return {};
+  }
+  QList<double> starts;
+  for (const QList<QByteArray>& fields : packetFields(path, QStringLiteral("stream_index,pts_time"), error))
+    if (fields[0].toInt() == video) starts.append(fields[1].toDouble());
+  std::sort(starts.begin(), starts.end());
+  return starts;
+}
+
 bool pactl(const QStringList& args, QString* out) {
   QProcess process;
   if (!runToEnd(process, QStringLiteral("/usr/bin/pactl"), args, 10000)) return false;

@@ -32,6 +32,10 @@ QList<double> lastPacketStarts(const QString& path, QString* error);
 // empty when the probe failed, the reason in `error`.
 QList<double> streamEnds(const QString& path, QString* error);
 
+// The start (in seconds) of each picture of the first video track, in the order shown; empty when
+// the probe failed, the reason in `error`.
+QList<double> pictureStarts(const QString& path, QString* error);
+
 // Runs `pactl args`; true on exit status 0. `out` receives the trimmed standard output.
 bool pactl(const QStringList& args, QString* out = nullptr);
 

@@ -155,7 +155,7 @@ MovieCounters movieCounters(const QString& path, QPoint band) {
   ffmpeg.setStandardInputFile(QProcess::nullDevice());
   ffmpeg.start(QStringLiteral("ffmpeg"),
                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path, QStringLiteral("-map"),
-                QStringLiteral("0:v:0"), QStringLiteral("-vf"),
+                QStringLiteral("0:v:0"), QStringLiteral("-fps_mode"), QStringLiteral("passthrough"), QStringLiteral("-vf"),
                 QStringLiteral("crop=%1:%2:%3:%4,format=gray").arg(width).arg(height).arg(band.x()).arg(band.y()),
                 QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-")});
   QByteArray frames;

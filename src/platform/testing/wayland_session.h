@@ -44,7 +44,8 @@ double meanBrightness(const QImage& image, const QRect& area);
 bool isSolid(const QImage& image, const QRect& area, QColor colour, int tolerance = 2);
 
 // The frame counters (platform/testing/frame_counter_band.h) a movie shows, one per decoded frame
-// of its first video track, read from the band whose top left is `band` in the movie's pixels:
+// of its first video track (the movie's own frames, none repeated where its time skips ticks),
+// read from the band whose top left is `band` in the movie's pixels:
 // the values read, and how many frames showed no readable band.
 struct MovieCounters {
   bool decoded = false;  // ffmpeg read the whole movie without an error

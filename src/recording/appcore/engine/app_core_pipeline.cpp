@@ -380,9 +380,13 @@ MovieWriter::Status MobilityCoreAppCoreEngine::Pipeline::finishWriterOnce(int at
 
 RecordingFrameCounts MobilityCoreAppCoreEngine::Pipeline::frameCounts() const {
   if (!sink || !stream) return {};
-  const RecordingFrameCounts counts =
-      streamFrameCounts(*stream, sink->frameCount.load(), sink->droppedFrames.load() + sink->mismatchDroppedFrames.load(),
-                        sink->pausedFrames.load() + sink->afterStopFrames.load(), double(options.fps), sink->heldEnd());
+  // The writer lets go of pictures its encoder could not take in time (a loaded machine): the sink
+  // handed them on, but they are not in the movie, and are lost as the sink's own drops are.
+  const qint64 writerDrops = writer && writer->videoInput ? writer->videoInput->droppedPictures() : 0;
+  const RecordingFrameCounts counts = streamFrameCounts(
+      *stream, sink->frameCount.load() - writerDrops,
+      sink->droppedFrames.load() + sink->mismatchDroppedFrames.load() + writerDrops,
+      sink->pausedFrames.load() + sink->afterStopFrames.load(), double(options.fps), sink->heldEnd());
   return writer && writer->writer ? keptMovieFrameCounts(counts, *writer->writer) : counts;
 }
 
