@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ constexpr size_t kBlock = 512;
 // Data waiting for the writers, at most: enough to keep them busy, little enough that a run the
 // space watch ends writes next to nothing more.
 constexpr size_t kQueuedBytesMost = 8u << 20;
+// What a waiting file costs besides its bytes (its name, its job, the allocator's share), counted
+// against the same bound: archives of empty files would otherwise queue all of them at once.
+constexpr size_t kQueuedCostOfAFile = 4096;
 // A file this big is written by the reading thread itself, piece by piece, never held whole.
 constexpr qint64 kWrittenInPlaceFrom = 1 << 20;
 constexpr qint64 kMetaEntryMost = 1 << 20;  // a long name or an extended header
@@ -169,6 +174,35 @@ std::optional<QString> finishFile(int fd, mode_t mode, const timespec& mtime, co
   return std::nullopt;
 }
 
+// A write past the file size limit raises SIGXFSZ in the writing thread, which would end the whole
+// process where GNU tar's run ended only tar. Held back while we write and taken off after, the
+// write fails with EFBIG like any other failed write, and the run declines.
+class FileSizeSignalHeld {
+ public:
+  FileSizeSignalHeld() {
+    const sigset_t only = fileSizeSignal();
+    ::pthread_sigmask(SIG_BLOCK, &only, &m_before);
+  }
+  ~FileSizeSignalHeld() {
+    const sigset_t only = fileSizeSignal();
+    const timespec now{0, 0};
+    while (::sigtimedwait(&only, nullptr, &now) == SIGXFSZ) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+  }
+  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+ private:
+  static sigset_t fileSizeSignal() {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGXFSZ);
+    return only;
+  }
+  sigset_t m_before{};
+};
+
 struct FileJob {
   QByteArray name;
   std::unique_ptr<char[]> data;
@@ -188,12 +222,13 @@ class WriterPool {
   // False once a writer failed or the run was ended: the job is dropped.
   bool push(FileJob job) {
     std::unique_lock lock(m_lock);
-    while (!m_queue.empty() && m_queuedBytes + job.size > kQueuedBytesMost && m_failure.isEmpty()) {
+    const size_t cost = job.size + kQueuedCostOfAFile;
+    while (!m_queue.empty() && m_queuedBytes + cost > kQueuedBytesMost && m_failure.isEmpty()) {
       if (m_stop->isCancelled()) return false;
       m_roomMade.wait_for(lock, std::chrono::milliseconds(50));
     }
     if (!m_failure.isEmpty()) return false;
-    m_queuedBytes += job.size;
+    m_queuedBytes += cost;
     m_queue.push_back(std::move(job));
     m_jobWaiting.notify_one();
     return true;
@@ -214,6 +249,7 @@ class WriterPool {
 
  private:
   void work() {
+    const FileSizeSignalHeld held;
     for (;;) {
       FileJob job;
       {
@@ -222,7 +258,7 @@ class WriterPool {
         if (m_queue.empty()) return;
         job = std::move(m_queue.front());
         m_queue.pop_front();
-        m_queuedBytes -= job.size;
+        m_queuedBytes -= job.size + kQueuedCostOfAFile;
         m_roomMade.notify_one();
         if (!m_failure.isEmpty()) continue;
       }
@@ -421,6 +457,7 @@ class Run {
  private:
   // The whole stream; a reason when it is not one for this reader.
   std::optional<QString> readAll() {
+    const FileSizeSignalHeld held;  // the reader writes the big files itself
     m_umask = processUmask();
     if (m_umask < 0) return QStringLiteral("the umask could not be read");
     char header[kBlock];

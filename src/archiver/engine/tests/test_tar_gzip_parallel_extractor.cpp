@@ -278,26 +278,32 @@ class TarGzipParallelExtractorTest : public QObject {
 
   // A write that fails (here the file size limit, as a quota or a full disk would): the run
   // declines, for GNU tar to say what went wrong, and takes away what it wrote.
+  // With SIGXFSZ at its default, as a host that never ignored it has it, the process must live on.
   void aFailedWriteDeclinesAndClearsUp_data() {
     QTest::addColumn<int>("bigFile");  // bytes of the file past the limit
-    QTest::newRow("a file the writers write") << 900 * 1024;
-    QTest::newRow("a file the reader writes itself") << 3 * 1024 * 1024;
+    QTest::addColumn<bool>("signalIgnored");
+    QTest::newRow("a file the writers write") << 900 * 1024 << true;
+    QTest::newRow("a file the reader writes itself") << 3 * 1024 * 1024 << true;
+    QTest::newRow("a file the writers write, SIGXFSZ not ignored") << 900 * 1024 << false;
+    QTest::newRow("a file the reader writes itself, SIGXFSZ not ignored") << 3 * 1024 * 1024 << false;
   }
   void aFailedWriteDeclinesAndClearsUp() {
     QFETCH(int, bigFile);
+    QFETCH(bool, signalIgnored);
     const QString archive = path(QString("limit-%1.tar.gz").arg(bigFile));
-    QVERIFY(runPython("import io, os, sys, tarfile\n"
+    if (!QFileInfo::exists(archive))
+      QVERIFY(runPython("import io, os, sys, tarfile\n"
                       "with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
                       "    for i in range(100):\n"
                       "        info = tarfile.TarInfo('l/f%03d' % i); info.size = 10; t.addfile(info, io.BytesIO(b'0123456789'))\n"
                       "    data = os.urandom(int(sys.argv[2]))\n"
                       "    info = tarfile.TarInfo('l/big'); info.size = len(data); t.addfile(info, io.BytesIO(data))\n",
                       {archive, QString::number(bigFile)}));
-    const QString staging = path(QString("limit/%1").arg(bigFile));
+    const QString staging = path(QString("limit/%1-%2").arg(bigFile).arg(signalIgnored));
     QDir().mkpath(staging);
     rlimit before{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto oldHandler = std::signal(SIGXFSZ, signalIgnored ? SIG_IGN : SIG_DFL);
     rlimit limited = before;
     limited.rlim_cur = 512 * 1024;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
@@ -307,6 +313,40 @@ class TarGzipParallelExtractorTest : public QObject {
     QCOMPARE(result.outcome, Outcome::declined);
     QVERIFY2(result.reason.contains("l/big"), qPrintable(result.reason));
     QCOMPARE(folderEntries(staging), QStringList());
+  }
+
+  // Empty files cost the writers a file each and the reader next to nothing: with writers slower
+  // than the reader, what waits for them must stay bounded (here by how far the reader gets
+  // ahead), or an archive of a million empty files is held in memory nearly whole.
+  void theReaderStaysCloseToSlowWriters() {
+    const QString archive = path("empties.tar.gz");
+    QVERIFY(runPython("import io, sys, tarfile\n"
+                      "with tarfile.open(sys.argv[1], 'w:gz', compresslevel=1) as t:\n"
+                      "    for i in range(30000):\n"
+                      "        t.addfile(tarfile.TarInfo('e/%02d/empty-%05d' % (i % 30, i)))\n",
+                      {archive}));
+    const QString staging = path("empties/ours");
+    QDir().mkpath(staging);
+    const std::thread::id reader = std::this_thread::get_id();
+    std::atomic<int> readerAsked = 0;
+    std::atomic<int> taken = 0;
+    std::atomic<int> askedWhenWritersHadMadeAThousand = -1;
+    // The reader asks once a header (and while it waits for room), each writer once a file.
+    auto query = [&] {
+      if (std::this_thread::get_id() == reader) {
+        ++readerAsked;
+      } else {
+        if (++taken == 1000) askedWhenWritersHadMadeAThousand = readerAsked.load();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      }
+      return false;
+    };
+    const TarGzipParallelExtractor::Result result = TarGzipParallelExtractor::extract({archive, staging, {}, query, 2});
+    QVERIFY2(result.outcome == Outcome::extracted, qPrintable(result.reason));
+    QCOMPARE(folderEntries(staging + "/e/07").size(), 1000);
+    QVERIFY2(askedWhenWritersHadMadeAThousand.load() < 15000,
+             qPrintable(QString("the reader had read %1 headers when the writers had made 1000 files")
+                            .arg(askedWhenWritersHadMadeAThousand.load())));
   }
 };
 
