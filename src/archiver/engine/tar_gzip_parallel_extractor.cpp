@@ -517,31 +517,32 @@ class Run {
       const QByteArray parent = name.left(slash);
       const auto known = m_kinds.constFind(parent);
       if (known != m_kinds.constEnd()) {
-        if (!*known) return QStringLiteral("an entry below a file");
+        if (!(*known & kFolder)) return QStringLiteral("an entry below a file");
         continue;
       }
       if (::mkdirat(m_root, parent.constData(), 0777) != 0) return errnoText(parent, errno);
-      m_kinds.insert(parent, true);
+      m_kinds.insert(parent, quint8(kFolder | kMade));
       if (!parent.contains('/')) m_roots << parent;
     }
     return std::nullopt;
   }
 
   std::optional<QString> claim(const QByteArray& name, bool folder) {
-    if (m_listed.contains(name)) return QStringLiteral("a name the archive holds twice");
-    m_listed.insert(name);
-    const auto known = m_kinds.constFind(name);
-    if (known != m_kinds.constEnd() && *known != folder) return QStringLiteral("a name that changes kind");
+    quint8& kind = m_kinds[name];
+    if (kind & kListed) return QStringLiteral("a name the archive holds twice");
+    if (kind != kUnknown && bool(kind & kFolder) != folder) return QStringLiteral("a name that changes kind");
+    const bool made = kind != kUnknown;
+    kind = quint8(kListed | (folder ? kFolder : 0) | (made ? kMade : 0));
     return makeParents(name);
   }
 
   std::optional<QString> placeFolder(const QByteArray& name, mode_t mode, const timespec& mtime) {
     if (name.isEmpty()) return std::nullopt;  // "./": the staging folder itself
     if (std::optional<QString> refused = claim(name, true)) return refused;
-    if (!m_kinds.contains(name)) {
+    if (!(m_kinds.value(name) & kMade)) {
       // Written into first, given its own mode and time once everything is in, as GNU tar does.
       if (::mkdirat(m_root, name.constData(), 0700) != 0) return errnoText(name, errno);
-      m_kinds.insert(name, true);
+      m_kinds[name] |= kMade;
       if (!name.contains('/')) m_roots << name;
     }
     m_folders.push_back({name, mode, mtime});
@@ -550,7 +551,6 @@ class Run {
 
   std::optional<QString> placeFile(const QByteArray& name, qint64 size, mode_t mode, const timespec& mtime) {
     if (std::optional<QString> refused = claim(name, false)) return refused;
-    m_kinds.insert(name, false);
     if (!name.contains('/')) m_roots << name;
     if (size >= kWrittenInPlaceFrom) return writeInPlace(name, size, mode, mtime);
     FileJob job;
@@ -622,8 +622,10 @@ class Run {
   const std::shared_ptr<ProcessCancelToken> m_stop;
   WriterPool m_pool;
   int m_umask = -1;
-  QHash<QByteArray, bool> m_kinds;  // what each name below the staging folder is: a folder?
-  QSet<QByteArray> m_listed;        // the names the archive's entries gave
+  // Each name below the staging folder, once (a million-file archive holds a million): whether it is
+  // a folder, whether an entry gave it, whether it is made yet.
+  static constexpr quint8 kUnknown = 0, kFolder = 1, kListed = 2, kMade = 4;
+  QHash<QByteArray, quint8> m_kinds;
   QList<QByteArray> m_roots;        // what was made directly in the staging folder
   std::vector<Folder> m_folders;
   QStringList m_printed;
