@@ -464,12 +464,13 @@ ArchiverOutcome<ArchiverCoordinator::Done> ArchiverCoordinator::runExtractArchiv
       bool readHere = false;
       if (kind == Kind::tarGzip && archiverLooksLikeGzip(job.archiveURL) &&
           archiverRequestedMembers(job.memberPaths).isEmpty()) {
-        const TarGzipParallelExtractor::Result read = TarGzipParallelExtractor::extract(
+        TarGzipParallelExtractor::Result read = TarGzipParallelExtractor::extract(
             {job.archiveURL, staging->stagingPath(), operation.token, isCancelled});
         switch (read.outcome) {
           case TarGzipParallelExtractor::Result::Outcome::extracted:
             qlog(QStringLiteral("📦 Archiver: extracted %1 entries by several writers at once").arg(read.printedNames.size()));
-            if (!read.printedNames.isEmpty()) written->feed(read.printedNames.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+            // One name at a time, each let go once fed: a million names are held once, not three times.
+            for (QString& name : read.printedNames) written->feed(std::exchange(name, QString()) + QLatin1Char('\n'));
             readHere = true;
             break;
           case TarGzipParallelExtractor::Result::Outcome::stopped:

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ constexpr size_t kBlock = 512;
 // Data waiting for the writers, at most: enough to keep them busy, little enough that a run the
 // space watch ends writes next to nothing more.
 constexpr size_t kQueuedBytesMost = 8u << 20;
+// What a waiting file costs besides its bytes (its name, its job, the allocator's share), counted
+// against the same bound: archives of empty files would otherwise queue all of them at once.
+constexpr size_t kQueuedCostOfAFile = 4096;
 // A file this big is written by the reading thread itself, piece by piece, never held whole.
 constexpr qint64 kWrittenInPlaceFrom = 1 << 20;
 constexpr qint64 kMetaEntryMost = 1 << 20;  // a long name or an extended header
@@ -169,6 +174,35 @@ std::optional<QString> finishFile(int fd, mode_t mode, const timespec& mtime, co
   return std::nullopt;
 }
 
+// A write past the file size limit raises SIGXFSZ in the writing thread, which would end the whole
+// process where GNU tar's run ended only tar. Held back while we write and taken off after, the
+// write fails with EFBIG like any other failed write, and the run declines.
+class FileSizeSignalHeld {
+ public:
+  FileSizeSignalHeld() {
+    const sigset_t only = fileSizeSignal();
+    ::pthread_sigmask(SIG_BLOCK, &only, &m_before);
+  }
+  ~FileSizeSignalHeld() {
+    const sigset_t only = fileSizeSignal();
+    const timespec now{0, 0};
+    while (::sigtimedwait(&only, nullptr, &now) == SIGXFSZ) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+  }
+  FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+  FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+ private:
+  static sigset_t fileSizeSignal() {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, SIGXFSZ);
+    return only;
+  }
+  sigset_t m_before{};
+};
+
 struct FileJob {
   QByteArray name;
   std::unique_ptr<char[]> data;
@@ -188,12 +222,13 @@ class WriterPool {
   // False once a writer failed or the run was ended: the job is dropped.
   bool push(FileJob job) {
     std::unique_lock lock(m_lock);
-    while (!m_queue.empty() && m_queuedBytes + job.size > kQueuedBytesMost && m_failure.isEmpty()) {
+    const size_t cost = job.size + kQueuedCostOfAFile;
+    while (!m_queue.empty() && m_queuedBytes + cost > kQueuedBytesMost && m_failure.isEmpty()) {
       if (m_stop->isCancelled()) return false;
       m_roomMade.wait_for(lock, std::chrono::milliseconds(50));
     }
     if (!m_failure.isEmpty()) return false;
-    m_queuedBytes += job.size;
+    m_queuedBytes += cost;
     m_queue.push_back(std::move(job));
     m_jobWaiting.notify_one();
     return true;
@@ -214,6 +249,7 @@ class WriterPool {
 
  private:
   void work() {
+    const FileSizeSignalHeld held;
     for (;;) {
       FileJob job;
       {
@@ -222,7 +258,7 @@ class WriterPool {
         if (m_queue.empty()) return;
         job = std::move(m_queue.front());
         m_queue.pop_front();
-        m_queuedBytes -= job.size;
+        m_queuedBytes -= job.size + kQueuedCostOfAFile;
         m_roomMade.notify_one();
         if (!m_failure.isEmpty()) continue;
       }
@@ -421,6 +457,7 @@ class Run {
  private:
   // The whole stream; a reason when it is not one for this reader.
   std::optional<QString> readAll() {
+    const FileSizeSignalHeld held;  // the reader writes the big files itself
     m_umask = processUmask();
     if (m_umask < 0) return QStringLiteral("the umask could not be read");
     char header[kBlock];
@@ -480,31 +517,32 @@ class Run {
       const QByteArray parent = name.left(slash);
       const auto known = m_kinds.constFind(parent);
       if (known != m_kinds.constEnd()) {
-        if (!*known) return QStringLiteral("an entry below a file");
+        if (!(*known & kFolder)) return QStringLiteral("an entry below a file");
         continue;
       }
       if (::mkdirat(m_root, parent.constData(), 0777) != 0) return errnoText(parent, errno);
-      m_kinds.insert(parent, true);
+      m_kinds.insert(parent, quint8(kFolder | kMade));
       if (!parent.contains('/')) m_roots << parent;
     }
     return std::nullopt;
   }
 
   std::optional<QString> claim(const QByteArray& name, bool folder) {
-    if (m_listed.contains(name)) return QStringLiteral("a name the archive holds twice");
-    m_listed.insert(name);
-    const auto known = m_kinds.constFind(name);
-    if (known != m_kinds.constEnd() && *known != folder) return QStringLiteral("a name that changes kind");
+    quint8& kind = m_kinds[name];
+    if (kind & kListed) return QStringLiteral("a name the archive holds twice");
+    if (kind != kUnknown && bool(kind & kFolder) != folder) return QStringLiteral("a name that changes kind");
+    const bool made = kind != kUnknown;
+    kind = quint8(kListed | (folder ? kFolder : 0) | (made ? kMade : 0));
     return makeParents(name);
   }
 
   std::optional<QString> placeFolder(const QByteArray& name, mode_t mode, const timespec& mtime) {
     if (name.isEmpty()) return std::nullopt;  // "./": the staging folder itself
     if (std::optional<QString> refused = claim(name, true)) return refused;
-    if (!m_kinds.contains(name)) {
+    if (!(m_kinds.value(name) & kMade)) {
       // Written into first, given its own mode and time once everything is in, as GNU tar does.
       if (::mkdirat(m_root, name.constData(), 0700) != 0) return errnoText(name, errno);
-      m_kinds.insert(name, true);
+      m_kinds[name] |= kMade;
       if (!name.contains('/')) m_roots << name;
     }
     m_folders.push_back({name, mode, mtime});
@@ -513,7 +551,6 @@ class Run {
 
   std::optional<QString> placeFile(const QByteArray& name, qint64 size, mode_t mode, const timespec& mtime) {
     if (std::optional<QString> refused = claim(name, false)) return refused;
-    m_kinds.insert(name, false);
     if (!name.contains('/')) m_roots << name;
     if (size >= kWrittenInPlaceFrom) return writeInPlace(name, size, mode, mtime);
     FileJob job;
@@ -585,8 +622,10 @@ class Run {
   const std::shared_ptr<ProcessCancelToken> m_stop;
   WriterPool m_pool;
   int m_umask = -1;
-  QHash<QByteArray, bool> m_kinds;  // what each name below the staging folder is: a folder?
-  QSet<QByteArray> m_listed;        // the names the archive's entries gave
+  // Each name below the staging folder, once (a million-file archive holds a million): whether it is
+  // a folder, whether an entry gave it, whether it is made yet.
+  static constexpr quint8 kUnknown = 0, kFolder = 1, kListed = 2, kMade = 4;
+  QHash<QByteArray, quint8> m_kinds;
   QList<QByteArray> m_roots;        // what was made directly in the staging folder
   std::vector<Folder> m_folders;
   QStringList m_printed;

@@ -143,6 +143,15 @@ QString firstDifference(const QMap<QString, QString>& ours, const QMap<QString, 
   return {};
 }
 
+// This process's resident memory in KiB: now, or at its peak since the peak was last reset.
+qint64 residentKiB(const char* field) {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
 // Folders left without write or search for their owner, opened up so the test can clear them.
 void openUp(const QString& folder) {
   QDirIterator walk(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -278,26 +287,32 @@ class TarGzipParallelExtractorTest : public QObject {
 
   // A write that fails (here the file size limit, as a quota or a full disk would): the run
   // declines, for GNU tar to say what went wrong, and takes away what it wrote.
+  // With SIGXFSZ at its default, as a host that never ignored it has it, the process must live on.
   void aFailedWriteDeclinesAndClearsUp_data() {
     QTest::addColumn<int>("bigFile");  // bytes of the file past the limit
-    QTest::newRow("a file the writers write") << 900 * 1024;
-    QTest::newRow("a file the reader writes itself") << 3 * 1024 * 1024;
+    QTest::addColumn<bool>("signalIgnored");
+    QTest::newRow("a file the writers write") << 900 * 1024 << true;
+    QTest::newRow("a file the reader writes itself") << 3 * 1024 * 1024 << true;
+    QTest::newRow("a file the writers write, SIGXFSZ not ignored") << 900 * 1024 << false;
+    QTest::newRow("a file the reader writes itself, SIGXFSZ not ignored") << 3 * 1024 * 1024 << false;
   }
   void aFailedWriteDeclinesAndClearsUp() {
     QFETCH(int, bigFile);
+    QFETCH(bool, signalIgnored);
     const QString archive = path(QString("limit-%1.tar.gz").arg(bigFile));
-    QVERIFY(runPython("import io, os, sys, tarfile\n"
+    if (!QFileInfo::exists(archive))
+      QVERIFY(runPython("import io, os, sys, tarfile\n"
                       "with tarfile.open(sys.argv[1], 'w:gz') as t:\n"
                       "    for i in range(100):\n"
                       "        info = tarfile.TarInfo('l/f%03d' % i); info.size = 10; t.addfile(info, io.BytesIO(b'0123456789'))\n"
                       "    data = os.urandom(int(sys.argv[2]))\n"
                       "    info = tarfile.TarInfo('l/big'); info.size = len(data); t.addfile(info, io.BytesIO(data))\n",
                       {archive, QString::number(bigFile)}));
-    const QString staging = path(QString("limit/%1").arg(bigFile));
+    const QString staging = path(QString("limit/%1-%2").arg(bigFile).arg(signalIgnored));
     QDir().mkpath(staging);
     rlimit before{};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const auto oldHandler = std::signal(SIGXFSZ, signalIgnored ? SIG_IGN : SIG_DFL);
     rlimit limited = before;
     limited.rlim_cur = 512 * 1024;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
@@ -307,6 +322,72 @@ class TarGzipParallelExtractorTest : public QObject {
     QCOMPARE(result.outcome, Outcome::declined);
     QVERIFY2(result.reason.contains("l/big"), qPrintable(result.reason));
     QCOMPARE(folderEntries(staging), QStringList());
+  }
+
+  // Empty files cost the writers a file each and the reader next to nothing: with writers slower
+  // than the reader, what waits for them must stay bounded (here by how far the reader gets
+  // ahead), or an archive of a million empty files is held in memory nearly whole.
+  void theReaderStaysCloseToSlowWriters() {
+    const QString archive = path("empties.tar.gz");
+    QVERIFY(runPython("import io, sys, tarfile\n"
+                      "with tarfile.open(sys.argv[1], 'w:gz', compresslevel=1) as t:\n"
+                      "    for i in range(30000):\n"
+                      "        t.addfile(tarfile.TarInfo('e/%02d/empty-%05d' % (i % 30, i)))\n",
+                      {archive}));
+    const QString staging = path("empties/ours");
+    QDir().mkpath(staging);
+    const std::thread::id reader = std::this_thread::get_id();
+    std::atomic<int> readerAsked = 0;
+    std::atomic<int> taken = 0;
+    std::atomic<int> askedWhenWritersHadMadeAThousand = -1;
+    // The reader asks once a header (and while it waits for room), each writer once a file.
+    auto query = [&] {
+      if (std::this_thread::get_id() == reader) {
+        ++readerAsked;
+      } else {
+        if (++taken == 1000) askedWhenWritersHadMadeAThousand = readerAsked.load();
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      }
+      return false;
+    };
+    const TarGzipParallelExtractor::Result result = TarGzipParallelExtractor::extract({archive, staging, {}, query, 2});
+    QVERIFY2(result.outcome == Outcome::extracted, qPrintable(result.reason));
+    QCOMPARE(folderEntries(staging + "/e/07").size(), 1000);
+    QVERIFY2(askedWhenWritersHadMadeAThousand.load() < 15000,
+             qPrintable(QString("the reader had read %1 headers when the writers had made 1000 files")
+                            .arg(askedWhenWritersHadMadeAThousand.load())));
+  }
+
+  // Each name is held while the run lasts, and the coordinator keeps them after it as it keeps
+  // GNU tar's: what a name costs at the peak must stay near one copy of it, or a million-file
+  // archive costs hundreds of megabytes more than GNU tar's run did.
+  void aManyFileArchivePeaksNearOneCopyOfItsNames() {
+    const QString archive = path("names.tar.gz");
+    constexpr int files = 150000;
+    QVERIFY(runPython("import sys, tarfile\n"
+                      "with tarfile.open(sys.argv[1], 'w:gz', compresslevel=1) as t:\n"
+                      "    for i in range(int(sys.argv[2])):\n"
+                      "        t.addfile(tarfile.TarInfo('n/%03d/a-name-of-some-length-%06d' % (i % 150, i)))\n",
+                      {archive, QString::number(files)}));
+    auto locator = makeLocator(path("home"), false);
+    ArchiverCoordinator::Collaborators collaborators;
+    collaborators.locator = locator.get();
+    ArchiverCoordinator coordinator(collaborators);
+    ArchiverExtractJob job;
+    job.archiveURL = archive;
+    job.destinationDirectory = path("names/ours");
+    QFile peak("/proc/self/clear_refs");
+    QVERIFY(peak.open(QIODevice::WriteOnly) && peak.write("5") == 1);
+    peak.close();
+    const qint64 before = residentKiB("VmRSS:");
+    const auto done =
+        runToEnd<ArchiverCoordinator::Done>([&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); });
+    const qint64 grown = residentKiB("VmHWM:") - before;
+    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
+    QCOMPARE(folderEntries(path("names/ours/n/042")).size(), files / 150);
+    // Measured here: about 380 bytes a name (the run's own set, then the printed names handed on
+    // one by one); 490 with a second set and all the printed names joined into one more copy.
+    QVERIFY2(grown * 1024 / files < 440, qPrintable(QString("%1 bytes a name at the peak").arg(grown * 1024 / files)));
   }
 };
 
