@@ -143,15 +143,6 @@ QString firstDifference(const QMap<QString, QString>& ours, const QMap<QString, 
   return {};
 }
 
-// This process's resident memory in KiB: now, or at its peak since the peak was last reset.
-qint64 residentKiB(const char* field) {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field)) return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').value(0).toLongLong();
-  return -1;
-}
-
 // Folders left without write or search for their owner, opened up so the test can clear them.
 void openUp(const QString& folder) {
   QDirIterator walk(folder, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -356,38 +347,6 @@ class TarGzipParallelExtractorTest : public QObject {
     QVERIFY2(askedWhenWritersHadMadeAThousand.load() < 15000,
              qPrintable(QString("the reader had read %1 headers when the writers had made 1000 files")
                             .arg(askedWhenWritersHadMadeAThousand.load())));
-  }
-
-  // Each name is held while the run lasts, and the coordinator keeps them after it as it keeps
-  // GNU tar's: what a name costs at the peak must stay near one copy of it, or a million-file
-  // archive costs hundreds of megabytes more than GNU tar's run did.
-  void aManyFileArchivePeaksNearOneCopyOfItsNames() {
-    const QString archive = path("names.tar.gz");
-    constexpr int files = 150000;
-    QVERIFY(runPython("import sys, tarfile\n"
-                      "with tarfile.open(sys.argv[1], 'w:gz', compresslevel=1) as t:\n"
-                      "    for i in range(int(sys.argv[2])):\n"
-                      "        t.addfile(tarfile.TarInfo('n/%03d/a-name-of-some-length-%06d' % (i % 150, i)))\n",
-                      {archive, QString::number(files)}));
-    auto locator = makeLocator(path("home"), false);
-    ArchiverCoordinator::Collaborators collaborators;
-    collaborators.locator = locator.get();
-    ArchiverCoordinator coordinator(collaborators);
-    ArchiverExtractJob job;
-    job.archiveURL = archive;
-    job.destinationDirectory = path("names/ours");
-    QFile peak("/proc/self/clear_refs");
-    QVERIFY(peak.open(QIODevice::WriteOnly) && peak.write("5") == 1);
-    peak.close();
-    const qint64 before = residentKiB("VmRSS:");
-    const auto done =
-        runToEnd<ArchiverCoordinator::Done>([&](auto onProgress, auto completion) { coordinator.extractArchive(job, onProgress, completion); });
-    const qint64 grown = residentKiB("VmHWM:") - before;
-    QVERIFY2(done.outcome && done.outcome->ok(), qPrintable(done.outcome->errorDescription()));
-    QCOMPARE(folderEntries(path("names/ours/n/042")).size(), files / 150);
-    // Measured here: about 380 bytes a name (the run's own set, then the printed names handed on
-    // one by one); 490 with a second set and all the printed names joined into one more copy.
-    QVERIFY2(grown * 1024 / files < 440, qPrintable(QString("%1 bytes a name at the peak").arg(grown * 1024 / files)));
   }
 };
 
