@@ -152,6 +152,11 @@ inline void quitJustAfterAStill(const QString& door, int delayMs, const QString&
   NotificationWatch notices;
   QString tray;
   QuilloraAppProcess app;
+  // A check that fails past the exit names only its own values: what the application said of its
+  // quit is the rest of the story.
+  const auto told = qScopeGuard([&app] {
+    if (QTest::currentTestFailed()) app.printTail(80);
+  });
   QVERIFY(startWithTray(app, watcher, tray, ready));
   // And the user's pictures at the names of the coming seconds, which KDE gives the still it
   // writes: one written over, or left aside, differs from what the user had.
@@ -171,7 +176,6 @@ inline void quitJustAfterAStill(const QString& door, int delayMs, const QString&
   const qint64 exited = pressed.elapsed();
   QTest::qWait(2000);
   const QStringList afterExit = differencesFrom(users);
-  if (!afterExit.isEmpty()) app.printTail(60);
   QVERIFY2(afterExit.isEmpty(), qPrintable(QStringLiteral("2 s after the exit (%1 ms after the still): ").arg(exited) +
                                            afterExit.join(QLatin1Char(' '))));
 

@@ -90,6 +90,43 @@ class NotificationHelperSessionTest : public QObject {
     QVERIFY(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).first().arguments.value(0).toUInt() > 0);
   }
 
+  // What the service said it reads stands while it answers: a second notice is one call to it
+  // (a quit's last notice has only a moment to reach the desktop), and a notice it failed makes
+  // the next one ask it again.
+  void aServiceThatAnsweredIsAskedAgainOnlyAfterItFailed() {
+    clearDBusMockCalls(kService, kPath);
+    QTemporaryDir dir;
+    NotificationLogManager log(dir.path(), Scheduler::main());
+    FreedesktopNotificationCenter center;
+    NotificationHelper helper(&log, center);
+    LogCapture capture;
+    const auto asked = [] { return dbusMockCalls(kService, kPath, QStringLiteral("GetCapabilities")).size(); };
+    const auto notifyAnswers = [](const QString& code) {
+      const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Mock"),
+                                                               QStringLiteral("AddMethod"))
+                                << QStringLiteral("org.freedesktop.Notifications") << QStringLiteral("Notify")
+                                << QStringLiteral("susssasa{sv}i") << QStringLiteral("u") << code;
+      return QDBusConnection::sessionBus().call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage;
+    };
+
+    helper.showNotification(QStringLiteral("First"), QStringLiteral("one"), false);
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: First")));
+    helper.showNotification(QStringLiteral("Second"), QStringLiteral("<two>"), false);
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Second")));
+    QCOMPARE(asked(), 1);
+    const auto sent = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.last().arguments.at(4).toString(), QStringLiteral("&lt;two&gt;"));  // still read as markup
+
+    QVERIFY(notifyAnswers(QStringLiteral("raise dbus.exceptions.DBusException('gone', name='org.freedesktop.DBus.Error.Failed')")));
+    helper.showNotification(QStringLiteral("Third"), QStringLiteral("three"), false);
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("⚠️ Failed to show notification: gone")));
+    QVERIFY(notifyAnswers(QStringLiteral("ret = dbus.UInt32(7)")));
+    helper.showNotification(QStringLiteral("Fourth"), QStringLiteral("four"), false);
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Fourth")));
+    QCOMPARE(asked(), 2);
+  }
+
   void askingForPermissionOnlyChecksTheService() {
     FreedesktopNotificationCenter center;
     std::optional<bool> granted;

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QMetaObject>
 #include <QThread>
 #include <QVariantMap>
@@ -54,7 +55,14 @@ void UserNotificationCenter::requestAuthorization(std::function<void(bool grante
   });
 }
 
-FreedesktopNotificationCenter::FreedesktopNotificationCenter(QObject* parent) : QObject(parent) {}
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QObject* parent) : QObject(parent) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  // Another daemon taking the name (or none holding it) may read bodies otherwise, or not answer.
+  auto* owner = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+  connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { m_answeredBy.clear(); });
+  m_watchingOwner = true;
+}
 
 void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion original) {
   // Counted until the completion has run (and with it whatever it asked of us in turn).
@@ -67,6 +75,10 @@ void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion orig
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
       if (completion) completion(AuthorizationStatus::denied);
+      return;
+    }
+    if (!m_answeredBy.isEmpty()) {
+      if (completion) completion(AuthorizationStatus::authorized);
       return;
     }
     // Asking for the capabilities both proves that the service answers and says whether it
@@ -82,6 +94,7 @@ void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion orig
         return;
       }
       m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
+      if (m_watchingOwner) m_answeredBy = w->reply().service();
       if (completion) completion(AuthorizationStatus::authorized);
     });
   });
@@ -127,6 +140,8 @@ void FreedesktopNotificationCenter::deliver(const QString& requestIdentifier, co
           [this, completion, requestIdentifier, transient](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     QDBusPendingReply<quint32> reply = *w;
+    // A service that stopped answering is asked again before the next notice.
+    if (reply.isError()) m_answeredBy.clear();
     if (!reply.isError() && transient) {
       // Taken back while the desktop was putting it up: down again at once.
       if (m_removed.remove(requestIdentifier)) close(reply.value());

@@ -75,6 +75,11 @@ class FreedesktopNotificationCenter final : public QObject, public UserNotificat
 
   void close(quint32 id);
 
+  // Interface thread only: the service (its unique name) whose capabilities were read, for as
+  // long as it keeps the name. Its answer stands for it: a notice then costs one call, not two,
+  // which is what lets a quit's last notice reach the desktop within the quit's short wait.
+  QString m_answeredBy;
+  bool m_watchingOwner = false;
   // Interface thread only: the desktop's ids of the banners delivered, by request, and the
   // requests taken back before theirs was.
   QHash<QString, quint32> m_delivered;

@@ -1,6 +1,9 @@
 #include "platform/capture/pipewire/pipewire_stream.h"
 
+#include "platform/foundation/log.h"
+
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <pipewire/pipewire.h>
@@ -150,6 +153,10 @@ struct PipeWireStream::Private {
   PipeWireCursor cursor;
   quint64 sequence = 0;
   std::atomic_bool ended{false};
+  std::atomic<int> state{PW_STREAM_STATE_UNCONNECTED};
+  std::atomic<int> buffers{0};
+  std::atomic<int> withoutPicture{0};
+  std::atomic<int> unreadable{0};
 
   static void onCoreError(void* data, uint32_t id, int /*seq*/, int /*res*/, const char* message) {
     auto* self = static_cast<Private*>(data);
@@ -158,6 +165,7 @@ struct PipeWireStream::Private {
 
   static void onStateChanged(void* data, pw_stream_state /*old*/, pw_stream_state state, const char* error) {
     auto* self = static_cast<Private*>(data);
+    self->state = state;
     if (state == PW_STREAM_STATE_ERROR)
       self->end(QStringLiteral("the stream failed: %1").arg(QString::fromUtf8(error ? error : "unknown error")));
     else if (state == PW_STREAM_STATE_UNCONNECTED)
@@ -201,6 +209,7 @@ struct PipeWireStream::Private {
     auto* self = static_cast<Private*>(data);
     // In order: a picture queued behind a cursor-only update (or before one) keeps its place.
     while (pw_buffer* buffer = pw_stream_dequeue_buffer(self->stream)) {
+      ++self->buffers;
       self->deliver(buffer->buffer);
       pw_stream_queue_buffer(self->stream, buffer);
     }
@@ -258,6 +267,7 @@ struct PipeWireStream::Private {
                            (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED));
     const bool picture = plane.chunk && plane.chunk->size > 0 && !corrupted;  // else cursor-only
     if (!picture) {
+      ++withoutPicture;
       if (cursorChanged) onFrame(view);
       return;
     }
@@ -275,7 +285,10 @@ struct PipeWireStream::Private {
       mapped = std::make_unique<PipeWireDmaBufRead>(int(plane.fd), size_t(available));
       base = mapped->data();
     }
-    if (!base || size.isEmpty() || stride < size.width() * bytes || offset + needed > available) return;
+    if (!base || size.isEmpty() || stride < size.width() * bytes || offset + needed > available) {
+      ++unreadable;
+      return;
+    }
 
     QRect crop(QPoint(0, 0), size);
     const auto* region = static_cast<const spa_meta_region*>(
@@ -284,7 +297,10 @@ struct PipeWireStream::Private {
       const QRect declared(region->region.position.x, region->region.position.y, int(region->region.size.width),
                            int(region->region.size.height));
       crop = declared.intersected(crop);
-      if (crop.isEmpty()) return;
+      if (crop.isEmpty()) {
+        ++unreadable;
+        return;
+      }
     }
     view.crop = crop;
     view.stride = stride;
@@ -354,6 +370,22 @@ PipeWireStream::~PipeWireStream() { stop(); }
 bool PipeWireStream::isRunning() const { return d->stream && !d->ended; }
 
 bool PipeWireStream::usesDmaBuf() const { return d->dmaBuf; }
+
+QString PipeWireStream::account() const {
+  if (!d) return QStringLiteral("no stream");
+  // The format is the stream thread's: read while it holds still.
+  if (d->loop) pw_thread_loop_lock(d->loop);
+  const auto unlock = qScopeGuard([this] {
+    if (d->loop) pw_thread_loop_unlock(d->loop);
+  });
+  return QStringLiteral("state %1, %2 buffer(s): %3 without a picture, %4 unreadable; format %5")
+      .arg(QString::fromUtf8(pw_stream_state_as_string(pw_stream_state(d->state.load()))))
+      .arg(d->buffers.load())
+      .arg(d->withoutPicture.load())
+      .arg(d->unreadable.load())
+      .arg(d->format ? QStringLiteral("%1x%2%3").arg(d->size.width()).arg(d->size.height()).arg(d->dmaBuf ? QStringLiteral(" DMA-BUF") : QString())
+                     : QStringLiteral("not settled"));
+}
 
 bool PipeWireStream::start(int remoteFd, quint32 nodeId, const Options& options, FrameHandler onFrame, EndHandler onEnd,
                            QString* error) {
@@ -455,6 +487,7 @@ std::optional<PipeWireFrame> PipeWireStream::firstFrame(int remoteFd, quint32 no
       error);
   if (!started) return std::nullopt;
   const bool answered = waiter->done.tryAcquire(1, std::max(1, timeoutMs));
+  if (!answered) qlog(QStringLiteral("⚠️ PipeWire: node %1 gave no picture within %2 ms (%3)").arg(nodeId).arg(timeoutMs).arg(stream.account()));
   stream.stop();
   QMutexLocker lock(&waiter->lock);
   waiter->finished = true;

@@ -75,6 +75,9 @@ class PipeWireStream {
   bool isRunning() const;
   // Whether the negotiated buffers are DMA-BUF (read through a mapping of our own).
   bool usesDmaBuf() const;
+  // What the stream has done so far (its state, the buffers it brought, why none held a picture
+  // we could read): for a wait that ends without one.
+  QString account() const;
 
   // The stream's first frame with a picture: starts, waits at most timeoutMs, stops. Blocking:
   // not on the interface thread. Takes the descriptor over. With keepsAlpha, a layout with alpha
