@@ -9,13 +9,17 @@
 #include "platform/testing/test_environment.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+qsizetype asked() { return dbusMockCalls(kService, kPath, QStringLiteral("GetCapabilities")).size(); }
 }  // namespace
 
 // Against the session's notification daemon: one request, one silent Notify, one log entry.
@@ -100,7 +104,6 @@ class NotificationHelperSessionTest : public QObject {
     FreedesktopNotificationCenter center;
     NotificationHelper helper(&log, center);
     LogCapture capture;
-    const auto asked = [] { return dbusMockCalls(kService, kPath, QStringLiteral("GetCapabilities")).size(); };
     const auto notifyAnswers = [](const QString& code) {
       const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Mock"),
                                                                QStringLiteral("AddMethod"))
@@ -134,6 +137,65 @@ class NotificationHelperSessionTest : public QObject {
     QVERIFY(!granted.has_value());  // never inside the call
     QTRY_VERIFY(granted.has_value());
     QVERIFY(*granted);
+  }
+
+  // A quit's notice may be the first one (the still's own question still on its way): the service
+  // is asked once, as the centre is made, and whoever asks meanwhile waits for that answer.
+  void theServiceIsAskedOnceHoweverManyAskAtOnce() {
+    clearDBusMockCalls(kService, kPath);
+    QTemporaryDir dir;
+    NotificationLogManager log(dir.path(), Scheduler::main());
+    LogCapture capture;
+    {
+      FreedesktopNotificationCenter center;
+      NotificationHelper helper(&log, center);
+      std::optional<bool> granted;
+      center.requestAuthorization([&](bool answer) { granted = answer; });
+      helper.showNotification(QStringLiteral("Screenshot Not Saved"), QStringLiteral("Quillora quit."), true);
+      QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Not Saved")));
+      QTRY_VERIFY(granted.value_or(false));
+      QTest::qWait(200);
+      QCOMPARE(asked(), 1);
+    }
+    const qsizetype before = asked();
+    FreedesktopNotificationCenter untouched;
+    QTRY_COMPARE(asked(), before + 1);
+  }
+
+  // Last: the session's stand-in gives its name up for good. A daemon that takes the name over
+  // is asked at once (the next notice, a quit's, is then one call) and its reading stands: this
+  // one reads no markup, so the body goes as it is.
+  void aServiceThatTakesTheNameOverIsAskedAtOnce() {
+    QTemporaryDir dir;
+    NotificationLogManager log(dir.path(), Scheduler::main());
+    FreedesktopNotificationCenter center;
+    NotificationHelper helper(&log, center);
+    LogCapture capture;
+    helper.showNotification(QStringLiteral("First"), QStringLiteral("<one>"), false);
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: First")));
+    QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("Notify")).last().arguments.at(4).toString(),
+             QStringLiteral("&lt;one&gt;"));
+
+    QDBusConnectionInterface* busNames = QDBusConnection::sessionBus().interface();
+    const QString before = busNames->serviceOwner(kService);
+    QProcess plain;
+    plain.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    plain.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"), QStringLiteral("-t"),
+                 QStringLiteral("notification_daemon"), QStringLiteral("-p"),
+                 QStringLiteral(R"({"capabilities": "body actions"})")});
+    QVERIFY(plain.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(busNames->serviceOwner(kService).value() != before, 15000);
+    QTRY_COMPARE(asked(), 1);  // before any notice
+
+    helper.showNotification(QStringLiteral("Second"), QStringLiteral("<two> & more"), false);
+    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Second")));
+    const auto sent = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().arguments.at(4).toString(), QStringLiteral("<two> & more"));
+    QCOMPARE(asked(), 1);
+    plain.terminate();
+    plain.waitForFinished();
   }
 };
 

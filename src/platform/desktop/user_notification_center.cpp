@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QVariantMap>
 
+#include <utility>
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -59,9 +61,18 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QObject* parent) : 
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return;
   // Another daemon taking the name (or none holding it) may read bodies otherwise, or not answer.
+  // The service is asked at once, when the centre is made and when a new owner takes the name: a
+  // quit's notice that comes first, or first after the desktop's service restarted, then costs
+  // one call, not two.
   auto* owner = new QDBusServiceWatcher(kService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
-  connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { m_answeredBy.clear(); });
+  connect(owner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+          [this](const QString&, const QString&, const QString& newOwner) {
+    ++m_ownerChanges;
+    m_answeredBy.clear();
+    if (!newOwner.isEmpty()) askCapabilities();
+  });
   m_watchingOwner = true;
+  later(this, [this] { askCapabilities(); });
 }
 
 void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion original) {
@@ -72,8 +83,7 @@ void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion orig
     --m_inFlight;
   };
   later(this, [this, completion = std::move(completion)] {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    if (!QDBusConnection::sessionBus().isConnected()) {
       if (completion) completion(AuthorizationStatus::denied);
       return;
     }
@@ -81,22 +91,44 @@ void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion orig
       if (completion) completion(AuthorizationStatus::authorized);
       return;
     }
-    // Asking for the capabilities both proves that the service answers and says whether it
-    // reads markup in bodies.
-    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                             QStringLiteral("GetCapabilities"));
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, completion](QDBusPendingCallWatcher* w) {
-      w->deleteLater();
-      QDBusPendingReply<QStringList> reply = *w;
-      if (reply.isError()) {
-        if (completion) completion(AuthorizationStatus::denied);
-        return;
-      }
+    // One question at a time: a notice asked while one is on its way waits for its answer.
+    m_askers.push_back(completion);
+    askCapabilities();
+  });
+}
+
+void FreedesktopNotificationCenter::askCapabilities() {
+  if (m_asking) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    for (const StatusCompletion& completion : std::exchange(m_askers, {}))
+      if (completion) completion(AuthorizationStatus::denied);
+    return;
+  }
+  m_asking = true;
+  const quint64 owners = m_ownerChanges;
+  // Asking for the capabilities both proves that the service answers and says whether it
+  // reads markup in bodies.
+  const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                           QStringLiteral("GetCapabilities"));
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, callTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, owners](QDBusPendingCallWatcher* w) {
+    w->deleteLater();
+    m_asking = false;
+    // The name changed hands while we asked: what its former owner said (or failed to) is not
+    // what the one that now holds it reads.
+    if (owners != m_ownerChanges) {
+      askCapabilities();
+      return;
+    }
+    QDBusPendingReply<QStringList> reply = *w;
+    if (!reply.isError()) {
       m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
       if (m_watchingOwner) m_answeredBy = w->reply().service();
-      if (completion) completion(AuthorizationStatus::authorized);
-    });
+    }
+    const auto status = reply.isError() ? AuthorizationStatus::denied : AuthorizationStatus::authorized;
+    for (const StatusCompletion& completion : std::exchange(m_askers, {}))
+      if (completion) completion(status);
   });
 }
 

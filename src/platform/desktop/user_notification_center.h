@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <vector>
 
 // What one banner says. Banners are silent unless a caller asks otherwise.
 struct UserNotificationContent {
@@ -74,12 +75,18 @@ class FreedesktopNotificationCenter final : public QObject, public UserNotificat
                const AddCompletion& completion);
 
   void close(quint32 id);
+  // Interface thread only: asks the service what it reads, unless a question is on its way; its
+  // answer settles every status asked for meanwhile.
+  void askCapabilities();
 
   // Interface thread only: the service (its unique name) whose capabilities were read, for as
   // long as it keeps the name. Its answer stands for it: a notice then costs one call, not two,
   // which is what lets a quit's last notice reach the desktop within the quit's short wait.
   QString m_answeredBy;
   bool m_watchingOwner = false;
+  bool m_asking = false;
+  quint64 m_ownerChanges = 0;
+  std::vector<StatusCompletion> m_askers;
   // Interface thread only: the desktop's ids of the banners delivered, by request, and the
   // requests taken back before theirs was.
   QHash<QString, quint32> m_delivered;
