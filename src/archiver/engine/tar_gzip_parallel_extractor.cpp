@@ -291,8 +291,8 @@ class WriterPool {
 std::optional<qint64> headerNumber(const char* field, size_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(field);
   if (bytes[0] & 0x80) {  // base-256, GNU's form for what octal cannot hold; negative ones are declined
-    if (bytes[0] == 0xff) return std::nullopt;
-    quint64 value = bytes[0] & 0x7f;
+    if (bytes[0] & 0x40) return std::nullopt;  // the sign bit of the two's complement that follows
+    quint64 value = bytes[0] & 0x3f;
     for (size_t i = 1; i < length; ++i) {
       if (value >> 55) return std::nullopt;
       value = value << 8 | bytes[i];

@@ -78,6 +78,7 @@ elif shape == 'a damaged stream': gzipped = 'flip'
 elif shape == 'a stream cut short': gzipped = 'cut'
 elif shape == 'bytes after the stream': gzipped = 'after'
 elif shape == 'a lone zero block': gzipped = 'lone'
+elif shape == 'a negative base-256 mode': gzipped = 'negative'
 buffer = io.BytesIO()
 with tarfile.open(fileobj=buffer, mode='w', format=fmt) as t:
     for entry in plain + odd:
@@ -93,6 +94,10 @@ with tarfile.open(fileobj=buffer, mode='w', format=fmt) as t:
 raw = buffer.getvalue()
 if gzipped == 'checksum':
     at = raw.index(b'top/s', 30 * 512); at -= at % 512; raw = raw[:at] + b'X' + raw[at + 1:]
+if gzipped == 'negative':
+    at = raw.index(b'top/s0/f004\0'); at -= at % 512
+    header = bytearray(raw[at:at + 512]); header[100:108] = b'\xfe' + bytes(5) + b'\x01\xa4'; header[148:156] = b' ' * 8
+    header[148:156] = b'%06o\0 ' % sum(header); raw = raw[:at] + bytes(header) + raw[at + 512:]
 if gzipped == 'lone':
     end = len(raw.rstrip(b'\0')); end += -end % 512; raw = raw[:end] + bytes(512) + b'\1' + bytes(511)
 if gzipped == 'members':
@@ -205,7 +210,7 @@ class TarGzipParallelExtractorTest : public QObject {
                               "below a file", "set-id bits", "a backslash in a name", "a control character in a name",
                               "a name leading up", "an absolute name", "an extended header tar reads its own way",
                               "a damaged header", "a damaged stream", "a stream cut short", "bytes after the stream",
-                              "a lone zero block"})
+                              "a lone zero block", "a negative base-256 mode"})
       QTest::newRow(shape) << QString(shape);
   }
   void whatIsLeftToTarLeavesNothingBehind() {
