@@ -20,6 +20,15 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 
 qsizetype asked() { return dbusMockCalls(kService, kPath, QStringLiteral("GetCapabilities")).size(); }
+
+// A helper with a log of its own, speaking to the session's daemon through a centre of its own.
+struct Notifying {
+  QTemporaryDir dir;
+  NotificationLogManager log{dir.path(), Scheduler::main()};
+  FreedesktopNotificationCenter center;
+  NotificationHelper helper{&log, center};
+  LogCapture capture;
+};
 }  // namespace
 
 // Against the session's notification daemon: one request, one silent Notify, one log entry.
@@ -31,14 +40,10 @@ class NotificationHelperSessionTest : public QObject {
 
   void oneNotificationIsOneSilentNotifyCall() {
     clearDBusMockCalls(kService, kPath);
-    QTemporaryDir dir;
-    NotificationLogManager log(dir.path(), Scheduler::main());
-    FreedesktopNotificationCenter center;
-    NotificationHelper helper(&log, center);
-    LogCapture capture;
+    Notifying n;
 
-    helper.showNotification(QStringLiteral("Screenshot Captured"), QStringLiteral("Saved <1> & more"), false);
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Captured")));
+    n.helper.showNotification(QStringLiteral("Screenshot Captured"), QStringLiteral("Saved <1> & more"), false);
+    QTRY_VERIFY(n.capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Captured")));
 
     const auto calls = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
     QCOMPARE(calls.size(), 1);
@@ -54,8 +59,8 @@ class NotificationHelperSessionTest : public QObject {
     QVERIFY(!hints.contains(QStringLiteral("sound-name")));
     QVERIFY(hints.value(QStringLiteral("x-quillora-request-id")).toString().startsWith(QStringLiteral("quillora-")));
 
-    QTRY_COMPARE(log.entries().size(), 1);
-    QCOMPARE(log.entries().first().title, QStringLiteral("Screenshot Captured"));
+    QTRY_COMPARE(n.log.entries().size(), 1);
+    QCOMPARE(n.log.entries().first().title, QStringLiteral("Screenshot Captured"));
   }
 
   // A notice true only for a while is transient, and taken back goes off the screen: closed once
@@ -68,28 +73,24 @@ class NotificationHelperSessionTest : public QObject {
   void aPassingNoticeTakenBackIsClosed() {
     QFETCH(bool, takenBackAtOnce);
     clearDBusMockCalls(kService, kPath);
-    QTemporaryDir dir;
-    NotificationLogManager log(dir.path(), Scheduler::main());
-    FreedesktopNotificationCenter center;
-    NotificationHelper helper(&log, center);
-    LogCapture capture;
+    Notifying n;
 
-    const QString id = helper.showPassingNotification(QStringLiteral("Screenshot Waiting"), QStringLiteral("Close it first."), false);
+    const QString id = n.helper.showPassingNotification(QStringLiteral("Screenshot Waiting"), QStringLiteral("Close it first."), false);
     if (takenBackAtOnce) {
-      helper.withdrawNotification(id);
-      QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification taken back: Screenshot Waiting")));
-      QVERIFY2(!capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")), "a notice never sent is logged as sent");
+      n.helper.withdrawNotification(id);
+      QTRY_VERIFY(n.capture.hasLine(QStringLiteral("📢 Notification taken back: Screenshot Waiting")));
+      QVERIFY2(!n.capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")), "a notice never sent is logged as sent");
       QTest::qWait(300);
       QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("Notify")).size(), 0);
       QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).size(), 0);
       return;
     }
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")));
+    QTRY_VERIFY(n.capture.hasLine(QStringLiteral("📢 Notification sent: Screenshot Waiting")));
     const auto sent = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(dbusVariantMap(sent.first().arguments.at(6)).value(QStringLiteral("transient")).toBool(), true);
     QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).size(), 0);
-    helper.withdrawNotification(id);
+    n.helper.withdrawNotification(id);
     QTRY_COMPARE(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).size(), 1);
     QVERIFY(dbusMockCalls(kService, kPath, QStringLiteral("CloseNotification")).first().arguments.value(0).toUInt() > 0);
   }
@@ -99,11 +100,7 @@ class NotificationHelperSessionTest : public QObject {
   // the next one ask it again.
   void aServiceThatAnsweredIsAskedAgainOnlyAfterItFailed() {
     clearDBusMockCalls(kService, kPath);
-    QTemporaryDir dir;
-    NotificationLogManager log(dir.path(), Scheduler::main());
-    FreedesktopNotificationCenter center;
-    NotificationHelper helper(&log, center);
-    LogCapture capture;
+    Notifying n;
     const auto notifyAnswers = [](const QString& code) {
       const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Mock"),
                                                                QStringLiteral("AddMethod"))
@@ -112,21 +109,21 @@ class NotificationHelperSessionTest : public QObject {
       return QDBusConnection::sessionBus().call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage;
     };
 
-    helper.showNotification(QStringLiteral("First"), QStringLiteral("one"), false);
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: First")));
-    helper.showNotification(QStringLiteral("Second"), QStringLiteral("<two>"), false);
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Second")));
+    n.helper.showNotification(QStringLiteral("First"), QStringLiteral("one"), false);
+    QTRY_VERIFY(n.capture.hasLine(QStringLiteral("📢 Notification sent: First")));
+    n.helper.showNotification(QStringLiteral("Second"), QStringLiteral("<two>"), false);
+    QTRY_VERIFY(n.capture.hasLine(QStringLiteral("📢 Notification sent: Second")));
     QCOMPARE(asked(), 1);
     const auto sent = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
     QCOMPARE(sent.size(), 2);
     QCOMPARE(sent.last().arguments.at(4).toString(), QStringLiteral("&lt;two&gt;"));  // still read as markup
 
     QVERIFY(notifyAnswers(QStringLiteral("raise dbus.exceptions.DBusException('gone', name='org.freedesktop.DBus.Error.Failed')")));
-    helper.showNotification(QStringLiteral("Third"), QStringLiteral("three"), false);
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("⚠️ Failed to show notification: gone")));
+    n.helper.showNotification(QStringLiteral("Third"), QStringLiteral("three"), false);
+    QTRY_VERIFY(n.capture.hasLine(QStringLiteral("⚠️ Failed to show notification: gone")));
     QVERIFY(notifyAnswers(QStringLiteral("ret = dbus.UInt32(7)")));
-    helper.showNotification(QStringLiteral("Fourth"), QStringLiteral("four"), false);
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Fourth")));
+    n.helper.showNotification(QStringLiteral("Fourth"), QStringLiteral("four"), false);
+    QTRY_VERIFY(n.capture.hasLine(QStringLiteral("📢 Notification sent: Fourth")));
     QCOMPARE(asked(), 2);
   }
 
@@ -166,13 +163,9 @@ class NotificationHelperSessionTest : public QObject {
   // is asked at once (the next notice, a quit's, is then one call) and its reading stands: this
   // one reads no markup, so the body goes as it is.
   void aServiceThatTakesTheNameOverIsAskedAtOnce() {
-    QTemporaryDir dir;
-    NotificationLogManager log(dir.path(), Scheduler::main());
-    FreedesktopNotificationCenter center;
-    NotificationHelper helper(&log, center);
-    LogCapture capture;
-    helper.showNotification(QStringLiteral("First"), QStringLiteral("<one>"), false);
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: First")));
+    Notifying n;
+    n.helper.showNotification(QStringLiteral("First"), QStringLiteral("<one>"), false);
+    QTRY_VERIFY(n.capture.hasLine(QStringLiteral("📢 Notification sent: First")));
     QCOMPARE(dbusMockCalls(kService, kPath, QStringLiteral("Notify")).last().arguments.at(4).toString(),
              QStringLiteral("&lt;one&gt;"));
 
@@ -188,8 +181,8 @@ class NotificationHelperSessionTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(busNames->serviceOwner(kService).value() != before, 15000);
     QTRY_COMPARE(asked(), 1);  // before any notice
 
-    helper.showNotification(QStringLiteral("Second"), QStringLiteral("<two> & more"), false);
-    QTRY_VERIFY(capture.hasLine(QStringLiteral("📢 Notification sent: Second")));
+    n.helper.showNotification(QStringLiteral("Second"), QStringLiteral("<two> & more"), false);
+    QTRY_VERIFY(n.capture.hasLine(QStringLiteral("📢 Notification sent: Second")));
     const auto sent = dbusMockCalls(kService, kPath, QStringLiteral("Notify"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().arguments.at(4).toString(), QStringLiteral("<two> & more"));
