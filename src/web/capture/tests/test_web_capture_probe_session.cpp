@@ -67,7 +67,7 @@ QString growingProbePage() {
 QRgb feedItemColour(int i) { return qRgb(40 + (i % 10) * 20, 40 + (i / 10 % 10) * 20, 150); }
 
 // A page of `initial` items that adds ten more whenever the scroll nears its end (a feed), or,
-// with `everyMs`, one more every so many milliseconds whether it scrolls or not (a live log).
+// with `everyMs`, one more every so many milliseconds and one with each scroll (a live log).
 QString feedPage(int initial, int everyMs) {
   QString script = QStringLiteral(
       "var feed = document.getElementById('feed'); var n = 0;"
@@ -77,7 +77,9 @@ QString feedPage(int initial, int everyMs) {
       "for (var k = 0; k < %1; ++k) add();")
                        .arg(initial);
   if (everyMs > 0) {
-    script += QStringLiteral("setInterval(add, %1);").arg(everyMs);
+    // A busy renderer runs its timers late, so one more item comes with each scroll too: the page
+    // also grows while it is tiled, however loaded the machine.
+    script += QStringLiteral("setInterval(add, %1); addEventListener('scroll', add);").arg(everyMs);
   } else {
     script += QStringLiteral(
         "addEventListener('scroll', function () {"
@@ -189,7 +191,8 @@ class TestWebCaptureProbeSession : public QObject {
     const QString fault = feedFault(saved, &items);
     QVERIFY2(fault.isEmpty(), qPrintable(fault + QStringLiteral(" in %1x%2").arg(saved.width()).arg(saved.height())));
     QVERIFY2(items > 10, qPrintable(QString::number(items)));
-    QCOMPARE(run.err.count(QStringLiteral("problem: The page grew while it was captured: from ")), 1);
+    QVERIFY2(run.err.count(QStringLiteral("problem: The page grew while it was captured: from ")) == 1,
+             qPrintable(run.out + run.err.right(3000)));
   }
 
   // "Capture Full Page" on a feed: the saved scan is whole in the same way, and the panel notes
