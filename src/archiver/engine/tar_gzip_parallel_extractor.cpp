@@ -415,7 +415,8 @@ bool readExtendedHeader(const QByteArray& data, PendingMeta& meta) {
       const qint64 size = value.toLongLong(&ok);
       if (!ok || size < 0) return false;
       meta.size = size;
-    } else if (key == "mtime") {
+    } else if (key == "mtime" || key == "atime" || key == "ctime") {
+      // Only mtime is applied, but GNU tar fails on any of the three it cannot read.
       const qsizetype dot = value.indexOf('.');
       const qint64 seconds = value.left(dot < 0 ? value.size() : dot).toLongLong(&ok);
       if (!ok || seconds < 0 || value.startsWith('-') || value.startsWith('+')) return false;
@@ -427,9 +428,13 @@ bool readExtendedHeader(const QByteArray& data, PendingMeta& meta) {
         nanoseconds = fraction.toLong(&ok);
         if (!ok) return false;
       }
-      meta.mtime = timespec{time_t(seconds), nanoseconds};
-    } else if (key != "atime" && key != "ctime" && key != "uid" && key != "gid" && key != "uname" && key != "gname" &&
-               key != "comment") {
+      if (key == "mtime") meta.mtime = timespec{time_t(seconds), nanoseconds};
+    } else if (key == "uid" || key == "gid") {
+      // Not applied either; GNU tar fails on one that is not a plain decimal in its range.
+      if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+          value.toULongLong(&ok) > std::numeric_limits<quint32>::max() || !ok)
+        return false;
+    } else if (key != "uname" && key != "gname" && key != "comment") {
       return false;
     }
   }

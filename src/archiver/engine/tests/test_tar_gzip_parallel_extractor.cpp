@@ -44,7 +44,7 @@ if shape == 'folders, files, a big file, odd modes':
     odd += [f('top/big.bin', 3 << 20), f('top/empty', 0), f('top/readonly', 5, 0o444), f('top/script', 9, 0o777),
             d('top/locked/', 0o555, 1500000000), f('top/locked/inside', 7), d('top/closed/', 0o700), f('top/closed/x', 3, 0o600)]
 elif shape == 'long and UTF-8 names, nanoseconds (pax)':
-    fmt = tarfile.PAX_FORMAT
+    fmt = tarfile.PAX_FORMAT; pax = {'uid': '3000000', 'gid': '4294967295', 'atime': '1600000000.25'}
     odd = [f('top/' + 'long-' * 30 + '/' + 'name-' * 20, 11), f('top/résumé ✓ 東京.txt', 10),
            d('top/ünï/', 0o755, 1700000000.5), f('top/ünï/a', 4, 0o644, 1700000000.123456789)]
 elif shape == 'long names (GNU)':
@@ -73,6 +73,9 @@ elif shape == 'a name leading up': odd = [f('top/../up', 2)]
 elif shape == 'an absolute name': odd = [f('/abs', 2)]
 elif shape == 'an extended header tar reads its own way':
     fmt = tarfile.PAX_FORMAT; pax = {'SCHILY.xattr.user.note': 'x'}; odd = [f('top/xattr', 2)]
+elif shape in ('an owner tar cannot read (pax)', 'a group beyond 32 bits (pax)', 'an access time in letters (pax)'):
+    fmt = tarfile.PAX_FORMAT; odd = [f('top/owned', 2)]
+    pax = {'uid': '-5'} if 'owner' in shape else {'gid': '4294967296'} if 'group' in shape else {'atime': 'abc'}
 elif shape == 'a damaged header': gzipped = 'checksum'
 elif shape == 'a damaged stream': gzipped = 'flip'
 elif shape == 'a stream cut short': gzipped = 'cut'
@@ -222,7 +225,8 @@ class TarGzipParallelExtractorTest : public QObject {
                               "a damaged header", "a damaged stream", "a stream cut short", "bytes after the stream",
                               "a lone zero block", "a negative base-256 mode", "a base-256 mode with a stray first byte",
                               "a base-256 checksum", "a negative base-256 owner", "an owner beyond 32 bits",
-                              "a group in letters"})
+                              "a group in letters", "an owner tar cannot read (pax)", "a group beyond 32 bits (pax)",
+                              "an access time in letters (pax)"})
       QTest::newRow(shape) << QString(shape);
   }
   void whatIsLeftToTarLeavesNothingBehind() {
