@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -291,8 +292,9 @@ class WriterPool {
 std::optional<qint64> headerNumber(const char* field, size_t length) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(field);
   if (bytes[0] & 0x80) {  // base-256, GNU's form for what octal cannot hold; negative ones are declined
-    if (bytes[0] & 0x40) return std::nullopt;  // the sign bit of the two's complement that follows
-    quint64 value = bytes[0] & 0x3f;
+    // GNU tar reads only 0x80 (positive) and 0xff (negative) as the first byte: with any other it fails.
+    if (bytes[0] != 0x80) return std::nullopt;
+    quint64 value = 0;
     for (size_t i = 1; i < length; ++i) {
       if (value >> 55) return std::nullopt;
       value = value << 8 | bytes[i];
@@ -314,6 +316,7 @@ std::optional<qint64> headerNumber(const char* field, size_t length) {
 }
 
 bool checksumHolds(const char* header) {
+  if (header[148] & 0x80) return false;  // GNU tar reads a checksum in octal only
   const std::optional<qint64> recorded = headerNumber(header + 148, 8);
   if (!recorded) return false;
   qint64 unsignedSum = 0;
@@ -324,6 +327,13 @@ bool checksumHolds(const char* header) {
     signedSum += field ? ' ' : static_cast<signed char>(header[i]);
   }
   return *recorded == unsignedSum || *recorded == signedSum;
+}
+
+// An owner or group is not applied here, but one GNU tar cannot read makes its run fail, so ours must not succeed.
+bool ownerReadable(const char* field) {
+  if (std::all_of(field, field + 8, [](char c) { return c == 0; })) return true;  // GNU tar reads it as 0
+  const std::optional<qint64> id = headerNumber(field, 8);
+  return id && *id <= qint64(std::numeric_limits<quint32>::max());
 }
 
 bool isZeroBlock(const char* block) {
@@ -405,7 +415,8 @@ bool readExtendedHeader(const QByteArray& data, PendingMeta& meta) {
       const qint64 size = value.toLongLong(&ok);
       if (!ok || size < 0) return false;
       meta.size = size;
-    } else if (key == "mtime") {
+    } else if (key == "mtime" || key == "atime" || key == "ctime") {
+      // Only mtime is applied, but GNU tar fails on any of the three it cannot read.
       const qsizetype dot = value.indexOf('.');
       const qint64 seconds = value.left(dot < 0 ? value.size() : dot).toLongLong(&ok);
       if (!ok || seconds < 0 || value.startsWith('-') || value.startsWith('+')) return false;
@@ -417,9 +428,13 @@ bool readExtendedHeader(const QByteArray& data, PendingMeta& meta) {
         nanoseconds = fraction.toLong(&ok);
         if (!ok) return false;
       }
-      meta.mtime = timespec{time_t(seconds), nanoseconds};
-    } else if (key != "atime" && key != "ctime" && key != "uid" && key != "gid" && key != "uname" && key != "gname" &&
-               key != "comment") {
+      if (key == "mtime") meta.mtime = timespec{time_t(seconds), nanoseconds};
+    } else if (key == "uid" || key == "gid") {
+      // Not applied either; GNU tar fails on one that is not a plain decimal in its range.
+      if (value.isEmpty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+          value.toULongLong(&ok) > std::numeric_limits<quint32>::max() || !ok)
+        return false;
+    } else if (key != "uname" && key != "gname" && key != "comment") {
       return false;
     }
   }
@@ -495,6 +510,8 @@ class Run {
       const std::optional<qint64> mode = headerNumber(header + 100, 8);
       const std::optional<qint64> seconds = headerNumber(header + 136, 12);
       if (!mode || !seconds) return QStringLiteral("a mode or time cannot be read");
+      if (!ownerReadable(header + 108) || !ownerReadable(header + 116))
+        return QStringLiteral("an owner or group cannot be read");
       if (*mode & 07000) return QStringLiteral("a mode with set-id or sticky bits");
       const timespec mtime = pending.mtime.value_or(timespec{time_t(*seconds), 0});
       pending = PendingMeta();

@@ -44,7 +44,7 @@ if shape == 'folders, files, a big file, odd modes':
     odd += [f('top/big.bin', 3 << 20), f('top/empty', 0), f('top/readonly', 5, 0o444), f('top/script', 9, 0o777),
             d('top/locked/', 0o555, 1500000000), f('top/locked/inside', 7), d('top/closed/', 0o700), f('top/closed/x', 3, 0o600)]
 elif shape == 'long and UTF-8 names, nanoseconds (pax)':
-    fmt = tarfile.PAX_FORMAT
+    fmt = tarfile.PAX_FORMAT; pax = {'uid': '3000000', 'gid': '4294967295', 'atime': '1600000000.25'}
     odd = [f('top/' + 'long-' * 30 + '/' + 'name-' * 20, 11), f('top/résumé ✓ 東京.txt', 10),
            d('top/ünï/', 0o755, 1700000000.5), f('top/ünï/a', 4, 0o644, 1700000000.123456789)]
 elif shape == 'long names (GNU)':
@@ -73,12 +73,14 @@ elif shape == 'a name leading up': odd = [f('top/../up', 2)]
 elif shape == 'an absolute name': odd = [f('/abs', 2)]
 elif shape == 'an extended header tar reads its own way':
     fmt = tarfile.PAX_FORMAT; pax = {'SCHILY.xattr.user.note': 'x'}; odd = [f('top/xattr', 2)]
+elif shape in ('an owner tar cannot read (pax)', 'a group beyond 32 bits (pax)', 'an access time in letters (pax)'):
+    fmt = tarfile.PAX_FORMAT; odd = [f('top/owned', 2)]
+    pax = {'uid': '-5'} if 'owner' in shape else {'gid': '4294967296'} if 'group' in shape else {'atime': 'abc'}
 elif shape == 'a damaged header': gzipped = 'checksum'
 elif shape == 'a damaged stream': gzipped = 'flip'
 elif shape == 'a stream cut short': gzipped = 'cut'
 elif shape == 'bytes after the stream': gzipped = 'after'
 elif shape == 'a lone zero block': gzipped = 'lone'
-elif shape == 'a negative base-256 mode': gzipped = 'negative'
 buffer = io.BytesIO()
 with tarfile.open(fileobj=buffer, mode='w', format=fmt) as t:
     for entry in plain + odd:
@@ -94,10 +96,21 @@ with tarfile.open(fileobj=buffer, mode='w', format=fmt) as t:
 raw = buffer.getvalue()
 if gzipped == 'checksum':
     at = raw.index(b'top/s', 30 * 512); at -= at % 512; raw = raw[:at] + b'X' + raw[at + 1:]
-if gzipped == 'negative':
+# Header numbers put in one late header, its checksum made right again: the first GNU tar reads, the others it
+# refuses (it fails).
+def b256(n, length): return (0x80 << 8 * (length - 1) | n).to_bytes(length, 'big')
+numbers = {'numbers in base-256 (GNU)': [(100, b256(0o750, 8)), (108, b256(3000000, 8)), (136, b256(1500000000, 12))],
+           'a negative base-256 mode': [(100, b'\xfe' + bytes(5) + b'\x01\xa4')],
+           'a base-256 mode with a stray first byte': [(100, b'\x81' + bytes(5) + b'\x01\xa4')],
+           'a base-256 checksum': [], 'a negative base-256 owner': [(108, b'\xff' * 7 + b'\xfb')],
+           'an owner beyond 32 bits': [(108, b256(1 << 32, 8))], 'a group in letters': [(116, b'zzzzzzz\0')]}
+if shape in numbers:
     at = raw.index(b'top/s0/f004\0'); at -= at % 512
-    header = bytearray(raw[at:at + 512]); header[100:108] = b'\xfe' + bytes(5) + b'\x01\xa4'; header[148:156] = b' ' * 8
-    header[148:156] = b'%06o\0 ' % sum(header); raw = raw[:at] + bytes(header) + raw[at + 512:]
+    header = bytearray(raw[at:at + 512])
+    for where, number in numbers[shape]: header[where:where + len(number)] = number
+    header[148:156] = b' ' * 8
+    header[148:156] = b256(sum(header), 8) if not numbers[shape] else b'%06o\0 ' % sum(header)
+    raw = raw[:at] + bytes(header) + raw[at + 512:]
 if gzipped == 'lone':
     end = len(raw.rstrip(b'\0')); end += -end % 512; raw = raw[:end] + bytes(512) + b'\1' + bytes(511)
 if gzipped == 'members':
@@ -182,7 +195,7 @@ class TarGzipParallelExtractorTest : public QObject {
     QTest::addColumn<QString>("shape");
     for (const char* shape : {"folders, files, a big file, odd modes", "long and UTF-8 names, nanoseconds (pax)",
                               "long names (GNU)", "a prefix field (ustar)", "dot names", "folders only implied",
-                              "a folder named after its files", "two gzip members"})
+                              "a folder named after its files", "two gzip members", "numbers in base-256 (GNU)"})
       QTest::newRow(shape) << QString(shape);
   }
   void plainShapesLandAsGnuTarLandsThem() {
@@ -210,7 +223,10 @@ class TarGzipParallelExtractorTest : public QObject {
                               "below a file", "set-id bits", "a backslash in a name", "a control character in a name",
                               "a name leading up", "an absolute name", "an extended header tar reads its own way",
                               "a damaged header", "a damaged stream", "a stream cut short", "bytes after the stream",
-                              "a lone zero block", "a negative base-256 mode"})
+                              "a lone zero block", "a negative base-256 mode", "a base-256 mode with a stray first byte",
+                              "a base-256 checksum", "a negative base-256 owner", "an owner beyond 32 bits",
+                              "a group in letters", "an owner tar cannot read (pax)", "a group beyond 32 bits (pax)",
+                              "an access time in letters (pax)"})
       QTest::newRow(shape) << QString(shape);
   }
   void whatIsLeftToTarLeavesNothingBehind() {
