@@ -71,7 +71,6 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QObject* parent) : 
     m_answeredBy.clear();
     if (!newOwner.isEmpty()) askCapabilities();
   });
-  m_watchingOwner = true;
   later(this, [this] { askCapabilities(); });
 }
 
@@ -83,10 +82,6 @@ void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCompletion orig
     --m_inFlight;
   };
   later(this, [this, completion = std::move(completion)] {
-    if (!QDBusConnection::sessionBus().isConnected()) {
-      if (completion) completion(AuthorizationStatus::denied);
-      return;
-    }
     if (!m_answeredBy.isEmpty()) {
       if (completion) completion(AuthorizationStatus::authorized);
       return;
@@ -124,7 +119,7 @@ void FreedesktopNotificationCenter::askCapabilities() {
     QDBusPendingReply<QStringList> reply = *w;
     if (!reply.isError()) {
       m_bodyMarkup = reply.value().contains(QStringLiteral("body-markup"));
-      if (m_watchingOwner) m_answeredBy = w->reply().service();
+      m_answeredBy = w->reply().service();
     }
     const auto status = reply.isError() ? AuthorizationStatus::denied : AuthorizationStatus::authorized;
     for (const StatusCompletion& completion : std::exchange(m_askers, {}))

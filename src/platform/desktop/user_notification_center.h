@@ -83,7 +83,6 @@ class FreedesktopNotificationCenter final : public QObject, public UserNotificat
   // long as it keeps the name. Its answer stands for it: a notice then costs one call, not two,
   // which is what lets a quit's last notice reach the desktop within the quit's short wait.
   QString m_answeredBy;
-  bool m_watchingOwner = false;
   bool m_asking = false;
   quint64 m_ownerChanges = 0;
   std::vector<StatusCompletion> m_askers;
