@@ -33,11 +33,15 @@ QSize movieSize(const QString& path) {
 // What the engine said of the last recording's ticks when it could not keep up with every one
 // (written, skipped); none when it wrote a frame for each.
 std::optional<std::pair<qint64, qint64>> g_droppedTicks;
+// The warnings the application logged while the last recording ran, for a failure's message.
+QStringList g_recordingWarnings;
 
 // Records for kSeconds with the target set, and gives the movie saved.
 QString record(QuilloraAppProcess& app, const std::function<void()>& pick = {},
               const QString& startedLine = QStringLiteral("✅ MobilityCore recording started successfully")) {
   g_droppedTicks.reset();
+  g_recordingWarnings.clear();
+  const qsizetype logged = app.log().size();
   const int dropped = app.count(QStringLiteral(" frames during recording ("));
   const int started = app.count(startedLine);
   const int saved = app.count(QStringLiteral("📢 Notification sent: Recording Saved"));
@@ -59,6 +63,7 @@ QString record(QuilloraAppProcess& app, const std::function<void()>& pick = {},
         QRegularExpression(QStringLiteral("\\((\\d+) frames written, (\\d+) skipped")).match(said.last());
     if (m.hasMatch()) g_droppedTicks = std::make_pair(m.captured(1).toLongLong(), m.captured(2).toLongLong());
   }
+  g_recordingWarnings = app.log().mid(logged).split(QLatin1Char('\n')).filter(QStringLiteral("⚠️"));
   for (const QString& movie : movies())
     if (!before.contains(movie)) return movie;
   return {};
@@ -112,7 +117,7 @@ void expectTheClient(const QString& movie, const QRect& client, const QList<quin
                                                      .arg(skips.ticks)
                                                      .arg(saidSkipped)));
   const QString faults = counterFaults(what, read.counters, sent, skips.inGaps);
-  QVERIFY2(faults.isEmpty(), qPrintable(faults));
+  QVERIFY2(faults.isEmpty(), qPrintable(faults + QLatin1Char('\n') + g_recordingWarnings.join(QLatin1Char('\n'))));
   // Ten seconds of a client drawing ten a second (a start and a stop a little off the hot keys).
   const quint32 first = read.counters.first(), last = read.counters.last();
   QVERIFY2(last - first + 1 >= quint32(kSeconds * kCounterFps * 8 / 10), qPrintable(QString::number(last - first + 1)));

@@ -125,6 +125,12 @@ class SentCounters {
     qputenv("QUILLORA_TEST_PICTURE_PROBE", m_path.toLocal8Bit());
   }
   ~SentCounters() {
+    // A failed test's probe stays in the session's logs/ folder (the test's home goes with it).
+    if (QTest::currentTestFailed()) {
+      const QString logs = qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/logs/");
+      for (const QString& suffix : {QString(), QStringLiteral(".grey"), QStringLiteral(".trace")})
+        QFile::copy(m_path + suffix, logs + QStringLiteral("picture-probe") + suffix);
+    }
     if (m_old.isEmpty()) qunsetenv("QUILLORA_TEST_PICTURE_PROBE");
     else qputenv("QUILLORA_TEST_PICTURE_PROBE", m_old);
   }
@@ -136,8 +142,10 @@ class SentCounters {
   bool watch(QPoint band) {
     // Emptied, not removed: a stream the application still reads goes on appending to it.
     QFile pictures(m_path + QStringLiteral(".grey"));
+    QFile trace(m_path + QStringLiteral(".trace"));
     QFile file(m_path);
-    return pictures.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+    return pictures.open(QIODevice::WriteOnly | QIODevice::Truncate) && trace.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(QStringLiteral("%1 %2 %3 %4\n")
                           .arg(band.x())
                           .arg(band.y())

@@ -2,6 +2,7 @@
 
 #include "platform/capture/pipewire/pipewire_stream.h"
 #include "platform/capture/stream_pointer.h"
+#include "platform/media/media_time.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,11 @@ struct DesktopShareStream::State {
   // busy machine a client's frame can come and go on the screen before it does).
   QRect probe;
   std::unique_ptr<QFile> probeOut;
+  // Beside it, ".trace": a line for each picture as it came ("sent" or "pointer", its serial, the
+  // steady clock's nanoseconds) and for each tick of a reader ("taken", the serial, the tick's).
+  std::mutex traceMutex;
+  std::unique_ptr<QFile> probeTrace;
+  void trace(const char* what, quint64 serial, qint64 ns);
 
   // The pointer as drawn into `latest`: where, and the pixels it covers there, so that a move
   // without a new picture redraws it from the picture as it was.
@@ -98,7 +104,19 @@ void DesktopShareStream::State::openProbe() {
   if (asked.width() > 1024 || asked.height() > 1024) return;
   probe = asked;
   probeOut = std::make_unique<QFile>(path + QStringLiteral(".grey"));
-  if (probe.isEmpty() || !probeOut->open(QIODevice::WriteOnly | QIODevice::Append)) probeOut.reset();
+  if (probe.isEmpty() || !probeOut->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    probeOut.reset();
+    return;
+  }
+  probeTrace = std::make_unique<QFile>(path + QStringLiteral(".trace"));
+  if (!probeTrace->open(QIODevice::WriteOnly | QIODevice::Append)) probeTrace.reset();
+}
+
+void DesktopShareStream::State::trace(const char* what, quint64 serial, qint64 ns) {
+  if (!probeTrace) return;
+  std::lock_guard lock(traceMutex);
+  probeTrace->write(QByteArray(what) + ' ' + QByteArray::number(serial) + ' ' + QByteArray::number(ns) + '\n');
+  probeTrace->flush();
 }
 
 void DesktopShareStream::State::writeProbe(const PixelBuffer& pixels) {
@@ -166,7 +184,9 @@ void DesktopShareStream::State::onFrame(const PipeWireFrameView& view) {
   latest = Picture{next, previous.serial + 1};
   recent.push_back(latest);
   while (recent.size() > size_t(kBacklog + 1)) recent.pop_front();
+  const quint64 serial = latest.serial;
   lock.unlock();
+  trace(view.hasPicture() ? "sent" : "pointer", serial, MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value());
   pictured.notify_all();
 }
 
@@ -252,6 +272,8 @@ bool DesktopShareStream::usesDmaBuf() const {
 }
 
 qint64 DesktopShareStream::droppedPictures() const { return m_state->dropped.load(); }
+
+void DesktopShareStream::noteTaken(quint64 serial, qint64 tickNs) const { m_state->trace("taken", serial, tickNs); }
 
 std::optional<QString> DesktopShareStream::endReason() const {
   std::lock_guard lock(m_state->mutex);

@@ -57,6 +57,8 @@ class DesktopShareStream {
   // Pictures the desktop sent while every buffer was still taken (the recording saw the one
   // before instead).
   qint64 droppedPictures() const;
+  // For the test session's picture probe: the picture a reader took for a tick.
+  void noteTaken(quint64 serial, qint64 tickNs) const;
 
   // A capture stream reads it from beginUse to endUse. When the last reader is done the stream
   // stops and lets go of the portal session (the desktop's "sharing" indicator goes with the last

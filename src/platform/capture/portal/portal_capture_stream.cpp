@@ -197,6 +197,7 @@ void PortalStreamRunner::loop() {
 void PortalStreamRunner::tick(int64_t tickNs) {
   const DesktopShareStream::Picture picture = m_share->next(m_taken, &m_passedOver);
   m_taken = std::max(m_taken, picture.serial);
+  m_share->noteTaken(picture.serial, tickNs);
   if (picture.serial == 0 || picture.pixels.isNull()) {
     m_state->failed.fetch_add(1);
     return;

@@ -201,9 +201,12 @@ inline qint64 pictureTicks(const QString& path, int fps) {
 // the ticks at `fps` as tickSampleFault() tells, at the stated rate throughout (a sample of the
 // wrong length anywhere makes the rates differ), and its first audio track plays on without a
 // hole (past the encoder's priming and padding) and ends within a tick of the picture. Each of
-// `pauses` may leave one silence of at most a tick before its seam: the sound from the press to
-// the end of the tick it came in, which the recording keeps silent.
-inline QString pausedMovieFault(const QString& path, int fps, qint64 skipped, int pauses = 0) {
+// `pauses` may leave one silence of at most `seamTicks` ticks before its seam: the sound from the
+// press to the end of the tick of the picture last in the movie, which the recording keeps
+// silent. That is a tick where pictures keep to their stream's own ticks; an engine that puts
+// each on the movie's nearest tick may have put the last one a little after the press, and the
+// silence then lasts that much longer.
+inline QString pausedMovieFault(const QString& path, int fps, qint64 skipped, int pauses = 0, double seamTicks = 1.0) {
   if (const QString fault = tickSampleFault(path, fps, skipped); !fault.isEmpty()) return fault;
   const QList<QByteArray> video =
       runTool(QStringLiteral("/usr/bin/ffprobe"),
@@ -241,7 +244,8 @@ inline QString pausedMovieFault(const QString& path, int fps, qint64 skipped, in
   int quietSeams = 0;
   for (auto match = silence.globalMatch(log); match.hasNext();) {
     const QRegularExpressionMatch found = match.next();
-    if (found.captured(1).toDouble() <= 1.0 / fps + 0.002 && ++quietSeams <= pauses) continue;
+    qInfo("a silence of %s s", qPrintable(found.captured(1)));
+    if (found.captured(1).toDouble() <= seamTicks / fps + 0.002 && ++quietSeams <= pauses) continue;
     const qsizetype hole = log.indexOf(QStringLiteral("silence_start"));
     return QStringLiteral("the sound has a hole: %1").arg(log.mid(hole, 120).simplified());
   }

@@ -278,7 +278,10 @@ class ActiveDisplaySessionTest : public QObject {
     QVERIFY(run.stop());
     const QStringList files = run.files();
     QCOMPARE(files.size(), 1);
-    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1, 1);
+    // A picture goes on the movie's nearest tick, up to three quarters of one after it was taken
+    // (its stream's ticks lie between the movie's, within a quarter of one from where its first
+    // picture went): the seam's silence may be that much longer than a tick.
+    const QString fault = SckSession::pausedMovieFault(run.path(files.first()), 30, -1, 1, 1.75);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 
