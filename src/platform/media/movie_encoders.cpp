@@ -55,6 +55,7 @@ bool movieVideoEncoderAccepts(VideoCodec codec, int width, int height) {
 MovieTrackEncoder::~MovieTrackEncoder() {
   avcodec_free_context(&m_codec);
   av_packet_free(&m_packet);
+  av_packet_free(&m_held);
 }
 
 const AVCodec* MovieTrackEncoder::allocateTrack(AVFormatContext* format, const char* encoderName, AVFrame** frame,
@@ -161,6 +162,35 @@ bool MovieTrackEncoder::writePacket(AVPacket* packet, bool prepare) {
     m_error = QStringLiteral("out of memory");
     return false;
   }
+  if (!m_holdsLastPacket) return mux(packet);
+  // A picture lasts until the next one. The muxer ends a fragment at whichever track's packet
+  // finds it long enough, most often the sound's, and takes the last picture's own duration as
+  // where the next picture starts: after ticks a busy machine skipped, the next picture would
+  // move up by them. Held until the next packet comes, each one carries its true duration.
+  if (!m_held) {
+    m_held = av_packet_alloc();
+    if (!m_held) {
+      av_packet_unref(packet);
+      m_error = QStringLiteral("out of memory");
+      return false;
+    }
+  } else if (m_held->data || m_held->size > 0) {
+    if (packet->dts > m_held->dts) m_held->duration = packet->dts - m_held->dts;
+    if (!mux(m_held)) {
+      av_packet_unref(packet);
+      return false;
+    }
+  }
+  av_packet_move_ref(m_held, packet);
+  return true;
+}
+
+bool MovieTrackEncoder::writeHeldPacket() {
+  if (!m_held || (!m_held->data && m_held->size == 0)) return true;
+  return mux(m_held);
+}
+
+bool MovieTrackEncoder::mux(AVPacket* packet) {
   av_packet_rescale_ts(packet, m_codec->time_base, m_stream->time_base);
   packet->stream_index = m_stream->index;
   int rc;
@@ -191,6 +221,7 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   const char* name = s.codec == VideoCodec::hevc ? "libx265" : "libx264";
   const AVCodec* codec = allocateTrack(format, name, &m_frame, error);
   if (!codec) return false;
+  m_holdsLastPacket = true;
   const int fps = std::clamp(s.expectedFrameRate, 1, 600);
   m_frameDuration = std::max<int64_t>(1, (600 + fps / 2) / fps);
   // A key frame at least every two seconds: a crash loses at most the open fragment.
@@ -509,7 +540,7 @@ bool MovieVideoEncoder::preparePacket(AVPacket* packet) {
 bool MovieVideoEncoder::flush() {
   if (!sendAndWrite(nullptr)) return false;
   // Whatever the encoder kept back has come out; repeats still waiting follow the last picture.
-  return packetWritten(INT64_MAX, false);
+  return packetWritten(INT64_MAX, false) && writeHeldPacket();
 }
 
 // --- audio ---------------------------------------------------------------------------------

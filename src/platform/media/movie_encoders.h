@@ -64,7 +64,11 @@ class MovieTrackEncoder {
   // The time a packet the encoder gave belongs at, set on it; its own pts by default.
   virtual int64_t retime(AVPacket* packet) { return packet->pts; }
   // Times, rescales and writes one packet of this track; false (with the error set) on failure.
+  // With `m_holdsLastPacket`, the packet before it goes into the file, lasting until this one,
+  // and this one waits for the next or for writeHeldPacket().
   bool writePacket(AVPacket* packet, bool prepare = true);
+  bool writeHeldPacket();
+  bool mux(AVPacket* packet);
   // Finds the named encoder and allocates the track's stream, context, packet and `frame`;
   // nullptr with `error` set when the encoder is missing or memory runs out.
   const AVCodec* allocateTrack(AVFormatContext* format, const char* encoderName, AVFrame** frame, QString* error);
@@ -79,6 +83,8 @@ class MovieTrackEncoder {
   int64_t m_packets = 0;
   int64_t m_leadIn = 0;  // in the encoder's time base
   int64_t m_lastDts = AV_NOPTS_VALUE;
+  bool m_holdsLastPacket = false;
+  AVPacket* m_held = nullptr;
   QString m_error;
   int m_writeErrorCode = 0;
 };

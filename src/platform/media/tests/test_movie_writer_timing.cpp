@@ -61,9 +61,9 @@ struct TwoTrackMovie {
   std::shared_ptr<MovieWriterInput> sound;
   const MediaTime sessionStart{1000 * 48000LL, 48000};
   // `keyFrameInterval` 0: the writer's own.
-  QString open(const QString& path, int keyFrameInterval = 0) {
+  QString open(const QString& path, int keyFrameInterval = 0, MovieFileType type = MovieFileType::mpeg4) {
     QString error;
-    writer = MovieWriter::create(path, MovieFileType::mpeg4, &error);
+    writer = MovieWriter::create(path, type, &error);
     if (!writer) return QStringLiteral("no writer: %1").arg(error);
     MovieVideoSettings videoSettings;
     videoSettings.width = 160;
@@ -619,6 +619,59 @@ class MovieWriterTimingTest : public QObject {
         }
       }
     }
+  }
+
+  // A busy machine's recording skips ticks, and the picture before each gap lasts until the next
+  // one: its time in the file is the time it was given, whichever track's packet the movie's
+  // fragment happened to end at (the sound's, between two pictures, is most of them).
+  void aPictureAfterSkippedTicksKeepsItsTime_data() {
+    QTest::addColumn<int>("phase");
+    for (int phase : {0, 3, 5}) QTest::addRow("gaps from tick %d", phase) << phase;
+  }
+  void aPictureAfterSkippedTicksKeepsItsTime() {
+    QFETCH(int, phase);
+    QTemporaryDir dir;
+    TwoTrackMovie movie;
+    const QString opened = movie.open(dir.filePath(QStringLiteral("movie.mov")), 0, MovieFileType::quickTimeMovie);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened));
+    // Three seconds: two ticks of pictures, then six skipped, over and over, so that most
+    // fragments end in a gap; the sound runs on throughout, its packets ahead of the pictures' as
+    // a busy encoder's are, so that the sound ends most fragments.
+    std::vector<int> ticks;
+    for (int tick = 0; tick < 90; ++tick)
+      if (tick == 0 || (tick + phase) % 8 < 2) ticks.push_back(tick);
+    const AudioPlan audio = audioRun(0.0, 3.0);
+    size_t next = 0;
+    const auto soundUntil = [&](double seconds) {
+      for (; next < audio.size() && audio[next].start < seconds; ++next) {
+        const AudioSampleBuffer buffer(std::vector<float>(size_t(audio[next].frames) * 2, 0.1f), 2, 48000.0,
+                                       movie.at(audio[next].start));
+        appendWhenReady(movie.sound, [&] { return movie.sound->appendAudio(buffer); });
+      }
+    };
+    PixelBuffer frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      const double seconds = ticks[i] / 30.0;
+      soundUntil(seconds + 0.4);
+      std::memset(frame.data(), 0x20 + int(i) % 200, size_t(frame.bytesPerRow()) * 96);
+      appendWhenReady(movie.video, [&] { return movie.video->appendPixelBuffer(frame, movie.at(seconds)); });
+      frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+    }
+    soundUntil(1e9);
+    movie.video->markAsFinished();
+    movie.sound->markAsFinished();
+    QVERIFY(finishedWithin(*movie.writer, std::chrono::seconds(60)));
+    QCOMPARE(movie.writer->status(), MovieWriter::Status::completed);
+
+    const QJsonArray packets = probePackets(movie.writer->path(), QStringLiteral("v:0"));
+    QCOMPARE(packets.size(), qsizetype(ticks.size()));
+    QStringList moved;
+    for (qsizetype k = 0; k < packets.size(); ++k) {
+      const double dts = packets[k].toObject().value(QStringLiteral("dts_time")).toString().toDouble();
+      if (std::abs(dts - ticks[size_t(k)] / 30.0) > 0.002)
+        moved << QStringLiteral("tick %1 at %2 s").arg(ticks[size_t(k)]).arg(dts, 0, 'f', 3);
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral(", "))));
   }
 };
 
