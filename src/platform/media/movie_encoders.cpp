@@ -55,7 +55,6 @@ bool movieVideoEncoderAccepts(VideoCodec codec, int width, int height) {
 MovieTrackEncoder::~MovieTrackEncoder() {
   avcodec_free_context(&m_codec);
   av_packet_free(&m_packet);
-  av_packet_free(&m_held);
 }
 
 const AVCodec* MovieTrackEncoder::allocateTrack(AVFormatContext* format, const char* encoderName, AVFrame** frame,
@@ -162,35 +161,6 @@ bool MovieTrackEncoder::writePacket(AVPacket* packet, bool prepare) {
     m_error = QStringLiteral("out of memory");
     return false;
   }
-  if (!m_holdsLastPacket) return mux(packet);
-  // A picture lasts until the next one. The muxer ends a fragment at whichever track's packet
-  // finds it long enough, most often the sound's, and takes the last picture's own duration as
-  // where the next picture starts: after ticks a busy machine skipped, the next picture would
-  // move up by them. Held until the next packet comes, each one carries its true duration.
-  if (!m_held) {
-    m_held = av_packet_alloc();
-    if (!m_held) {
-      av_packet_unref(packet);
-      m_error = QStringLiteral("out of memory");
-      return false;
-    }
-  } else if (m_held->data || m_held->size > 0) {
-    if (packet->dts > m_held->dts) m_held->duration = packet->dts - m_held->dts;
-    if (!mux(m_held)) {
-      av_packet_unref(packet);
-      return false;
-    }
-  }
-  av_packet_move_ref(m_held, packet);
-  return true;
-}
-
-bool MovieTrackEncoder::writeHeldPacket() {
-  if (!m_held || (!m_held->data && m_held->size == 0)) return true;
-  return mux(m_held);
-}
-
-bool MovieTrackEncoder::mux(AVPacket* packet) {
   av_packet_rescale_ts(packet, m_codec->time_base, m_stream->time_base);
   packet->stream_index = m_stream->index;
   int rc;
@@ -221,7 +191,6 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   const char* name = s.codec == VideoCodec::hevc ? "libx265" : "libx264";
   const AVCodec* codec = allocateTrack(format, name, &m_frame, error);
   if (!codec) return false;
-  m_holdsLastPacket = true;
   const int fps = std::clamp(s.expectedFrameRate, 1, 600);
   m_frameDuration = std::max<int64_t>(1, (600 + fps / 2) / fps);
   // A key frame at least every two seconds: a crash loses at most the open fragment.
@@ -457,7 +426,7 @@ bool MovieVideoEncoder::repeat(AVFrame* last, int64_t pts600) {
   return true;
 }
 
-bool MovieVideoEncoder::writeRepeat(int64_t pts) {
+bool MovieVideoEncoder::writeRepeat(int64_t pts, std::optional<int64_t> next) {
   const std::vector<uint8_t> bytes = m_repeats->nextRepeat();
   AVPacket* packet = av_packet_alloc();
   if (!packet || av_new_packet(packet, int(bytes.size())) < 0) {
@@ -467,7 +436,7 @@ bool MovieVideoEncoder::writeRepeat(int64_t pts) {
   }
   std::copy(bytes.begin(), bytes.end(), packet->data);
   packet->pts = packet->dts = pts;
-  packet->duration = m_frameDuration;
+  packet->duration = durationUntil(pts, next);
   const bool ok = writePacket(packet, false);
   av_packet_free(&packet);
   return ok;
@@ -475,9 +444,21 @@ bool MovieVideoEncoder::writeRepeat(int64_t pts) {
 
 int64_t MovieVideoEncoder::retime(AVPacket* packet) {
   if (!repeatsWritten() || m_pending.empty()) return packet->pts;
-  packet->pts = packet->dts = m_pending.front().pts;
-  packet->duration = m_frameDuration;
+  const Pending& picture = m_pending.front();
+  packet->pts = packet->dts = picture.pts;
+  packet->duration = durationUntil(picture.pts, !picture.repeats.empty() ? std::optional(picture.repeats.front())
+                                                : m_pending.size() > 1 ? std::optional(m_pending[1].pts)
+                                                                       : std::nullopt);
   return packet->pts;
+}
+
+// A sample lasts until the next one, where that is known already (the encoder holds the pictures
+// after it, or repeats follow it): the muxer ends a fragment at whichever track's packet finds it
+// long enough, most often the sound's, and takes the last picture's duration as where the next
+// one starts, so that after ticks a busy machine skipped, a tick's duration would move the next
+// picture up by them.
+int64_t MovieVideoEncoder::durationUntil(int64_t pts, std::optional<int64_t> next) const {
+  return next && *next > pts ? *next - pts : m_frameDuration;
 }
 
 bool MovieVideoEncoder::packetWritten(int64_t pts, bool key) {
@@ -486,8 +467,12 @@ bool MovieVideoEncoder::packetWritten(int64_t pts, bool key) {
   while (!m_pending.empty() && m_pending.front().pts <= pts) {
     const std::vector<int64_t> repeats = std::move(m_pending.front().repeats);
     m_pending.pop_front();
-    for (int64_t at : repeats)
-      if (!writeRepeat(at)) return false;
+    for (size_t i = 0; i < repeats.size(); ++i) {
+      const std::optional<int64_t> next = i + 1 < repeats.size() ? std::optional(repeats[i + 1])
+                                          : !m_pending.empty()   ? std::optional(m_pending.front().pts)
+                                                                 : std::nullopt;
+      if (!writeRepeat(repeats[i], next)) return false;
+    }
   }
   return true;
 }
@@ -540,7 +525,7 @@ bool MovieVideoEncoder::preparePacket(AVPacket* packet) {
 bool MovieVideoEncoder::flush() {
   if (!sendAndWrite(nullptr)) return false;
   // Whatever the encoder kept back has come out; repeats still waiting follow the last picture.
-  return packetWritten(INT64_MAX, false) && writeHeldPacket();
+  return packetWritten(INT64_MAX, false);
 }
 
 // --- audio ---------------------------------------------------------------------------------

@@ -64,11 +64,7 @@ class MovieTrackEncoder {
   // The time a packet the encoder gave belongs at, set on it; its own pts by default.
   virtual int64_t retime(AVPacket* packet) { return packet->pts; }
   // Times, rescales and writes one packet of this track; false (with the error set) on failure.
-  // With `m_holdsLastPacket`, the packet before it goes into the file, lasting until this one,
-  // and this one waits for the next or for writeHeldPacket().
   bool writePacket(AVPacket* packet, bool prepare = true);
-  bool writeHeldPacket();
-  bool mux(AVPacket* packet);
   // Finds the named encoder and allocates the track's stream, context, packet and `frame`;
   // nullptr with `error` set when the encoder is missing or memory runs out.
   const AVCodec* allocateTrack(AVFormatContext* format, const char* encoderName, AVFrame** frame, QString* error);
@@ -83,8 +79,6 @@ class MovieTrackEncoder {
   int64_t m_packets = 0;
   int64_t m_leadIn = 0;  // in the encoder's time base
   int64_t m_lastDts = AV_NOPTS_VALUE;
-  bool m_holdsLastPacket = false;
-  AVPacket* m_held = nullptr;
   QString m_error;
   int m_writeErrorCode = 0;
 };
@@ -120,7 +114,9 @@ class MovieVideoEncoder : public MovieTrackEncoder {
   // that one's packet, or sent to the encoder when a key frame is due (or repeats cannot be
   // written into this stream).
   bool repeat(AVFrame* last, int64_t pts600);
-  bool writeRepeat(int64_t pts600);
+  // `next`: when the sample after it starts, where that is known.
+  bool writeRepeat(int64_t pts600, std::optional<int64_t> next = std::nullopt);
+  int64_t durationUntil(int64_t pts, std::optional<int64_t> next) const;
   // Converts a BGRA frame of the movie's size into the encoder's frame; false for any other.
   bool convertDirectly(const PixelBuffer& pixels);
   bool ensureScaler(const PixelBuffer& pixels);
