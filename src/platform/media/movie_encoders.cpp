@@ -38,6 +38,10 @@ bool encoderDisabledByEnvironment(const char* name) {
   return false;
 }
 
+// Where the encoder's parameter sets leave no room for repeats of our own (another build of it),
+// it encodes every repeat: "1" reproduces that here.
+bool repeatsEncodedByEnvironment() { return qgetenv("QUILLORA_ENCODER_ENCODES_REPEATS") == "1"; }
+
 const AVCodec* findNamedEncoder(const char* name) {
   if (encoderDisabledByEnvironment(name)) return nullptr;
   return avcodec_find_encoder_by_name(name);
@@ -270,7 +274,9 @@ bool MovieVideoEncoder::open(AVFormatContext* format, const MovieVideoSettings& 
   // no encoding at all.
   if (s.codec == VideoCodec::h264) m_repeats = std::make_unique<H264RepeatPictures>();
   else m_repeats = std::make_unique<HevcRepeatPictures>();
-  if (m_codec->max_b_frames != 0 || !m_repeats->start(m_codec->extradata, m_codec->extradata_size)) m_repeats.reset();
+  if (m_codec->max_b_frames != 0 || repeatsEncodedByEnvironment() ||
+      !m_repeats->start(m_codec->extradata, m_codec->extradata_size))
+    m_repeats.reset();
 
   m_frame->format = m_codec->pix_fmt;
   m_frame->width = s.width;
@@ -367,7 +373,10 @@ int64_t MovieVideoEncoder::nextPts(int64_t pts600) {
 
 bool MovieVideoEncoder::sendAt(AVFrame* frame, int64_t pts, bool again) {
   frame->pts = pts;
-  if (!repeatsWritten()) return sendAndWrite(frame);
+  if (!repeatsWritten()) {
+    m_sentPts.push_back(pts);
+    return sendAndWrite(frame);
+  }
   // The encoder's clock leaves out the ticks of written repeats: its rate control then gives
   // each picture the bits of one tick, as in a movie without repeats, instead of the time the
   // repeats took (which would spend them on pictures of ever finer quality, and the CPU that
@@ -443,7 +452,13 @@ bool MovieVideoEncoder::writeRepeat(int64_t pts, std::optional<int64_t> next) {
 }
 
 int64_t MovieVideoEncoder::retime(AVPacket* packet) {
-  if (!repeatsWritten() || m_pending.empty()) return packet->pts;
+  if (!repeatsWritten()) {
+    // Every tick is a picture of the encoder's, each lasting until the next one it holds.
+    while (!m_sentPts.empty() && m_sentPts.front() <= packet->pts) m_sentPts.pop_front();
+    packet->duration = durationUntil(packet->pts, m_sentPts.empty() ? std::nullopt : std::optional(m_sentPts.front()));
+    return packet->pts;
+  }
+  if (m_pending.empty()) return packet->pts;
   const Pending& picture = m_pending.front();
   packet->pts = packet->dts = picture.pts;
   packet->duration = durationUntil(picture.pts, !picture.repeats.empty() ? std::optional(picture.repeats.front())

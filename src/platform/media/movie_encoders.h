@@ -143,6 +143,7 @@ class MovieVideoEncoder : public MovieTrackEncoder {
     bool again = false;
   };
   std::deque<Pending> m_pending;
+  std::deque<int64_t> m_sentPts;  // where repeats are not written: the times of pictures the encoder holds
   const Pending* oldestHeldNewPicture() const {
     if (!repeatsWritten()) return nullptr;
     for (const Pending& held : m_pending)

@@ -60,6 +60,7 @@ struct TwoTrackMovie {
   std::shared_ptr<MovieWriterInput> video;
   std::shared_ptr<MovieWriterInput> sound;
   const MediaTime sessionStart{1000 * 48000LL, 48000};
+  VideoCodec codec = VideoCodec::h264;
   // `keyFrameInterval` 0: the writer's own.
   QString open(const QString& path, int keyFrameInterval = 0, MovieFileType type = MovieFileType::mpeg4) {
     QString error;
@@ -69,6 +70,7 @@ struct TwoTrackMovie {
     videoSettings.width = 160;
     videoSettings.height = 96;
     videoSettings.expectedFrameRate = 30;
+    videoSettings.codec = codec;
     if (keyFrameInterval > 0) videoSettings.maxKeyFrameInterval = keyFrameInterval;
     video = MovieWriterInput::video(videoSettings);
     sound = MovieWriterInput::audio(MovieAudioSettings{});
@@ -121,6 +123,7 @@ std::map<QString, int> threadNiceValues() {
 
 Q_DECLARE_METATYPE(AudioPlan)
 Q_DECLARE_METATYPE(VideoCodec)
+Q_DECLARE_METATYPE(MovieFileType)
 
 class MovieWriterTimingTest : public QObject {
   Q_OBJECT
@@ -626,13 +629,37 @@ class MovieWriterTimingTest : public QObject {
   // fragment happened to end at (the sound's, between two pictures, is most of them).
   void aPictureAfterSkippedTicksKeepsItsTime_data() {
     QTest::addColumn<int>("phase");
-    for (int phase : {0, 3, 5}) QTest::addRow("gaps from tick %d", phase) << phase;
+    QTest::addColumn<VideoCodec>("codec");
+    QTest::addColumn<MovieFileType>("type");
+    QTest::addColumn<bool>("repeats");  // the second tick of each run shows the first one's picture
+    QTest::addColumn<bool>("encoded");  // the encoder encodes every repeat (its parameter sets allow no other)
+    for (int phase : {0, 3, 5}) {
+      QTest::addRow("gaps from tick %d", phase)
+          << phase << VideoCodec::h264 << MovieFileType::quickTimeMovie << false << false;
+      QTest::addRow("HEVC, gaps from tick %d", phase)
+          << phase << VideoCodec::hevc << MovieFileType::mpeg4 << false << false;
+      QTest::addRow("repeats, gaps from tick %d", phase)
+          << phase << VideoCodec::h264 << MovieFileType::mpeg4 << true << false;
+      QTest::addRow("HEVC repeats, gaps from tick %d", phase)
+          << phase << VideoCodec::hevc << MovieFileType::quickTimeMovie << true << false;
+      QTest::addRow("encoded repeats, gaps from tick %d", phase)
+          << phase << VideoCodec::h264 << MovieFileType::quickTimeMovie << true << true;
+      QTest::addRow("HEVC encoded repeats, gaps from tick %d", phase)
+          << phase << VideoCodec::hevc << MovieFileType::mpeg4 << true << true;
+    }
   }
   void aPictureAfterSkippedTicksKeepsItsTime() {
     QFETCH(int, phase);
+    QFETCH(VideoCodec, codec);
+    QFETCH(MovieFileType, type);
+    QFETCH(bool, repeats);
+    QFETCH(bool, encoded);
     QTemporaryDir dir;
     TwoTrackMovie movie;
-    const QString opened = movie.open(dir.filePath(QStringLiteral("movie.mov")), 0, MovieFileType::quickTimeMovie);
+    movie.codec = codec;
+    if (encoded) qputenv("QUILLORA_ENCODER_ENCODES_REPEATS", "1");
+    const QString opened = movie.open(dir.filePath(QStringLiteral("movie.mov")), 0, type);
+    qunsetenv("QUILLORA_ENCODER_ENCODES_REPEATS");
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     // Three seconds: two ticks of pictures, then six skipped, over and over, so that most
     // fragments end in a gap; the sound runs on throughout, its packets ahead of the pictures' as
@@ -649,13 +676,16 @@ class MovieWriterTimingTest : public QObject {
         appendWhenReady(movie.sound, [&] { return movie.sound->appendAudio(buffer); });
       }
     };
-    PixelBuffer frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+    PixelBuffer frame;
     for (size_t i = 0; i < ticks.size(); ++i) {
       const double seconds = ticks[i] / 30.0;
       soundUntil(seconds + 0.4);
-      std::memset(frame.data(), 0x20 + int(i) % 200, size_t(frame.bytesPerRow()) * 96);
+      const bool again = repeats && i > 0 && ticks[i - 1] == ticks[i] - 1;
+      if (!again) {
+        frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
+        std::memset(frame.data(), 0x20 + int(i) % 200, size_t(frame.bytesPerRow()) * 96);
+      }
       appendWhenReady(movie.video, [&] { return movie.video->appendPixelBuffer(frame, movie.at(seconds)); });
-      frame = PixelBuffer::make(160, 96, PixelBuffer::Format::bgra);
     }
     soundUntil(1e9);
     movie.video->markAsFinished();
