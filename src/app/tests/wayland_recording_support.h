@@ -125,11 +125,15 @@ class SentCounters {
     qputenv("QUILLORA_TEST_PICTURE_PROBE", m_path.toLocal8Bit());
   }
   ~SentCounters() {
-    // A failed test's probe stays in the session's logs/ folder (the test's home goes with it).
-    if (QTest::currentTestFailed()) {
-      const QString logs = qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR") + QStringLiteral("/logs/");
-      for (const QString& suffix : {QString(), QStringLiteral(".grey"), QStringLiteral(".trace")})
-        QFile::copy(m_path + suffix, logs + QStringLiteral("picture-probe") + suffix);
+    // A failed test's probe stays in the session's logs/ folder (the test's home goes with it),
+    // the latest failure's in place of an earlier one's.
+    const QString session = qEnvironmentVariable("QUILLORA_TEST_SESSION_DIR");
+    if (QTest::currentTestFailed() && !session.isEmpty()) {
+      for (const QString& suffix : {QString(), QStringLiteral(".grey"), QStringLiteral(".trace")}) {
+        const QString kept = session + QStringLiteral("/logs/picture-probe") + suffix;
+        QFile::remove(kept);
+        QFile::copy(m_path + suffix, kept);
+      }
     }
     if (m_old.isEmpty()) qunsetenv("QUILLORA_TEST_PICTURE_PROBE");
     else qputenv("QUILLORA_TEST_PICTURE_PROBE", m_old);

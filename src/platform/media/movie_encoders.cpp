@@ -461,9 +461,8 @@ int64_t MovieVideoEncoder::retime(AVPacket* packet) {
   if (m_pending.empty()) return packet->pts;
   const Pending& picture = m_pending.front();
   packet->pts = packet->dts = picture.pts;
-  packet->duration = durationUntil(picture.pts, !picture.repeats.empty() ? std::optional(picture.repeats.front())
-                                                : m_pending.size() > 1 ? std::optional(m_pending[1].pts)
-                                                                       : std::nullopt);
+  packet->duration =
+      durationUntil(picture.pts, picture.repeats.empty() ? pendingPts(1) : std::optional(picture.repeats.front()));
   return packet->pts;
 }
 
@@ -483,10 +482,7 @@ bool MovieVideoEncoder::packetWritten(int64_t pts, bool key) {
     const std::vector<int64_t> repeats = std::move(m_pending.front().repeats);
     m_pending.pop_front();
     for (size_t i = 0; i < repeats.size(); ++i) {
-      const std::optional<int64_t> next = i + 1 < repeats.size() ? std::optional(repeats[i + 1])
-                                          : !m_pending.empty()   ? std::optional(m_pending.front().pts)
-                                                                 : std::nullopt;
-      if (!writeRepeat(repeats[i], next)) return false;
+      if (!writeRepeat(repeats[i], i + 1 < repeats.size() ? std::optional(repeats[i + 1]) : pendingPts(0))) return false;
     }
   }
   return true;

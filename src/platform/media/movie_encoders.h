@@ -143,6 +143,10 @@ class MovieVideoEncoder : public MovieTrackEncoder {
     bool again = false;
   };
   std::deque<Pending> m_pending;
+  // The time of the `index`th picture the encoder still holds, where it holds that many.
+  std::optional<int64_t> pendingPts(size_t index) const {
+    return index < m_pending.size() ? std::optional(m_pending[index].pts) : std::nullopt;
+  }
   std::deque<int64_t> m_sentPts;  // where repeats are not written: the times of pictures the encoder holds
   const Pending* oldestHeldNewPicture() const {
     if (!repeatsWritten()) return nullptr;

@@ -186,7 +186,8 @@ void DesktopShareStream::State::onFrame(const PipeWireFrameView& view) {
   while (recent.size() > size_t(kBacklog + 1)) recent.pop_front();
   const quint64 serial = latest.serial;
   lock.unlock();
-  trace(view.hasPicture() ? "sent" : "pointer", serial, MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value());
+  if (probeTrace)
+    trace(view.hasPicture() ? "sent" : "pointer", serial, MediaTime::hostNow().convertScale(MediaTime::kHostTimescale).value());
   pictured.notify_all();
 }
 

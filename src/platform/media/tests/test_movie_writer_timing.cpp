@@ -633,20 +633,23 @@ class MovieWriterTimingTest : public QObject {
     QTest::addColumn<MovieFileType>("type");
     QTest::addColumn<bool>("repeats");  // the second tick of each run shows the first one's picture
     QTest::addColumn<bool>("encoded");  // the encoder encodes every repeat (its parameter sets allow no other)
-    for (int phase : {0, 3, 5}) {
-      QTest::addRow("gaps from tick %d", phase)
-          << phase << VideoCodec::h264 << MovieFileType::quickTimeMovie << false << false;
-      QTest::addRow("HEVC, gaps from tick %d", phase)
-          << phase << VideoCodec::hevc << MovieFileType::mpeg4 << false << false;
-      QTest::addRow("repeats, gaps from tick %d", phase)
-          << phase << VideoCodec::h264 << MovieFileType::mpeg4 << true << false;
-      QTest::addRow("HEVC repeats, gaps from tick %d", phase)
-          << phase << VideoCodec::hevc << MovieFileType::quickTimeMovie << true << false;
-      QTest::addRow("encoded repeats, gaps from tick %d", phase)
-          << phase << VideoCodec::h264 << MovieFileType::quickTimeMovie << true << true;
-      QTest::addRow("HEVC encoded repeats, gaps from tick %d", phase)
-          << phase << VideoCodec::hevc << MovieFileType::mpeg4 << true << true;
-    }
+    struct Variant {
+      const char* name;
+      VideoCodec codec;
+      MovieFileType type;
+      bool repeats, encoded;
+    };
+    const Variant variants[] = {
+        {"", VideoCodec::h264, MovieFileType::quickTimeMovie, false, false},
+        {"HEVC, ", VideoCodec::hevc, MovieFileType::mpeg4, false, false},
+        {"repeats, ", VideoCodec::h264, MovieFileType::mpeg4, true, false},
+        {"HEVC repeats, ", VideoCodec::hevc, MovieFileType::quickTimeMovie, true, false},
+        {"encoded repeats, ", VideoCodec::h264, MovieFileType::quickTimeMovie, true, true},
+        {"HEVC encoded repeats, ", VideoCodec::hevc, MovieFileType::mpeg4, true, true},
+    };
+    for (int phase : {0, 3, 5})
+      for (const Variant& v : variants)
+        QTest::addRow("%sgaps from tick %d", v.name, phase) << phase << v.codec << v.type << v.repeats << v.encoded;
   }
   void aPictureAfterSkippedTicksKeepsItsTime() {
     QFETCH(int, phase);
@@ -658,7 +661,8 @@ class MovieWriterTimingTest : public QObject {
     TwoTrackMovie movie;
     movie.codec = codec;
     if (encoded) qputenv("QUILLORA_ENCODER_ENCODES_REPEATS", "1");
-    const QString opened = movie.open(dir.filePath(QStringLiteral("movie.mov")), 0, type);
+    const QString name = type == MovieFileType::mpeg4 ? QStringLiteral("movie.mp4") : QStringLiteral("movie.mov");
+    const QString opened = movie.open(dir.filePath(name), 0, type);
     qunsetenv("QUILLORA_ENCODER_ENCODES_REPEATS");
     QVERIFY2(opened.isEmpty(), qPrintable(opened));
     // Three seconds: two ticks of pictures, then six skipped, over and over, so that most
